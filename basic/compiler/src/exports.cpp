@@ -1,0 +1,2 @@
+// Exported functions of VEKCOM11.
+#include "qv/export.h"

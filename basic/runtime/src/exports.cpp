@@ -1,0 +1,2 @@
+// Exported functions of VEKRUN11.
+#include "qv/export.h"

@@ -1,0 +1,2 @@
+// Exported functions of HLVDEBUG.
+#include "qv/export.h"

@@ -1,0 +1,2 @@
+// Exported functions of DICTKIT.
+#include "qv/export.h"

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "win/kernel.h"
+
+using namespace win;
+
+TEST(GlobalMemory, BlocksKeepTheirBytesAcrossReAllocAndLocks) {
+    HGLOBAL h = GlobalAlloc(GHND, 4);
+    ASSERT_NE(h, 0);
+    auto* p = static_cast<char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, "\0\0\0\0", 4), 0);
+    std::memcpy(p, "abcd", 4);
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 1);
+    EXPECT_EQ(GlobalLock(h), p);
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 2);
+    EXPECT_TRUE(GlobalUnlock(h));
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_FALSE(GlobalUnlock(h));  // not locked any more
+
+    EXPECT_EQ(GlobalReAlloc(h, 8, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    EXPECT_EQ(GlobalSize(h), 8u);
+    p = static_cast<char*>(GlobalLock(h));
+    EXPECT_EQ(std::memcmp(p, "abcd\0\0\0\0", 8), 0);
+    EXPECT_EQ(GlobalHandle(p), h);
+    GlobalUnlock(h);
+
+    EXPECT_EQ(GlobalReAlloc(h, 2, GMEM_MOVEABLE), h);
+    p = static_cast<char*>(GlobalLock(h));
+    EXPECT_EQ(std::memcmp(p, "ab", 2), 0);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), 0);
+}
+
+TEST(GlobalMemory, StaleAndZeroHandlesAreRefused) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_EQ(GlobalFree(h), 0);
+    EXPECT_EQ(GlobalFree(h), h);
+    EXPECT_EQ(GlobalLock(h), nullptr);
+    EXPECT_EQ(GlobalSize(h), 0u);
+    EXPECT_EQ(GlobalReAlloc(h, 4, 0), 0);
+    EXPECT_EQ(GlobalLock(0), nullptr);
+    // A freed handle is not handed out again at once.
+    HGLOBAL next = GlobalAlloc(GMEM_MOVEABLE, 16);
+    EXPECT_NE(next, h);
+    GlobalFree(next);
+    EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, kGlobalMaxBlock + 1), 0);
+}
+
+TEST(GlobalMemory, EmptyBlockIsDiscarded) {
+    HGLOBAL h = GlobalAlloc(GHND, 0);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(GlobalLock(h), nullptr);
+    EXPECT_TRUE(GlobalFlags(h) & GMEM_DISCARDED);
+    GlobalFree(h);
+    EXPECT_TRUE(diag::live_global_blocks().empty());
+}

@@ -1,0 +1,2 @@
+// Quorvue: the presentation server and application manager.
+int main() { return 0; }

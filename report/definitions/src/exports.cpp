@@ -1,0 +1,2 @@
+// Exported functions of TPL.
+#include "qv/export.h"

@@ -1,0 +1,2 @@
+// Exported functions of LYT.
+#include "qv/export.h"

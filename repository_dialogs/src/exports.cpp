@@ -1,0 +1,2 @@
+// Exported functions of ENTBOXES.
+#include "qv/export.h"
