@@ -14,14 +14,19 @@ using LONG = std::int32_t;
 using BOOL = int;
 using UINT = std::uint16_t;
 using WPARAM = std::uint16_t;
-using LPARAM = std::int32_t;
-using LRESULT = std::int32_t;
+// lParam carries 32-bit values packed with MAKELONG, and also the far pointers of
+// messages such as WM_SETTEXT and WM_CREATE; here a pointer needs 64 bits, so
+// LPARAM and LRESULT are as wide as a pointer. Packed values keep their 32 bits.
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
 using ATOM = std::uint16_t;
 using COLORREF = std::uint32_t;
 
 using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
+using SHORT = std::int16_t;
+using LPBYTE = BYTE*;
 
 using HANDLE = std::uint16_t;
 using HGLOBAL = HANDLE;
@@ -48,20 +53,43 @@ using HHOOK = HANDLE;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-constexpr WORD LOWORD(DWORD l) { return static_cast<WORD>(l & 0xFFFF); }
-constexpr WORD HIWORD(DWORD l) { return static_cast<WORD>((l >> 16) & 0xFFFF); }
-constexpr BYTE LOBYTE(WORD w) { return static_cast<BYTE>(w & 0xFF); }
-constexpr BYTE HIBYTE(WORD w) { return static_cast<BYTE>((w >> 8) & 0xFF); }
+// The low and high words of a packed 32-bit value (a DWORD, LONG or lParam).
+template <typename T>
+constexpr WORD LOWORD(T l) {
+    return static_cast<WORD>(static_cast<std::uint64_t>(l) & 0xFFFF);
+}
+template <typename T>
+constexpr WORD HIWORD(T l) {
+    return static_cast<WORD>((static_cast<std::uint64_t>(l) >> 16) & 0xFFFF);
+}
+constexpr BYTE LOBYTE(WORD w) {
+    return static_cast<BYTE>(w & 0xFF);
+}
+constexpr BYTE HIBYTE(WORD w) {
+    return static_cast<BYTE>((w >> 8) & 0xFF);
+}
 constexpr LONG MAKELONG(WORD low, WORD high) {
     return static_cast<LONG>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
-constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
-    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+    return static_cast<LPARAM>(MAKELONG(low, high));
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr WORD MAKEWORD(BYTE low, BYTE high) {
+    return static_cast<WORD>(low | (high << 8));
+}
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+           (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) {
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 struct POINT {
     int x;

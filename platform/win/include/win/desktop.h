@@ -1,0 +1,62 @@
+// The desktop as a whole, and the seams the rest of the desktop builds on:
+// built-in window classes, a C++ object per window, the menu slots, the update
+// region, and the modal loop that dialogs, menus and message boxes run.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "win/messages.h"
+#include "win/types.h"
+#include "win/window.h"
+
+namespace win::desktop {
+
+// Puts the desktop back as it started: every window destroyed, every task but
+// the first ended, task classes, hooks, timers, atoms, properties and the queue
+// emptied, the key table released. Built-in classes stay. Used between tests;
+// global blocks and GDI objects are left alone (the leak check reports them).
+void reset();
+
+// A class every task can use ("Edit", "Button", "MDICLIENT" ...). Registered
+// from the source file that implements it, at load time:
+//     static win::desktop::BuiltinClass edit_class{{CS_DBLCLKS, EditWndProc, 0, 6, ...}};
+void register_builtin_class(const WNDCLASS& wc);
+struct BuiltinClass {
+    explicit BuiltinClass(const WNDCLASS& wc) { register_builtin_class(wc); }
+};
+
+// A C++ object kept with a window (a control's state) and destroyed after the
+// window's WM_NCDESTROY.
+struct WindowObject {
+    virtual ~WindowObject() = default;
+};
+void set_window_object(HWND hwnd, std::unique_ptr<WindowObject> object);
+WindowObject* window_object(HWND hwnd);
+template <typename T>
+T* window_object_as(HWND hwnd) {
+    return dynamic_cast<T*>(window_object(hwnd));
+}
+
+// The menu bar of a top-level window (a child keeps its id in the same place)
+// and the system menu, for the menu functions.
+HMENU window_menu(HWND hwnd);
+void set_window_menu(HWND hwnd, HMENU menu);
+HMENU window_system_menu(HWND hwnd);
+void set_window_system_menu(HWND hwnd, HMENU menu);
+
+// Takes the update rectangle for painting and clears it; false when the window
+// needs no painting. BeginPaint uses it.
+bool take_update_rect(HWND hwnd, RECT* rect, BOOL* erase);
+
+// Runs a modal loop on the current task's queue until done() answers true:
+// reads each message, offers it to the message-filter hook with `kind`
+// (MSGF_DIALOGBOX, MSGF_MENU, MSGF_MESSAGEBOX), then to `filter` (which answers
+// true when it handled the message, as IsDialogMessage does), else translates
+// and dispatches it. When the queue is empty the user agent is asked to act.
+// Answers false when the loop ended because nothing could ever arrive or a
+// WM_QUIT came (the WM_QUIT is posted again for the outer loop).
+bool run_modal_loop(HWND modal, int kind, const std::function<bool()>& done,
+                    const std::function<bool(MSG&)>& filter = {});
+
+}  // namespace win::desktop
