@@ -1,0 +1,63 @@
+// 32-bit far addresses. The report engine's records were laid out for a
+// segmented 16-bit heap: every pointer inside a record is 4 bytes wide, and the
+// records are shared byte for byte by the report libraries, the data engine and
+// the script store, and written to files. Here a far address is a 32-bit key
+// into one process-wide table of zero-filled blocks; FarPtr<T> is a typed
+// 4-byte slot that resolves through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace rpt {
+
+using FARPTR = std::uint32_t;
+
+// Allocates a zero-filled block of `bytes` (at least 1) and returns its far
+// address, never 0 or 0xFFFFFFFF. Addresses count up and are not handed out
+// again while the block lives.
+FARPTR far_alloc(std::size_t bytes);
+// Frees the block; 0 and unknown addresses are ignored.
+void far_free(FARPTR p);
+// The block's first byte, or nullptr for 0 and unknown addresses.
+void* far_resolve(FARPTR p);
+// The block's size in bytes, 0 for 0 and unknown addresses.
+std::size_t far_size(FARPTR p);
+// Grows or shrinks a block: new zero-filled block, the smaller size copied,
+// the old block freed. Returns the new address (0 when bytes is 0).
+FARPTR far_realloc(FARPTR p, std::size_t bytes);
+// A zero-terminated copy of the text in a block of its own.
+FARPTR far_strdup(std::string_view text);
+// A zero-terminated copy in a block of at least `capacity` bytes.
+FARPTR far_strdup_in(std::string_view text, std::size_t capacity);
+// Number of blocks alive, for leak checks in tests.
+std::size_t far_live_blocks();
+
+// The text held in a block, up to its terminating zero or the block's end.
+std::string_view far_text(FARPTR p);
+
+template <class T>
+struct FarPtr {
+    std::uint32_t v;
+
+    T* get() const { return static_cast<T*>(far_resolve(v)); }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return v != 0 && get() != nullptr; }
+    static FarPtr from(FARPTR a) { return FarPtr{a}; }
+};
+
+// Reads and writes of unaligned little-endian fields inside byte records.
+template <class T>
+inline T peek(const void* base, std::size_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const unsigned char*>(base) + offset, sizeof(T));
+    return v;
+}
+template <class T>
+inline void poke(void* base, std::size_t offset, T v) {
+    std::memcpy(static_cast<unsigned char*>(base) + offset, &v, sizeof(T));
+}
+
+}  // namespace rpt

@@ -1,0 +1,120 @@
+// The report writer's outside modules as the report libraries call them: DQ,
+// the data engine (over SQLite), VKB, the script store, and KT (locks and
+// external names). Records are passed by address as the report libraries
+// lay them out (reporting/records.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "reporting/records.h"
+
+namespace rpt {
+
+// ---- open files handed to the script store --------------------------------
+
+// A file the script store writes into or reads from at its current position.
+class ScriptFile {
+  public:
+    virtual ~ScriptFile() = default;
+    virtual void write(const void* bytes, std::size_t n) = 0;
+    // Reads exactly n bytes; false when fewer are left (nothing is consumed).
+    virtual bool read(void* bytes, std::size_t n) = 0;
+    // Bytes left to read.
+    virtual std::size_t remaining() const = 0;
+};
+
+// ---- DQ: the data engine ----------------------------------------------------
+
+// Callback for each column descriptor (CBPROCESSCOLDESC, LOADCOLUMNDESCARRAY).
+using COLDESCPROC = int (*)(WORD, WORD, WORD, WORD, tagCOLDESCREC*, WORD, tagTABLENODE*);
+using ENUMPROC = void (*)(void* item, DWORD user);
+
+// The column block a fetch hands to CBLOADFLDDATA-style callbacks.
+#pragma pack(push, 1)
+struct tagFETCHCOLREC {
+    BYTE reserved0[14];
+    WORD index;  // index into the column list
+    BYTE reserved16[14];
+    double value;  // the value in binary (as a double here)
+};
+struct tagFETCHREC {
+    FarPtr<tagTABLEREC> table;
+    FarPtr<tagFETCHCOLREC> column;
+};
+#pragma pack(pop)
+using FETCHPROC = int (*)(tagFETCHREC* record);
+
+// Where the data engine finds its tables: one SQLite database; a table's name
+// is its file-name part (C:\DATA\CUST.DBF is the table CUST) or, for server
+// names, the text after their tab. Names without a drive are completed with
+// the default directory.
+bool dq_open_database(const std::string& sqlite_path);
+void dq_close_database();
+void dq_set_default_directory(std::string_view dos_dir);
+// The database itself, for fixtures that create tables.
+struct sqlite3* dq_database();
+
+int DQCONNECT(tagJOBREC* job, tagCONNECTREC* conn);
+int DQDISCONNECT(void* unused, tagCONNECTREC* conn);
+int DQFREEENVIRONMENT(void* unused, tagCONNECTREC* conn);
+// Loads a table's column descriptors, calling `proc` once per column. Returns
+// the far address of the descriptor array (far addresses of 132-byte
+// descriptors), 0 on failure; the count goes to *count.
+FARPTR DQLOADCOLDESCARRAY(COLDESCPROC proc, tagJOBREC* job, tagTABLENODE* table,
+                          tagCONNECTREC* conn, SHORT* count);
+WORD DQGETTABLENAMES(tagJOBREC* job, int one, int what, int kind);
+int DQENUMDATABASES(tagJOBREC* job, tagCONNECTREC* conn, ENUMPROC proc, DWORD user);
+int DQENUMTABLENAMES(tagJOBREC* job, void* database, tagCONNECTREC* conn, ENUMPROC proc,
+                     DWORD user);
+// Compiles a calculated field's script: data type into the record (-1 when it
+// does not compile), compiled script into byte 199.
+int DQCOMPILECALCFIELDSCRIPT(tagJOBREC* job, tagOBJNODE* node);
+int DQCOMPILEFILTERSCRIPT(tagJOBREC* job, tagCRITERIAREC* criteria);
+int DQTESTCALCFIELDSCRIPT(tagJOBREC* job, const char* text, SHORT mode);
+int DQTESTFILTERSCRIPT(tagJOBREC* job, const char* text, SHORT kind, tagCONNECTREC* conn);
+int DQCATALOGSYMBOLIC(const char* table, const char* field, const char* script);
+int DQUNCATALOGSYMBOLIC(const char* table, const char* field);
+int DQSAVECURSOR(tagJOBREC* job, tagTABLENODE* table, const char* file);
+int DQDROPSORTTEMP(tagJOBREC* job, tagCONNECTREC* conn, tagTABLENODE* table);
+int DQCLOSEFILE(tagJOBREC* job, void* unused, tagTABLENODE* table);
+// Fetches the next record. Single statement (conn null): runs the statement
+// held by the first table's connection, fills the value text buffers of the
+// listed fields and calls `proc` once per column. 0 when a record came.
+int DQGETNEXTRECORD(tagJOBREC* job, FETCHPROC proc, void* user, int zero, tagCONNECTREC* conn);
+int DQENDSQL(tagJOBREC* job, tagCONNECTREC* conn);
+
+// Symbolic columns catalogued so far, as "table!field=script" lines (tests).
+std::string dq_symbolic_catalogue();
+
+// The SQL criteria grammar the data engine accepts: column references,
+// literals, comparisons, arithmetic, AND/OR/NOT, LIKE, IN, BETWEEN, IS NULL,
+// function calls and brackets; no statements, comments or separators.
+bool dq_is_safe_sql_expression(std::string_view text);
+
+// ---- VKB: the script store ------------------------------------------------
+
+int VKBSELECTJOB(tagJOBREC* job);
+tagJOBREC* vkb_selected_job();
+int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node);
+int VKBWRITESCRIPT(ScriptFile& file, FARPTR text, FARPTR compiled);
+// Reads what VKBWRITESCRIPT wrote; 0 (and both pointers 0) when the file ends
+// early or its lengths do not fit.
+int VKBREADSCRIPT(ScriptFile& file, FARPTR* text, FARPTR* compiled);
+int VKBFREESCRIPT(FARPTR compiled);
+
+// Data type a script yields, -1 when it does not compile; `error` receives
+// the reason. Field references are looked up in the job.
+int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error);
+
+// ---- KT: locks and external names --------------------------------------
+
+int KTDISCONNECT(void* scratch);
+int KTGETEXTERNALNAME(const char* item, char* buffer128);
+int KTUNLOCKREPORT(const char* name);
+int KTUNLOCKQUERY(const char* name);
+// Text after the first tab of a server table name into `parsed` (63 at most).
+int PARSENOTESNAME(const char* name, void* unused1, char* parsed, void* unused2, void* unused3);
+
+}  // namespace rpt

@@ -1,0 +1,668 @@
+// DQ, the data engine, over one SQLite database. Report statements are
+// rewritten only in their table list (paths become the catalogue's tables
+// under their aliases), their literals are bound as parameters, and each is
+// run as exactly one read-only statement.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "reporting/modules.h"
+#include "sql_text.h"
+#include "win/kernel.h"
+
+namespace rpt {
+namespace {
+
+struct Engine {
+    sqlite3* db = nullptr;
+    std::string default_dir = "C:\\DATA";
+    DWORD next_connection = 1;
+    std::map<std::string, std::string> symbolic;  // "table!field" -> script
+    // The running single statement of a fetch.
+    sqlite3_stmt* fetch = nullptr;
+    tagJOBREC* fetch_job = nullptr;
+    ~Engine() {
+        if (fetch) sqlite3_finalize(fetch);
+        if (db) sqlite3_close(db);
+    }
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+void set_status(tagJOBREC* job, std::string_view text) {
+    if (!job) return;
+    tagSTATUSREC* st = job->status.get();
+    if (!st) return;
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    std::memcpy(st->text, text.data(), n);
+    st->text[n] = 0;
+}
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return std::toupper(c); });
+    return u;
+}
+
+bool has_drive(std::string_view path) {
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// C:\DATA\CUST.DBF -> CUST; a server name SERVER<tab>CUSTOMERS -> CUSTOMERS.
+std::string table_base(std::string_view name) {
+    if (auto tab = name.find('\t'); tab != std::string_view::npos)
+        return std::string(name.substr(tab + 1));
+    auto slash = name.find_last_of("\\/:");
+    std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (auto dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
+    return std::string(file);
+}
+
+std::string quote_ident(std::string_view name) {
+    std::string q = "\"";
+    for (char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + '"';
+}
+
+// The catalogue's name of a table, or empty when the database has none.
+std::string find_table(std::string_view base) {
+    Engine& e = engine();
+    if (!e.db || base.empty()) return {};
+    sqlite3_stmt* st = nullptr;
+    std::string found;
+    if (sqlite3_prepare_v2(e.db,
+                           "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND "
+                           "name = ?1 COLLATE NOCASE",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, base.data(), static_cast<int>(base.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            found = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+// Declared column type to the engine's type code and length.
+void map_type(std::string decl, tagCOLDESCREC& d) {
+    std::string t = upper(decl);
+    int length = 0;
+    if (auto p = t.find('('); p != std::string::npos) {
+        length = std::atoi(t.c_str() + p + 1);
+        t = t.substr(0, p);
+    }
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    struct Map {
+        const char* word;
+        SHORT type;
+        SHORT length;
+    };
+    static const Map kMap[] = {
+        {"MEMO", 77, 254},   {"RTF", 16, 254},    {"SMALLINT", 4, 6},   {"INTEGER", 3, 11},
+        {"INT", 3, 11},      {"DOUBLE", 7, 20},   {"REAL", 7, 20},      {"FLOAT", 9, 20},
+        {"NUMERIC", 78, 20}, {"DECIMAL", 78, 20}, {"DATE", 68, 10},     {"TIME", 14, 8},
+        {"BOOLEAN", 76, 1},  {"CHAR", 67, 254},   {"VARCHAR", 67, 254}, {"TEXT", 67, 254},
+    };
+    d.type = 67;
+    d.length = 254;
+    for (const Map& m : kMap) {
+        if (t == m.word) {
+            d.type = m.type;
+            d.length = m.length;
+            break;
+        }
+    }
+    if (length > 0 && length < 32768) d.length = static_cast<SHORT>(length);
+}
+
+int authorize_read_only(void*, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+    }
+}
+
+struct Prepared {
+    std::string sql;
+    std::vector<std::string> values;  // literals to bind, in order
+    std::vector<bool> numeric;
+};
+
+// Rewrites a report statement for SQLite: the table list becomes the
+// catalogue's tables under their aliases, and literals of the conditions
+// become bound parameters. False when it names an unknown table or holds
+// something the engine refuses.
+bool rewrite_statement(std::string_view statement, Prepared& out, std::string& error) {
+    auto toks = sql::tokenize(statement);
+    std::size_t i = 0;
+    std::string sql;
+    int depth = 0;
+    auto is_word = [&](std::size_t k, const char* w) {
+        return k < toks.size() && toks[k].kind == sql::Tok::Ident && upper(toks[k].text) == w;
+    };
+    for (const auto& t : toks) {
+        if (t.kind == sql::Tok::Bad) {
+            error =
+                "The statement holds text the data engine does not accept: " + std::string(t.text);
+            return false;
+        }
+    }
+    // The select list, up to the FROM at top level.
+    for (; i < toks.size(); ++i) {
+        if (toks[i].kind == sql::Tok::LParen) ++depth;
+        if (toks[i].kind == sql::Tok::RParen) --depth;
+        if (depth == 0 && is_word(i, "FROM")) break;
+        sql += toks[i].text;
+    }
+    if (i == toks.size()) {
+        error = "The statement has no table list.";
+        return false;
+    }
+    sql += "FROM ";
+    ++i;
+    // The table list: raw text up to WHERE or ORDER at top level, split at
+    // commas; each item is a path or an alias.
+    std::size_t start = i;
+    for (; i < toks.size(); ++i)
+        if (is_word(i, "WHERE") || (is_word(i, "ORDER") && is_word(i + 2, "BY"))) break;
+    std::string list;
+    for (std::size_t k = start; k < i; ++k) list += toks[k].text;
+    std::vector<std::string> items;
+    {
+        std::size_t p = 0;
+        while (p <= list.size()) {
+            std::size_t c = list.find(',', p);
+            if (c == std::string::npos) c = list.size();
+            std::string item = list.substr(p, c - p);
+            while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+            while (!item.empty() && item.back() == ' ') item.pop_back();
+            items.push_back(item);
+            p = c + 1;
+        }
+    }
+    bool first = true;
+    for (const std::string& item : items) {
+        std::string alias = table_base(item);
+        std::string base = alias;
+        if (base.rfind("ESP", 0) == 0 && find_table(base).empty()) base = base.substr(3);
+        std::string table = find_table(base);
+        if (table.empty()) {
+            error = "Table not found: " + item;
+            return false;
+        }
+        if (!first) sql += ", ";
+        first = false;
+        sql += quote_ident(table) + " AS " + quote_ident(alias);
+    }
+    sql += ' ';
+    // Conditions and sort order; literals of the conditions are bound.
+    bool in_order = false;
+    for (; i < toks.size(); ++i) {
+        if (is_word(i, "ORDER")) in_order = true;
+        const auto& t = toks[i];
+        if (!in_order && (t.kind == sql::Tok::Number || t.kind == sql::Tok::String)) {
+            std::string v(t.text);
+            bool numeric = t.kind == sql::Tok::Number;
+            if (!numeric) {
+                v = v.substr(1, v.size() - 2);
+                std::string un;
+                for (std::size_t k = 0; k < v.size(); ++k) {
+                    un += v[k];
+                    if (v[k] == '\'' && k + 1 < v.size() && v[k + 1] == '\'') ++k;
+                }
+                v = un;
+            }
+            out.values.push_back(v);
+            out.numeric.push_back(numeric);
+            sql += "?" + std::to_string(out.values.size());
+        } else {
+            sql += t.text;
+        }
+    }
+    out.sql = sql;
+    return true;
+}
+
+sqlite3_stmt* prepare_read_only(tagJOBREC* job, const Prepared& p) {
+    Engine& e = engine();
+    sqlite3_set_authorizer(e.db, authorize_read_only, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(e.db, p.sql.c_str(), -1, &st, &tail);
+    sqlite3_set_authorizer(e.db, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        set_status(job, sqlite3_errmsg(e.db));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    while (tail && *tail && std::isspace(static_cast<unsigned char>(*tail))) ++tail;
+    if (!st || (tail && *tail) || !sqlite3_stmt_readonly(st)) {
+        set_status(job, "Only one reading statement can be run.");
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    for (std::size_t k = 0; k < p.values.size(); ++k) {
+        const int idx = static_cast<int>(k + 1);
+        if (p.numeric[k]) {
+            const std::string& v = p.values[k];
+            if (v.find_first_of(".eE") == std::string::npos)
+                sqlite3_bind_int64(st, idx, std::strtoll(v.c_str(), nullptr, 10));
+            else
+                sqlite3_bind_double(st, idx, std::strtod(v.c_str(), nullptr));
+        } else {
+            sqlite3_bind_text(st, idx, p.values[k].c_str(), -1, SQLITE_TRANSIENT);
+        }
+    }
+    return st;
+}
+
+tagCONNECTREC* first_connection(tagJOBREC* job) {
+    tagTABLENODE* t = job->tables.get();
+    if (!t || !t->cursor) return nullptr;
+    return static_cast<tagCONNECTREC*>(far_resolve(t->cursor->connection));
+}
+
+}  // namespace
+
+bool dq_open_database(const std::string& path) {
+    Engine& e = engine();
+    dq_close_database();
+    if (sqlite3_open(path.c_str(), &e.db) != SQLITE_OK) {
+        sqlite3_close(e.db);
+        e.db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void dq_close_database() {
+    Engine& e = engine();
+    if (e.fetch) sqlite3_finalize(e.fetch);
+    e.fetch = nullptr;
+    e.fetch_job = nullptr;
+    if (e.db) sqlite3_close(e.db);
+    e.db = nullptr;
+    e.symbolic.clear();
+}
+
+void dq_set_default_directory(std::string_view dir) {
+    engine().default_dir = std::string(dir);
+}
+
+sqlite3* dq_database() {
+    return engine().db;
+}
+
+int DQCONNECT(tagJOBREC* job, tagCONNECTREC* conn) {
+    Engine& e = engine();
+    if (!conn) return 0;
+    if (!e.db) {
+        set_status(job, "The data engine has no database open.");
+        return 0;
+    }
+    conn->environment = 1;
+    conn->connection = e.next_connection++;
+    return 1;
+}
+
+int DQDISCONNECT(void*, tagCONNECTREC* conn) {
+    if (conn) conn->connection = 0;
+    return 1;
+}
+
+int DQFREEENVIRONMENT(void*, tagCONNECTREC* conn) {
+    if (conn) conn->environment = 0;
+    return 1;
+}
+
+FARPTR DQLOADCOLDESCARRAY(COLDESCPROC proc, tagJOBREC* job, tagTABLENODE* table,
+                          tagCONNECTREC* conn, SHORT* count) {
+    Engine& e = engine();
+    if (count) *count = 0;
+    if (!e.db || !table || !table->record) return 0;
+    tagTABLEREC* rec = table->record.get();
+    const std::string name(far_text(rec->name.v));
+    const std::string tname = find_table(table_base(name));
+    if (tname.empty()) {
+        set_status(job, "Table not found: " + name);
+        return 0;
+    }
+    if (tagCURSORREC* cur = table->cursor.get()) {
+        std::string path = has_drive(name) || name.find('\t') != std::string::npos
+                               ? name
+                               : e.default_dir + "\\" + name;
+        path.resize(std::min<std::size_t>(path.size(), 259));
+        std::memset(cur->path, 0, sizeof cur->path);
+        std::memcpy(cur->path, path.data(), path.size());
+    }
+    sqlite3_stmt* st = nullptr;
+    std::vector<FARPTR> descs;
+    if (sqlite3_prepare_v2(e.db, "SELECT name, type, pk FROM pragma_table_info(?1)", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, tname.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            FARPTR p = far_alloc(sizeof(tagCOLDESCREC));
+            auto* d = static_cast<tagCOLDESCREC*>(far_resolve(p));
+            std::string col = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            col.resize(std::min<std::size_t>(col.size(), 50));
+            std::memcpy(d->name, col.data(), col.size());
+            const unsigned char* decl = sqlite3_column_text(st, 1);
+            map_type(decl ? reinterpret_cast<const char*>(decl) : "", *d);
+            d->keyPart = static_cast<SHORT>(sqlite3_column_int(st, 2));
+            d->classLetter = 'C';
+            auto sym = e.symbolic.find(upper(tname) + "!" + upper(col));
+            (void)sym;
+            descs.push_back(p);
+        }
+    }
+    sqlite3_finalize(st);
+    if (descs.empty()) {
+        set_status(job, "Table has no columns: " + name);
+        return 0;
+    }
+    FARPTR array = far_alloc(descs.size() * 4);
+    std::memcpy(far_resolve(array), descs.data(), descs.size() * 4);
+    if (count) *count = static_cast<SHORT>(descs.size());
+    if (proc) {
+        for (FARPTR p : descs) {
+            auto* d = static_cast<tagCOLDESCREC*>(far_resolve(p));
+            if (!proc(0, 0, 0, 0, d, 0, table)) break;
+        }
+    }
+    (void)conn;
+    return array;
+}
+
+WORD DQGETTABLENAMES(tagJOBREC*, int, int what, int) {
+    Engine& e = engine();
+    if (!e.db) return 0;
+    std::string list;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(e.db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (!list.empty()) list += what == 7 ? ',' : '\xFE';
+            list += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+    }
+    sqlite3_finalize(st);
+    win::HGLOBAL h = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(list.size() + 1));
+    if (!h) return 0;
+    std::memcpy(win::GlobalLock(h), list.c_str(), list.size() + 1);
+    win::GlobalUnlock(h);
+    return h;
+}
+
+int DQENUMDATABASES(tagJOBREC*, tagCONNECTREC*, ENUMPROC proc, DWORD user) {
+    if (!engine().db || !proc) return 0;
+    std::vector<char> item(515, 0);
+    std::memcpy(item.data() + 179, "SQLITE", 6);
+    proc(item.data(), user);
+    return 1;
+}
+
+int DQENUMTABLENAMES(tagJOBREC*, void*, tagCONNECTREC*, ENUMPROC proc, DWORD user) {
+    Engine& e = engine();
+    if (!e.db || !proc) return 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(e.db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<char> info(1048, 0);
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            name.resize(std::min<std::size_t>(name.size(), 259));
+            std::memcpy(info.data() + 179, name.data(), name.size());
+            poke<SHORT>(info.data(), 1040, 1);
+            proc(info.data(), user);
+        }
+    }
+    sqlite3_finalize(st);
+    return 1;
+}
+
+int DQCOMPILECALCFIELDSCRIPT(tagJOBREC* job, tagOBJNODE* node) {
+    if (!node || !node->record) return 0;
+    auto* rec = reinterpret_cast<tagCALCFIELDREC*>(node->record.get());
+    const std::string_view script = far_text(rec->script.v);
+    int type;
+    std::string error;
+    if (rec->calcClass == 1) {
+        type = dq_is_safe_sql_expression(script) ? 7 : -1;
+        if (type < 0) error = "The SQL expression is not valid: " + std::string(script);
+    } else {
+        type = vkb_compile(job, script, &error);
+    }
+    VKBFREESCRIPT(rec->code.v);
+    rec->code.v = 0;
+    if (type < 0) {
+        rec->dataType = -1;
+        set_status(job, error);
+        return 0;
+    }
+    // The compiled form: a 6-byte header (mark, type, text length) and the text.
+    FARPTR code = far_alloc(6 + script.size());
+    auto* b = static_cast<BYTE*>(far_resolve(code));
+    poke<WORD>(b, 0, 0x4B56);
+    poke<WORD>(b, 2, static_cast<WORD>(type));
+    poke<WORD>(b, 4, static_cast<WORD>(std::min<std::size_t>(script.size(), 0xFFFF)));
+    std::memcpy(b + 6, script.data(), script.size());
+    rec->code.v = code;
+    rec->dataType = static_cast<SHORT>(type);
+    return 1;
+}
+
+int DQCOMPILEFILTERSCRIPT(tagJOBREC* job, tagCRITERIAREC* c) {
+    if (!c) return 0;
+    const std::string_view text = far_text(c->text.v);
+    std::string error;
+    bool ok;
+    if (c->kind == 1) {
+        ok = dq_is_safe_sql_expression(text);
+        if (!ok) error = "The SQL criteria are not valid: " + std::string(text);
+    } else {
+        ok = vkb_compile(job, text, &error) >= 0;
+    }
+    VKBFREESCRIPT(c->compiled.v);
+    c->compiled.v = 0;
+    if (!ok) {
+        set_status(job, error);
+        return 0;
+    }
+    FARPTR code = far_alloc(6 + text.size());
+    auto* b = static_cast<BYTE*>(far_resolve(code));
+    poke<WORD>(b, 0, 0x4B56);
+    poke<WORD>(b, 2, 11);
+    poke<WORD>(b, 4, static_cast<WORD>(std::min<std::size_t>(text.size(), 0xFFFF)));
+    std::memcpy(b + 6, text.data(), text.size());
+    c->compiled.v = code;
+    return 1;
+}
+
+int DQTESTCALCFIELDSCRIPT(tagJOBREC* job, const char* text, SHORT) {
+    std::string error;
+    if (vkb_compile(job, text ? text : "", &error) < 0) {
+        set_status(job, error);
+        return 0;
+    }
+    return 1;
+}
+
+int DQTESTFILTERSCRIPT(tagJOBREC* job, const char* text, SHORT kind, tagCONNECTREC*) {
+    const std::string_view t = text ? text : "";
+    if (kind == 1) {
+        if (!dq_is_safe_sql_expression(t)) {
+            set_status(job, "The SQL criteria are not valid: " + std::string(t));
+            return 0;
+        }
+        // The statement as rebuilt with these criteria must prepare.
+        tagCONNECTREC* conn = job ? first_connection(job) : nullptr;
+        if (conn && conn->statement) {
+            Prepared p;
+            std::string error;
+            if (!rewrite_statement(far_text(conn->statement.v), p, error)) {
+                set_status(job, error);
+                return 0;
+            }
+            sqlite3_stmt* st = prepare_read_only(job, p);
+            if (!st) return 0;
+            sqlite3_finalize(st);
+        }
+        return 1;
+    }
+    std::string error;
+    if (vkb_compile(job, t, &error) < 0) {
+        set_status(job, error);
+        return 0;
+    }
+    return 1;
+}
+
+int DQCATALOGSYMBOLIC(const char* table, const char* field, const char* script) {
+    if (!table || !field) return 0;
+    engine().symbolic[upper(table_base(table)) + "!" + upper(field)] = script ? script : "";
+    return 7;
+}
+
+int DQUNCATALOGSYMBOLIC(const char* table, const char* field) {
+    if (!table || !field) return 0;
+    return engine().symbolic.erase(upper(table_base(table)) + "!" + upper(field)) ? 1 : 0;
+}
+
+std::string dq_symbolic_catalogue() {
+    std::string out;
+    for (const auto& [k, v] : engine().symbolic) out += k + "=" + v + "\n";
+    return out;
+}
+
+int DQSAVECURSOR(tagJOBREC*, tagTABLENODE*, const char*) {
+    return 1;
+}
+int DQDROPSORTTEMP(tagJOBREC*, tagCONNECTREC*, tagTABLENODE*) {
+    return 1;
+}
+int DQCLOSEFILE(tagJOBREC*, void*, tagTABLENODE*) {
+    return 1;
+}
+
+int DQGETNEXTRECORD(tagJOBREC* job, FETCHPROC proc, void*, int, tagCONNECTREC* conn) {
+    Engine& e = engine();
+    if (!job || !e.db) return -1;
+    if (conn) {
+        set_status(job, "Fetching table by table is done by the print run.");
+        return -1;
+    }
+    tagCONNECTREC* first = first_connection(job);
+    if (!first || !first->statement) return -1;
+    if (e.fetch_job != job || !e.fetch) {
+        if (e.fetch) sqlite3_finalize(e.fetch);
+        e.fetch = nullptr;
+        Prepared p;
+        std::string error;
+        if (!rewrite_statement(far_text(first->statement.v), p, error)) {
+            set_status(job, error);
+            return -1;
+        }
+        e.fetch = prepare_read_only(job, p);
+        if (!e.fetch) return -1;
+        e.fetch_job = job;
+    }
+    const int rc = sqlite3_step(e.fetch);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) set_status(job, sqlite3_errmsg(e.db));
+        sqlite3_finalize(e.fetch);
+        e.fetch = nullptr;
+        e.fetch_job = nullptr;
+        return 1;
+    }
+    const int ncols = sqlite3_column_count(e.fetch);
+    auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
+    for (int c = 0; c < ncols && c < first->columnCount && list; ++c) {
+        auto* node = static_cast<tagOBJNODE*>(far_resolve(list[c]));
+        tagEVALREC* ev = node ? node->eval.get() : nullptr;
+        const unsigned char* txt = sqlite3_column_text(e.fetch, c);
+        const double value = sqlite3_column_double(e.fetch, c);
+        if (ev) {
+            if (char* buf = ev->text.get()) {
+                const std::size_t cap = far_size(ev->text.v);
+                const std::size_t n =
+                    txt ? std::min(std::strlen(reinterpret_cast<const char*>(txt)), cap - 1) : 0;
+                if (n) std::memcpy(buf, txt, n);
+                buf[n] = 0;
+            }
+            ev->value = value;
+        }
+        if (proc) {
+            tagFETCHCOLREC col{};
+            col.index = static_cast<WORD>(c);
+            col.value = value;
+            FARPTR colp = far_alloc(sizeof col);
+            std::memcpy(far_resolve(colp), &col, sizeof col);
+            tagFETCHREC rec{};
+            tagTABLENODE* t = job->tables.get();
+            rec.table.v = t ? t->record.v : 0;
+            rec.column.v = colp;
+            proc(&rec);
+            far_free(colp);
+        }
+    }
+    return 0;
+}
+
+int DQENDSQL(tagJOBREC* job, tagCONNECTREC*) {
+    Engine& e = engine();
+    if (e.fetch_job == job && e.fetch) {
+        sqlite3_finalize(e.fetch);
+        e.fetch = nullptr;
+        e.fetch_job = nullptr;
+    }
+    return 1;
+}
+
+bool dq_is_safe_sql_expression(std::string_view text) {
+    auto toks = sql::tokenize(text);
+    int depth = 0;
+    bool any = false;
+    static const char* const kAllowed[] = {
+        "AND",  "OR",   "NOT",  "LIKE", "IN",   "BETWEEN", "IS",     "NULL", "ESCAPE", "CASE",
+        "WHEN", "THEN", "ELSE", "END",  "GLOB", "COLLATE", "NOCASE", "ASC",  "DESC"};
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        const auto& t = toks[i];
+        switch (t.kind) {
+            case sql::Tok::Bad:
+                return false;
+            case sql::Tok::LParen:
+                ++depth;
+                break;
+            case sql::Tok::RParen:
+                if (--depth < 0) return false;
+                break;
+            case sql::Tok::Ident:
+                if (sql::is_keyword(t.text)) {
+                    bool ok = false;
+                    for (const char* w : kAllowed) ok = ok || upper(t.text) == w;
+                    if (!ok) return false;
+                }
+                break;
+            default:
+                break;
+        }
+        if (t.kind != sql::Tok::Space) any = true;
+    }
+    return any && depth == 0;
+}
+
+}  // namespace rpt

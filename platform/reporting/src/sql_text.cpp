@@ -1,0 +1,140 @@
+#include "sql_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace rpt::sql {
+namespace {
+
+bool ident_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool ident_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+
+}  // namespace
+
+std::vector<Token> tokenize(std::string_view s) {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    auto push = [&](Tok k, std::size_t start) { out.push_back({k, s.substr(start, i - start)}); };
+    while (i < s.size()) {
+        const std::size_t start = i;
+        const char c = s[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            while (i < s.size() && std::strchr(" \t\r\n", s[i]) && s[i]) ++i;
+            push(Tok::Space, start);
+        } else if (ident_start(c)) {
+            while (i < s.size() && ident_char(s[i])) ++i;
+            push(Tok::Ident, start);
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   (c == '.' && i + 1 < s.size() &&
+                    std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+            while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.'))
+                ++i;
+            if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+                std::size_t j = i + 1;
+                if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+                if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
+                    i = j;
+                    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+                }
+            }
+            if (i < s.size() && ident_char(s[i])) {
+                while (i < s.size() && ident_char(s[i])) ++i;
+                push(Tok::Bad, start);
+            } else {
+                push(Tok::Number, start);
+            }
+        } else if (c == '\'' || c == '"') {
+            ++i;
+            bool closed = false;
+            while (i < s.size()) {
+                if (s[i] == c) {
+                    if (i + 1 < s.size() && s[i + 1] == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                ++i;
+            }
+            push(!closed ? Tok::Bad : (c == '"' ? Tok::Quoted : Tok::String), start);
+        } else if (c == ',') {
+            ++i;
+            push(Tok::Comma, start);
+        } else if (c == '.') {
+            ++i;
+            push(Tok::Dot, start);
+        } else if (c == '(') {
+            ++i;
+            push(Tok::LParen, start);
+        } else if (c == ')') {
+            ++i;
+            push(Tok::RParen, start);
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            i = s.size();
+            push(Tok::Bad, start);
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            i = s.size();
+            push(Tok::Bad, start);
+        } else if (c == '<' || c == '>' || c == '!' || c == '=' || c == '|') {
+            ++i;
+            if (i < s.size() && (s[i] == '=' || s[i] == '>' || (c == '|' && s[i] == '|'))) ++i;
+            const std::string_view op = s.substr(start, i - start);
+            push(op == "!" || op == "|" ? Tok::Bad : Tok::Op, start);
+        } else if (c == '+' || c == '-' || c == '*' || c == '/' || c == '%') {
+            ++i;
+            push(Tok::Op, start);
+        } else {
+            // ; ? : @ $ [ ] ` and everything else
+            ++i;
+            push(Tok::Bad, start);
+        }
+    }
+    return out;
+}
+
+bool is_keyword(std::string_view word) {
+    static const char* const kWords[] = {
+        "ABORT",       "ACTION",  "ADD",       "AFTER",     "ALL",       "ALTER",
+        "ANALYZE",     "AND",     "AS",        "ASC",       "ATTACH",    "AUTOINCREMENT",
+        "BEFORE",      "BEGIN",   "BETWEEN",   "BY",        "CASCADE",   "CASE",
+        "CAST",        "CHECK",   "COLLATE",   "COLUMN",    "COMMIT",    "CONFLICT",
+        "CONSTRAINT",  "CREATE",  "CROSS",     "CURRENT",   "DATABASE",  "DEFAULT",
+        "DEFERRED",    "DELETE",  "DESC",      "DETACH",    "DISTINCT",  "DO",
+        "DROP",        "EACH",    "ELSE",      "END",       "ESCAPE",    "EXCEPT",
+        "EXCLUSIVE",   "EXISTS",  "EXPLAIN",   "FAIL",      "FILTER",    "FOR",
+        "FOREIGN",     "FROM",    "FULL",      "GLOB",      "GROUP",     "HAVING",
+        "IF",          "IGNORE",  "IMMEDIATE", "IN",        "INDEX",     "INNER",
+        "INSERT",      "INSTEAD", "INTERSECT", "INTO",      "IS",        "ISNULL",
+        "JOIN",        "KEY",     "LEFT",      "LIKE",      "LIMIT",     "MATCH",
+        "NATURAL",     "NO",      "NOT",       "NOTNULL",   "NULL",      "OF",
+        "OFFSET",      "ON",      "OR",        "ORDER",     "OUTER",     "OVER",
+        "PLAN",        "PRAGMA",  "PRIMARY",   "QUERY",     "RAISE",     "RECURSIVE",
+        "REFERENCES",  "REGEXP",  "REINDEX",   "RELEASE",   "RENAME",    "REPLACE",
+        "RESTRICT",    "RIGHT",   "ROLLBACK",  "ROW",       "SAVEPOINT", "SELECT",
+        "SET",         "TABLE",   "TEMP",      "TEMPORARY", "THEN",      "TO",
+        "TRANSACTION", "TRIGGER", "UNION",     "UNIQUE",    "UPDATE",    "USING",
+        "VACUUM",      "VALUES",  "VIEW",      "VIRTUAL",   "WHEN",      "WHERE",
+        "WINDOW",      "WITH",    "WITHOUT"};
+    std::string up(word);
+    std::transform(up.begin(), up.end(), up.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
+    for (const char* w : kWords)
+        if (up == w) return true;
+    return false;
+}
+
+bool is_plain_identifier(std::string_view name) {
+    if (name.empty() || !ident_start(name[0])) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return !is_keyword(name);
+}
+
+}  // namespace rpt::sql

@@ -1,0 +1,915 @@
+// TPLFORMATDATA: a value text turned into the text a report shows, by data
+// type class (text, integer, real, date) and picture. Numbers are rounded one
+// decimal place at a time with the arithmetic of the original run time (an
+// extended-precision add-half-and-cut per place), which is what the reports'
+// figures were checked against.
+#include "format.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace tpl {
+namespace {
+
+enum class Class { Text, Integer, Real, Date, None };
+
+Class class_of(int type) {
+    switch (type) {
+        case 1:
+        case 2:
+        case 10:
+        case 16:
+            return Class::Text;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 11:
+            return Class::Integer;
+        case 7:
+        case 8:
+        case 9:
+        case 13:
+            return Class::Real;
+        case 12:
+        case 14:
+            return Class::Date;
+        default:
+            return Class::None;
+    }
+}
+
+// One element of a picture: a picture character, or literal text (quoted
+// text, a backslash pair), or a star/underscore pair.
+struct Item {
+    enum Kind { Char, Literal, Pair } kind;
+    char c;               // the picture character (Char, Pair)
+    std::string raw;      // as written
+    std::string content;  // what it shows
+};
+
+std::vector<Item> tokenize(std::string_view pic, bool pairs) {
+    std::vector<Item> out;
+    std::size_t i = 0;
+    while (i < pic.size()) {
+        const char c = pic[i];
+        if (c == '"') {
+            std::size_t end = pic.find('"', i + 1);
+            std::size_t stop = end == std::string_view::npos ? pic.size() : end + 1;
+            std::string content(
+                pic.substr(i + 1, (end == std::string_view::npos ? pic.size() : end) - i - 1));
+            out.push_back({Item::Literal, '"', std::string(pic.substr(i, stop - i)), content});
+            i = stop;
+        } else if (c == '\\') {
+            std::string content = i + 1 < pic.size() ? std::string(1, pic[i + 1]) : std::string();
+            std::size_t stop = std::min(pic.size(), i + 2);
+            out.push_back({Item::Literal, '\\', std::string(pic.substr(i, stop - i)), content});
+            i = stop;
+        } else if (pairs && (c == '*' || c == '_')) {
+            std::string content = i + 1 < pic.size() ? std::string(1, pic[i + 1]) : std::string();
+            std::size_t stop = std::min(pic.size(), i + 2);
+            out.push_back({Item::Pair, c, std::string(pic.substr(i, stop - i)), content});
+            i = stop;
+        } else {
+            out.push_back({Item::Char, c, std::string(1, c), std::string(1, c)});
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string raw_of(const std::vector<Item>& items) {
+    std::string s;
+    for (const Item& it : items) s += it.raw;
+    return s;
+}
+
+bool is_char(const Item& it, char c) {
+    return it.kind == Item::Char && it.c == c;
+}
+bool is_placeholder(const Item& it) {
+    return it.kind == Item::Char && (it.c == '0' || it.c == '#' || it.c == '?');
+}
+
+// ---- numbers ------------------------------------------------------------
+
+std::string nine_decimals_stripped(double v) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.9f", v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos)
+        while (!s.empty() && s.back() == '0') s.pop_back();
+    return s;
+}
+
+std::string fixed(double v, int decimals) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, v);
+    return buf;
+}
+
+// A number text without its sign: integer digits, point, decimals.
+struct NumText {
+    std::string intd;
+    bool point = false;
+    std::string frac;
+};
+
+NumText split_number(std::string_view text) {
+    NumText n;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+    auto p = text.find('.');
+    if (p == std::string_view::npos) {
+        n.intd = std::string(text);
+    } else {
+        n.intd = std::string(text.substr(0, p));
+        n.point = true;
+        n.frac = std::string(text.substr(p + 1));
+    }
+    return n;
+}
+
+// Significant integer digits: with a point, the digits before it less
+// leading zeros; without, all of them (so 0 counts one digit).
+int significant(const NumText& n) {
+    if (!n.point) return static_cast<int>(n.intd.size());
+    std::size_t k = 0;
+    while (k < n.intd.size() && n.intd[k] == '0') ++k;
+    return static_cast<int>(n.intd.size() - k);
+}
+
+// The last `sig` integer digits.
+std::string shown_digits(const NumText& n, int sig) {
+    if (sig <= 0) return {};
+    if (static_cast<std::size_t>(sig) >= n.intd.size()) return n.intd;
+    return n.intd.substr(n.intd.size() - static_cast<std::size_t>(sig));
+}
+
+const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+const double kHalf[] = {0.5,       0.05,       0.005,       0.0005,       0.00005,      0.000005,
+                        0.0000005, 0.00000005, 0.000000005, 0.0000000005, 0.00000000005};
+
+// Rounds a non-negative value from `from` decimals down to `to`, one place at
+// a time: add half a unit of the new last place, cut the rest.
+double round_stepwise(double x, int from, int to) {
+    for (int k = from - 1; k >= to; --k) {
+        long double t = static_cast<long double>(x) + static_cast<long double>(kHalf[k]);
+        t *= static_cast<long double>(kPow10[k]);
+        t = truncl(t);
+        x = static_cast<double>(t / static_cast<long double>(kPow10[k]));
+    }
+    return x;
+}
+
+std::string increment_digits(std::string d) {
+    int i = static_cast<int>(d.size()) - 1;
+    while (i >= 0) {
+        if (d[static_cast<std::size_t>(i)] == '9') {
+            d[static_cast<std::size_t>(i)] = '0';
+            --i;
+        } else {
+            ++d[static_cast<std::size_t>(i)];
+            return d;
+        }
+    }
+    return "1" + d;
+}
+
+// Output under construction: characters, each marked literal or not.
+struct Out {
+    std::string text;
+    std::vector<bool> literal;
+    void put(char c, bool lit = false) {
+        text += c;
+        literal.push_back(lit);
+    }
+    void put(std::string_view s, bool lit) {
+        for (char c : s) put(c, lit);
+    }
+};
+
+std::string format_number(std::string_view value, std::string_view picture);
+
+std::string format_date_month(int month, std::string_view picture);
+
+std::string format_number_section(std::string_view value, std::vector<Item> sec, bool sign_shown) {
+    const bool negative = !value.empty() && value[0] == '-';
+
+    // Clean-up: brackets, slashes but a leading one, pairs, @.
+    {
+        std::vector<Item> clean;
+        bool only_space = true;
+        for (std::size_t i = 0; i < sec.size(); ++i) {
+            const Item& it = sec[i];
+            if (is_char(it, '[')) {
+                while (i < sec.size() && !is_char(sec[i], ']')) ++i;
+                continue;
+            }
+            if (it.kind == Item::Pair || is_char(it, '@')) continue;
+            if (is_char(it, '/') && !only_space) continue;
+            if (!(is_char(it, ' ') || is_char(it, '\t'))) only_space = false;
+            clean.push_back(it);
+        }
+        sec = std::move(clean);
+    }
+
+    // Scaling commas.
+    int scale_commas = 0;
+    for (std::size_t i = 0; i < sec.size(); ++i) {
+        if (!is_char(sec[i], ',')) continue;
+        if (i + 1 < sec.size() && is_placeholder(sec[i + 1])) continue;
+        std::size_t j = i;
+        while (j < sec.size() && is_char(sec[j], ',')) ++j;
+        scale_commas = static_cast<int>(j - i);
+        sec.erase(sec.begin() + static_cast<long>(i), sec.begin() + static_cast<long>(j));
+        break;
+    }
+
+    // The number text.
+    std::string number(value);
+    bool has_percent = false;
+    for (const Item& it : sec) has_percent = has_percent || is_char(it, '%');
+    if (has_percent)
+        number = nine_decimals_stripped(std::strtod(std::string(value).c_str(), nullptr) * 100);
+    if (scale_commas) {
+        double v = std::strtod(std::string(value).c_str(), nullptr);
+        for (int k = 0; k < scale_commas; ++k) v *= 0.001;
+        number = nine_decimals_stripped(v);
+    }
+    NumText n = split_number(number);
+    int sig = significant(n);
+    int dc = static_cast<int>(n.frac.size());
+
+    if (!sec.empty() && is_char(sec[0], '-')) sign_shown = true;
+
+    // Scientific form.
+    bool sci = false;
+    int mant_digits = 0, exp_digits = 0;
+    bool exp_plus = false;
+    char exp_letter = 0;
+    std::string exp_picture, exp_tail;
+    for (std::size_t e = 0; e < sec.size(); ++e) {
+        if (!(is_char(sec[e], 'E') || is_char(sec[e], 'e'))) continue;
+        exp_letter = sec[e].c;
+        std::size_t point = e;
+        for (std::size_t k = 0; k < e; ++k)
+            if (is_char(sec[k], '.')) {
+                point = k;
+                break;
+            }
+        for (std::size_t k = 0; k < point; ++k)
+            if (is_char(sec[k], '0') || is_char(sec[k], '?')) ++mant_digits;
+        std::size_t k = e + 1;
+        bool seen_placeholder = false;
+        for (; k < sec.size(); ++k) {
+            const Item& it = sec[k];
+            if (it.kind == Item::Literal) break;
+            if (is_placeholder(it)) {
+                seen_placeholder = true;
+                exp_picture += it.c;
+                if (it.c != '#') ++exp_digits;
+            } else if (is_char(it, '+') && !seen_placeholder) {
+                exp_plus = true;
+            }
+        }
+        for (std::size_t t = k; t < sec.size(); ++t) exp_tail += sec[t].content;
+        sci = mant_digits != 0 || exp_digits != 0;
+        sec.erase(sec.begin() + static_cast<long>(e), sec.end());
+        break;
+    }
+
+    // Decimals requested.
+    std::size_t sec_point = sec.size();
+    for (std::size_t k = 0; k < sec.size(); ++k)
+        if (is_char(sec[k], '.')) {
+            sec_point = k;
+            break;
+        }
+    const bool has_point = sec_point < sec.size();
+    int requested = 0;
+    for (std::size_t k = sec_point; k < sec.size(); ++k)
+        if (is_placeholder(sec[k])) ++requested;
+    if (!n.point && has_point) n.point = true;
+    if (dc < requested) {
+        n.frac.append(static_cast<std::size_t>(requested - dc), '0');
+        dc = requested;
+    }
+
+    // Scaling for the scientific form.
+    int exponent = 0;
+    double mantissa = 0;
+    if (sci) {
+        double v = std::strtod(number.c_str(), nullptr);
+        if (v < 0) v = -v;
+        int magnitude = 0;
+        bool exp_negative = false;
+        if (sig > 0) {
+            const int e = sig - mant_digits;
+            exp_negative = e < 0;
+            magnitude = e < 0 ? -e : e;
+            dc += magnitude;
+        } else if (v != 0) {
+            std::size_t zeros = 0;
+            while (zeros < n.frac.size() && n.frac[zeros] == '0') ++zeros;
+            magnitude = mant_digits + static_cast<int>(zeros);
+            exp_negative = magnitude != 0;
+            dc -= magnitude;
+        }
+        float power = 1.0f;
+        for (int k = 0; k < magnitude; ++k) power *= 10.0f;
+        v = exp_negative ? v * static_cast<double>(power) : v / static_cast<double>(power);
+        exponent = exp_negative ? -magnitude : magnitude;
+        mantissa = v;
+        sig = v == 0 ? 1 : mant_digits;
+        n = split_number(fixed(v, 9));
+        if (dc < 0) dc = 0;
+    }
+
+    // Rounding.
+    bool rounded = false;
+    if (n.point && dc > requested) {
+        if (dc > 9) dc = 9;
+        if (n.frac.size() > static_cast<std::size_t>(dc))
+            n.frac.resize(static_cast<std::size_t>(dc));
+        while (n.frac.size() < static_cast<std::size_t>(dc)) n.frac += '0';
+        std::string prefix = n.intd.empty() ? std::string() : n.intd.substr(0, n.intd.size() - 1);
+        std::string part =
+            (n.intd.empty() ? std::string("0") : n.intd.substr(n.intd.size() - 1)) + "." + n.frac;
+        if (sci) {
+            prefix.clear();
+            part = n.intd + "." + n.frac;
+        }
+        double r = round_stepwise(std::strtod(part.c_str(), nullptr), dc, requested);
+        if (sci) {
+            mantissa = r;
+            int digits = 1;
+            for (double t = r; t >= 10.0; t /= 10.0) ++digits;
+            if (r != 0 && digits > mant_digits && mant_digits > 0) {
+                ++exponent;
+                mantissa = r / 10.0;
+            }
+        } else {
+            std::string rt = fixed(r, requested);
+            if (r >= 10.0 && rt.size() > 1) {
+                prefix = increment_digits(prefix);
+                rt = rt.substr(1);
+            }
+            n = split_number(prefix + rt);
+            if (has_point) n.point = true;
+        }
+        dc = requested;
+        rounded = true;
+    }
+    if (sci) {
+        n = split_number(has_point ? fixed(mantissa, requested) : fixed(mantissa, 0));
+        if (has_point) n.point = true;
+    }
+    if (rounded || sci) sig = significant(n);
+    if (!has_point) {
+        n.point = false;
+        n.frac.clear();
+    }
+
+    // Integer width.
+    int placeholders = 0;
+    for (std::size_t k = 0; k < sec_point; ++k)
+        if (is_placeholder(sec[k])) ++placeholders;
+    std::string digits = shown_digits(n, sig);
+    if (placeholders > static_cast<int>(digits.size()))
+        digits.insert(0, static_cast<std::size_t>(placeholders) - digits.size(), '0');
+    const int repeat_first = static_cast<int>(digits.size()) - placeholders;
+
+    // Integer part.
+    Out out;
+    std::size_t next_digit = 0;
+    bool seen_nonzero = false;
+    bool first_placeholder = true;
+    std::size_t sign_at = std::string::npos;
+    auto put_sign = [&] {
+        if (negative && !sign_shown && sign_at == std::string::npos) {
+            sign_at = out.text.size();
+            out.put('-');
+        }
+    };
+    for (std::size_t k = 0; k < sec_point; ++k) {
+        const Item& it = sec[k];
+        if (is_placeholder(it)) {
+            put_sign();
+            int count = 1;
+            if (first_placeholder) count += repeat_first > 0 ? repeat_first : 0;
+            first_placeholder = false;
+            for (int c = 0; c < count && next_digit < digits.size(); ++c) {
+                const char d = digits[next_digit++];
+                if (d != '0') seen_nonzero = true;
+                if (it.c == '0' || seen_nonzero)
+                    out.put(d);
+                else if (it.c == '?')
+                    out.put(' ');
+            }
+        } else if (is_char(it, ',')) {
+        } else if (it.kind == Item::Literal) {
+            out.put(it.content, true);
+        } else {
+            out.put(it.content, false);
+        }
+    }
+    if (placeholders == 0 && has_point) put_sign();
+
+    // Thousands separators.
+    bool thousands = false;
+    for (std::size_t k = 0; k < sec_point; ++k) thousands = thousands || is_char(sec[k], ',');
+    if (thousands) {
+        Out t;
+        int count = 0;
+        for (int i = static_cast<int>(out.text.size()) - 1; i >= 0; --i) {
+            const auto ui = static_cast<std::size_t>(i);
+            const char c = out.text[ui];
+            const bool lit = out.literal[ui];
+            t.text.insert(t.text.begin(), c);
+            t.literal.insert(t.literal.begin(), lit);
+            if (!lit && std::isdigit(static_cast<unsigned char>(c))) {
+                ++count;
+                if (count % 3 == 0 && i > 0 && !out.literal[ui - 1] &&
+                    std::isdigit(static_cast<unsigned char>(out.text[ui - 1]))) {
+                    t.text.insert(t.text.begin(), ',');
+                    t.literal.insert(t.literal.begin(), false);
+                    if (sign_at != std::string::npos && sign_at >= ui) ++sign_at;
+                }
+            }
+        }
+        if (sign_at != std::string::npos) {
+            sign_at = t.text.find('-');
+        }
+        out = std::move(t);
+    }
+
+    // Decimal part.
+    if (has_point) {
+        out.put('.');
+        Out dec;
+        int fi = static_cast<int>(n.frac.size()) - 1;
+        bool nonzero_after = false;
+        for (int k = static_cast<int>(sec.size()) - 1; k > static_cast<int>(sec_point); --k) {
+            const Item& it = sec[static_cast<std::size_t>(k)];
+            std::string piece;
+            bool lit = false;
+            if (is_placeholder(it)) {
+                const char d = fi >= 0 ? n.frac[static_cast<std::size_t>(fi)] : '0';
+                --fi;
+                if (d != '0') nonzero_after = true;
+                if (it.c == '0' || nonzero_after)
+                    piece = std::string(1, d);
+                else if (it.c == '?')
+                    piece = " ";
+            } else {
+                piece = it.content;
+                lit = it.kind == Item::Literal;
+            }
+            for (int p = static_cast<int>(piece.size()) - 1; p >= 0; --p) {
+                dec.text.insert(dec.text.begin(), piece[static_cast<std::size_t>(p)]);
+                dec.literal.insert(dec.literal.begin(), lit);
+            }
+        }
+        out.put(dec.text, false);
+    }
+
+    std::string result = out.text;
+    if (sign_at != std::string::npos && sign_at < result.size() && result[sign_at] == '-') {
+        bool digit_follows = false;
+        for (std::size_t k = sign_at + 1; k < result.size(); ++k)
+            if (result[k] >= '1' && result[k] <= '9') digit_follows = true;
+        if (!digit_follows) result.erase(sign_at, 1);
+    }
+
+    if (sci) {
+        result += exp_letter;
+        if (exponent < 0)
+            result += '-';
+        else if (exp_plus)
+            result += '+';
+        const std::string mag = std::to_string(exponent < 0 ? -exponent : exponent);
+        result += exp_picture.empty() ? mag : format_number(mag, exp_picture);
+        result += exp_tail;
+    }
+    return result;
+}
+
+long integer_part(std::string_view value) {
+    std::string s(value.substr(0, value.find('.')));
+    if (s.size() > 24) return 0;
+    return std::strtol(s.c_str(), nullptr, 10);
+}
+
+std::string format_number(std::string_view value, std::string_view picture) {
+    // Month shortcut.
+    {
+        std::size_t k = 0;
+        while (k < picture.size() && (picture[k] == ' ' || picture[k] == '\t')) ++k;
+        bool only = k < picture.size();
+        bool any_m = false;
+        for (std::size_t i = k; i < picture.size(); ++i) {
+            if (picture[i] == 'm')
+                any_m = true;
+            else if (picture[i] != ' ')
+                only = false;
+        }
+        const long month = integer_part(value);
+        if (only && any_m && month >= 1 && month <= 12)
+            return format_date_month(static_cast<int>(month), picture);
+    }
+    // Sections.
+    std::vector<Item> all = tokenize(picture, true);
+    std::vector<std::vector<Item>> sections(1);
+    for (const Item& it : all) {
+        if (is_char(it, ';')) {
+            sections.emplace_back();
+        } else {
+            sections.back().push_back(it);
+        }
+    }
+    if (sections.size() > 3) sections.resize(3);
+    const bool negative = !value.empty() && value[0] == '-';
+    bool zero = !value.empty();
+    for (char c : value) zero = zero && (c == '0' || c == '.');
+    std::size_t chosen = 0;
+    bool sign_shown = false;
+    if (negative && sections.size() >= 2) {
+        chosen = 1;
+        sign_shown = true;
+    } else if (!negative && sections.size() == 3 && zero) {
+        chosen = 2;
+    }
+    std::string raw = raw_of(sections[chosen]);
+    if (raw.empty()) return {};
+    if (raw.size() > 59) raw.resize(59);
+    return format_number_section(value, tokenize(raw, true), sign_shown);
+}
+
+// ---- dates and times ------------------------------------------------------
+
+const char* const kWeekdays[] = {"Saturday",  "Sunday",   "Monday", "Tuesday",
+                                 "Wednesday", "Thursday", "Friday"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
+
+struct Civil {
+    long long y;
+    int m, d;
+};
+
+Civil civil_from_serial(long long serial) {
+    long long z = serial - 25569 + 719468;  // days from 0000-03-01
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (m <= 2), m, d};
+}
+
+bool is_date_letter(char c) {
+    return c == 'd' || c == 'm' || c == 'y';
+}
+bool is_time_letter(char c) {
+    return c == 'h' || c == 'm' || c == 's';
+}
+
+std::string two(long v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%02ld", v);
+    return b;
+}
+
+// Date text of a picture; false when the date cannot be shown (text holds
+// what was written before).
+bool date_text(long long serial, std::string_view pic, std::string& text) {
+    const Civil c = civil_from_serial(serial);
+    if (c.y < 1000 || c.y > 9999) return false;
+    const int weekday = static_cast<int>(((serial % 7) + 7) % 7);
+    std::vector<Item> items = tokenize(pic, false);
+    std::size_t i = 0;
+    while (i < items.size() && !(items[i].kind == Item::Char && is_date_letter(items[i].c))) ++i;
+    if (i == items.size()) return false;
+    while (i < items.size()) {
+        const char letter = items[i].c;
+        std::size_t run = 0;
+        while (i < items.size() && run < 4 && is_char(items[i], letter)) {
+            ++i;
+            ++run;
+        }
+        if (letter == 'd') {
+            if (run == 1)
+                text += std::to_string(c.d);
+            else if (run == 2)
+                text += two(c.d);
+            else if (run == 3)
+                text += std::string(kWeekdays[weekday]).substr(0, 3);
+            else
+                text += kWeekdays[weekday];
+        } else if (letter == 'm') {
+            if (run == 1)
+                text += std::to_string(c.m);
+            else if (run == 2)
+                text += two(c.m);
+            else if (run == 3)
+                text += std::string(kMonths[c.m - 1]).substr(0, 3);
+            else
+                text += kMonths[c.m - 1];
+        } else {
+            if (run == 2)
+                text += two(static_cast<long>(c.y % 100));
+            else if (run == 4)
+                text += std::to_string(c.y);
+            else
+                return false;
+        }
+        while (i < items.size() && !(items[i].kind == Item::Char && is_date_letter(items[i].c))) {
+            text += items[i].content;
+            ++i;
+        }
+    }
+    return true;
+}
+
+std::string format_date_month(int month, std::string_view picture) {
+    std::string text;
+    // Day 1 of the month in 1900: serial of 1 January 1900 is 2.
+    static const int kCum[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    date_text(2 + kCum[month - 1], picture, text);
+    return text;
+}
+
+// First occurrence of `pair` outside quoted text and backslash pairs.
+bool holds_pair(const std::vector<Item>& items, char letter) {
+    for (std::size_t i = 0; i + 1 < items.size(); ++i)
+        if (is_char(items[i], letter) && is_char(items[i + 1], letter)) return true;
+    return false;
+}
+
+std::string time_text(double fraction, std::string_view pic) {
+    const long secs = static_cast<long>(fraction * 86400 + 0.5);
+    long hours = secs / 3600;
+    const long minutes = (secs % 3600) / 60;
+    const long seconds = secs % 60;
+    std::vector<Item> items = tokenize(pic, false);
+
+    // AM/PM.
+    std::size_t a_at = items.size();
+    for (std::size_t k = 0; k < items.size() && a_at == items.size(); ++k)
+        if (is_char(items[k], 'A')) a_at = k;
+    for (std::size_t k = 0; k < items.size() && a_at == items.size(); ++k)
+        if (is_char(items[k], 'a')) a_at = k;
+    const bool twelve = a_at < items.size();
+    std::string marker;
+    std::size_t skip_to = a_at;  // past the P letter and its M
+    if (twelve) {
+        auto with_m = [&](std::size_t k) {
+            std::string m = items[k].content;
+            if (k + 1 < items.size() && (is_char(items[k + 1], 'M') || is_char(items[k + 1], 'm')))
+                m += items[k + 1].c;
+            return m;
+        };
+        std::size_t p_at = items.size();
+        for (std::size_t k = a_at + 1; k < items.size(); ++k) {
+            if (is_char(items[k], '/')) {
+                for (std::size_t j = k + 1; j < items.size(); ++j)
+                    if (is_char(items[j], 'P') || is_char(items[j], 'p')) {
+                        p_at = j;
+                        break;
+                    }
+                break;
+            }
+        }
+        skip_to = a_at + 1;
+        if (skip_to < items.size() &&
+            (is_char(items[skip_to], 'M') || is_char(items[skip_to], 'm')))
+            ++skip_to;
+        if (p_at < items.size()) {
+            skip_to = p_at + 1;
+            if (skip_to < items.size() &&
+                (is_char(items[skip_to], 'M') || is_char(items[skip_to], 'm')))
+                ++skip_to;
+        }
+        if (hours < 12) {
+            marker = with_m(a_at);
+            if (hours == 0) hours = 12;
+        } else {
+            if (p_at < items.size()) {
+                marker = with_m(p_at);
+            } else {
+                marker = items[a_at].c == 'A' ? "P" : "p";
+                std::string am = with_m(a_at);
+                if (am.size() > 1) marker += am[1];
+            }
+            if (hours > 12) hours -= 12;
+        }
+    }
+    const bool hh = holds_pair(items, 'h');
+    const bool mm = holds_pair(items, 'm');
+    const bool ss = holds_pair(items, 's');
+
+    std::size_t i = 0;
+    while (i < items.size() && !(items[i].kind == Item::Char && is_time_letter(items[i].c))) ++i;
+    if (i == items.size()) return {};
+    std::string text;
+    bool marker_written = false;
+    for (int part = 0; part < 3 && i < items.size(); ++part) {
+        const char letter = items[i].c;
+        while (i < items.size() && is_char(items[i], letter)) ++i;
+        if (letter == 'h')
+            text += hh ? two(hours) : std::to_string(hours);
+        else if (letter == 'm')
+            text += mm ? two(minutes) : std::to_string(minutes);
+        else
+            text += ss ? two(seconds) : std::to_string(seconds);
+        bool end = false;
+        while (i < items.size() && !(items[i].kind == Item::Char && is_time_letter(items[i].c))) {
+            if (twelve && i == a_at) {
+                text += marker;
+                marker_written = true;
+                i = skip_to;
+                end = true;
+                continue;
+            }
+            text += items[i].content;
+            ++i;
+        }
+        if (end) break;
+    }
+    if (twelve && !marker_written) text = marker + " " + text;
+    return text;
+}
+
+Formatted format_date(std::string_view value, std::string_view picture) {
+    Formatted f;
+    std::string lower(picture);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Letters inside quoted text and after a backslash are not picture
+    // characters: blank them out of the copy that is searched.
+    for (std::size_t k = 0; k < lower.size(); ++k) {
+        if (lower[k] == '\\') {
+            lower[k] = ' ';
+            if (k + 1 < lower.size()) lower[++k] = ' ';
+        } else if (lower[k] == '"') {
+            std::size_t end = lower.find('"', k + 1);
+            if (end == std::string::npos) end = lower.size() - 1;
+            for (std::size_t j = k; j <= end; ++j) lower[j] = ' ';
+            k = end;
+        }
+    }
+    const std::string head = lower.substr(0, lower.find(';'));
+    std::size_t time_at = head.find('h');
+    if (time_at == std::string::npos) time_at = head.find('s');
+    if (time_at == std::string::npos) time_at = head.find('a');
+    std::size_t date_at = head.find('d');
+    if (date_at == std::string::npos) date_at = head.find('y');
+    if (time_at == std::string::npos && date_at == std::string::npos) {
+        if (head.find('m') == std::string::npos) {
+            f.result = -3;
+            return f;
+        }
+        date_at = 0;
+    }
+    std::string date_pic, time_pic;
+    bool date_first = true;
+    if (date_at != std::string::npos && time_at != std::string::npos) {
+        if (time_at < date_at) {
+            date_first = false;
+            std::size_t m = head.find('m', time_at);
+            if (m != std::string::npos && m < date_at) {
+                std::size_t run_end = m;
+                while (run_end < head.size() && head[run_end] == 'm') ++run_end;
+                std::size_t next = head.find('m', run_end);
+                if (next != std::string::npos && next < date_at) date_at = next;
+            }
+            time_pic = std::string(picture.substr(0, date_at));
+            date_pic = std::string(picture.substr(date_at));
+        } else {
+            date_pic = std::string(picture.substr(0, time_at));
+            time_pic = std::string(picture.substr(time_at));
+        }
+    } else if (date_at != std::string::npos) {
+        date_pic = std::string(picture);
+    } else {
+        time_pic = std::string(picture);
+    }
+    if (date_pic.size() > 39) date_pic.resize(39);
+    if (time_pic.size() > 39) time_pic.resize(39);
+
+    const std::string_view int_text = value.substr(0, value.find('.'));
+    long long day = 0;
+    if (int_text.size() <= 24)
+        day = std::strtoll(std::string(int_text).c_str(), nullptr, 10);
+    else
+        day = (int_text[0] == '-') ? -1 : 0x7FFFFFFFFFFFll;
+    double fraction = 0;
+    if (auto p = value.find('.'); p != std::string_view::npos)
+        fraction = std::strtod(std::string(value.substr(p, 10)).c_str(), nullptr);
+
+    std::string date_out, time_out;
+    bool date_ok = true;
+    if (!date_pic.empty()) {
+        if (day < 1) {
+            if (date_pic.find(';') != std::string::npos) {
+                f.written = true;
+                f.text = format_number(value, picture);
+                return f;
+            }
+        } else {
+            date_pic = date_pic.substr(0, date_pic.find(';'));
+        }
+        if (day > 3000000 || day < -700000)
+            date_ok = false;
+        else
+            date_ok = date_text(day, date_pic, date_out);
+    }
+    if (!time_pic.empty()) time_out = time_text(fraction, time_pic);
+    f.written = true;
+    if (!date_ok) {
+        f.result = -1;
+        f.text = date_first ? date_out : time_out + date_out;
+        return f;
+    }
+    f.text = date_first ? date_out + time_out : time_out + date_out;
+    return f;
+}
+
+// ---- texts --------------------------------------------------------------
+
+std::string format_text(std::string_view value, std::string_view picture) {
+    std::vector<Item> items = tokenize(picture, true);
+    bool any = false, at = false;
+    for (const Item& it : items) {
+        if (it.kind != Item::Char) continue;
+        if (it.c == ' ' || it.c == '\t' || it.c == '\r' || it.c == '\n') continue;
+        if (it.c != '@' && it.c != 's' && it.c != ',' && it.c != '.') return std::string(value);
+        any = true;
+        at = at || it.c == '@';
+    }
+    if (!any) return std::string(value);
+    std::string out;
+    if (!at) {
+        out = std::string(value);
+        for (const Item& it : items) out += is_char(it, 's') ? std::string(" ") : it.raw;
+        return out;
+    }
+    for (const Item& it : items) {
+        if (is_char(it, '@'))
+            out += value;
+        else if (is_char(it, 's'))
+            out += ' ';
+        else
+            out += it.kind == Item::Char ? it.raw : it.content;
+    }
+    return out;
+}
+
+std::string plain_decimal(std::string_view value) {
+    if (value.find_first_of("eE") == std::string_view::npos) return std::string(value);
+    char* end = nullptr;
+    const std::string s(value);
+    const double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str()) return s;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.9f", v);
+    return buf;
+}
+
+}  // namespace
+
+Formatted format_value(std::string_view value_in, std::string_view picture, int type) {
+    Formatted f;
+    if (value_in.empty()) return f;
+    const Class cls = class_of(type);
+    std::string value(value_in);
+    if (cls != Class::Text) value = plain_decimal(value);
+    f.written = true;
+    if (picture.empty()) {
+        f.text = value;
+        if (cls == Class::Integer || cls == Class::Real) {
+            if (!f.text.empty() && f.text.back() == '.') f.text.pop_back();
+            if (auto p = f.text.find('.'); p != std::string::npos && f.text.size() > p + 3)
+                f.text.resize(p + 3);
+        }
+        return f;
+    }
+    switch (cls) {
+        case Class::Text:
+            f.text = format_text(value, picture);
+            return f;
+        case Class::Date:
+            return format_date(value, picture);
+        default:
+            f.text = format_number(value, picture);
+            return f;
+    }
+}
+
+}  // namespace tpl

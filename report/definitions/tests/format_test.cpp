@@ -1,0 +1,128 @@
+// Value formatting: the cases of the formatter's rules, by type class.
+#include "format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* value;
+    const char* picture;
+    int type;
+    const char* expected;
+    int result;
+};
+
+void check(const Case& c) {
+    const tpl::Formatted f = tpl::format_value(c.value, c.picture, c.type);
+    EXPECT_EQ(f.text, c.expected) << c.value << " with " << c.picture << " type " << c.type;
+    EXPECT_EQ(f.result, c.result) << c.value << " with " << c.picture;
+}
+
+TEST(FormatNumbers, PartExamplesAndEdges) {
+    const Case cases[] = {
+        {"1234.5", "#,##0.00", 7, "1,234.50", 0},
+        {"-1234.5", "#,##0.00", 7, "-1,234.50", 0},
+        {"0.125", "0.0%", 7, "12.5%", 0},
+        {"1234567", "#,##0,", 3, "1,235", 0},
+        {"12345", "0.00E+00", 3, "1.23E+04", 0},
+        {"0.00123", "0.00E+00", 7, "1.23E-03", 0},
+        {"0.5", "#.00", 7, ".50", 0},
+        {"0.5", "0.##", 7, "0.5", 0},
+        {"7", "000", 3, "007", 0},
+        {"3.456", "0", 7, "4", 0},
+        {"3.45", "0", 7, "4", 0},
+        {"3.44", "0", 7, "3", 0},
+        {"1234.5", "0.00", 7, "1234.50", 0},
+        {"-5", "#,##0.00;(#,##0.00)", 3, "(5.00)", 0},
+        {"0", "#,##0.00;-#,##0.00;\"Zero\"", 3, "Zero", 0},
+        {"0.000000000", "#,##0.00;-#,##0.00;\"Zero\"", 7, "Zero", 0},
+        {"-0.001", "0.00", 7, "0.00", 0},
+        {"1234567.891", "#,##0.00", 7, "1,234,567.89", 0},
+        {"1234567.891", "0.0,,", 7, "1.2", 0},
+        {"0.999", "0.0E+00", 7, "1.0E+00", 0},
+        {"99999", "0.0E+0", 3, "1.0E+5", 0},
+        {"1234.5", "#,##0.00;;;\"four\"", 7, "1,234.50", 0},
+        {"12", "0.00 \"kg\"", 3, "12.00 kg", 0},
+        {"5", "\\$0", 3, "$5", 0},
+        {"-5", "0;", 3, "", 0},
+        {"1234", "[Red]#,##0", 3, "1,234", 0},
+        {"3", "m", 3, "3", 0},
+        {"3", "mm", 3, "03", 0},
+        {"3", "mmm", 3, "Mar", 0},
+        {"3", "mmmm", 3, "March", 0},
+        {"13", "mm", 3, "mm", 0},
+        {"12.500000000", "0.0", 7, "12.5", 0},
+        {"1.000000000E11", "0", 7, "100000000000", 0},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(FormatNumbers, WithoutPictureCutNotRounded) {
+    const Case cases[] = {
+        {"12.500000000", "", 7, "12.50", 0},
+        {"0.129", "", 7, "0.12", 0},
+        {"123.", "", 3, "123", 0},
+        {"12.5", "", 7, "12.5", 0},
+        {"12.345678901", "", 7, "12.34", 0},
+        {"42", "", 3, "42", 0},
+        {"1.000000000", "", 15, "1.000000000", 0},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(FormatNumbers, SectionLongerThanLimitIsCut) {
+    // 60 zeros: only 59 of them are used.
+    const std::string pic(60, '0');
+    EXPECT_EQ(tpl::format_value("1", pic, 3).text, std::string(58, '0') + "1");
+}
+
+TEST(FormatNumbers, EmptyValueWritesNothing) {
+    const tpl::Formatted f = tpl::format_value("", "#,##0", 3);
+    EXPECT_FALSE(f.written);
+    EXPECT_EQ(f.result, 0);
+}
+
+TEST(FormatTexts, PictureRules) {
+    const Case cases[] = {
+        {"Smith", "s", 10, "Smith ", 0},       {"12", "@s\\k\\g", 10, "12 kg", 0},
+        {"abc", "\"<\"@\">\"", 1, "<abc>", 0}, {"abc", "x@", 10, "abc", 0},
+        {"abc", "\"lit\"", 10, "abc", 0},      {"abc", "@,.", 2, "abc,.", 0},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(FormatDates, PartExamplesAndEdges) {
+    const Case cases[] = {
+        {"35000.5", "dd/mm/yy hh:mm", 12, "28/10/95 12:00", 0},
+        {"35000", "dddd, mmmm d, yyyy", 12, "Saturday, October 28, 1995", 0},
+        {"35000.75", "h:mm AM/PM", 14, "6:00 PM", 0},
+        {"35000.25", "h:mm am/pm", 14, "6:00 am", 0},
+        {"35000.0", "h:mm A/P", 14, "12:00 A", 0},
+        {"0.25", "hh:mm:ss", 14, "06:00:00", 0},
+        {"2", "dd/mm/yyyy", 12, "01/01/1900", 0},
+        {"36526", "dd/mm/yyyy", 12, "01/01/2000", 0},
+        {"36526", "dddd", 12, "Saturday", 0},
+        {"36526", "ddd d mmm", 12, "Sat 1 Jan", 0},
+        {"36526", "\"day\" dd", 12, "01", 0},
+        {"36526", "hh:mm", 12, "00:00", 0},
+        {"0.999999", "hh:mm", 14, "24:00", 0},
+        {"36526.5", "hh:mm mm/dd/yy", 12, "12:00 01/01/00", 0},
+        {"36526", "DD/MM/YY", 12, "", -1},
+        {"36526", "d/m/y", 12, "1/1/", -1},
+        {"36526", "#,##0", 12, "", -3},
+        {"-700000", "dd/mm/yyyy", 12, "", -1},
+        {"0", "dd/mm/yy;;\"none\"", 12, "none", 0},
+        {"0", "dd/mm/yyyy", 12, "30/12/1899", 0},
+        {"36526", "", 12, "36526", 0},
+    };
+    for (const Case& c : cases) check(c);
+}
+
+TEST(FormatDates, NoLetterLeavesOutputUnwritten) {
+    const tpl::Formatted f = tpl::format_value("36526", "###", 12);
+    EXPECT_EQ(f.result, -3);
+    EXPECT_FALSE(f.written);
+}
+
+}  // namespace
