@@ -1,0 +1,408 @@
+#include "run.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "qv/marks.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxDepth = 200;
+constexpr std::size_t kMaxStack = 10000;
+constexpr std::size_t kMaxText = 16u * 1024 * 1024;
+
+struct RuntimeError {
+    std::string text;
+};
+
+int compare(const Value& a, const Value& b) {
+    if (a.numeric() && b.numeric()) {
+        const double x = a.num(), y = b.num();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const int c = a.str().compare(b.str());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+int position(const Value& v) {
+    const double n = v.num();
+    if (!std::isfinite(n) || n < 0 || n > 1e6) return -1;
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+Run::Run(Engine& engine, WORD session, std::shared_ptr<LoadedProgram> entry,
+         std::vector<std::string> args)
+    : engine_(engine), session_(session), entry_(std::move(entry)) {
+    for (auto& a : args) entry_args_.push_back(Value::of(std::move(a)));
+}
+
+void Run::enter(std::shared_ptr<LoadedProgram> prog, std::vector<Value> args) {
+    if (frames_.size() >= kMaxDepth) error("Too many nested calls");
+    Frame f;
+    f.locals.resize(prog->program.locals.size());
+    const std::size_t params = prog->program.params;
+    if (args.size() > params)
+        error("Too many arguments for " + prog->program.name + " (" + std::to_string(args.size()) +
+              " for " + std::to_string(params) + ")");
+    for (std::size_t i = 0; i < args.size(); ++i) f.locals[i] = std::move(args[i]);
+    f.pc = kCodeHeader;
+    f.base = stack_.size();
+    f.prog = std::move(prog);
+    frames_.push_back(std::move(f));
+    engine_.memory().set_current(frames_.back().prog->program.name, 0,
+                                 static_cast<int>(frames_.size()));
+}
+
+void Run::error(const std::string& text) {
+    throw RuntimeError{text};
+}
+
+Value Run::pop() {
+    if (stack_.size() <= (frames_.empty() ? 0 : frames_.back().base)) error("Stack underflow");
+    Value v = std::move(stack_.back());
+    stack_.pop_back();
+    return v;
+}
+
+void Run::reply(std::string text) {
+    if (!waiting_) return;
+    waiting_ = false;
+    stack_.push_back(Value::of(std::move(text)));
+}
+
+Value& Run::common(std::uint16_t block, std::uint16_t index) {
+    if (index == 0) error("Bad common index");
+    std::vector<Value>* area = &blank_;
+    if (block) {
+        const auto& names = frames_.back().prog->program.commons;
+        if (block > names.size()) error("Bad common block");
+        Session* s = engine_.session(session_);
+        if (!s) error("Session closed");
+        area = &s->commons[names[block - 1]];
+    }
+    if (area->size() < index) area->resize(index);
+    return (*area)[index - 1];
+}
+
+void Run::line(std::uint16_t number, bool breakpoint) {
+    Frame& f = frames_.back();
+    f.line = number;
+    EngineMemory& mem = engine_.memory();
+    mem.set_line(number, static_cast<int>(frames_.size()));
+    if (!debugging_ || !engine_.debugger()) return;
+    const std::string control = mem.control();
+    const bool stop =
+        breakpoint || (control.size() > 1 && (control[0] == '1' || control[1] != '0'));
+    if (!stop) return;
+    if (engine_.debugger()() == 1) debugging_ = false;
+    const std::string after = mem.control();
+    if (after.size() > 4 && after[3] == '1' && after[4] == '1') error("Aborted by the debugger");
+}
+
+RunEvent Run::step(int budget) {
+    try {
+        if (entry_) enter(std::move(entry_), std::move(entry_args_));
+        return execute(budget);
+    } catch (const RuntimeError& e) {
+        const Frame* f = frames_.empty() ? nullptr : &frames_.back();
+        const std::string where =
+            f ? " in " + f->prog->program.name + " line " + std::to_string(f->line) : "";
+        return {RunEvent::Failed, "Runtime error" + where + ": " + e.text, {}};
+    } catch (const ProcError& e) {
+        return {RunEvent::Failed, e.text, {}};
+    } catch (const StoreError& e) {
+        return {RunEvent::Failed, e.text, {}};
+    } catch (const CompileError& e) {
+        return {RunEvent::Failed,
+                "Compile error in line " + std::to_string(e.line) + ": " + e.text,
+                {}};
+    }
+}
+
+RunEvent Run::execute(int budget) {
+    if (waiting_) error("Callback not answered");
+    while (budget-- > 0) {
+        Frame& f = frames_.back();
+        if (f.prog->stale) error("Procedure " + f.prog->program.name + " changed while running");
+        std::size_t len = 0;
+        const std::uint8_t* code = engine_.memory().program_code(f.prog->element, len);
+        if (!code) error("Procedure code missing");
+        auto need = [&](std::size_t n) {
+            if (f.pc + n > len) error("Object code damaged");
+        };
+        auto u8 = [&]() {
+            need(1);
+            return code[f.pc++];
+        };
+        auto u16 = [&]() {
+            need(2);
+            const std::uint16_t v = static_cast<std::uint16_t>(code[f.pc] | (code[f.pc + 1] << 8));
+            f.pc += 2;
+            return v;
+        };
+        if (stack_.size() > kMaxStack) error("Expression stack overflow");
+        const std::uint8_t op = u8();
+        switch (op) {
+            case OP_LINE:
+            case OP_BREAK:
+                line(u16(), op == OP_BREAK);
+                break;
+            case OP_NUM: {
+                need(8);
+                double d;
+                std::memcpy(&d, code + f.pc, 8);
+                f.pc += 8;
+                stack_.push_back(Value::of(d));
+                break;
+            }
+            case OP_STR: {
+                const std::uint16_t n = u16();
+                need(n);
+                stack_.push_back(
+                    Value::of(std::string(reinterpret_cast<const char*>(code + f.pc), n)));
+                f.pc += n;
+                break;
+            }
+            case OP_LOADL: {
+                const std::uint16_t s = u16();
+                if (s >= f.locals.size()) error("Bad variable slot");
+                stack_.push_back(f.locals[s]);
+                break;
+            }
+            case OP_STOREL: {
+                const std::uint16_t s = u16();
+                if (s >= f.locals.size()) error("Bad variable slot");
+                f.locals[s] = pop();
+                break;
+            }
+            case OP_LOADC: {
+                const std::uint16_t b = u16(), i = u16();
+                stack_.push_back(common(b, i));
+                break;
+            }
+            case OP_STOREC: {
+                const std::uint16_t b = u16(), i = u16();
+                Value v = pop();
+                common(b, i) = std::move(v);
+                break;
+            }
+            case OP_EXTRACT:
+            case OP_REPLACE: {
+                const int depth = u8();
+                if (depth < 1 || depth > 3) error("Object code damaged");
+                Value with;
+                if (op == OP_REPLACE) with = pop();
+                int p[3] = {0, 0, 0};
+                for (int i = depth - 1; i >= 0; --i) {
+                    p[i] = position(pop());
+                    if (p[i] < 0) error("Bad position in a dynamic array");
+                }
+                const std::string array = pop().str();
+                if (op == OP_EXTRACT) {
+                    stack_.push_back(Value::of(extract(array, p[0], p[1], p[2])));
+                } else {
+                    if (p[0] == 0) error("Position 0 cannot be replaced");
+                    stack_.push_back(Value::of(replace(array, p[0], p[1], p[2], with.str())));
+                }
+                break;
+            }
+            case OP_ADD:
+            case OP_SUB:
+            case OP_MUL:
+            case OP_DIV: {
+                const Value b = pop(), a = pop();
+                if (!a.numeric() && !a.str().empty()) error("Not a number: \"" + a.str() + "\"");
+                if (!b.numeric() && !b.str().empty()) error("Not a number: \"" + b.str() + "\"");
+                const double x = a.num(), y = b.num();
+                double r = 0;
+                if (op == OP_ADD) r = x + y;
+                if (op == OP_SUB) r = x - y;
+                if (op == OP_MUL) r = x * y;
+                if (op == OP_DIV) {
+                    if (y == 0) error("Division by zero");
+                    r = x / y;
+                }
+                stack_.push_back(Value::of(r));
+                break;
+            }
+            case OP_CAT: {
+                const Value b = pop(), a = pop();
+                std::string s = a.str();
+                const std::string t = b.str();
+                if (s.size() + t.size() > kMaxText) error("Text too long");
+                stack_.push_back(Value::of(s + t));
+                break;
+            }
+            case OP_NEG:
+                stack_.push_back(Value::of(-pop().num()));
+                break;
+            case OP_EQ:
+            case OP_NE:
+            case OP_LT:
+            case OP_GT:
+            case OP_LE:
+            case OP_GE: {
+                const Value b = pop(), a = pop();
+                const int c = compare(a, b);
+                bool r = false;
+                if (op == OP_EQ) r = c == 0;
+                if (op == OP_NE) r = c != 0;
+                if (op == OP_LT) r = c < 0;
+                if (op == OP_GT) r = c > 0;
+                if (op == OP_LE) r = c <= 0;
+                if (op == OP_GE) r = c >= 0;
+                stack_.push_back(Value::of(r ? 1.0 : 0.0));
+                break;
+            }
+            case OP_AND:
+            case OP_OR: {
+                const bool b = pop().truth(), a = pop().truth();
+                stack_.push_back(Value::of((op == OP_AND ? (a && b) : (a || b)) ? 1.0 : 0.0));
+                break;
+            }
+            case OP_NOT:
+                stack_.push_back(Value::of(pop().truth() ? 0.0 : 1.0));
+                break;
+            case OP_JMP: {
+                const std::uint16_t t = u16();
+                if (t >= len) error("Object code damaged");
+                f.pc = t;
+                break;
+            }
+            case OP_JF: {
+                const std::uint16_t t = u16();
+                if (t >= len) error("Object code damaged");
+                if (!pop().truth()) f.pc = t;
+                break;
+            }
+            case OP_CALL: {
+                const int argc = u8();
+                const int n = u8();
+                need(static_cast<std::size_t>(n));
+                const std::string name(reinterpret_cast<const char*>(code + f.pc),
+                                       static_cast<std::size_t>(n));
+                f.pc += static_cast<std::size_t>(n);
+                std::vector<Value> args(static_cast<std::size_t>(argc));
+                for (int i = argc - 1; i >= 0; --i) args[static_cast<std::size_t>(i)] = pop();
+                if (const NativeProc* native = engine_.native(name)) {
+                    Session* s = engine_.session(session_);
+                    if (!s) error("Session closed");
+                    NativeCall call{engine_, *s, {}, {}};
+                    for (auto& a : args) call.args.push_back(a.str());
+                    (*native)(call);
+                    stack_.push_back(
+                        Value::of(call.results.empty() ? std::string() : call.results.front()));
+                    break;
+                }
+                auto prog = engine_.program(name);
+                if (!prog) error("Procedure " + name + " not found");
+                enter(std::move(prog), std::move(args));
+                break;
+            }
+            case OP_CALLBACK: {
+                const char letter = static_cast<char>(u8());
+                const int argc = u8();
+                std::vector<std::string> args(static_cast<std::size_t>(argc));
+                for (int i = argc - 1; i >= 0; --i) args[static_cast<std::size_t>(i)] = pop().str();
+                std::string text = "$";
+                if (letter == 'E') {
+                    text += "U";
+                    text += qv::PART_MARK;
+                    text += "GET_EVENT";
+                } else {
+                    text += letter;
+                    if (letter == 'B') text += qv::PART_MARK;  // the unused first part
+                }
+                for (const auto& a : args) {
+                    text += qv::PART_MARK;
+                    text += a;
+                }
+                waiting_ = true;
+                return {RunEvent::Callback, std::move(text), {}};
+            }
+            case OP_BUILTIN: {
+                const int id = u8();
+                const int argc = u8();
+                std::vector<Value> a(static_cast<std::size_t>(argc));
+                for (int i = argc - 1; i >= 0; --i) a[static_cast<std::size_t>(i)] = pop();
+                auto mark = [&](const Value& v) {
+                    const std::string s = v.str();
+                    if (s.size() != 1) error("A separator is one character");
+                    return s[0];
+                };
+                switch (id) {
+                    case BI_LEN:
+                        stack_.push_back(Value::of(static_cast<double>(a[0].str().size())));
+                        break;
+                    case BI_DCOUNT: {
+                        const std::string s = a[0].str();
+                        stack_.push_back(Value::of(
+                            s.empty() ? 0.0 : static_cast<double>(qv::count_parts(s, mark(a[1])))));
+                        break;
+                    }
+                    case BI_UPCASE: {
+                        std::string s = a[0].str();
+                        for (char& c : s)
+                            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                        stack_.push_back(Value::of(std::move(s)));
+                        break;
+                    }
+                    case BI_FIELD: {
+                        const int n = position(a[2]);
+                        if (n < 0) error("Bad position");
+                        stack_.push_back(Value::of(std::string(
+                            qv::field(a[0].str(), mark(a[1]), static_cast<std::size_t>(n)))));
+                        break;
+                    }
+                    case BI_NUM:
+                        stack_.push_back(Value::of(a[0].numeric() ? 1.0 : 0.0));
+                        break;
+                    case BI_TRIM: {
+                        std::string s = a[0].str();
+                        const auto b = s.find_first_not_of(' ');
+                        const auto e = s.find_last_not_of(' ');
+                        stack_.push_back(Value::of(
+                            b == std::string::npos ? std::string() : s.substr(b, e - b + 1)));
+                        break;
+                    }
+                    default:
+                        error("Object code damaged");
+                }
+                break;
+            }
+            case OP_PRINT:
+                return {RunEvent::Output, pop().str(), {}};
+            case OP_FAIL:
+                return {RunEvent::Failed, pop().str(), {}};
+            case OP_POP:
+                pop();
+                break;
+            case OP_RET: {
+                const int n = u8();
+                std::vector<Value> values(static_cast<std::size_t>(n));
+                for (int i = n - 1; i >= 0; --i) values[static_cast<std::size_t>(i)] = pop();
+                stack_.resize(f.base);
+                frames_.pop_back();
+                if (frames_.empty()) {
+                    RunEvent done{RunEvent::Done, {}, {}};
+                    for (auto& v : values) done.values.push_back(v.str());
+                    return done;
+                }
+                stack_.push_back(values.empty() ? Value::of(std::string()) : std::move(values[0]));
+                Frame& caller = frames_.back();
+                engine_.memory().set_current(caller.prog->program.name, caller.line,
+                                             static_cast<int>(frames_.size()));
+                break;
+            }
+            default:
+                error("Bad opcode " + std::to_string(op));
+        }
+    }
+    return {RunEvent::Continue, {}, {}};
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// The interpreter: runs object code from engine memory, a slice at a time, and
+// stops at every output, callback and end, so a request advances per poll.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+struct RunEvent {
+    enum Kind { Continue, Output, Callback, Done, Failed } kind = Continue;
+    std::string text;                 // Output, Callback, Failed
+    std::vector<std::string> values;  // Done
+};
+
+class Run {
+  public:
+    Run(Engine& engine, WORD session, std::shared_ptr<LoadedProgram> entry,
+        std::vector<std::string> args);
+    // Runs up to `budget` instructions.
+    RunEvent step(int budget);
+    // The client's answer to the last callback.
+    void reply(std::string text);
+
+  private:
+    struct Frame {
+        std::shared_ptr<LoadedProgram> prog;
+        std::size_t pc = 0;
+        std::vector<Value> locals;
+        std::size_t base = 0;  // value stack height at entry
+        int line = 0;
+    };
+    void enter(std::shared_ptr<LoadedProgram> prog, std::vector<Value> args);
+    RunEvent execute(int budget);
+    [[noreturn]] void error(const std::string& text);
+    Value pop();
+    Value& common(std::uint16_t block, std::uint16_t index);
+    void line(std::uint16_t number, bool breakpoint);
+
+    Engine& engine_;
+    WORD session_;
+    std::shared_ptr<LoadedProgram> entry_;  // entered at the first step
+    std::vector<Value> entry_args_;
+    std::vector<Frame> frames_;
+    std::vector<Value> stack_;
+    std::vector<Value> blank_;
+    bool waiting_ = false;
+    bool debugging_ = true;
+};
+
+}  // namespace engine
