@@ -1,0 +1,53 @@
+// What a run asks of the desktop, in one narrow interface: the message pump,
+// the quit request, the run time's own error box, the abort message and its
+// broadcast to the top-level windows. The default goes to the desktop's own
+// calls; tests may put a scripted desktop in its place.
+#pragma once
+
+#include <cstdint>
+
+#include "win/types.h"
+
+namespace vekrun {
+
+using win::HWND;
+using win::LPARAM;
+using win::UINT;
+using win::WORD;
+
+struct PumpMessage {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WORD wParam = 0;
+    LPARAM lParam = 0;
+};
+
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+    // Takes the next waiting message of the task's queue (any window); false
+    // when none is waiting.
+    virtual bool peek_message(PumpMessage& msg) = 0;
+    // TranslateMessage and DispatchMessage.
+    virtual void dispatch(const PumpMessage& msg) = 0;
+    virtual void post_quit(int exit_code) = 0;
+    // The run time's answer box with one OK button and the stop icon, owned by
+    // the run's parent window (stands for the full answer box of the run
+    // time's dialogs until they exist).
+    virtual void error_box(HWND parent, const char* text) = 0;
+    // The number of the registered message "NBABORT".
+    virtual UINT abort_message() = 0;
+    // Sends the message to every top-level window; answers the enumeration's
+    // result (nonzero when every window was visited).
+    virtual int send_to_top_level_windows(UINT message, WORD wParam, LPARAM lParam) = 0;
+};
+
+// The desktop the run time uses now, never null.
+Desktop& desktop();
+// Puts another desktop in place (nullptr restores the default); answers the
+// one that was in place.
+Desktop* set_desktop(Desktop* replacement);
+
+constexpr UINT kWM_QUIT = 0x0012;
+
+}  // namespace vekrun

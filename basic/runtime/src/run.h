@@ -1,0 +1,119 @@
+// The interpreter's state of one run, reached from its run context.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "basic/module.h"
+#include "string_heap.h"
+#include "vekrun/run_context.h"
+
+namespace vekrun {
+
+constexpr WORD kStackSize = 2048;
+constexpr WORD kStackStart = 2046;
+constexpr WORD kStackGuard = 0x80;
+
+// An error on its way to the run's catch point.
+struct RunError {
+    WORD value;
+    WORD code;
+};
+
+// Raises an error of the run: sets wErrValue and wErrCode and unwinds to the
+// catch point. Code 1 cannot be trapped.
+[[noreturn]] void raise_error(tagRUNCONTEXT& ctx, WORD value, WORD code);
+[[noreturn]] inline void raise_error(tagRUNCONTEXT& ctx, WORD value) {
+    raise_error(ctx, value, value);
+}
+// A module or a host handed in something that breaks the run's memory rules
+// (a stack address outside the stack, a handle that names no block): error 1,
+// not trappable.
+[[noreturn]] void raise_fatal(tagRUNCONTEXT& ctx);
+
+struct tagRUNRES;
+
+class Run {
+  public:
+    tagRUNCONTEXT ctx{};
+    BYTE* stack = nullptr;  // kStackSize bytes
+    HGLOBAL stack_block = 0;
+    StringHeap* heap = nullptr;
+    std::span<const BYTE> code;   // the locked code block
+    std::span<const BYTE> debug;  // the locked debug block, empty when none
+    std::vector<bool> starts;     // instruction starts, from the loader check
+    std::vector<WORD> lines;      // the line table
+    std::vector<WORD> levels;     // ON ERROR levels, one per procedure activation
+    WORD task_key = 0;
+    WORD ip = 0;               // offset of the instruction being executed
+    WORD next = 0;             // offset of the next instruction
+    bool transferred = false;  // the handler set next itself
+    bool quit_seen = false;    // the pump took a WM_QUIT
+    int quit_code = 0;
+    unsigned long long budget = 0;  // instructions left before a forced stop; 0 = none
+
+    // Registers.
+    BYTE* reg(WORD r) { return ctx.registers + r; }
+    WORD reg16(WORD r) const {
+        return static_cast<WORD>(ctx.registers[r] | (ctx.registers[r + 1] << 8));
+    }
+    void set_reg16(WORD r, WORD v) { basic::put_word(ctx.registers + r, v); }
+    std::int32_t reg32(WORD r) const {
+        return static_cast<std::int32_t>(basic::get_dword(ctx.registers + r));
+    }
+    void set_reg32(WORD r, std::int32_t v) {
+        basic::put_dword(ctx.registers + r, static_cast<DWORD>(v));
+    }
+    float regf(WORD r) const {
+        float f;
+        std::memcpy(&f, ctx.registers + r, 4);
+        return f;
+    }
+    void set_regf(WORD r, float f) { std::memcpy(ctx.registers + r, &f, 4); }
+    double regd(WORD r) const {
+        double d;
+        std::memcpy(&d, ctx.registers + r, 8);
+        return d;
+    }
+    void set_regd(WORD r, double d) { std::memcpy(ctx.registers + r, &d, 8); }
+    WORD sp() const { return reg16(basic::REG_SP); }
+    void set_sp(WORD v) { set_reg16(basic::REG_SP, v); }
+    WORD fp() const { return reg16(basic::REG_FP); }
+    WORD gp() const { return reg16(basic::REG_GP); }
+
+    // The evaluation stack, by 16-bit offset; an access outside it is fatal.
+    BYTE* stack_at(WORD offset, int width) {
+        if (static_cast<unsigned>(offset) + static_cast<unsigned>(width) > kStackSize)
+            raise_fatal(ctx);
+        return stack + offset;
+    }
+    WORD stack_word(WORD offset) { return basic::get_word(stack_at(offset, 2)); }
+    void set_stack_word(WORD offset, WORD v) { basic::put_word(stack_at(offset, 2), v); }
+    void push(WORD v) {
+        const WORD top = static_cast<WORD>(sp() - 2);
+        if (sp() < 2) raise_error(ctx, 11);
+        set_stack_word(top, v);
+        set_sp(top);
+    }
+    WORD pop() {
+        const WORD v = stack_word(sp());
+        set_sp(static_cast<WORD>(sp() + 2));
+        return v;
+    }
+
+    // Where execution goes next when a handler transfers control; a target
+    // that is no instruction start is fatal (a return address off the stack).
+    void jump(WORD target) {
+        if (target >= starts.size() || !starts[target]) raise_fatal(ctx);
+        next = target;
+        transferred = true;
+    }
+};
+
+inline Run& run_of(tagRUNCONTEXT& ctx) {
+    return *ctx.run;
+}
+
+}  // namespace vekrun

@@ -1,0 +1,38 @@
+// Making and freeing the per-run resource block.
+#include "run_resources.h"
+
+#include <new>
+
+namespace vekrun {
+namespace {
+
+// Each of these belongs to the built-ins that open the resource; they fill
+// them in when they exist. A run that opened nothing has nothing to end.
+void destroy_message_window(tagRUNRES& res) {
+    res.hwndMsgWnd = 0;
+}
+void end_dde_conversations(tagRUNRES& res) {
+    res.cDdeConv = 0;
+}
+void close_all_channels(tagRUNRES& res) {
+    res.cFiles = 0;
+}
+void free_event_queue(tagRUNRES& res) {
+    res.eventQueue = nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<tagRUNRES> create_run_resources() {
+    return std::unique_ptr<tagRUNRES>(new (std::nothrow) tagRUNRES());
+}
+
+void free_run_resources(std::unique_ptr<tagRUNRES> res) {
+    if (!res) return;
+    destroy_message_window(*res);
+    end_dde_conversations(*res);
+    close_all_channels(*res);
+    free_event_queue(*res);
+}
+
+}  // namespace vekrun

@@ -1,0 +1,22 @@
+// The table of running programs: every run from just before its first
+// instruction to just after its last, keyed by the host's task key, so that
+// ABORTTASK can reach it.
+#pragma once
+
+#include <cstdint>
+
+#include "vekrun/run_context.h"
+
+namespace vekrun {
+
+void register_run(WORD key, tagRUNCONTEXT* context);
+// Frees the first in-use entry (lowest index) with the key.
+void unregister_run(WORD key);
+// Sets the stop flag of the first run with the key, or of every run for -1
+// (0xFFFF); then sends "NBABORT" (wParam = key, lParam = 0) to every top-level
+// window. Answers the enumeration's result.
+int abort_task(WORD key);
+// The number of runs registered now (for tests).
+int running_count();
+
+}  // namespace vekrun

@@ -1,0 +1,71 @@
+// The string heap of one run: one 64 KB segment that starts with the copy of
+// the module's data block and holds every string, array and dialog block of
+// the run. Blocks are reached by 16-bit handles at or above the constant
+// boundary (the size of the data-block copy); a handle is the block's offset
+// in the segment, so blocks never move while they live.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "win/types.h"
+
+namespace vekrun {
+
+using win::BYTE;
+using win::DWORD;
+using win::HGLOBAL;
+using win::WORD;
+
+class StringHeap {
+  public:
+    static constexpr DWORD kSegmentSize = 0x10000;
+    static constexpr DWORD kInitialRoom = 1024;
+
+    // A heap holding a copy of the data block; nullptr when it cannot be made
+    // (no memory, or a data block too large for one segment with room).
+    static std::unique_ptr<StringHeap> create(std::span<const BYTE> data);
+    ~StringHeap();
+    StringHeap(const StringHeap&) = delete;
+    StringHeap& operator=(const StringHeap&) = delete;
+
+    HGLOBAL selector() const { return segment_; }
+    WORD const_limit() const { return const_limit_; }
+    // The heap's size as the platform's local heap would report it: the data
+    // block plus 1024 bytes at first, growing toward 64 KB as blocks need room.
+    DWORD size() const { return size_; }
+
+    // A zero-filled block of the given size, or 0 when there is no room.
+    WORD alloc(DWORD bytes);
+    // Frees a block; 0 does nothing. Answers false for a handle that names no block.
+    bool free(WORD handle);
+    // Resizes a block keeping its bytes (new bytes zero); the handle may change.
+    // Answers 0 when there is no room (the block is left as it was).
+    WORD realloc(WORD handle, DWORD bytes);
+    bool is_block(WORD handle) const {
+        return handle >= const_limit_ && (handle & 1) == 0 && live_[handle / 2] != 0;
+    }
+    // The usable size of a block (0 for a handle that names none).
+    DWORD block_size(WORD handle) const { return is_block(handle) ? live_[handle / 2] : 0; }
+    BYTE* at(WORD offset) { return base_ + offset; }
+    const BYTE* at(WORD offset) const { return base_ + offset; }
+    // The number of blocks alive (for tests).
+    std::size_t live_blocks() const { return live_count_; }
+
+  private:
+    StringHeap() = default;
+    void release(DWORD offset, DWORD size);
+
+    HGLOBAL segment_ = 0;
+    BYTE* base_ = nullptr;
+    WORD const_limit_ = 0;
+    DWORD first_block_ = 0;
+    DWORD size_ = 0;
+    std::vector<DWORD> live_;      // block size by offset / 2; 0 = no block there
+    std::map<DWORD, DWORD> free_;  // free runs: offset -> size
+    std::size_t live_count_ = 0;
+};
+
+}  // namespace vekrun

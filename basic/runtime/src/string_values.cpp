@@ -1,0 +1,152 @@
+// String values of a run and the built-in call frame.
+#include "string_values.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vekrun {
+
+std::string_view string_text(tagRUNCONTEXT& ctx, WORD handle) {
+    if (handle == 0) return {};
+    StringHeap& heap = *run_of(ctx).heap;
+    if (handle < ctx.wConstLimit) {
+        if (static_cast<DWORD>(handle) + 2 > ctx.wConstLimit) raise_fatal(ctx);
+        const WORD length = basic::get_word(heap.at(handle));
+        if (static_cast<DWORD>(handle) + 2 + length + 1 > ctx.wConstLimit) raise_fatal(ctx);
+        return {reinterpret_cast<const char*>(heap.at(handle)) + 2, length};
+    }
+    const DWORD size = heap.block_size(handle);
+    if (size < 3) raise_fatal(ctx);
+    const WORD length = basic::get_word(heap.at(handle));
+    if (static_cast<DWORD>(length) + 3 > size) raise_fatal(ctx);
+    return {reinterpret_cast<const char*>(heap.at(handle)) + 2, length};
+}
+
+WORD alloc_string_block(tagRUNCONTEXT& ctx, WORD n) {
+    const WORD h = run_of(ctx).heap->alloc(static_cast<DWORD>(n) + 3);
+    if (h != 0) basic::put_word(run_of(ctx).heap->at(h), n);
+    return h;
+}
+
+WORD new_string(tagRUNCONTEXT& ctx, std::string_view text) {
+    if (text.size() > 0xFFFF) return 0;
+    // The text may lie in the heap itself: keep its offset, not its pointer.
+    StringHeap& heap = *run_of(ctx).heap;
+    const BYTE* base = heap.at(0);
+    const auto* p = reinterpret_cast<const BYTE*>(text.data());
+    const bool inside = p >= base && p < base + StringHeap::kSegmentSize;
+    const std::ptrdiff_t from = inside ? p - base : 0;
+    const WORD h = alloc_string_block(ctx, static_cast<WORD>(text.size()));
+    if (h == 0) return 0;
+    std::memmove(heap.at(h) + 2, inside ? heap.at(0) + from : p, text.size());
+    return h;
+}
+
+WORD new_string_or_raise(tagRUNCONTEXT& ctx, std::string_view text) {
+    const WORD h = new_string(ctx, text);
+    if (h == 0) raise_error(ctx, 301, 1);
+    return h;
+}
+
+void free_string_value(tagRUNCONTEXT& ctx, WORD handle) {
+    if (handle < ctx.wConstLimit) return;
+    if (!run_of(ctx).heap->free(handle)) raise_fatal(ctx);
+}
+
+WORD duplicate_string(tagRUNCONTEXT& ctx, WORD handle) {
+    const std::string_view text = string_text(ctx, handle);
+    if (text.empty()) return 0;
+    return new_string_or_raise(ctx, text);
+}
+
+WORD concat_strings(tagRUNCONTEXT& ctx, WORD a, WORD b) {
+    if (a == 0 && b == 0) return 0;
+    const std::string_view ta = string_text(ctx, a);
+    const std::string_view tb = string_text(ctx, b);
+    if (ta.size() + tb.size() > 0xFFFF) raise_error(ctx, 301, 1);
+    StringHeap& heap = *run_of(ctx).heap;
+    // Both texts lie in the segment, which never moves: offsets stay valid.
+    const auto offset_of = [&heap](std::string_view t) {
+        return static_cast<DWORD>(reinterpret_cast<const BYTE*>(t.data()) - heap.at(0));
+    };
+    const DWORD oa = ta.empty() ? 0 : offset_of(ta);
+    const DWORD ob = tb.empty() ? 0 : offset_of(tb);
+    const WORD h = alloc_string_block(ctx, static_cast<WORD>(ta.size() + tb.size()));
+    if (h == 0) raise_error(ctx, 301, 1);
+    if (!ta.empty()) std::memcpy(heap.at(h) + 2, heap.at(0) + oa, ta.size());
+    if (!tb.empty()) std::memcpy(heap.at(h) + 2 + ta.size(), heap.at(0) + ob, tb.size());
+    return h;
+}
+
+int compare_strings(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    if (c != 0) return c;
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::int16_t compare_string_values(tagRUNCONTEXT& ctx, int kind, WORD a, WORD b) {
+    int c = 0;
+    if (a != b) c = compare_strings(string_text(ctx, a), string_text(ctx, b));
+    bool truth = false;
+    switch (kind) {
+        case 0:
+            truth = c == 0;
+            break;
+        case 1:
+            truth = c > 0;
+            break;
+        default:
+            truth = c >= 0;
+            break;
+    }
+    return truth ? -1 : 0;
+}
+
+WORD param_slot_offset(tagRUNCONTEXT& ctx, int i) {
+    Run& r = run_of(ctx);
+    return r.stack_word(static_cast<WORD>(r.sp() + 2 * (i + 1)));
+}
+
+DWORD param_get_dword(tagRUNCONTEXT& ctx, int i) {
+    Run& r = run_of(ctx);
+    if (i == -1) return r.stack_word(r.sp());
+    return basic::get_dword(r.stack_at(param_slot_offset(ctx, i), 4));
+}
+
+WORD param_get_word(tagRUNCONTEXT& ctx, int i) {
+    return run_of(ctx).stack_word(param_slot_offset(ctx, i));
+}
+
+void param_set_word(tagRUNCONTEXT& ctx, int i, WORD value) {
+    if (i == -1) return;
+    run_of(ctx).set_stack_word(param_slot_offset(ctx, i), value);
+}
+
+void param_set_dword(tagRUNCONTEXT& ctx, int i, DWORD value) {
+    if (i == -1) return;
+    basic::put_dword(run_of(ctx).stack_at(param_slot_offset(ctx, i), 4), value);
+}
+
+float param_get_single(tagRUNCONTEXT& ctx, int i) {
+    float f;
+    std::memcpy(&f, run_of(ctx).stack_at(param_slot_offset(ctx, i), 4), 4);
+    return f;
+}
+
+void param_set_single(tagRUNCONTEXT& ctx, int i, float value) {
+    std::memcpy(run_of(ctx).stack_at(param_slot_offset(ctx, i), 4), &value, 4);
+}
+
+double param_get_double(tagRUNCONTEXT& ctx, int i) {
+    double d;
+    std::memcpy(&d, run_of(ctx).stack_at(param_slot_offset(ctx, i), 8), 8);
+    return d;
+}
+
+void param_set_double(tagRUNCONTEXT& ctx, int i, double value) {
+    std::memcpy(run_of(ctx).stack_at(param_slot_offset(ctx, i), 8), &value, 8);
+}
+
+}  // namespace vekrun
