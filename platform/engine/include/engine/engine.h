@@ -227,5 +227,6 @@ class Engine {
 
 // The native procedures over the store that every engine has.
 void register_core_procedures(Engine& engine);
+void register_repository_procedures(Engine& engine);
 
 }  // namespace engine

@@ -1,0 +1,154 @@
+// The native procedures of the repository: entity types, classes and entities,
+// their related records, and entity locks. Entities are rows of SYSREPOS keyed
+// by their entity key (application*type*class*name); types are rows of
+// SYSREPOSTYPES (title FM description FM execute flag FM operations).
+#include <set>
+
+#include "engine/engine.h"
+#include "qv/entity_id.h"
+#include "qv/marks.h"
+
+namespace engine {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+// The entities of an application ("" = every application) and type.
+std::vector<qv::EntityId> entities(Store& store, std::string_view app, std::string_view type) {
+    std::vector<qv::EntityId> out;
+    for (const auto& key : store.keys("SYSREPOS")) {
+        auto id = qv::EntityId::parse(key);
+        if (!id) continue;
+        if (!app.empty() && id->application != app) continue;
+        if (!type.empty() && id->type != type) continue;
+        out.push_back(std::move(*id));
+    }
+    return out;
+}
+
+// The related-record table of each repository request operation.
+const char* request_table(int op) {
+    switch (op) {
+        case 0:
+        case 1:
+            return "SYSREPOSUSEDBY";
+        case 2:
+        case 3:
+            return "SYSREPOSUSES";
+        case 8:
+        case 9:
+            return "SYSREPOSDOCS";
+        case 20:
+            return "SYSREPOSHIST";
+        case 21:
+            return "SYSREPOSBORROWED";
+        case 22:
+            return "SYSREPOSINHERITED";
+        case 23:
+        case 24:
+        case 25:
+            return "SYSREPOS";
+        default:
+            return nullptr;
+    }
+}
+
+bool is_set(int op) {
+    return op == 1 || op == 3 || op == 9 || op == 24;
+}
+
+}  // namespace
+
+void register_repository_procedures(Engine& e) {
+    e.register_native("GET_REPOS_TYPES",
+                      [](NativeCall& c) { c.results = c.engine.store().keys("SYSREPOSTYPES"); });
+    e.register_native("GET_REPOS_CLASSES", [](NativeCall& c) {
+        std::set<std::string> classes;
+        for (const auto& id : entities(c.engine.store(), upper(c.arg(1)), upper(c.arg(2))))
+            classes.insert(id.klass);
+        c.results.assign(classes.begin(), classes.end());
+    });
+    e.register_native("R_GET_REPOS_ENTITIES", [](NativeCall& c) {
+        const bool flags = c.arg(4) == "1";
+        const std::string klass = upper(c.arg(3));
+        for (const auto& id : entities(c.engine.store(), upper(c.arg(1)), upper(c.arg(2)))) {
+            if (!klass.empty() && id.klass != klass) continue;
+            std::string entry = id.name;
+            if (flags) {
+                // E executable, C compilable, D has documents: from the type's operations.
+                const auto type = c.engine.store().read_row("SYSREPOSTYPES", id.type);
+                const std::string ops =
+                    type ? std::string(qv::field(*type, qv::FIELD_MARK, 4)) : "";
+                std::string letters;
+                for (const auto& [op, letter] :
+                     {std::pair{"EXECUTE", "E"}, {"COMPILE", "C"}, {"GETDOCUMENT", "D"}})
+                    for (auto part : qv::split(ops, qv::VALUE_MARK))
+                        if (part == op) letters += letter;
+                entry += qv::VALUE_MARK + letters;
+            }
+            c.results.push_back(entry);
+        }
+    });
+    e.register_native("REPOS_REQUEST", [](NativeCall& c) {
+        const int op = std::atoi(c.arg(1).c_str());
+        const char* table = request_table(op);
+        if (!table) throw ProcError{"REP100 Unknown repository request " + c.arg(1)};
+        const std::string& key = c.arg(2);
+        if (is_set(op)) {
+            if (op == 24 && !c.engine.store().read_row("SYSREPOS", key))
+                throw ProcError{"REP120 Entity " + key + " not found"};
+            c.engine.store().write_row(table, key, c.arg(3));
+            c.results.push_back("1");
+        } else if (auto rec = c.engine.store().read_row(table, key)) {
+            c.results.push_back(*rec);
+        }
+    });
+    // Locks: SYSREPOSLOCKS rows hold the user who locked; SYSREPOSCHECKOUTS
+    // rows mark entities checked out.
+    e.register_native("REPOS_LOCK", [](NativeCall& c) {
+        Store& s = c.engine.store();
+        const std::string& key = c.arg(1);
+        if (!s.read_row("SYSREPOS", key)) throw ProcError{"REP120 Entity " + key + " not found"};
+        if (s.read_row("SYSREPOSCHECKOUTS", key)) return c.results.push_back("1");
+        if (auto holder = s.read_row("SYSREPOSLOCKS", key))
+            return c.results.push_back(*holder == c.session.user ? "3" : "2");
+        s.write_row("SYSREPOSLOCKS", key, c.session.user);
+        c.results.push_back("0");
+    });
+    e.register_native("REPOS_UNLOCK", [](NativeCall& c) {
+        Store& s = c.engine.store();
+        const std::string& key = c.arg(1);
+        if (auto holder = s.read_row("SYSREPOSLOCKS", key)) {
+            if (*holder != c.session.user) return c.results.push_back("2");
+            s.delete_row("SYSREPOSLOCKS", key);
+        }
+        c.results.push_back("0");
+    });
+    e.register_native("REPOS_QUERY_LOCK", [](NativeCall& c) {
+        Store& s = c.engine.store();
+        const std::string& key = c.arg(1);
+        if (s.read_row("SYSREPOSCHECKOUTS", key)) return c.results.push_back("1");
+        if (auto holder = s.read_row("SYSREPOSLOCKS", key))
+            return c.results.push_back(*holder == c.session.user ? "3" : "0");
+        c.results.push_back("10");
+    });
+    e.register_native("GET_USER_LEVEL", [](NativeCall& c) {
+        Store& s = c.engine.store();
+        const auto app = s.read_row("SYSAPPS", upper(c.arg(1)));
+        const std::string db = app ? std::string(qv::field(*app, qv::FIELD_MARK, 2)) : "";
+        for (const std::string& d : {db, std::string("SYSPROG")}) {
+            if (d.empty()) continue;
+            if (auto u = s.user(d, upper(c.arg(2))))
+                return c.results.push_back(std::to_string(u->level));
+        }
+        c.results.push_back("-1");
+    });
+}
+
+}  // namespace engine

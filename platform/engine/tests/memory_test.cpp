@@ -1,0 +1,118 @@
+// The engine's memory as the debugger reads it: object code in the object-code
+// array, loaded names, the current procedure and line, the control string, and
+// a breakpoint patched into the code.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "client_loop.h"
+#include "engine/test_engine.h"
+#include "qv/marks.h"
+
+namespace {
+
+using engine::EngineMemory;
+using engine::FarPtr;
+
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t u32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+TEST(EngineMemory, DescriptorsAndTheStateBlockSitAtTheirOffsets) {
+    EngineMemory mem;
+    engine::Arena& a = mem.arena();
+    const std::uint8_t* state = a.at(mem.state(), engine::kStateSize);
+    ASSERT_NE(state, nullptr);
+    const FarPtr context = u32(state + engine::STATE_CONTEXT);
+    EXPECT_EQ(context, mem.context_entry(1));
+    EXPECT_EQ(mem.context_entry(39) - context, 608u);
+    EXPECT_EQ(mem.context_entry(173) - context, 2752u);
+    mem.set_string(mem.context_entry(36), "PROC");
+    const std::uint8_t* d = a.at(mem.context_entry(36), 16);
+    EXPECT_EQ(u16(d), engine::DESC_STRING);
+    EXPECT_EQ(u16(d + 2), 4);
+    EXPECT_EQ(std::memcmp(a.at(u32(d + 4), 4), "PROC", 4), 0);
+    mem.set_line(12, 3);
+    d = a.at(mem.context_entry(37), 16);
+    EXPECT_EQ(u16(d), engine::DESC_LONG);
+    EXPECT_EQ(u32(d + 8), (3u << 16) | 12u);
+    // Far pointers outside any block read nothing.
+    EXPECT_EQ(a.at(0), nullptr);
+    EXPECT_EQ(a.at(mem.state() + engine::kStateSize, 1), nullptr);
+    EXPECT_EQ(a.at(0x7FFF0000), nullptr);
+}
+
+TEST(EngineMemory, LoadedProgramsAreListedWithTheirObjectCode) {
+    engine::TestEngine eng;
+    eng.procedure("MAIN", "PROCEDURE MAIN\nX = SUB(1)\nRETURN X");
+    eng.procedure("SUB", "PROCEDURE SUB(A)\nRETURN A + 1");
+    const HSESSION s = eng.open_session();
+    EngineMemory& mem = eng->memory();
+    mem.set_control("0000000");
+    EXPECT_EQ(enginetest::run_request(s, "RUN MAIN").results, std::vector<std::string>{"2"});
+    EXPECT_EQ(mem.control()[5], '1');  // programs changed since the last stop
+    EXPECT_EQ(mem.string_of(mem.context_entry(engine::CTX_LOADED_NAMES)),
+              "\x04MAIN\xFE\x03SUB\xFE");
+    engine::Arena& a = mem.arena();
+    const std::uint8_t* arr = a.at(mem.context_entry(engine::CTX_OBJECT_CODE), 16);
+    EXPECT_EQ(u16(arr), engine::DESC_ARRAY);
+    EXPECT_EQ(u16(arr + 12), 2);
+    const auto sub = eng->program("SUB");
+    const std::uint8_t* elem = a.at(u32(arr + 4) + 16 * 2, 16);
+    ASSERT_NE(elem, nullptr);
+    EXPECT_EQ(u16(elem + 2), sub->program.code.size());
+    const std::uint8_t* code = a.at(u32(elem + 4), sub->program.code.size());
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(std::memcmp(code, sub->program.code.data(), sub->program.code.size()), 0);
+    EXPECT_EQ(code[sub->program.line_map[1]], engine::OP_LINE);
+}
+
+TEST(EngineMemory, ABreakpointInTheCodeCallsTheDebugger) {
+    engine::TestEngine eng;
+    eng.procedure("STEPS", "PROCEDURE STEPS\nX = 1\nX = X + 1\nRETURN X");
+    const HSESSION s = eng.open_session();
+    auto prog = eng->program("STEPS");
+    EngineMemory& mem = eng->memory();
+    std::size_t len = 0;
+    std::uint8_t* code = mem.program_code(prog->element, len);
+    code[prog->program.line_map[2]] = engine::OP_BREAK;  // as the debugger patches it
+    std::vector<std::string> stops;
+    eng->set_debugger([&]() {
+        stops.push_back(
+            mem.string_of(mem.context_entry(engine::CTX_PROC_NAME)) + ":" +
+            std::to_string(u32(mem.arena().at(mem.context_entry(37), 16) + 8) & 0xFFFF));
+        return 0;
+    });
+    EXPECT_EQ(enginetest::run_request(s, "RUN STEPS").results, std::vector<std::string>{"2"});
+    EXPECT_EQ(stops, std::vector<std::string>{"STEPS:3"});
+    // Tracing stops at every line; an abort written into the control string ends the request.
+    stops.clear();
+    mem.set_control("0100000");
+    eng->set_debugger([&]() {
+        stops.push_back("stop");
+        mem.set_control("0001100");
+        return 0;
+    });
+    const auto out = enginetest::run_request(s, "RUN STEPS");
+    EXPECT_EQ(out.final_status, 4);
+    EXPECT_EQ(out.outputs.back(), "Runtime error in STEPS line 2: Aborted by the debugger");
+    EXPECT_EQ(stops.size(), 1u);
+}
+
+TEST(EngineMemory, AReloadedProcedureRunsItsNewCode) {
+    engine::TestEngine eng;
+    eng.procedure("V", "PROCEDURE V\nRETURN 1");
+    const HSESSION s = eng.open_session();
+    EXPECT_EQ(enginetest::run_request(s, "RUN V").results, std::vector<std::string>{"1"});
+    eng.procedure("V", "PROCEDURE V\nRETURN 2");
+    EXPECT_EQ(enginetest::run_request(s, "RUN V").results, std::vector<std::string>{"2"});
+    EXPECT_EQ(eng->memory().string_of(eng->memory().context_entry(engine::CTX_LOADED_NAMES)),
+              "\x01V\xFE");
+}
+
+}  // namespace
