@@ -95,6 +95,13 @@ bool catch_error(Run& run) {
                 run.next = static_cast<WORD>(run.ip + 4);
                 for (;;) {
                     if (run.next + 2u > run.code.size() || !run.starts[run.next]) break;
+                    // The after-call instructions run straight on; a transfer of
+                    // control or another call is no part of them and ends the
+                    // clean-up before it runs (so no clean-up can loop).
+                    const int op = basic::get_word(run.code.data() + run.next) >> 3;
+                    if (basic::op_info(op).transfers || op == basic::OP_CALLB ||
+                        op == basic::OP_CALLDLL || op == basic::OP_CALLDLLF)
+                        break;
                     const bool go_on = step(run);
                     if (!go_on || (basic::get_word(run.ctx.lpIP) >> 3) == basic::OP_RESTORE) break;
                 }

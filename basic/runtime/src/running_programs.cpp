@@ -74,4 +74,10 @@ int running_count() {
     return n;
 }
 
+int run_slot(const tagRUNCONTEXT* context) {
+    for (WORD i = 0; i < g_table.used; ++i)
+        if (g_table.entries[i].context == context) return i;
+    return -1;
+}
+
 }  // namespace vekrun

@@ -16,7 +16,9 @@ void unregister_run(WORD key);
 // (0xFFFF); then sends "NBABORT" (wParam = key, lParam = 0) to every top-level
 // window. Answers the enumeration's result.
 int abort_task(WORD key);
-// The number of runs registered now (for tests).
+// The number of runs registered now, and the slot of a run's entry (-1 when
+// it has none); for tests.
 int running_count();
+int run_slot(const tagRUNCONTEXT* context);
 
 }  // namespace vekrun

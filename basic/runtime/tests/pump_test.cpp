@@ -1,0 +1,150 @@
+// The message pump of a run: when it runs, stop requests, WM_QUIT, ABORTTASK,
+// nested runs from a window procedure, and built-in numbers nobody serves.
+#include "interpreter.h"
+#include "run_fixture.h"
+#include "running_programs.h"
+
+namespace vekrun::testing {
+namespace {
+
+class Pump : public RunTest {
+  protected:
+    void TearDown() override {
+        set_instruction_budget(0);
+        RunTest::TearDown();
+    }
+    tagRUNCONTEXT* running = nullptr;
+};
+
+TEST_F(Pump, RunsAfterTheFirstInstructionAndEveryTwentieth) {
+    // CALLB 300 notes the context; then 99 counted instructions adding 1 to R1.
+    std::string text = "main: CALLB 300\n";
+    for (int i = 0; i < 99; ++i) text += "ADDI R1, 1\n";
+    text += "END";
+    on_probe = [this](tagRUNCONTEXT& ctx) { running = &ctx; };
+    std::vector<int> at;
+    desk.on_peek = [&] {
+        at.push_back(running ? static_cast<std::int16_t>(run_of(*running).reg16(basic::REG_T1))
+                             : -1);
+    };
+    EXPECT_EQ(run(text), 0);
+    EXPECT_EQ(at, (std::vector<int>{0, 20, 40, 60, 80, 99}));
+}
+
+TEST_F(Pump, TakenForwardTransfersDoNotCount) {
+    // Ten counted instructions, with a taken forward jump between each.
+    std::string text = "main:\n";
+    for (int i = 0; i < 21; ++i)
+        text += "ADDI R1, 1; JMP l" + std::to_string(i) + "\nl" + std::to_string(i) + ":\n";
+    text += "END";
+    EXPECT_EQ(run(text), 0);
+    EXPECT_EQ(desk.peeks, 2);  // after instruction 1 and after the 21st counted one
+}
+
+TEST_F(Pump, WmQuitStopsTheRunQuietlyAndReachesTheHost) {
+    desk.queue.push_back({0x10, 0x0111, 1, 0});
+    desk.queue.push_back({0, kWM_QUIT, 3, 0});
+    desk.queue.push_back({0x10, 0x0111, 2, 0});
+    std::vector<WORD> dispatched;
+    desk.on_dispatch = [&](const PumpMessage& m) { dispatched.push_back(m.wParam); };
+    EXPECT_EQ(run("main:\n.line 1\nLDI R0, 1; CALLB 300; END"), 0);
+    EXPECT_TRUE(snapshots.empty());  // stopped after the first instruction
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(dispatched, (std::vector<WORD>{1}));
+    EXPECT_EQ(desk.quits, (std::vector<int>{3}));  // posted again for the host's loop
+    EXPECT_EQ(desk.queue.size(), 1u);              // the message after the quit stays
+}
+
+TEST_F(Pump, AbortTaskStopsALoopMadeOnlyOfJumps) {
+    set_instruction_budget(1000000);  // the test cannot hang if stopping fails
+    int peeks = 0;
+    desk.on_peek = [&] {
+        if (++peeks == 3) abort_task(7);
+    };
+    EXPECT_EQ(run("main:\n.line 1\nLDI R0, 1\nloop: JMP loop"), 0);
+    EXPECT_EQ(peeks, 3);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(desk.broadcasts.size(), 1u);
+    EXPECT_EQ(desk.broadcasts[0].message, 0xC123u);  // "NBABORT" to the top-level windows
+    EXPECT_EQ(desk.broadcasts[0].wParam, 7);
+    EXPECT_EQ(desk.broadcasts[0].lParam, 0);
+    EXPECT_EQ(running_count(), 0);
+}
+
+TEST_F(Pump, NestedRunFromAWindowProcedure) {
+    // The outer run's pump dispatches a message whose window procedure runs
+    // another module to its end; the outer run then goes on.
+    auto inner = module("main: LDI R0, 2; CALLB 300; END");
+    std::vector<int> inner_results;
+    desk.queue.push_back({0x20, 0x0400, 0, 0});
+    desk.on_dispatch = [&](const PumpMessage&) {
+        EXPECT_EQ(running_count(), 1);
+        inner_results.push_back(execute(request(inner)));
+    };
+    EXPECT_EQ(run("main: LDI R0, 1; LDI R0, 3; CALLB 300; END"), 0);
+    EXPECT_EQ(inner_results, (std::vector<int>{0}));
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(snapshots[0].i(basic::REG_T0), 2);  // the inner run, during the outer pump
+    EXPECT_EQ(snapshots[1].i(basic::REG_T0), 3);  // the outer one, its registers untouched
+    EXPECT_EQ(running_count(), 0);
+}
+
+TEST_F(Pump, AbortTaskWithASharedKeyStopsTheLowerSlot) {
+    // Inner and outer run share key 7: ABORTTASK(7) marks only the run in the
+    // lower slot of the table; the other runs on to its end.
+    auto inner = module("main: CALLB 301; LDI R0, 1; CALLB 300; END");
+    tagRUNCONTEXT* outer_ctx = nullptr;
+    int outer_slot = -1, inner_slot = -1;
+    on_probe = [&](tagRUNCONTEXT& ctx) {
+        if (numbers.back() == 303) outer_ctx = &ctx;
+        if (numbers.back() == 301) {
+            outer_slot = run_slot(outer_ctx);
+            inner_slot = run_slot(&ctx);
+            abort_task(7);
+        }
+    };
+    desk.queue.push_back({0x20, 0x0400, 0, 0});
+    desk.on_dispatch = [&](const PumpMessage&) { EXPECT_EQ(execute(request(inner)), 0); };
+    EXPECT_EQ(run("main: CALLB 303; LDI R0, 1; LDI R0, 5; CALLB 302; END"), 0);
+    ASSERT_GE(outer_slot, 0);
+    ASSERT_GE(inner_slot, 0);
+    if (outer_slot < inner_slot) {
+        EXPECT_EQ(numbers, (std::vector<WORD>{303, 301, 300}));  // the outer run stopped
+    } else {
+        EXPECT_EQ(numbers, (std::vector<WORD>{303, 301, 302}));  // the inner run stopped
+    }
+
+    // Key -1 stops every run.
+    numbers.clear();
+    on_probe = [](tagRUNCONTEXT& ctx) { abort_task(0xFFFF); };
+    desk.queue.push_back({0x20, 0x0400, 0, 0});
+    EXPECT_EQ(run("main: LDI R0, 1; CALLB 302; END"), 0);
+    EXPECT_EQ(numbers, (std::vector<WORD>{301}));
+    EXPECT_EQ(desk.broadcasts.back().wParam, 0xFFFF);
+}
+
+TEST_F(Pump, BuiltinNumbersNobodyServes) {
+    tagRUNREQUEST r = request(module("main: CALLB 310; LDI R0, 4; CALLB 289; CALLB 0; END"));
+    r.lpfnBuiltinExt = nullptr;
+    EXPECT_EQ(execute(r), 0);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_GE(desk.boxes.size(), 1u);
+    EXPECT_EQ(desk.boxes[0], "Built in command/function out of range");
+}
+
+TEST_F(Pump, ExclusiveSwitchesThePumpOff) {
+    on_probe = [](tagRUNCONTEXT& ctx) { ctx.wPumpCount = 0; };
+    std::string text = "main: LDI R0, 1; CALLB 300\n";
+    for (int i = 0; i < 50; ++i) text += "ADDI R1, 1\n";
+    EXPECT_EQ(run(text + "END"), 0);
+    EXPECT_EQ(desk.peeks, 1);
+}
+
+TEST_F(Pump, InstructionBudgetEndsARun) {
+    set_instruction_budget(100);
+    EXPECT_EQ(run("main: loop: ADDI R0, 1; JMP loop"), 0);
+    EXPECT_EQ(running_count(), 0);
+}
+
+}  // namespace
+}  // namespace vekrun::testing
