@@ -132,7 +132,7 @@ class Compiler {
                 std::string sym(1, c);
                 for (const char* t : two)
                     if (line.substr(i, 2) == t) sym = t;
-                if (std::strchr("+-*/:=<>()[],", c) == nullptr)
+                if (std::strchr("+-*/:=<>()[],@", c) == nullptr)
                     fail(std::string("Unexpected character '") + c + "'");
                 toks_.push_back({Token::Sym, sym, 0});
                 i += sym.size();
@@ -474,6 +474,17 @@ class Compiler {
             emit(first == "PRINT" ? OP_PRINT : OP_FAIL);
         } else if (first == "CALL") {
             ++pos_;
+            if (accept_sym("@")) {
+                // CALL @VAR(args): the procedure named by the variable's value.
+                load(var(ident()));
+                int n = 0;
+                if (accept_sym("(")) n = arguments();
+                expect_end();
+                emit(OP_CALLI);
+                emit(static_cast<std::uint8_t>(n));
+                emit(OP_POP);
+                return;
+            }
             const std::string name = ident();
             if (accept_sym("("))
                 call(name);

@@ -279,23 +279,33 @@ RunEvent Run::execute(int budget) {
                 if (!pop().truth()) f.pc = t;
                 break;
             }
-            case OP_CALL: {
+            case OP_CALL:
+            case OP_CALLI: {
                 const int argc = u8();
-                const int n = u8();
-                need(static_cast<std::size_t>(n));
-                const std::string name(reinterpret_cast<const char*>(code + f.pc),
-                                       static_cast<std::size_t>(n));
-                f.pc += static_cast<std::size_t>(n);
+                std::string name;
+                if (op == OP_CALL) {
+                    const int n = u8();
+                    need(static_cast<std::size_t>(n));
+                    name.assign(reinterpret_cast<const char*>(code + f.pc),
+                                static_cast<std::size_t>(n));
+                    f.pc += static_cast<std::size_t>(n);
+                }
                 std::vector<Value> args(static_cast<std::size_t>(argc));
                 for (int i = argc - 1; i >= 0; --i) args[static_cast<std::size_t>(i)] = pop();
+                if (op == OP_CALLI) {
+                    name = pop().str();
+                    for (char& ch : name)
+                        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+                    if (name.empty() || name.size() > 255)
+                        error("Bad procedure name \"" + name + "\"");
+                }
                 if (const NativeProc* native = engine_.native(name)) {
                     Session* s = engine_.session(session_);
                     if (!s) error("Session closed");
                     NativeCall call{engine_, *s, {}, {}};
                     for (auto& a : args) call.args.push_back(a.str());
                     (*native)(call);
-                    stack_.push_back(
-                        Value::of(call.results.empty() ? std::string() : call.results.front()));
+                    stack_.push_back(Value::of(qv::join(call.results, qv::FIELD_MARK)));
                     break;
                 }
                 auto prog = engine_.program(name);
@@ -392,7 +402,14 @@ RunEvent Run::execute(int budget) {
                     for (auto& v : values) done.values.push_back(v.str());
                     return done;
                 }
-                stack_.push_back(values.empty() ? Value::of(std::string()) : std::move(values[0]));
+                if (values.size() == 1) {
+                    stack_.push_back(std::move(values[0]));
+                } else {
+                    // A call's value holds every value returned, at FIELD_MARK.
+                    std::vector<std::string> texts;
+                    for (const auto& v : values) texts.push_back(v.str());
+                    stack_.push_back(Value::of(qv::join(texts, qv::FIELD_MARK)));
+                }
                 Frame& caller = frames_.back();
                 engine_.memory().set_current(caller.prog->program.name, caller.line,
                                              static_cast<int>(frames_.size()));

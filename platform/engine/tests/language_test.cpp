@@ -91,6 +91,19 @@ TEST(EngineLanguage, CallsPassArgumentsAndCommonsAreShared) {
     EXPECT_EQ(run_request(s, "RUN OUTER 5").results,
               (std::vector<std::string>{"12", "2", "bumped"}));
     EXPECT_EQ(run_request(s, "RUN NATIVE").results, std::vector<std::string>{"rec"});
+    // A call's value holds every returned value; CALL @ calls by a name in a variable.
+    eng.row("T", "K2", "");
+    eng.procedure("PAIR", "PROCEDURE PAIR\nRETURN \"a\", \"b\"");
+    eng.procedure("SETLAST", "PROCEDURE SETLAST(V)\nCOMMON /APP/ LAST\nLAST = V");
+    eng.procedure("INDIRECT",
+                  "PROCEDURE INDIRECT(WHO)\nCOMMON /APP/ LAST\nCALL @WHO(\"via \" : WHO)\n"
+                  "RETURN PAIR(), LIST_KEYS(\"T\"), LAST");
+    EXPECT_EQ(run_request(s, "RUN INDIRECT 'setlast'").results,
+              (std::vector<std::string>{"a\xFE"
+                                        "b",
+                                        "K1\xFEK2", "via setlast"}));
+    EXPECT_EQ(run_request(s, "RUN INDIRECT ''").outputs.back(),
+              "Runtime error in INDIRECT line 3: Bad procedure name \"\"");
 }
 
 TEST(EngineLanguage, RuntimeErrorsFailTheRequestWithAnOutputText) {

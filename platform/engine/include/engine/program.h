@@ -45,6 +45,7 @@ enum Op : std::uint8_t {
     OP_FAIL = 44,
     OP_RET = 45,  // u8 value count
     OP_POP = 46,
+    OP_CALLI = 47,   // u8 argument count: name, arguments -> first result
     OP_BREAK = 231,  // a line instruction with a breakpoint set by the debugger
 };
 

@@ -1,0 +1,73 @@
+// The demo home as the build made it: its window definition, and its event
+// procedure handing a click to the handler, which asks the user.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "../../platform/engine/tests/client_loop.h"
+#include "engine/test_engine.h"
+#include "qv/marks.h"
+
+namespace {
+
+class DemoHome : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        copy_ = std::filesystem::temp_directory_path() /
+                ("qvdemo-" + std::to_string(::getpid()) + ".db");
+        std::filesystem::copy_file(QV_DEMO_STORE, copy_,
+                                   std::filesystem::copy_options::overwrite_existing);
+        engine::Options o;
+        o.store_path = copy_.string();
+        eng_ = std::make_unique<engine::TestEngine>(o);
+        session_ = eng_->open_session();
+        ASSERT_NE(session_, 0);
+    }
+    void TearDown() override {
+        eng_.reset();
+        std::filesystem::remove(copy_);
+    }
+    std::filesystem::path copy_;
+    std::unique_ptr<engine::TestEngine> eng_;
+    HSESSION session_ = 0;
+};
+
+TEST_F(DemoHome, StartsItsEntryWindow) {
+    const auto out = enginetest::run_request(session_, "RUN START_QVWIN 'CUSTFORM'", {}, 1);
+    ASSERT_EQ(out.results.size(), 1u);
+    const auto defs = qv::split(out.results[0], qv::FIELD_MARK);
+    ASSERT_EQ(defs.size(), 5u);
+    EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 3), "WINDOW");
+    EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 22), "DEMO*QVWINEXE**CUSTFORM");
+    EXPECT_EQ(qv::field(defs[3], qv::VALUE_MARK, 21), "CLICK*CUST_OK");
+}
+
+TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
+    const std::string PM(1, qv::PART_MARK);
+    const auto out = enginetest::run_request(
+        session_,
+        "RUN RUN_EVENT 'DEMO*QVWINEXE**CUSTFORM', 'CUSTFORM.OK', 'PUSHBUTTON', 'CLICK*CUST_OK'",
+        [&](const std::string& cb) -> std::string {
+            if (cb.rfind("$G", 0) == 0) return "Emmy Noether";
+            if (cb.rfind("$B", 0) == 0) return "6";
+            return "1";
+        });
+    EXPECT_EQ(out.final_status, 3);
+    EXPECT_EQ(out.results, std::vector<std::string>{"1"});
+    EXPECT_EQ(out.callbacks,
+              (std::vector<std::string>{
+                  "$G" + PM + "CUSTFORM.NAME" + PM + "TEXT",
+                  "$B" + PM + PM + "Save customer Emmy Noether?" + PM + "Customers" + PM + "4",
+                  "$M" + PM + "CUSTFORM.LIST" + PM + "INSERT" + PM + "Emmy Noether",
+              }));
+    EXPECT_EQ((*eng_)->store().read_row("CUSTOMERS", "C4"), std::string("Emmy Noether"));
+}
+
+TEST_F(DemoHome, GreetingPrintsAndAnswers) {
+    const auto out = enginetest::run_request(session_, "RUN GREETING ''");
+    EXPECT_EQ(out.outputs, std::vector<std::string>{"Greeting world"});
+    EXPECT_EQ(out.results, std::vector<std::string>{"Hello, world"});
+}
+
+}  // namespace
