@@ -1,0 +1,231 @@
+// Printing: a printer DC writes its document as a PDF file, a page for each
+// page printed. Escape answers the codes the system uses.
+#include <cairo-pdf.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "gdi_internal.h"
+
+namespace win::gdi {
+namespace {
+
+std::string& print_directory() {
+    static std::string dir = [] {
+        const char* env = std::getenv("QV_PRINT_DIR");
+        return std::string(env ? env : ".");
+    }();
+    return dir;
+}
+
+std::vector<diag::PrintedDocument>& printed() {
+    static std::vector<diag::PrintedDocument> docs;
+    return docs;
+}
+
+// A file name made of the document's name: letters, digits, '-' and '_' only,
+// so a document name cannot lead the file elsewhere.
+std::string file_for(const std::string& name) {
+    std::string base;
+    for (char c : name)
+        base += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    if (base.empty()) base = "document";
+    if (base.size() > 64) base.resize(64);
+    return print_directory() + "/" + base + ".pdf";
+}
+
+void finish_job(Dc& d, bool aborted) {
+    if (!d.job) return;
+    PrintJob& job = *d.job;
+    if (!aborted && (job.in_page || job.pages == 0)) {
+        ++job.pages;
+    }
+    cairo_surface_finish(job.surface.get());
+    printed().push_back(diag::PrintedDocument{job.name, job.file, job.pages, aborted});
+    d.job.reset();
+    d.target = nullptr;
+}
+
+}  // namespace
+
+void set_print_directory(const std::string& directory) {
+    print_directory() = directory;
+}
+
+}  // namespace win::gdi
+
+namespace win {
+using namespace gdi;
+
+int StartDoc(HDC h, const DOCINFO* info) {
+    Dc* d = dc(h);
+    if (!d || d->kind != DcKind::Printer || d->job) return SP_ERROR;
+    PrintJob job;
+    job.name = info && info->lpszDocName ? info->lpszDocName : "";
+    if (info && info->lpszOutput && *info->lpszOutput)
+        job.file = info->lpszOutput;
+    else
+        job.file = file_for(job.name);
+    job.surface.reset(cairo_pdf_surface_create(job.file.c_str(), d->width * 72.0 / d->dpi,
+                                               d->height * 72.0 / d->dpi));
+    if (cairo_surface_status(job.surface.get()) != CAIRO_STATUS_SUCCESS) return SP_ERROR;
+    job.in_page = false;
+    d->job = std::move(job);
+    d->target = d->job->surface.get();
+    record(*d,
+           "StartDoc(" + quoted(d->job->name.c_str(), static_cast<int>(d->job->name.size())) + ")");
+    static int next_job = 1;
+    return next_job++;
+}
+
+int StartPage(HDC h) {
+    Dc* d = dc(h);
+    if (!d || !d->job) return SP_ERROR;
+    d->job->in_page = true;
+    return 1;
+}
+
+int EndPage(HDC h) {
+    Dc* d = dc(h);
+    if (!d || !d->job) return SP_ERROR;
+    if (d->abort_proc && !d->abort_proc(h, 0)) {
+        AbortDoc(h);
+        return SP_APPABORT;
+    }
+    cairo_surface_show_page(d->job->surface.get());
+    ++d->job->pages;
+    d->job->in_page = false;
+    record(*d, "EndPage() page " + std::to_string(d->job->pages));
+    return 1;
+}
+
+int EndDoc(HDC h) {
+    Dc* d = dc(h);
+    if (!d || !d->job) return SP_ERROR;
+    record(*d, "EndDoc()");
+    finish_job(*d, false);
+    return 1;
+}
+
+int AbortDoc(HDC h) {
+    Dc* d = dc(h);
+    if (!d || !d->job) return SP_ERROR;
+    record(*d, "AbortDoc()");
+    finish_job(*d, true);
+    return 1;
+}
+
+int SetAbortProc(HDC h, ABORTPROC proc) {
+    Dc* d = dc(h);
+    if (!d) return SP_ERROR;
+    d->abort_proc = proc;
+    return 1;
+}
+
+int Escape(HDC h, int escape, int in_bytes, LPCSTR in_data, void* out_data) {
+    Dc* d = dc(h);
+    if (!d) return 0;
+    const bool printer = d->kind == DcKind::Printer || d->kind == DcKind::Info;
+    auto out_point = [&](int x, int y) {
+        if (!out_data) return 0;
+        POINT p{x, y};
+        std::memcpy(out_data, &p, sizeof p);
+        return 1;
+    };
+    switch (escape) {
+        case QUERYESCSUPPORT: {
+            if (!in_data || in_bytes < 2) return 0;
+            std::int16_t code = 0;
+            std::memcpy(&code, in_data, 2);
+            switch (code) {
+                case QUERYESCSUPPORT:
+                    return 1;
+                case NEWFRAME:
+                case ABORTDOC:
+                case STARTDOC:
+                case ENDDOC:
+                case SETABORTPROC:
+                case GETPHYSPAGESIZE:
+                case GETPRINTINGOFFSET:
+                case GETSCALINGFACTOR:
+                case SETCOPYCOUNT:
+                case GETTECHNOLOGY:
+                case DRAFTMODE:
+                    return printer ? 1 : 0;
+                case MOUSETRAILS:
+                    return printer ? 0 : 1;
+                default:
+                    return 0;
+            }
+        }
+        case GETPRINTINGOFFSET:
+            return printer ? out_point(0, 0) : 0;
+        case GETPHYSPAGESIZE:
+            return printer ? out_point(d->width, d->height) : 0;
+        case GETSCALINGFACTOR:
+            return printer ? out_point(0, 0) : 0;
+        case STARTDOC: {
+            if (!printer) return 0;
+            std::string name =
+                in_data ? std::string(in_data, static_cast<std::size_t>(std::max(0, in_bytes)))
+                        : "";
+            if (const auto z = name.find('\0'); z != std::string::npos) name.resize(z);
+            DOCINFO di{sizeof(DOCINFO), name.c_str(), nullptr};
+            return StartDoc(h, &di) > 0 ? 1 : SP_ERROR;
+        }
+        case NEWFRAME:
+            return printer ? EndPage(h) : 0;
+        case ENDDOC:
+            return printer ? EndDoc(h) : 0;
+        case ABORTDOC:
+            return printer ? AbortDoc(h) : 0;
+        case SETABORTPROC: {
+            if (!printer) return 0;
+            d->abort_proc = reinterpret_cast<ABORTPROC>(const_cast<char*>(in_data));
+            return 1;
+        }
+        case SETCOPYCOUNT: {
+            if (!printer) return 0;
+            int copies = 1;
+            if (in_data && in_bytes >= 2) {
+                std::int16_t c = 1;
+                std::memcpy(&c, in_data, 2);
+                copies = std::max<int>(1, c);
+            }
+            d->copies = copies;
+            if (out_data) {
+                const std::int16_t c = static_cast<std::int16_t>(copies);
+                std::memcpy(out_data, &c, 2);
+            }
+            return 1;
+        }
+        case GETTECHNOLOGY: {
+            if (!printer) return 0;
+            if (out_data) std::memcpy(out_data, "PDF", 4);
+            return 1;
+        }
+        case DRAFTMODE:
+            return printer ? 1 : 0;
+        case MOUSETRAILS:
+            if (printer) return 0;
+            if (recording()) {
+                std::int16_t trails = 0;
+                if (in_data && in_bytes >= 2) std::memcpy(&trails, in_data, 2);
+                record(*d, "Escape(MOUSETRAILS," + std::to_string(trails) + ")");
+            }
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+namespace diag {
+std::vector<PrintedDocument> take_printed_documents() {
+    std::vector<PrintedDocument> out;
+    out.swap(printed());
+    return out;
+}
+}  // namespace diag
+
+}  // namespace win

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gdi_support.h"
+#include "win/gdi.h"
+
+using namespace win;
+
+namespace {
+
+// The bytes of a .BMP file: 4x2 pixels, 8 bits, a colour table of three,
+// stored bottom-up as the files are.
+std::vector<BYTE> bmp_file() {
+    BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 4, 2, 1, 8, BI_RGB, 0, 0, 0, 3, 0};
+    const RGBQUAD colors[3] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};  // red, green, blue
+    const BYTE rows[8] = {2, 2, 2, 2,                                            // bottom row: blue
+                          0, 1, 0, 1};  // top row: red green red green
+    BITMAPFILEHEADER f{0x4D42, 0, 0, 0, 0};
+    f.bfOffBits = sizeof f + sizeof h + sizeof colors;
+    f.bfSize = f.bfOffBits + sizeof rows;
+    std::vector<BYTE> out(f.bfSize);
+    std::memcpy(out.data(), &f, sizeof f);
+    std::memcpy(out.data() + sizeof f, &h, sizeof h);
+    std::memcpy(out.data() + sizeof f + sizeof h, colors, sizeof colors);
+    std::memcpy(out.data() + f.bfOffBits, rows, sizeof rows);
+    return out;
+}
+
+}  // namespace
+
+TEST(GdiDib, ABmpFileBecomesABitmapWithItsColours) {
+    const std::vector<BYTE> file = bmp_file();
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, file.data(), sizeof fh);
+    // The header follows the 14-byte file header: copy it to aligned memory.
+    std::vector<std::uint32_t> info_copy((fh.bfOffBits - sizeof fh + 3) / 4);
+    std::memcpy(info_copy.data(), file.data() + sizeof fh, fh.bfOffBits - sizeof fh);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(info_copy.data());
+    ASSERT_EQ(gdi::dib_bits_size(info->bmiHeader), 8u);
+    ASSERT_EQ(gdi::dib_color_count(info->bmiHeader), 3u);
+    ASSERT_LE(fh.bfOffBits + gdi::dib_bits_size(info->bmiHeader), file.size());
+    const HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    const HBITMAP bm = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT,
+                                      file.data() + fh.bfOffBits, info, DIB_RGB_COLORS);
+    ASSERT_NE(bm, 0);
+    DeleteDC(screen);
+    const HDC dc = CreateCompatibleDC(0);
+    const HGDIOBJ old = SelectObject(dc, bm);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 3, 1), RGB(0, 0, 255));
+    // Back out as a 24-bit DIB: bottom row first.
+    BITMAPINFO out{};
+    out.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<BYTE> bits(gdi::dib_bits_size(out.bmiHeader));
+    ASSERT_EQ(bits.size(), 24u);
+    EXPECT_EQ(GetDIBits(dc, bm, 0, 2, bits.data(), &out, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(bits[0], 255);  // blue of the bottom row's first pixel
+    EXPECT_EQ(bits[2], 0);
+    EXPECT_EQ(bits[12 + 2], 255);  // red of the top row's first pixel
+    // Drawn stretched onto a DC.
+    gditest::MemoryDc target(8, 4);
+    EXPECT_EQ(StretchDIBits(target, 0, 0, 8, 4, 0, 0, 4, 2, file.data() + fh.bfOffBits, info,
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
+    EXPECT_EQ(GetPixel(target, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(target, 2, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(target, 7, 3), RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+}
+
+TEST(GdiDib, HeadersThatCannotBeReadAreRefused) {
+    struct Case {
+        const char* what;
+        BITMAPINFOHEADER h;
+    };
+    const BITMAPINFOHEADER good{40, 4, 4, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    auto with = [&](auto change) {
+        BITMAPINFOHEADER h = good;
+        change(h);
+        return h;
+    };
+    const Case cases[] = {
+        {"short header", with([](auto& h) { h.biSize = 12; })},
+        {"two planes", with([](auto& h) { h.biPlanes = 2; })},
+        {"3 bits", with([](auto& h) { h.biBitCount = 3; })},
+        {"run-length", with([](auto& h) { h.biCompression = BI_RLE8; })},
+        {"no width", with([](auto& h) { h.biWidth = 0; })},
+        {"negative width", with([](auto& h) { h.biWidth = -4; })},
+        {"no height", with([](auto& h) { h.biHeight = 0; })},
+        {"huge", with([](auto& h) { h.biWidth = 1 << 20; })},
+        {"too many colours", with([](auto& h) { h.biClrUsed = 300; })},
+    };
+    EXPECT_EQ(gdi::dib_bits_size(good), 16u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(gdi::dib_bits_size(c.h), 0u);
+        EXPECT_EQ(CreateDIBitmap(0, &c.h, 0, nullptr, nullptr, DIB_RGB_COLORS), 0);
+    }
+    // Top-down DIBs (negative height) are read too.
+    BITMAPINFOHEADER top = good;
+    top.biHeight = -4;
+    EXPECT_EQ(gdi::dib_bits_size(top), 16u);
+}
+
+TEST(GdiDib, BitmapBitsRoundTripInTheDeviceLayout) {
+    const BYTE mono[4] = {0xF0, 0x00, 0x0F, 0x00};  // 8x2, rows padded to a word
+    const HBITMAP bm = CreateBitmap(8, 2, 1, 1, mono);
+    BYTE back[4] = {};
+    EXPECT_EQ(GetBitmapBits(bm, sizeof back, back), 4);
+    EXPECT_EQ(std::memcmp(mono, back, 4), 0);
+    const HDC dc = CreateCompatibleDC(0);
+    const HGDIOBJ old = SelectObject(dc, bm);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 7, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 7, 1), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+    EXPECT_TRUE(gdi::write_bitmap_png(GetStockObject(BLACK_BRUSH), "/nonexistent/x.png") == false);
+}
