@@ -190,12 +190,14 @@ TEST(EngineRequest, EngineStatesAsTheClientReadsThem) {
     EXPECT_EQ(st, 4);
     HCAPIRELEASEREQUEST(r);
     EXPECT_NE(HCAPICREATEREQUEST(s, "RUN LIST_USERS", 0, 9, 0, &r), 0);
-    // A scripted end reads the same.
-    engine::TestEngine other;
-    const HSESSION s2 = other.open_session();
-    other.ended();
-    std::memset(block, 0, sizeof block);
-    HCAPIGETENGINESTATE(s2, block);
+}
+
+TEST(EngineRequest, AScriptedEndReadsTheSame) {
+    engine::TestEngine eng;
+    const HSESSION s = eng.open_session();
+    eng.ended();
+    std::int16_t block[10] = {};
+    HCAPIGETENGINESTATE(s, block);
     EXPECT_EQ(block[0], -2);
 }
 

@@ -9,7 +9,8 @@
 //     eng.procedure("HELLO", "PROCEDURE HELLO(WHO)\nRETURN \"Hello \" : WHO");
 //     HSESSION s = eng.open_session();
 //
-// Header-only, for test programs (it uses GoogleTest).
+// One engine per process: a second TestEngine replaces the first, so tests
+// use one at a time. Header-only, for test programs (it uses GoogleTest).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +28,10 @@ class TestEngine {
   public:
     explicit TestEngine(Options options = {}) : engine_(&Engine::start(std::move(options))) {}
     ~TestEngine() {
+        if (Engine::current() != engine_) {
+            ADD_FAILURE() << "engine: replaced by another while in use (one engine per process)";
+            return;
+        }
         for (const auto& v : engine_->violations()) ADD_FAILURE() << "engine: " << v;
         if (engine_->live_requests())
             ADD_FAILURE() << "engine: " << engine_->live_requests() << " request(s) never released";
