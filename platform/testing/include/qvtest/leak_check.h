@@ -16,7 +16,10 @@ struct Leak {
     std::string description;
 };
 
-using Baseline = std::vector<win::diag::Count>;
+struct Baseline {
+    std::vector<win::diag::Count> counts;
+    std::vector<unsigned short> global_blocks;  // the handles alive at the baseline
+};
 Baseline take_baseline();
 std::vector<Leak> find_leaks(const Baseline& baseline);
 // "2 global blocks (0x0003 0x0004), 1 windows (...)".

@@ -66,6 +66,7 @@ struct HelpRequest {
     std::string file;
     win::UINT command;
     win::DWORD data;
+    std::string text;
 };
 
 class ScriptedUser : public win::UserAgent {
@@ -112,7 +113,7 @@ class ScriptedUser : public win::UserAgent {
     void beep(win::UINT type) override;
     win::UINT program_started(std::string_view command_line, win::UINT show) override;
     win::BOOL help_requested(win::HWND hwnd, std::string_view file, win::UINT command,
-                             win::DWORD data) override;
+                             win::DWORD data, std::string_view text) override;
     bool idle(win::HWND modal, int kind) override;
     void stuck(win::HWND modal, int kind) override;
 

@@ -35,6 +35,11 @@ bool is_virtual();
 void advance(DWORD ms);
 // The time at which the next timer falls due, or false when there is none.
 bool next_due(DWORD* when);
+// When on, a PeekMessage that finds nothing moves the virtual clock on to the
+// next timer or by one tick (55 ms), so polling loops that wait for the time to
+// pass (sleep, time-outs) finish. Off unless switched on.
+void set_idle_advance(bool on);
+constexpr DWORD kTick = 55;
 }  // namespace clock
 
 namespace diag {

@@ -3,6 +3,7 @@
 
 #include "win/atoms.h"
 #include "win/control_constants.h"
+#include "win/cursor.h"
 #include "win/help.h"
 #include "win/hooks.h"
 #include "win/input.h"

@@ -25,8 +25,10 @@ class UserAgent {
     // WinExec of a program that is not registered: answer the instance (33 or
     // more) or the error (below 32).
     virtual UINT program_started(std::string_view command_line, UINT show) { return 2; }
-    // WinHelp was called; answer its result.
-    virtual BOOL help_requested(HWND hwnd, std::string_view file, UINT command, DWORD data) {
+    // WinHelp was called (text: the data of HELP_KEY, HELP_PARTIALKEY and
+    // HELP_COMMAND); answer its result.
+    virtual BOOL help_requested(HWND hwnd, std::string_view file, UINT command, DWORD data,
+                                std::string_view text) {
         return TRUE;
     }
     // A message loop of the current task found nothing to read. `modal` is the

@@ -1,0 +1,22 @@
+// Tasks as the rest of the desktop sees them inside: the window system keeps a
+// queue per task and cleans up after a task that ends.
+#pragma once
+
+#include <functional>
+
+#include "win/tasks.h"
+
+namespace win::tasks::internal {
+
+// Called when a task ends, after its exit notifications, to free what the part
+// of the desktop keeps for it (windows, timers, hooks, queue, atoms, classes).
+void on_task_cleanup(std::function<void(HTASK)> cleanup);
+
+// A task that was being pumped by another task's loop found WM_QUIT: it ends.
+// (Called by the window system.)
+void task_quit(HTASK task, int exit_code);
+
+// Ends every task but the first (desktop reset).
+void end_all_tasks();
+
+}  // namespace win::tasks::internal

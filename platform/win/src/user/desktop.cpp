@@ -1,0 +1,128 @@
+// The desktop as a whole: the per-window object and menu slots, the modal loop,
+// cleaning up after a task, and putting everything back between tests.
+#include "win/desktop.h"
+
+#include "../kernel/tasks_internal.h"
+#include "loop_context.h"
+#include "state.h"
+#include "win/hooks.h"
+#include "win/input.h"
+#include "win/tasks.h"
+#include "win/user_agent.h"
+
+namespace win {
+
+namespace atoms_internal {
+void reset();
+}
+
+namespace user {
+namespace {
+
+// What the window system keeps for a task goes when the task ends.
+struct TaskCleanup {
+    TaskCleanup() {
+        tasks::internal::on_task_cleanup([](HTASK task) {
+            destroy_task_windows(task);
+            kill_task_timers(task);
+            remove_task_hooks(task);
+            if (task != tasks::first_task()) {
+                state().queues.erase(task);
+                const HINSTANCE instance = tasks::instance_of(task);
+                std::erase_if(state().classes, [&](const std::shared_ptr<WindowClass>& c) {
+                    if (c->builtin || c->wc.hInstance != instance) return false;
+                    bool used = false;
+                    state().windows.for_each(
+                        [&](std::uint16_t, const Window& w) { used |= w.cls == c; });
+                    return !used;
+                });
+            }
+        });
+    }
+};
+
+TaskCleanup cleanup_registration;
+
+}  // namespace
+
+void reset_state() {
+    // Top-level windows first (their children go with them), then anything left.
+    for (HWND h : std::vector<HWND>(state().top))
+        if (window(h)) DestroyWindow(h);
+    std::vector<HWND> rest;
+    state().windows.for_each([&](std::uint16_t h, const Window&) { rest.push_back(h); });
+    for (HWND h : rest)
+        if (window(h)) DestroyWindow(h);
+    tasks::internal::end_all_tasks();
+    State& s = state();
+    s.windows.clear();
+    s.top.clear();
+    std::erase_if(s.classes, [](const std::shared_ptr<WindowClass>& c) { return !c->builtin; });
+    s.focus = s.active = s.capture = 0;
+    s.queues.clear();
+    s.timers.clear();
+    s.hooks.clear();
+    s.in_send.clear();
+    loop_stack().clear();
+}
+
+}  // namespace user
+
+namespace desktop {
+
+void reset() {
+    user::reset_state();
+    atoms_internal::reset();
+    keyboard::reset();
+}
+
+void set_window_object(HWND hwnd, std::unique_ptr<WindowObject> object) {
+    if (user::Window* w = user::window(hwnd)) w->object = std::move(object);
+}
+
+WindowObject* window_object(HWND hwnd) {
+    const user::Window* w = user::window(hwnd);
+    return w ? w->object.get() : nullptr;
+}
+
+HMENU window_menu(HWND hwnd) {
+    const user::Window* w = user::window(hwnd);
+    return (w && !(w->style & WS_CHILD)) ? w->id_or_menu : 0;
+}
+
+void set_window_menu(HWND hwnd, HMENU menu) {
+    if (user::Window* w = user::window(hwnd); w && !(w->style & WS_CHILD)) w->id_or_menu = menu;
+}
+
+HMENU window_system_menu(HWND hwnd) {
+    const user::Window* w = user::window(hwnd);
+    return w ? w->system_menu : 0;
+}
+
+void set_window_system_menu(HWND hwnd, HMENU menu) {
+    if (user::Window* w = user::window(hwnd)) w->system_menu = menu;
+}
+
+bool run_modal_loop(HWND modal, int kind, const std::function<bool()>& done,
+                    const std::function<bool(MSG&)>& filter) {
+    struct Scope {
+        Scope(HWND m, int k) { user::loop_stack().push_back({m, k}); }
+        ~Scope() { user::loop_stack().pop_back(); }
+    } scope(modal, kind);
+    while (!done()) {
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            // Hand a real WM_QUIT on to the loop outside.
+            if (!user::stuck_flag()) PostQuitMessage(static_cast<SHORT>(msg.wParam));
+            return false;
+        }
+        if (CallMsgFilter(&msg, kind)) continue;
+        if (filter && filter(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return true;
+}
+
+}  // namespace desktop
+}  // namespace win

@@ -1,0 +1,378 @@
+// The message queues: posting, sending, reading with filters, and the
+// cooperative hand-over to other tasks whenever a task reads its queue.
+#include <algorithm>
+#include <map>
+
+#include "../kernel/tasks_internal.h"
+#include "../kernel/text.h"
+#include "loop_context.h"
+#include "state.h"
+#include "win/input.h"
+#include "win/tasks.h"
+#include "win/user_agent.h"
+
+namespace win {
+namespace user {
+
+std::vector<LoopContext>& loop_stack() {
+    static std::vector<LoopContext> stack;
+    return stack;
+}
+
+bool& stuck_flag() {
+    static bool stuck = false;
+    return stuck;
+}
+
+namespace {
+
+bool in_range(UINT msg, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (first <= msg && msg <= last);
+}
+
+bool matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
+    return (!hwnd || m.hwnd == hwnd) && in_range(m.message, first, last);
+}
+
+// The first window of the task needing paint, parents before children.
+HWND find_paint(HTASK task, HWND filter) {
+    if (filter) {
+        const Window* w = window(filter);
+        return (w && w->task == task && needs_paint(*w)) ? filter : 0;
+    }
+    HWND found = 0;
+    const std::function<void(HWND)> walk = [&](HWND h) {
+        const Window* w = window(h);
+        if (!w || found || !(w->style & WS_VISIBLE)) return;
+        if (w->task == task && needs_paint(*w)) {
+            found = h;
+            return;
+        }
+        for (HWND c : w->children) walk(c);
+    };
+    for (HWND h : state().top) walk(h);
+    return found;
+}
+
+Timer* find_due_timer(HTASK task, HWND filter) {
+    const DWORD t = now();
+    Timer* best = nullptr;
+    for (Timer& timer : state().timers) {
+        if (timer.task != task || timer.due > t) continue;
+        if (filter && timer.hwnd != filter) continue;
+        if (timer.hwnd && !window(timer.hwnd)) continue;
+        if (!best || timer.due < best->due ||
+            (timer.due == best->due && timer.serial < best->serial))
+            best = &timer;
+    }
+    return best;
+}
+
+// Reads the task's next message: posted ones in order, then WM_QUIT, then
+// WM_PAINT, then WM_TIMER.
+bool read(HTASK task, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
+    Queue& q = queue(task);
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (!matches(*it, hwnd, first, last)) continue;
+        *out = *it;
+        if (remove) q.posted.erase(it);
+        q.last_time = out->time;
+        return true;
+    }
+    if (q.quit && in_range(WM_QUIT, first, last)) {
+        *out = MSG{0, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, now(), {0, 0}};
+        if (remove) q.quit = false;
+        return true;
+    }
+    if (in_range(WM_PAINT, first, last)) {
+        if (const HWND p = find_paint(task, hwnd)) {
+            *out = MSG{p, WM_PAINT, 0, 0, now(), {0, 0}};
+            return true;
+        }
+    }
+    if (in_range(WM_TIMER, first, last)) {
+        if (Timer* t = find_due_timer(task, hwnd)) {
+            *out =
+                MSG{t->hwnd, WM_TIMER, static_cast<WPARAM>(t->id), t->proc ? 1 : 0, now(), {0, 0}};
+            if (remove) t->due = now() + t->elapse;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lets every other task handle what it has queued, as it would if it were
+// scheduled now. A task already doing so, or waiting for a SendMessage to
+// another task, is left alone.
+void yield_to_others(HTASK self) {
+    static int depth = 0;
+    if (depth >= 8) return;
+    ++depth;
+    for (HTASK t : tasks::list()) {
+        if (t == self || !IsTask(t)) continue;
+        Queue& q = queue(t);
+        if (q.pumping || q.sending) continue;
+        if (q.posted.empty() && !q.quit && !find_paint(t, 0) && !find_due_timer(t, 0)) continue;
+        ++q.pumping;
+        {
+            tasks::TaskScope scope(t);
+            for (int n = 0; n < 1024 && IsTask(t); ++n) {
+                MSG m;
+                if (!read(t, &m, 0, 0, 0, true)) break;
+                if (m.message == WM_QUIT) {
+                    tasks::internal::task_quit(t, static_cast<SHORT>(m.wParam));
+                    break;
+                }
+                DispatchMessage(&m);
+            }
+        }
+        auto it = state().queues.find(t);
+        if (it != state().queues.end()) --it->second.pumping;
+    }
+    --depth;
+}
+
+bool post(HTASK task, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsTask(task)) return false;
+    Queue& q = queue(task);
+    if (q.posted.size() >= 0x10000) return false;
+    q.posted.push_back(MSG{hwnd, msg, wParam, lParam, now(), {0, 0}});
+    return true;
+}
+
+struct MessageNames {
+    std::map<std::string, UINT> ids;
+    UINT next = 0xC000;
+};
+
+MessageNames& message_names() {
+    static MessageNames n;
+    return n;
+}
+
+}  // namespace
+}  // namespace user
+
+using user::state;
+using user::window;
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == HWND_BROADCAST) {
+        for (HWND h : std::vector<HWND>(state().top))
+            if (const user::Window* w = window(h)) user::post(w->task, h, msg, wParam, lParam);
+        return TRUE;
+    }
+    if (!hwnd) return user::post(GetCurrentTask(), 0, msg, wParam, lParam) ? TRUE : FALSE;
+    const user::Window* w = window(hwnd);
+    if (!w) return FALSE;
+    return user::post(w->task, hwnd, msg, wParam, lParam) ? TRUE : FALSE;
+}
+
+BOOL PostAppMessage(HTASK task, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return user::post(task, 0, msg, wParam, lParam) ? TRUE : FALSE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == HWND_BROADCAST) {
+        for (HWND h : std::vector<HWND>(state().top))
+            if (window(h)) user::call_proc(h, msg, wParam, lParam);
+        return 0;
+    }
+    return user::call_proc(hwnd, msg, wParam, lParam);
+}
+
+BOOL InSendMessage() {
+    return (!state().in_send.empty() && state().in_send.back()) ? TRUE : FALSE;
+}
+
+void ReplyMessage(LRESULT) {}
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+    MSG scratch;
+    if (!msg) msg = &scratch;
+    const HTASK self = GetCurrentTask();
+    if (!(remove & PM_NOYIELD)) user::yield_to_others(self);
+    const bool take = (remove & PM_REMOVE) != 0;
+    if (user::read(self, msg, hwnd, first, last, take)) return TRUE;
+    const user::LoopContext loop = user::current_loop();
+    if (user_agent().idle(loop.modal, loop.kind) && user::read(self, msg, hwnd, first, last, take))
+        return TRUE;
+    if (clock::is_virtual() && user::idle_advance()) {
+        DWORD due = 0;
+        const DWORD t = user::now();
+        user::wait_until(clock::next_due(&due) && due > t ? due : t + clock::kTick);
+    }
+    return FALSE;
+}
+
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
+    MSG scratch;
+    if (!msg) msg = &scratch;
+    const HTASK self = GetCurrentTask();
+    user::stuck_flag() = false;
+    for (;;) {
+        user::yield_to_others(self);
+        if (user::read(self, msg, hwnd, first, last, true)) return msg->message != WM_QUIT;
+        const user::LoopContext loop = user::current_loop();
+        if (user_agent().idle(loop.modal, loop.kind)) continue;
+        // Time passes until the next timer falls due.
+        DWORD due = 0;
+        if (clock::next_due(&due) && due > user::now()) {
+            user::wait_until(due);
+            continue;
+        }
+        user::stuck_flag() = true;
+        user_agent().stuck(loop.modal, loop.kind);
+        *msg = MSG{0, WM_QUIT, 0, 0, user::now(), {0, 0}};
+        return FALSE;
+    }
+}
+
+void WaitMessage() {
+    MSG m;
+    const HTASK self = GetCurrentTask();
+    for (;;) {
+        if (PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) return;
+        const user::LoopContext loop = user::current_loop();
+        if (user_agent().idle(loop.modal, loop.kind)) continue;
+        DWORD due = 0;
+        if (clock::next_due(&due) && due > user::now()) {
+            user::wait_until(due);
+            continue;
+        }
+        user_agent().stuck(loop.modal, loop.kind);
+        // Nothing can come: end the waiting loop as a WM_QUIT would.
+        PostAppMessage(self, WM_QUIT, 0, 0);
+        return;
+    }
+}
+
+namespace {
+
+// The character a key makes on the US keyboard, or 0.
+int key_char(int vk) {
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (vk >= 'A' && vk <= 'Z') {
+        if (ctrl) return vk - 'A' + 1;
+        return (shift != caps) ? vk : vk - 'A' + 'a';
+    }
+    if (ctrl) return 0;
+    if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return '0' + (vk - VK_NUMPAD0);
+    switch (vk) {
+        case VK_SPACE:
+            return ' ';
+        case VK_RETURN:
+            return '\r';
+        case VK_BACK:
+            return 8;
+        case VK_TAB:
+            return 9;
+        case VK_ESCAPE:
+            return 27;
+        case VK_MULTIPLY:
+            return '*';
+        case VK_ADD:
+            return '+';
+        case VK_SUBTRACT:
+            return '-';
+        case VK_DECIMAL:
+            return '.';
+        case VK_DIVIDE:
+            return '/';
+        case 0xBA:
+            return shift ? ':' : ';';
+        case 0xBB:
+            return shift ? '+' : '=';
+        case 0xBC:
+            return shift ? '<' : ',';
+        case 0xBD:
+            return shift ? '_' : '-';
+        case 0xBE:
+            return shift ? '>' : '.';
+        case 0xBF:
+            return shift ? '?' : '/';
+        case 0xC0:
+            return shift ? '~' : '`';
+        case 0xDB:
+            return shift ? '{' : '[';
+        case 0xDC:
+            return shift ? '|' : '\\';
+        case 0xDD:
+            return shift ? '}' : ']';
+        case 0xDE:
+            return shift ? '"' : '\'';
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    const int c = key_char(msg->wParam);
+    if (!c) return FALSE;
+    const user::Window* w = window(msg->hwnd);
+    const HTASK task = w ? w->task : GetCurrentTask();
+    // The character is read next, before anything posted after the key.
+    user::Queue& q = user::queue(task);
+    q.posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                            static_cast<WPARAM>(c), msg->lParam, msg->time, msg->pt});
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        for (const user::Timer& t : state().timers) {
+            if (t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc) {
+                const TIMERPROC proc = t.proc;
+                proc(msg->hwnd, WM_TIMER, t.id, GetTickCount());
+                return 0;
+            }
+        }
+        return 0;
+    }
+    user::Window* w = window(msg->hwnd);
+    if (!w) return 0;
+    if (msg->message != WM_PAINT)
+        return user::call_proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    const unsigned before = w->update_changes;
+    const LRESULT r = user::call_proc(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
+    // A window procedure that neither painted nor validated would get WM_PAINT
+    // for ever; its update region is taken as painted.
+    if ((w = window(msg->hwnd)) && w->update_changes == before) ValidateRect(msg->hwnd, nullptr);
+    return r;
+}
+
+void PostQuitMessage(int exit_code) {
+    user::Queue& q = user::queue(GetCurrentTask());
+    q.quit = true;
+    q.quit_code = exit_code;
+}
+
+BOOL SetMessageQueue(int size) {
+    return size > 0 ? TRUE : FALSE;
+}
+
+DWORD GetMessageTime() {
+    return user::queue(GetCurrentTask()).last_time;
+}
+DWORD GetMessagePos() {
+    return user::queue(GetCurrentTask()).last_pos;
+}
+
+UINT RegisterWindowMessage(LPCSTR name) {
+    if (!name || !*name) return 0;
+    auto& names = user::message_names();
+    const std::string key = text::upper(name);
+    const auto it = names.ids.find(key);
+    if (it != names.ids.end()) return it->second;
+    if (names.next == 0xFFFF) return 0;
+    return names.ids[key] = names.next++;
+}
+
+}  // namespace win
