@@ -1,0 +1,72 @@
+// The writers of a compiled module: code with labels and fix-ups, the data
+// block with its records and entry table, the line table and debug records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "win_names.h"
+
+namespace vekcom {
+
+class Compiler;
+
+class CodeBuffer {
+  public:
+    explicit CodeBuffer(Compiler& cc) : cc_(cc) {}
+
+    // Code.
+    uint16_t here() const { return uint16_t(code_.size()); }
+    uint16_t emit(std::initializer_list<uint16_t> words);
+    void set_word(uint16_t offset, uint16_t value);
+    uint16_t word_at(uint16_t offset) const;
+
+    // Labels and fix-ups.
+    uint16_t new_label() { return next_label_++; }
+    void reference(uint16_t operand, uint16_t label);
+    void define(uint16_t label, uint16_t offset);
+    void define_here(uint16_t label) { define(label, here()); }
+    uint16_t find(uint16_t label) const;
+    void resolve();
+
+    // Data.
+    uint16_t append_string(std::string_view text);
+    void define_entry(int index, uint16_t offset);
+    void append_entry_table();
+
+    // Lines and debug records.
+    void register_line(int line);
+    void procedure_debug(uint16_t start, const std::vector<uint8_t>& variables, uint16_t count);
+
+    // The finished blocks.
+    HGLOBAL finish_code();
+    HGLOBAL finish_data();
+    HGLOBAL finish_debug();
+
+    const std::vector<uint8_t>& code() const { return code_; }
+    const std::vector<uint8_t>& data() const { return data_; }
+
+  private:
+    static HGLOBAL to_block(const std::vector<uint8_t>& bytes);
+    Compiler& cc_;
+    std::vector<uint8_t> code_ = {0, 0, 0, 0};
+    size_t code_alloc_ = 2048;
+    struct Fixup {
+        uint16_t label;
+        uint16_t offset;
+    };
+    std::vector<Fixup> fixups_;
+    uint16_t next_label_ = 1;  // 0 stays "no label"
+    std::vector<uint8_t> data_ = std::vector<uint8_t>(18, 0);
+    std::array<uint16_t, 20> entries_{};
+    std::vector<uint16_t> lines_;
+    bool have_lines_ = false;
+    int last_line_ = 0;
+    std::vector<uint8_t> debug_;
+    uint16_t proc_count_ = 0;
+};
+
+}  // namespace vekcom

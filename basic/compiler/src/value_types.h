@@ -1,0 +1,86 @@
+// Value type codes and the flags that travel with them in type words and
+// expression descriptors.
+#pragma once
+
+#include <cstdint>
+
+namespace vekcom {
+
+constexpr uint16_t BT_ANY = 0;
+constexpr uint16_t BT_INTEGER = 1;
+constexpr uint16_t BT_LONG = 2;
+constexpr uint16_t BT_STRING = 3;
+constexpr uint16_t BT_SINGLE = 4;
+constexpr uint16_t BT_DOUBLE = 5;
+constexpr uint16_t BT_DIALOG = 6;
+constexpr uint16_t BT_ARRAY = 0x8000;
+constexpr uint16_t BT_BYREF = 0x0400;
+
+constexpr uint16_t EXPR_BYVAL = 0x0100;
+constexpr uint16_t EXPR_ELEMENT = 0x0200;
+constexpr uint16_t EXPR_CONST = 0x1000;
+constexpr uint16_t EXPR_MEMORY = 0x2000;
+constexpr uint16_t EXPR_INDIRECT = 0x4000;
+
+// BUILTINS table format.
+constexpr uint16_t BSECT_PROCS = 1;
+constexpr uint16_t BSECT_CONSTS = 2;
+constexpr uint16_t BSECT_END = 0xFFFF;
+constexpr uint16_t BPROC_FUNCTION = 0;
+constexpr uint16_t BPROC_COMMAND = 1;
+constexpr uint16_t BPROC_ENTRY = 2;
+constexpr uint16_t BPROC_OVERLOAD = 0x4000;
+constexpr uint16_t BPROC_TOKEN = 0x8000;
+
+inline uint16_t type_of(uint16_t flags) {
+    return flags & 0x0F;
+}
+
+// Bytes a value of the type takes in a slot.
+inline uint16_t value_size(uint16_t type) {
+    switch (type & 0x0F) {
+        case BT_LONG:
+        case BT_SINGLE:
+            return 4;
+        case BT_DOUBLE:
+            return 8;
+        default:
+            return 2;
+    }
+}
+
+inline char type_char(uint16_t type) {
+    switch (type & 0x0F) {
+        case BT_INTEGER:
+            return '%';
+        case BT_LONG:
+            return '&';
+        case BT_STRING:
+            return '$';
+        case BT_SINGLE:
+            return '!';
+        case BT_DOUBLE:
+            return '#';
+        default:
+            return 0;
+    }
+}
+
+inline uint16_t type_from_char(char c) {
+    switch (c) {
+        case '%':
+            return BT_INTEGER;
+        case '&':
+            return BT_LONG;
+        case '$':
+            return BT_STRING;
+        case '!':
+            return BT_SINGLE;
+        case '#':
+            return BT_DOUBLE;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace vekcom
