@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/value.h"
 #include "qv/marks.h"
 
 namespace engine {
@@ -66,6 +67,8 @@ EngineMemory::EngineMemory() {
     state_ = arena_.alloc(kStateSize);
     context_ = arena_.alloc(kDescSize * kContextEntries);
     put32(arena_.at(state_ + STATE_CONTEXT, 4), context_);
+    stack_ = arena_.alloc(kDescSize * kStackSlots);
+    set_stack_top(stack_);
     for (int n = 1; n <= kContextEntries; ++n) set_string(context_entry(n), "");
     set_control("0000000");
     set_current("", 0, 0);
@@ -103,6 +106,41 @@ std::string EngineMemory::string_of(FarPtr desc) {
     const std::uint16_t len = get16(d + 2);
     const std::uint8_t* bytes = len ? arena_.at(get32(d + 4), len) : nullptr;
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), len) : std::string();
+}
+
+FarPtr EngineMemory::stack_top() {
+    return get32(arena_.at(state_ + STATE_STACK_TOP, 4));
+}
+
+void EngineMemory::set_stack_top(FarPtr top) {
+    put32(arena_.at(state_ + STATE_STACK_TOP, 4), top);
+}
+
+bool EngineMemory::value_text(FarPtr desc, std::string& out) {
+    const std::uint8_t* d = arena_.at(desc, kDescSize);
+    for (int hops = 0; d && get16(d) == DESC_REFERENCE && hops < 2; ++hops)
+        d = arena_.at(get32(d + 8), kDescSize);
+    if (!d) return false;
+    switch (get16(d)) {
+        case DESC_STRING: {
+            const std::uint16_t len = get16(d + 2);
+            const std::uint8_t* bytes = len ? arena_.at(get32(d + 4), len) : nullptr;
+            if (len && !bytes) return false;
+            out.assign(reinterpret_cast<const char*>(bytes), bytes ? len : 0);
+            return true;
+        }
+        case DESC_LONG:
+            out = std::to_string(static_cast<std::int32_t>(get32(d + 8)));
+            return true;
+        case DESC_DOUBLE: {
+            double v;
+            std::memcpy(&v, d + 8, 8);
+            out = format_number(v);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 int EngineMemory::load_program(const std::string& name, const std::vector<std::uint8_t>& code) {

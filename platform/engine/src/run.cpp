@@ -93,7 +93,7 @@ void Run::line(std::uint16_t number, bool breakpoint) {
     f.line = number;
     EngineMemory& mem = engine_.memory();
     mem.set_line(number, static_cast<int>(frames_.size()));
-    if (!debugging_ || !engine_.debugger()) return;
+    if (!debugging_ || !engine_.debugger() || !engine_.debugger_enabled()) return;
     const std::string control = mem.control();
     const bool stop =
         breakpoint || (control.size() > 1 && (control[0] == '1' || control[1] != '0'));

@@ -116,3 +116,47 @@ TEST(EngineMemory, AReloadedProcedureRunsItsNewCode) {
 }
 
 }  // namespace
+
+namespace {
+
+void push_string(EngineMemory& mem, std::string_view s) {
+    const FarPtr top = mem.stack_top();
+    mem.set_string(top, s);
+    mem.set_stack_top(top + 16);
+}
+
+TEST(EngineMemory, RoutinesCalledByNameTakeTheirArgumentsOffTheStack) {
+    engine::TestEngine eng;
+    eng.procedure("SHOWN", "PROCEDURE SHOWN\nX = 1\nRETURN X");
+    ASSERT_NE(eng.open_session(), 0);
+    EngineMemory& mem = eng->memory();
+    const FarPtr base = mem.stack_top();
+    push_string(mem, "SHOWN");
+    EXPECT_EQ(eng->call_by_name("HLV_LOADREC", 1), 0);
+    EXPECT_EQ(mem.stack_top(), base);
+    EXPECT_EQ(mem.string_of(mem.context_entry(engine::CTX_RESULT)),
+              "PROCEDURE SHOWN\xFEX = 1\xFERETURN X");
+    push_string(mem, "*SHOWN");
+    EXPECT_EQ(eng->call_by_name("HLV_LOADREC", 1), 0);
+    EXPECT_EQ(mem.string_of(mem.context_entry(engine::CTX_RESULT)),
+              eng->program("SHOWN")->program.object_record());
+    push_string(mem, "NOPE");
+    EXPECT_EQ(eng->call_by_name("HLV_LOADREC", 1), 0);
+    EXPECT_EQ(mem.string_of(mem.context_entry(engine::CTX_RESULT)), "");
+    // Numbers as longs; the debugger switched off and on again.
+    FarPtr top = mem.stack_top();
+    mem.set_long(top, 23);
+    mem.set_long(top + 16, 0);
+    mem.set_string(top + 32, "");
+    mem.set_string(top + 48, "");
+    mem.set_stack_top(top + 64);
+    EXPECT_EQ(eng->call_by_name("HLV_SET_ENV", 4), 0);
+    EXPECT_FALSE(eng->debugger_enabled());
+    EXPECT_EQ(mem.stack_top(), base);
+    // An unknown routine, and more arguments than the stack holds.
+    EXPECT_EQ(eng->call_by_name("NO_SUCH_ROUTINE", 0), 1);
+    EXPECT_EQ(eng->call_by_name("HLV_LOADREC", 3), 1);
+    EXPECT_EQ(mem.stack_top(), base);
+}
+
+}  // namespace

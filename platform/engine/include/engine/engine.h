@@ -173,9 +173,18 @@ class Engine {
     // no such procedure. Throws CompileError.
     std::shared_ptr<LoadedProgram> program(std::string_view name);
 
+    // A routine called by name from outside the interpreter (the debugger):
+    // its argc arguments are the descriptors below the argument stack's top;
+    // they are taken off the stack and the first result (or the empty text)
+    // is left in context entry 39. Answers 0, or 1 when there is no such
+    // routine or it failed (the error text is then in entry 39).
+    int call_by_name(std::string_view routine, int argc);
+
     // The debugger, called at breakpoints, break requests and while stepping.
     void set_debugger(std::function<int()> debugger) { debugger_ = std::move(debugger); }
     const std::function<int()>& debugger() const { return debugger_; }
+    bool debugger_enabled() const { return debugger_enabled_; }
+    void set_debugger_enabled(bool on) { debugger_enabled_ = on; }
 
     // Row locks of the shell (HSHELLLOCKROW): 0 locked for the session, 1 held by another.
     int lock_row(WORD session, std::string_view table, std::string_view key);
@@ -220,6 +229,7 @@ class Engine {
     std::map<std::string, std::shared_ptr<LoadedProgram>> programs_;
     std::map<std::pair<std::string, std::string>, WORD> row_locks_;
     std::function<int()> debugger_;
+    bool debugger_enabled_ = true;
     std::map<std::string, std::pair<std::string, std::string>> login_tokens_;
     std::vector<LogEntry> log_;
     std::vector<std::string> violations_;
@@ -228,5 +238,6 @@ class Engine {
 // The native procedures over the store that every engine has.
 void register_core_procedures(Engine& engine);
 void register_repository_procedures(Engine& engine);
+void register_debugger_procedures(Engine& engine);
 
 }  // namespace engine

@@ -62,6 +62,16 @@ class EngineMemory {
     // The code bytes of a loaded program (element from 1) and their length.
     std::uint8_t* program_code(int element, std::size_t& length);
 
+    // The argument stack: 16-byte slots from its base; the state block's
+    // stack top (+342) points at the next free slot.
+    FarPtr stack_base() const { return stack_; }
+    FarPtr stack_top();
+    void set_stack_top(FarPtr top);
+    static constexpr std::size_t kStackSlots = 64;
+    // The value of a descriptor as text (references followed twice, numbers
+    // formatted); false when it is no value.
+    bool value_text(FarPtr desc, std::string& out);
+
     void set_current(std::string_view procedure, int line, int depth);
     void set_line(int line, int depth);
     std::string control();
@@ -73,7 +83,7 @@ class EngineMemory {
     void rebuild_program_tables();
 
     Arena arena_;
-    FarPtr state_ = 0, context_ = 0;
+    FarPtr state_ = 0, context_ = 0, stack_ = 0;
     std::vector<std::string> names_;
     std::vector<FarPtr> codes_;
 };

@@ -1,0 +1,85 @@
+// The routines the debugger calls by name, and the call-by-name entry that
+// takes their arguments from the argument stack in engine memory.
+#include "engine/engine.h"
+#include "qv/marks.h"
+
+namespace engine {
+
+int Engine::call_by_name(std::string_view routine, int argc) {
+    EngineMemory& mem = memory_;
+    const FarPtr top = mem.stack_top();
+    const FarPtr base = mem.stack_base();
+    const FarPtr result = mem.context_entry(CTX_RESULT);
+    const std::size_t slot = kDescSize;
+    if (argc < 0 || top < base || (top - base) % slot != 0 ||
+        static_cast<std::size_t>(argc) > (top - base) / slot) {
+        mem.set_string(result, "Argument stack out of order");
+        return 1;
+    }
+    const FarPtr first = top - static_cast<FarPtr>(slot * static_cast<std::size_t>(argc));
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        std::string v;
+        mem.value_text(first + static_cast<FarPtr>(slot * static_cast<std::size_t>(i)), v);
+        args.push_back(std::move(v));
+    }
+    mem.set_stack_top(first);  // the arguments are taken off
+    const NativeProc* proc = native(routine);
+    Session* s = sessions_.get(shell_.session);
+    Session none;
+    if (!proc) {
+        mem.set_string(result, "");
+        return 1;
+    }
+    NativeCall call{*this, s ? *s : none, std::move(args), {}};
+    try {
+        (*proc)(call);
+    } catch (const ProcError& e) {
+        mem.set_string(result, e.text);
+        return 1;
+    } catch (const StoreError& e) {
+        mem.set_string(result, e.text);
+        return 1;
+    }
+    mem.set_string(result, call.results.empty() ? std::string() : call.results.front());
+    return 0;
+}
+
+void register_debugger_procedures(Engine& e) {
+    // HLV_LOADREC key: a procedure's source (lines at FIELD_MARK), "*" + name
+    // its object record, any other key a row of SYSPROCS; empty when missing.
+    e.register_native("HLV_LOADREC", [](NativeCall& c) {
+        const std::string& key = c.arg(1);
+        if (!key.empty() && key[0] == '*') {
+            try {
+                if (auto p = c.engine.program(key.substr(1)))
+                    return c.results.push_back(p->program.object_record());
+            } catch (const CompileError&) {
+            }
+            return c.results.push_back("");
+        }
+        if (auto src = c.engine.store().procedure_source(key)) {
+            try {
+                if (auto p = c.engine.program(key)) return c.results.push_back(p->program.source);
+            } catch (const CompileError&) {
+            }
+        }
+        if (auto row = c.engine.store().read_row("SYSPROCS", key)) return c.results.push_back(*row);
+        c.results.push_back("");
+    });
+    // RTP27 name: loads the program into the object-code array.
+    e.register_native("RTP27", [](NativeCall& c) {
+        try {
+            c.results.push_back(c.engine.program(c.arg(1)) ? "1" : "");
+        } catch (const CompileError&) {
+            c.results.push_back("");
+        }
+    });
+    // HLV_SET_ENV 23, flag: the debugger on (1) or off (0).
+    e.register_native("HLV_SET_ENV", [](NativeCall& c) {
+        if (c.arg(1) == "23") c.engine.set_debugger_enabled(c.arg(2) != "0");
+        c.results.push_back("1");
+    });
+}
+
+}  // namespace engine
