@@ -2,9 +2,10 @@
 // name, whether it is a command or a function, whether its name is a keyword
 // token, its result type, and its arguments where the catalogue fixes them.
 // The compiler's BUILTINS table and the run time's routine table agree with
-// it number by number. Where the catalogue leaves a result or arguments open,
-// the Part of the routine fixes them (CStr and null return strings). Numbers 163 and 164 have no
-// name: the PRINT statement calls them directly (with and without a channel).
+// it number by number. Where a result or the arguments are left open here,
+// they come with the routine itself (CStr and null return strings). Numbers
+// 163 and 164 have no name: the PRINT statement calls them directly (with and
+// without a channel).
 #pragma once
 
 #include <cstdint>
