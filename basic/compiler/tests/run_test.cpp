@@ -1,1 +1,123 @@
+// Scripts compiled and run end to end.
 #include <gtest/gtest.h>
+
+#include "run_fixture.h"
+
+namespace vekcom::testing {
+namespace {
+
+using Probes = std::vector<std::string>;
+
+Probes run_ok(const std::string& source) {
+    RunResult r = run_script(source);
+    EXPECT_EQ(r.compile_result, 0) << r.compile_message;
+    EXPECT_EQ(r.result, 0) << (r.errors.empty() ? "" : r.errors.front());
+    return r.probes;
+}
+
+TEST(Run, ArithmeticAndVariables) {
+    EXPECT_EQ(
+        run_ok("SUB main\n x = 1 + 2 * 3\n probe x\n y& = 300 * 200\n probe y&\n probe 7 \\ 2\n"
+               " probe -7 MOD 2\n probe -2 ^ 2\n probe 2 ^ 3 ^ 2\nEND SUB\n"),
+        (Probes{"7", "60000", "3", "-1", "-4", "64"}));
+}
+
+TEST(Run, RealsAndConversions) {
+    EXPECT_EQ(
+        run_ok(
+            "SUB main\n d# = 7 / 2\n probed d#\n i% = 7 / 2\n probe i%\n s! = 1.5\n probed s! * 2\n"
+            " n& = 2.5\n probe n&\n probe 3.5\nEND SUB\n"),
+        (Probes{"3.5", "3", "3", "2", "4"}));
+}
+
+TEST(Run, Strings) {
+    EXPECT_EQ(run_ok("SUB main\n a$ = \"he\"\"llo\"\n b$ = a$ + \" \" + \"world\"\n probes b$\n a$ "
+                     "= a$\n probes a$\n"
+                     " IF a$ < \"z\" THEN probe 1\n probes chr$(65) + \"b\"\nEND SUB\n"),
+              (Probes{"he\"llo world", "he\"llo", "1", "Ab"}));
+}
+
+TEST(Run, IfWhileDoFor) {
+    EXPECT_EQ(run_ok("SUB main\n i = 0\n WHILE i < 3\n  i = i + 1\n WEND\n probe i\n"
+                     " DO\n  i = i - 1\n LOOP UNTIL i = 0\n probe i\n"
+                     " FOR k = 1 TO 10 STEP 4\n  probe k\n NEXT k\n"
+                     " s = -1\n FOR k = 3 TO 1 STEP s\n  probe k\n NEXT\n"
+                     " IF i = 0 THEN\n  probe 100\n ELSEIF i = 1 THEN\n  probe 101\n ELSE\n  probe "
+                     "102\n END IF\n"
+                     " IF 0 THEN probe 5 ELSE probe 6\nEND SUB\n"),
+              (Probes{"3", "0", "1", "5", "9", "3", "2", "1", "100", "6"}));
+}
+
+TEST(Run, NestedNextClosesBothLoops) {
+    EXPECT_EQ(run_ok("SUB main\n FOR i = 1 TO 2\n FOR j = 1 TO 2\n  probe i * 10 + j\n NEXT j, i\n "
+                     "probe 0\nEND SUB\n"),
+              (Probes{"11", "12", "21", "22", "0"}));
+}
+
+TEST(Run, SelectCase) {
+    EXPECT_EQ(
+        run_ok("SUB main\n FOR n = 0 TO 9\n  SELECT CASE n\n  CASE 1, 3 TO 5, IS > 8\n   probe n\n"
+               "  CASE 2\n   probe 200\n  CASE ELSE\n  END SELECT\n NEXT\nEND SUB\n"),
+        (Probes{"1", "200", "3", "4", "5", "9"}));
+}
+
+TEST(Run, SubsFunctionsAndRecursion) {
+    EXPECT_EQ(
+        run_ok(
+            "FUNCTION fact(n)\n IF n <= 1 THEN fact = 1 ELSE fact = n * fact(n - 1)\nEND FUNCTION\n"
+            "SUB twice(x)\n x = x * 2\nEND SUB\n"
+            "SUB keep(BYVAL x)\n x = 0\nEND SUB\n"
+            "SUB main\n probe fact(7)\n v = 21\n twice v\n probe v\n keep v\n probe v\n"
+            " twice (v)\n probe v\n probe 1 + fact(3) * 3\nEND SUB\n"),
+        (Probes{"5040", "42", "42", "42", "19"}));
+}
+
+TEST(Run, StringParameters) {
+    EXPECT_EQ(
+        run_ok(
+            "SUB setit(s$)\n s$ = \"new\"\nEND SUB\n"
+            "SUB main\n a$ = \"old\"\n setit (a$)\n probes a$\n setit a$\n probes a$\nEND SUB\n"),
+        (Probes{"old", "new"}));
+}
+
+TEST(Run, Arrays) {
+    EXPECT_EQ(
+        run_ok("SUB bump(x%)\n x% = x% + 1\nEND SUB\n"
+               "SUB main\n DIM a%(3)\n FOR i = 0 TO 3\n  a%(i) = i * i\n NEXT\n probe a%(3)\n"
+               " bump a%(2)\n probe a%(2)\n DIM s$(1 TO 2)\n s$(2) = \"x\"\n probes s$(2) + s$(1)\n"
+               " FOR k = 1 TO 3\n  REDIM b(k)\n  b(k) = k\n NEXT\n probe b(3)\nEND SUB\n"),
+        (Probes{"9", "5", "x", "3"}));
+}
+
+TEST(Run, GotoAndGosub) {
+    EXPECT_EQ(run_ok("SUB main\n GOSUB sub1\n GOTO done\n probe 99\nsub1:\n probe 1\n "
+                     "RETURN\ndone:\n probe 2\nEND SUB\n"),
+              (Probes{"1", "2"}));
+}
+
+TEST(Run, OnErrorResumeNextAndHandler) {
+    EXPECT_EQ(run_ok("SUB main\n ON ERROR RESUME NEXT\n z = 0\n x = 1 \\ z\n probe 1\n"
+                     " ON ERROR GOTO handler\n y = 32767\n y = y + 1\n probe 2\n EXIT SUB\n"
+                     "handler:\n probe 201\n RESUME NEXT\nEND SUB\n"),
+              (Probes{"1", "201", "2"}));
+}
+
+TEST(Run, RunTimeErrorReportsItsLine) {
+    RunResult r = run_script("SUB main\n y = 32767\n y = y + 1\nEND SUB\n");
+    ASSERT_EQ(r.compile_result, 0) << r.compile_message;
+    EXPECT_EQ(r.result, 3);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].rfind("Error 201 in line 3: ", 0), 0u) << r.errors[0];
+}
+
+TEST(Run, ErrorStatementAndConstants) {
+    RunResult r = run_script(
+        "CONST limit = 5, greeting = \"hi\"\nDEFLNG l\nSUB main\n lv = 70000\n probe lv\n"
+        " probes greeting\n probe limit * 2\n probe TRUE\n z = 0\n probe 1 / z\nEND SUB\n");
+    ASSERT_EQ(r.compile_result, 0) << r.compile_message;
+    EXPECT_EQ(r.probes, (Probes{"70000", "hi", "10", "-1"}));
+    EXPECT_EQ(r.result, 10);
+}
+
+}  // namespace
+}  // namespace vekcom::testing
