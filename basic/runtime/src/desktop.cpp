@@ -1,24 +1,58 @@
-// The default desktop of the run time. Until the desktop's window core is
-// there, it answers as an empty desktop: no messages wait, there are no
-// top-level windows, and the error box writes its text to the console.
+// The run time's desktop: the platform's message queue, message box and
+// window enumeration.
 #include "desktop.h"
 
-#include <cstdio>
+#include "texts.h"
+#include "win/message_box.h"
+#include "win/messages.h"
+#include "win/window.h"
 
 namespace vekrun {
 namespace {
 
-class EmptyDesktop final : public Desktop {
+class PlatformDesktop final : public Desktop {
   public:
-    bool peek_message(PumpMessage&) override { return false; }
-    void dispatch(const PumpMessage&) override {}
-    void post_quit(int) override {}
-    void error_box(HWND, const char* text) override { std::fprintf(stderr, "BASIC: %s\n", text); }
-    UINT abort_message() override { return 0xC000; }
-    int send_to_top_level_windows(UINT, WORD, LPARAM) override { return 1; }
+    bool peek_message(PumpMessage& msg) override {
+        win::MSG m{};
+        if (!win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE)) return false;
+        msg = {m.hwnd, m.message, m.wParam, m.lParam};
+        last_ = m;
+        return true;
+    }
+    void dispatch(const PumpMessage& msg) override {
+        win::MSG m = last_;
+        m.hwnd = msg.hwnd;
+        m.message = msg.message;
+        m.wParam = msg.wParam;
+        m.lParam = msg.lParam;
+        win::TranslateMessage(&m);
+        win::DispatchMessage(&m);
+    }
+    void post_quit(int exit_code) override { win::PostQuitMessage(exit_code); }
+    void error_box(HWND parent, const char* text) override {
+        // One OK button, the stop icon, the answer box's own caption.
+        win::MessageBox(parent, text, runtime_text(kTextAnswerBoxCaption),
+                        win::MB_OK | win::MB_ICONHAND);
+    }
+    UINT abort_message() override {
+        if (abort_message_ == 0) abort_message_ = win::RegisterWindowMessage("NBABORT");
+        return abort_message_;
+    }
+    int send_to_top_level_windows(UINT message, WORD wParam, LPARAM lParam) override {
+        return win::EnumWindows(
+            [&](HWND hwnd, LPARAM) {
+                win::SendMessage(hwnd, message, wParam, lParam);
+                return win::TRUE;
+            },
+            0);
+    }
+
+  private:
+    win::MSG last_{};
+    UINT abort_message_ = 0;
 };
 
-EmptyDesktop g_default;
+PlatformDesktop g_default;
 Desktop* g_current = &g_default;
 
 }  // namespace

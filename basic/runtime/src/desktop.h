@@ -1,7 +1,8 @@
 // What a run asks of the desktop, in one narrow interface: the message pump,
 // the quit request, the run time's own error box, the abort message and its
-// broadcast to the top-level windows. The default goes to the desktop's own
-// calls; tests may put a scripted desktop in its place.
+// broadcast to the top-level windows. The default goes to the platform's
+// calls (PeekMessage, MessageBox, EnumWindows ...); tests and benchmarks may
+// put a desktop of their own in its place.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,8 @@ class Desktop {
     virtual void dispatch(const PumpMessage& msg) = 0;
     virtual void post_quit(int exit_code) = 0;
     // The run time's answer box with one OK button and the stop icon, owned by
-    // the run's parent window (stands for the full answer box of the run
-    // time's dialogs until they exist).
+    // the run's parent window. It is a platform message box until the run
+    // time's own dialogs build the answer box.
     virtual void error_box(HWND parent, const char* text) = 0;
     // The number of the registered message "NBABORT".
     virtual UINT abort_message() = 0;

@@ -6,6 +6,7 @@ namespace vekrun {
 constexpr int kTextUnknownError = 8;
 constexpr int kTextCancel = 1000;
 constexpr int kTextOk = 1001;
+constexpr int kTextAnswerBoxCaption = 1003;
 constexpr int kTextErrorInLine = 1014;
 constexpr int kTextStoppedAtLine = 1015;
 constexpr int kTextBuiltinOutOfRange = 1016;

@@ -1,0 +1,116 @@
+// Runs on the platform's desktop: the queue, window procedures, message boxes
+// through the scripted user, and the abort message to top-level windows.
+#include <cstring>
+#include <functional>
+
+#include "basic/assembler.h"
+#include "execute.h"
+#include "qvtest/desktop_test.h"
+#include "running_programs.h"
+#include "vekrun/run_context.h"
+#include "win/message_box.h"
+#include "win/messages.h"
+#include "win/window.h"
+
+namespace vekrun {
+namespace {
+
+class PlatformDesktop : public qvtest::DesktopTest {
+  protected:
+    void TearDown() override {
+        for (const auto& m : modules_) basic::free_module(m);
+        if (hwnd_ != 0) win::DestroyWindow(hwnd_);
+        current_ = nullptr;
+        qvtest::DesktopTest::TearDown();
+    }
+
+    tagRUNREQUEST request(const char* text) {
+        auto a = basic::assemble(text);
+        EXPECT_TRUE(a.ok) << a.error;
+        modules_.push_back(basic::write_module(a.image));
+        tagRUNREQUEST r{};
+        r.cbSize = kRunRequestSize;
+        r.module = modules_.back();
+        r.lpfnBuiltinExt = &probe;
+        r.wTaskKey = 7;
+        return r;
+    }
+
+    // A top-level window whose procedure calls the test's handler.
+    win::HWND window() {
+        current_ = this;
+        win::WNDCLASS wc{};
+        wc.lpfnWndProc = &window_proc;
+        wc.lpszClassName = "BasRunHost";
+        win::RegisterClass(&wc);
+        hwnd_ = win::CreateWindow("BasRunHost", "Host", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        return hwnd_;
+    }
+
+    static win::LRESULT window_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                    win::LPARAM lParam) {
+        if (current_ && current_->on_message && msg >= 0x0400) {
+            current_->on_message(msg, wParam);
+            return 0;
+        }
+        return win::DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    static DWORD probe(tagRUNCONTEXT* ctx, WORD number, void*) {
+        if (current_) current_->probes.push_back(number);
+        return 0;
+    }
+
+    std::function<void(win::UINT, win::WPARAM)> on_message;
+    std::vector<WORD> probes;
+    static inline PlatformDesktop* current_ = nullptr;
+
+  private:
+    std::vector<basic::tagMODULEREC> modules_;
+    win::HWND hwnd_ = 0;
+};
+
+TEST_F(PlatformDesktop, QuitStopsTheRunAndStaysForTheHost) {
+    current_ = this;
+    win::PostQuitMessage(5);
+    EXPECT_EQ(execute(request("main: LDI R0, 1; CALLB 300; END")), 0);
+    EXPECT_TRUE(probes.empty());
+    win::MSG m{};
+    ASSERT_TRUE(win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE));
+    EXPECT_EQ(m.message, win::WM_QUIT);
+    EXPECT_EQ(m.wParam, 5);
+}
+
+TEST_F(PlatformDesktop, NestedRunFromAWindowProcedure) {
+    const win::HWND hwnd = window();
+    tagRUNREQUEST inner = request("main: CALLB 301; END");
+    int nested = -2;
+    on_message = [&](win::UINT, win::WPARAM) {
+        EXPECT_EQ(running_count(), 1);
+        nested = execute(inner);
+    };
+    win::PostMessage(hwnd, 0x0400, 0, 0);
+    EXPECT_EQ(execute(request("main: LDI R0, 1; CALLB 300; END")), 0);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(probes, (std::vector<WORD>{301, 300}));
+}
+
+TEST_F(PlatformDesktop, ErrorReportInTheRunTimesBox) {
+    user().answer_message_box(win::IDOK);
+    EXPECT_EQ(execute(request("main:\n.line 3\nLDI R0, 300; IMUL R0, R0")), 3);
+    ASSERT_EQ(user().message_boxes().size(), 1u);
+    EXPECT_EQ(user().message_boxes()[0].text, "Error 201 in line 3: Overflow");
+    EXPECT_EQ(user().message_boxes()[0].caption, "BASIC");
+    EXPECT_EQ(user().message_boxes()[0].style & win::MB_ICONMASK, win::MB_ICONHAND);
+}
+
+TEST_F(PlatformDesktop, AbortTaskSendsTheAbortMessage) {
+    window();
+    const win::UINT nbabort = win::RegisterWindowMessage("NBABORT");
+    std::vector<std::pair<win::UINT, win::WPARAM>> seen;
+    on_message = [&](win::UINT msg, win::WPARAM wParam) { seen.emplace_back(msg, wParam); };
+    abort_task(9);
+    EXPECT_EQ(seen, (std::vector<std::pair<win::UINT, win::WPARAM>>{{nbabort, 9}}));
+}
+
+}  // namespace
+}  // namespace vekrun
