@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/hlvshell.h"
 #include "qv/marks.h"
+#include "win/user.h"
 
 using namespace win;
 
@@ -166,13 +167,23 @@ WORD QVCSESSIONCOMMAND(HSESSION session, const char* command, char** answer) {
                                nullptr);
 }
 
-int QVCCHECKENGINE(HWND, const char*) {
+int QVCCHECKENGINE(HWND owner, const char* caption) {
     try {
         HSESSION session = 0;
         HSHELLGETSESSION(&session);
         std::int16_t block[10] = {};
-        if (HCAPIGETENGINESTATE(session, block) != 0 || block[0] == -2) return -2;
-        return block[0] == 0 ? 0 : -1;
+        int answer = 0;
+        if (HCAPIGETENGINESTATE(session, block) != 0 || block[0] == -2)
+            answer = -2;
+        else if (block[0] != 0)
+            answer = -1;
+        if (answer && caption) {
+            MessageBox(IsWindow(owner) ? owner : 0,
+                       answer == -1 ? "Engine is busy.\r\nComplete an active process and try again"
+                                    : "The Engine has terminated.",
+                       caption, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+        }
+        return answer;
     } catch (...) {
         return -2;
     }

@@ -29,8 +29,8 @@ win::WORD QVCSESSIONCOMMANDEX(HSESSION session, const char* command, const char*
                               const char* field_separator, char** answer, char** error);
 // QVCSESSIONCOMMANDEX with FIELD_MARK and VALUE_MARK and no error text.
 win::WORD QVCSESSIONCOMMAND(HSESSION session, const char* command, char** answer);
-// 0 when a command may be sent now; -1 busy, -2 ended. With a caption the
-// reason is shown in a message box.
+// 0 when a command may be sent now; -1 busy, -2 ended (or no state could be
+// read). With a caption the reason is shown in a task-modal message box.
 int QVCCHECKENGINE(win::HWND owner, const char* caption);
 
 // ---- field-mark texts (separators are single bytes; positions from 1)
@@ -72,4 +72,34 @@ char* QVCGETAPPRECORD(const char* application);
 int QVCGETUSERLEVEL(const char* application, const char* user);
 // The text that stands for the password in login commands.
 char* QVCPREPAREPASSWORD(const char* user, const char* password);
+
+// ---- windows and controls (id 0 = the window itself)
+void QVCBEGINWAIT(win::HWND window);
+void QVCENDWAIT();
+// Centres the dialog over its owner (the screen when it has none).
+void QVCCENTERDIALOG(win::HWND dialog, win::WORD reserved);
+// Nonzero when a top-level window of the class exists; it is activated.
+win::BOOL QVCACTIVATEWINDOW(const char* class_name);
+// Asks the window (WM_QUERYENDSESSION); nonzero = go on closing.
+win::BOOL QVCQUERYCLOSE(win::HWND window);
+char* QVCGETCONTROLTEXT(win::HWND window, int id, const char* reserved);
+// The item at index (-1 = the current one) into *item; FALSE when none.
+win::BOOL QVCGETCOMBOSELTEXT(win::HWND window, int id, int index, char** item);
+win::BOOL QVCGETLISTITEMTEXT(win::HWND window, int id, int index, char** item);
+// One item per value of the list; with flag 1 the control is emptied first.
+// Answers the number of items added.
+int QVCFILLLIST(win::HWND window, int id, const char* list, char separator, win::WORD flag);
+int QVCFILLCOMBO(win::HWND window, int id, const char* list, char separator, win::WORD flag);
+// Every item of a list box, joined; null for an empty list.
+char* QVCJOINLISTITEMS(win::HWND window, int id, char separator, const char* reserved);
+// Finds a whole item: flag 0 without regard to case, flag 1 exactly. The
+// select forms make it the current item. *index: its index, or -1.
+win::BOOL QVCFINDLISTITEM(win::HWND window, int id, const char* text, win::WORD flag, int* index);
+win::BOOL QVCSELECTLISTITEM(win::HWND window, int id, const char* text, win::WORD flag, int* index);
+win::BOOL QVCFINDCOMBOITEM(win::HWND window, int id, const char* text, win::WORD flag, int* index);
+win::BOOL QVCSELECTCOMBOITEM(win::HWND window, int id, const char* text, win::WORD flag,
+                             int* index);
+// Removes the selected items of a list box (every selected one of a
+// multiple-selection list).
+void QVCDELETESELITEMS(win::HWND window, int id, const char* reserved);
 }

@@ -1,0 +1,78 @@
+// The common library's window helpers, and its engine guard's boxes, on the desktop.
+#include <gtest/gtest.h>
+
+#include "common/divirude.h"
+#include "engine/test_engine.h"
+#include "qvtest/desktop_test.h"
+#include "win/resources.h"
+#include "win/user.h"
+
+namespace {
+
+using namespace win;
+
+class CommonWindows : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "QVCTEST";
+        RegisterClass(&wc);
+    }
+    void TearDown() override {
+        UnregisterClass("QVCTEST", 0);
+        DesktopTest::TearDown();
+    }
+};
+
+TEST_F(CommonWindows, ControlTextCentringAndActivation) {
+    const HWND main =
+        CreateWindow("QVCTEST", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    const HWND edit =
+        CreateWindow("QVCTEST", "typed", WS_CHILD, 5, 5, 50, 20, main, 101, 0, nullptr);
+    ASSERT_TRUE(main && edit);
+    char* t = QVCGETCONTROLTEXT(main, 101, "");
+    EXPECT_STREQ(t, "typed");
+    QVCFREE(t);
+    t = QVCGETCONTROLTEXT(main, 0, "");
+    EXPECT_STREQ(t, "Main");
+    QVCFREE(t);
+    EXPECT_EQ(QVCGETCONTROLTEXT(main, 999, ""), nullptr);
+
+    const HWND dlg =
+        CreateWindow("QVCTEST", "Dialog", WS_POPUP, 0, 0, 100, 50, main, 0, 0, nullptr);
+    QVCCENTERDIALOG(dlg, 0);
+    RECT r;
+    GetWindowRect(dlg, &r);
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 125);
+
+    EXPECT_TRUE(QVCACTIVATEWINDOW("QVCTEST"));
+    EXPECT_FALSE(QVCACTIVATEWINDOW("NOSUCHCLASS"));
+    EXPECT_TRUE(QVCQUERYCLOSE(main));
+
+    const HCURSOR before = GetCursor();
+    QVCBEGINWAIT(main);
+    EXPECT_EQ(GetCursor(), LoadCursor(0, MAKEINTRESOURCE(IDC_WAIT)));
+    QVCENDWAIT();
+    EXPECT_EQ(GetCursor(), before);
+    QVCENDWAIT();  // one too many: nothing happens
+    DestroyWindow(main);
+}
+
+TEST_F(CommonWindows, TheEngineGuardShowsWhyWithACaption) {
+    engine::TestEngine eng;
+    ASSERT_NE(eng.open_session(), 0);
+    eng.busy();
+    EXPECT_EQ(QVCCHECKENGINE(0, nullptr), -1);  // quiet
+    user().answer_message_box("Engine is busy", IDOK, "Application Manager");
+    EXPECT_EQ(QVCCHECKENGINE(0, "Application Manager"), -1);
+    eng.ended();
+    user().answer_message_box("terminated", IDOK);
+    EXPECT_EQ(QVCCHECKENGINE(0, "Application Manager"), -2);
+    ASSERT_EQ(user().message_boxes().size(), 2u);
+    EXPECT_EQ(user().message_boxes()[0].style, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+}
+
+}  // namespace
