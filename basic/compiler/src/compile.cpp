@@ -31,6 +31,7 @@ int Compiler::next_token(ParseValue& value) {
             pending_line_feed = false;
         }
     } else {
+        last_token = -1;  // a scanner error has no look-ahead
         token = scanner->next(value);
         if (token == T_END) {
             ParseValue next;

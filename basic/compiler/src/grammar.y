@@ -1,5 +1,9 @@
 /* Grammar of NBX source. Actions generate code as the rules are reduced;
    the parser tables are generated at build time. */
+%code top {
+// The parse stack holds 200 entries; a deeper nesting is reported.
+#define YYMAXDEPTH 200
+}
 %code requires {
 #include "compiler.h"
 }
@@ -22,6 +26,7 @@ static bool vkcchar_is_last(int c) { return c != ','; }
 %define api.token.prefix {TK_}
 %define api.value.type {vekcom::ParseValue}
 %define parse.error custom
+%define lr.default-reduction consistent
 %param {vekcom::Compiler& cc}
 %expect 4
 
