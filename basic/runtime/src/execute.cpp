@@ -14,6 +14,7 @@
 #include "run_resources.h"
 #include "string_values.h"
 #include "texts.h"
+#include "win/dos_paths.h"
 #include "win/kernel.h"
 
 namespace vekrun {
@@ -216,9 +217,13 @@ std::int16_t execute(const tagRUNREQUEST& request) {
     run.ctx.lpfnBreakHook = request.lpfnBreakHook;
     run.ctx.lpfnError = request.lpfnError;
     clear_math_error();
+    // The program may change the current drive and directory; the host gets
+    // its own back.
+    const std::string directory = win::dos::current_directory();
 
     const std::int16_t result = run_program(run, first);
 
+    if (!directory.empty()) win::dos::set_current_directory(directory);
     free_run_resources(std::move(res));
     // A quit request the run's pump took goes back to the host's queue.
     if (run.quit_seen) desktop().post_quit(run.quit_code);

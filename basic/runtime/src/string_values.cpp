@@ -104,6 +104,47 @@ std::int16_t compare_string_values(tagRUNCONTEXT& ctx, int kind, WORD a, WORD b)
     return truth ? -1 : 0;
 }
 
+namespace {
+
+constexpr char kEmptyText[3] = {0, 0, 0};  // length word 0, then the zero byte
+constexpr int kLockEntries = 9;
+
+struct StringLock {
+    tagRUNCONTEXT* ctx;
+    WORD handle;
+};
+StringLock g_locks[kLockEntries] = {};
+
+}  // namespace
+
+const char* lock_string_text(tagRUNCONTEXT& ctx, WORD handle) {
+    if (handle == 0) return kEmptyText + 2;
+    return string_text(ctx, handle).data();
+}
+
+void unlock_string_text(tagRUNCONTEXT&, WORD) {}
+
+WORD string_length_of_text(const char* text) {
+    return basic::get_word(reinterpret_cast<const BYTE*>(text) - 2);
+}
+
+const char* lock_string_param(tagRUNCONTEXT& ctx, int i) {
+    const WORD handle = param_get_word(ctx, i);
+    const char* text = lock_string_text(ctx, handle);
+    if (i >= 0 && i < kLockEntries) g_locks[i] = {&ctx, handle};
+    return text;
+}
+
+void unlock_string_param(int i) {
+    if (i < 0 || i >= kLockEntries || g_locks[i].ctx == nullptr) return;
+    unlock_string_text(*g_locks[i].ctx, g_locks[i].handle);
+    g_locks[i] = {};
+}
+
+void unlock_string_params(std::initializer_list<int> indexes) {
+    for (int i : indexes) unlock_string_param(i);
+}
+
 WORD param_slot_offset(tagRUNCONTEXT& ctx, int i) {
     Run& r = run_of(ctx);
     return r.stack_word(static_cast<WORD>(r.sp() + 2 * (i + 1)));

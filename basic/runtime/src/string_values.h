@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "run.h"
@@ -31,6 +32,19 @@ WORD concat_strings(tagRUNCONTEXT& ctx, WORD a, WORD b);
 std::int16_t compare_string_values(tagRUNCONTEXT& ctx, int kind, WORD a, WORD b);
 // Byte order of two texts: < 0, 0, > 0 (unsigned bytes, then the shorter first).
 int compare_strings(std::string_view a, std::string_view b);
+
+// A pointer to the text of a string handle, 2 bytes after its length word
+// (handle 0 gives a static empty text). The heap never moves, so unlocking
+// only ends the use.
+const char* lock_string_text(tagRUNCONTEXT& ctx, WORD handle);
+void unlock_string_text(tagRUNCONTEXT& ctx, WORD handle);
+// The length word before a text from lock_string_text.
+WORD string_length_of_text(const char* text);
+// The text of the string in parameter i, noted in entry i (0 to 8) of the
+// library-wide lock table, so that it can be unlocked by index alone.
+const char* lock_string_param(tagRUNCONTEXT& ctx, int i);
+void unlock_string_param(int i);
+void unlock_string_params(std::initializer_list<int> indexes);
 
 // The built-in call frame at REG_SP: word 0 the count, word i + 1 the stack
 // offset of parameter i's slot.

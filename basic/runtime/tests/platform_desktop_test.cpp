@@ -8,6 +8,7 @@
 #include "qvtest/desktop_test.h"
 #include "running_programs.h"
 #include "vekrun/run_context.h"
+#include "win/dos_paths.h"
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/window.h"
@@ -57,10 +58,12 @@ class PlatformDesktop : public qvtest::DesktopTest {
     }
     static DWORD probe(tagRUNCONTEXT* ctx, WORD number, void*) {
         if (current_) current_->probes.push_back(number);
+        if (current_ && number == 302 && current_->on_change) current_->on_change();
         return 0;
     }
 
     std::function<void(win::UINT, win::WPARAM)> on_message;
+    std::function<void()> on_change;
     std::vector<WORD> probes;
     static inline PlatformDesktop* current_ = nullptr;
 
@@ -101,6 +104,16 @@ TEST_F(PlatformDesktop, ErrorReportInTheRunTimesBox) {
     EXPECT_EQ(user().message_boxes()[0].text, "Error 201 in line 3: Overflow");
     EXPECT_EQ(user().message_boxes()[0].caption, "BASIC");
     EXPECT_EQ(user().message_boxes()[0].style & win::MB_ICONMASK, win::MB_ICONHAND);
+}
+
+TEST_F(PlatformDesktop, TheCurrentDirectoryComesBack) {
+    std::filesystem::create_directories(drive_c() / "WORK");
+    ASSERT_TRUE(win::dos::set_current_directory("C:\\"));
+    current_ = this;
+    on_change = [] { win::dos::set_current_directory("C:\\WORK"); };
+    EXPECT_EQ(execute(request("main: CALLB 302; END")), 0);
+    EXPECT_EQ(probes, (std::vector<WORD>{302}));
+    EXPECT_EQ(win::dos::current_directory(), "C:\\");
 }
 
 TEST_F(PlatformDesktop, AbortTaskSendsTheAbortMessage) {

@@ -182,5 +182,26 @@ TEST_F(StringsAndArrays, BuiltinCallFrame) {
     EXPECT_EQ(snapshots[1].i(basic::REG_T1), 99);
 }
 
+TEST_F(StringsAndArrays, StringParametersLockByIndex) {
+    std::vector<std::string> seen;
+    std::vector<WORD> lengths;
+    on_probe = [&](tagRUNCONTEXT& ctx) {
+        for (int i = 0; i < 2; ++i) {
+            const char* text = lock_string_param(ctx, i);
+            seen.emplace_back(text);
+            lengths.push_back(string_length_of_text(text));
+        }
+        unlock_string_params({0, 1});
+    };
+    EXPECT_EQ(run(R"(.string s "abc"
+        main: SAVE FP; ALLOC 2; ENTER
+            SAVE GP; SUBI SP, 4; LDI R0, s; STG -2, R0; STGI -4, 0
+            LEAG R0, -4; PUSH R0; LEAG R0, -2; PUSH R0; PUSHI 2; CALLB 300; RESTORE GP
+            LEAVE; RESTORE FP; RET)"),
+              0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"abc", ""}));
+    EXPECT_EQ(lengths, (std::vector<WORD>{3, 0}));
+}
+
 }  // namespace
 }  // namespace vekrun::testing
