@@ -146,61 +146,77 @@ struct Prepared {
 // catalogue's tables under their aliases, and literals of the conditions
 // become bound parameters. False when it names an unknown table or holds
 // something the engine refuses.
-bool rewrite_statement(std::string_view statement, Prepared& out, std::string& error) {
-    auto toks = sql::tokenize(statement);
-    std::size_t i = 0;
-    std::string sql;
+// Position of a top-level keyword (outside quotes and brackets) preceded and
+// followed by a blank, or npos.
+std::size_t find_top_level(std::string_view s, std::string_view word, std::size_t from) {
     int depth = 0;
-    auto is_word = [&](std::size_t k, const char* w) {
-        return k < toks.size() && toks[k].kind == sql::Tok::Ident && upper(toks[k].text) == w;
-    };
-    for (const auto& t : toks) {
-        if (t.kind == sql::Tok::Bad) {
-            error =
-                "The statement holds text the data engine does not accept: " + std::string(t.text);
-            return false;
+    char quote = 0;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const char c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
         }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (depth == 0 && c == ' ' && i + word.size() + 1 < s.size() &&
+                 upper(s.substr(i + 1, word.size())) == word && s[i + 1 + word.size()] == ' ')
+            return i;
     }
-    // The select list, up to the FROM at top level.
-    for (; i < toks.size(); ++i) {
-        if (toks[i].kind == sql::Tok::LParen) ++depth;
-        if (toks[i].kind == sql::Tok::RParen) --depth;
-        if (depth == 0 && is_word(i, "FROM")) break;
-        sql += toks[i].text;
-    }
-    if (i == toks.size()) {
+    return std::string_view::npos;
+}
+
+// Rewrites a report statement for SQLite: the table list becomes the
+// catalogue's tables under their aliases, and literals of the conditions
+// become bound parameters. False when it names an unknown table or holds
+// something the engine refuses.
+bool rewrite_statement(std::string_view statement, Prepared& out, std::string& error) {
+    const std::size_t from = find_top_level(statement, "FROM", 0);
+    if (from == std::string_view::npos) {
         error = "The statement has no table list.";
         return false;
     }
-    sql += "FROM ";
-    ++i;
-    // The table list: raw text up to WHERE or ORDER at top level, split at
-    // commas; each item is a path or an alias.
-    std::size_t start = i;
-    for (; i < toks.size(); ++i)
-        if (is_word(i, "WHERE") || (is_word(i, "ORDER") && is_word(i + 2, "BY"))) break;
-    std::string list;
-    for (std::size_t k = start; k < i; ++k) list += toks[k].text;
+    std::size_t list_end = find_top_level(statement, "WHERE", from + 6);
+    if (list_end == std::string_view::npos)
+        list_end = find_top_level(statement, "ORDER BY", from + 6);
+    if (list_end == std::string_view::npos) list_end = statement.size();
+    const std::string_view select = statement.substr(0, from);
+    const std::string list(statement.substr(from + 6, list_end - from - 6));
+    const std::string_view tail = statement.substr(list_end);
+    for (std::string_view part : {select, tail})
+        for (const auto& t : sql::tokenize(part))
+            if (t.kind == sql::Tok::Bad) {
+                error = "The statement holds text the data engine does not accept: " +
+                        std::string(t.text);
+                return false;
+            }
+    std::string sql(select);
+    sql += " FROM ";
+    // The table list: each item is a path or an alias.
     std::vector<std::string> items;
-    {
-        std::size_t p = 0;
-        while (p <= list.size()) {
-            std::size_t c = list.find(',', p);
-            if (c == std::string::npos) c = list.size();
-            std::string item = list.substr(p, c - p);
-            while (!item.empty() && item.front() == ' ') item.erase(item.begin());
-            while (!item.empty() && item.back() == ' ') item.pop_back();
-            items.push_back(item);
-            p = c + 1;
-        }
+    for (std::size_t p = 0; p <= list.size();) {
+        std::size_t c = list.find(',', p);
+        if (c == std::string::npos) c = list.size();
+        std::string item = list.substr(p, c - p);
+        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        items.push_back(item);
+        p = c + 1;
     }
     bool first = true;
     for (const std::string& item : items) {
-        std::string alias = table_base(item);
+        std::string alias = item;
+        if (alias.size() >= 2 && alias.front() == '"' && alias.back() == '"')
+            alias = alias.substr(1, alias.size() - 2);
+        alias = table_base(alias);
         std::string base = alias;
         if (base.rfind("ESP", 0) == 0 && find_table(base).empty()) base = base.substr(3);
-        std::string table = find_table(base);
-        if (table.empty()) {
+        const std::string table = find_table(base);
+        if (table.empty() || (item.find('"') != std::string::npos && item.front() != '"')) {
             error = "Table not found: " + item;
             return false;
         }
@@ -208,15 +224,13 @@ bool rewrite_statement(std::string_view statement, Prepared& out, std::string& e
         first = false;
         sql += quote_ident(table) + " AS " + quote_ident(alias);
     }
-    sql += ' ';
     // Conditions and sort order; literals of the conditions are bound.
     bool in_order = false;
-    for (; i < toks.size(); ++i) {
-        if (is_word(i, "ORDER")) in_order = true;
-        const auto& t = toks[i];
+    for (const auto& t : sql::tokenize(tail)) {
+        if (t.kind == sql::Tok::Ident && upper(t.text) == "ORDER") in_order = true;
         if (!in_order && (t.kind == sql::Tok::Number || t.kind == sql::Tok::String)) {
             std::string v(t.text);
-            bool numeric = t.kind == sql::Tok::Number;
+            const bool numeric = t.kind == sql::Tok::Number;
             if (!numeric) {
                 v = v.substr(1, v.size() - 2);
                 std::string un;

@@ -1,24 +1,34 @@
-// The process-wide table of far blocks.
+// The process-wide table of far blocks. A far address is a selector in the
+// high word and an offset in the low word, as on the segmented platform: each
+// block gets one selector (blocks above 64 KB a run of consecutive ones), so
+// addresses inside a block are the block's address plus the offset.
 #include "reporting/far_pointer.h"
 
 #include <cstdlib>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 namespace rpt {
 namespace {
 
-struct Block {
-    unsigned char* bytes;
-    std::size_t size;
+constexpr std::size_t kSelectors = 0x10000;
+constexpr std::uint32_t kFirst = 1, kLast = 0xFFFE;  // 0 is null, 0xFFFF is never handed out
+
+struct Entry {
+    unsigned char* bytes = nullptr;  // the block's first byte (set on every selector of a run)
+    std::uint32_t first = 0;         // first selector of the block's run
+    std::size_t size = 0;            // the block's size
+    bool head = false;
 };
 
 struct Heap {
-    std::unordered_map<FARPTR, Block> blocks;
-    FARPTR next = 0x10000;
+    std::vector<Entry> table = std::vector<Entry>(kSelectors);
+    std::uint32_t next = kFirst;
+    std::size_t live = 0;
 
     ~Heap() {
-        for (auto& [p, b] : blocks) std::free(b.bytes);
+        for (auto& e : table)
+            if (e.head) std::free(e.bytes);
     }
 };
 
@@ -27,43 +37,79 @@ Heap& heap() {
     return h;
 }
 
+const Entry* entry_of(FARPTR p) {
+    const std::uint32_t sel = p >> 16;
+    if (sel < kFirst || sel > kLast) return nullptr;
+    const Entry& e = heap().table[sel];
+    return e.bytes ? &e : nullptr;
+}
+
+// Offset of a far address from the start of its block, or -1.
+long long offset_in_block(FARPTR p, const Entry** block) {
+    const Entry* e = entry_of(p);
+    if (!e) return -1;
+    const long long off = static_cast<long long>((p >> 16) - e->first) * 0x10000 + (p & 0xFFFF);
+    if (off >= static_cast<long long>(e->size)) return -1;
+    *block = e;
+    return off;
+}
+
 }  // namespace
 
 FARPTR far_alloc(std::size_t bytes) {
     if (bytes == 0) bytes = 1;
+    Heap& h = heap();
+    const std::uint32_t run = static_cast<std::uint32_t>((bytes + 0xFFFF) / 0x10000);
+    if (run > kLast) throw std::bad_alloc();
+    // Find a run of free selectors, starting where the last search ended.
+    std::uint32_t tried = 0, start = h.next;
+    for (;;) {
+        if (start + run - 1 > kLast) {
+            tried += kLast - start + 1;
+            start = kFirst;
+        }
+        std::uint32_t k = 0;
+        while (k < run && !h.table[start + k].bytes) ++k;
+        if (k == run) break;
+        tried += k + 1;
+        start += k + 1;
+        if (tried > 2 * kLast) throw std::bad_alloc();
+    }
     auto* mem = static_cast<unsigned char*>(std::calloc(bytes, 1));
     if (!mem) throw std::bad_alloc();
-    Heap& h = heap();
-    FARPTR p;
-    do {
-        p = h.next++;
-        if (h.next == 0xFFFFFFFFu) h.next = 0x10000;
-    } while (p == 0 || p == 0xFFFFFFFFu || h.blocks.count(p) != 0);
-    h.blocks.emplace(p, Block{mem, bytes});
-    return p;
+    for (std::uint32_t k = 0; k < run; ++k) {
+        Entry& e = h.table[start + k];
+        e.bytes = mem;
+        e.first = start;
+        e.size = bytes;
+        e.head = k == 0;
+    }
+    h.next = start + run > kLast ? kFirst : start + run;
+    ++h.live;
+    return start << 16;
 }
 
 void far_free(FARPTR p) {
-    if (p == 0) return;
+    const Entry* e = entry_of(p);
+    if (!e || (p & 0xFFFF) != 0 || (p >> 16) != e->first) return;
     Heap& h = heap();
-    auto it = h.blocks.find(p);
-    if (it == h.blocks.end()) return;
-    std::free(it->second.bytes);
-    h.blocks.erase(it);
+    const std::uint32_t first = e->first;
+    const std::uint32_t run = static_cast<std::uint32_t>((e->size + 0xFFFF) / 0x10000);
+    std::free(e->bytes);
+    for (std::uint32_t k = 0; k < run; ++k) h.table[first + k] = Entry{};
+    --h.live;
 }
 
 void* far_resolve(FARPTR p) {
-    if (p == 0) return nullptr;
-    Heap& h = heap();
-    auto it = h.blocks.find(p);
-    return it == h.blocks.end() ? nullptr : it->second.bytes;
+    const Entry* e = nullptr;
+    const long long off = offset_in_block(p, &e);
+    return off < 0 ? nullptr : e->bytes + off;
 }
 
 std::size_t far_size(FARPTR p) {
-    if (p == 0) return 0;
-    Heap& h = heap();
-    auto it = h.blocks.find(p);
-    return it == h.blocks.end() ? 0 : it->second.size;
+    const Entry* e = nullptr;
+    const long long off = offset_in_block(p, &e);
+    return off < 0 ? 0 : e->size - static_cast<std::size_t>(off);
 }
 
 FARPTR far_realloc(FARPTR p, std::size_t bytes) {
@@ -72,7 +118,7 @@ FARPTR far_realloc(FARPTR p, std::size_t bytes) {
         return 0;
     }
     FARPTR n = far_alloc(bytes);
-    std::size_t old = far_size(p);
+    const std::size_t old = far_size(p);
     if (old) std::memcpy(far_resolve(n), far_resolve(p), old < bytes ? old : bytes);
     far_free(p);
     return n;
@@ -85,21 +131,22 @@ FARPTR far_strdup(std::string_view text) {
 FARPTR far_strdup_in(std::string_view text, std::size_t capacity) {
     if (capacity < text.size() + 1) capacity = text.size() + 1;
     FARPTR p = far_alloc(capacity);
-    std::memcpy(far_resolve(p), text.data(), text.size());
+    if (!text.empty()) std::memcpy(far_resolve(p), text.data(), text.size());
     return p;
 }
 
 std::size_t far_live_blocks() {
-    return heap().blocks.size();
+    return heap().live;
 }
 
 std::string_view far_text(FARPTR p) {
     auto* s = static_cast<const char*>(far_resolve(p));
     if (!s) return {};
-    std::size_t n = far_size(p);
+    const std::size_t n = far_size(p);
     std::size_t len = 0;
     while (len < n && s[len] != 0) ++len;
     return {s, len};
 }
 
+// The far address of a byte inside a block given by its far address.
 }  // namespace rpt

@@ -14,16 +14,20 @@
 namespace rpt {
 
 using FARPTR = std::uint32_t;
+// A far address stored inside a packed record, where it may stand at any
+// byte offset; pointers to such slots carry no alignment promise.
+typedef std::uint32_t FARSLOT __attribute__((aligned(1)));
 
 // Allocates a zero-filled block of `bytes` (at least 1) and returns its far
-// address, never 0 or 0xFFFFFFFF. Addresses count up and are not handed out
-// again while the block lives.
+// address: a selector in the high word, offset 0. Never 0 or 0xFFFFFFFF;
+// selectors are handed out in turn and not again while their block lives.
+// The address of byte n of a block is its address plus n.
 FARPTR far_alloc(std::size_t bytes);
-// Frees the block; 0 and unknown addresses are ignored.
+// Frees the block given by its address; anything else is ignored.
 void far_free(FARPTR p);
-// The block's first byte, or nullptr for 0 and unknown addresses.
+// The byte a far address names, or nullptr when it names none.
 void* far_resolve(FARPTR p);
-// The block's size in bytes, 0 for 0 and unknown addresses.
+// Bytes from the address to the end of its block, 0 when it names none.
 std::size_t far_size(FARPTR p);
 // Grows or shrinks a block: new zero-filled block, the smaller size copied,
 // the old block freed. Returns the new address (0 when bytes is 0).
@@ -39,8 +43,8 @@ std::size_t far_live_blocks();
 std::string_view far_text(FARPTR p);
 
 template <class T>
-struct FarPtr {
-    std::uint32_t v;
+struct __attribute__((packed)) FarPtr {
+    FARSLOT v;
 
     T* get() const { return static_cast<T*>(far_resolve(v)); }
     T* operator->() const { return get(); }
