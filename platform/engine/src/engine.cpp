@@ -231,6 +231,7 @@ WORD Engine::start_request(WORD request_handle) {
     }
     r->started = true;
     r->status = RQST_RUNNING;
+    last_message_.clear();
     active_ = request_handle;
     note(request_handle, "start", "");
     return ERR_NONE;
@@ -287,6 +288,8 @@ void Engine::advance(Request& r) {
         note(r.handle, "done", "");
     };
     if (r.finished) return;
+    // An output text is read at its own status; it is not shown again later.
+    if (r.status == RQST_OUTPUT) r.output.clear();
     if (r.native_done) return done();
     try {
         if (!r.run) {

@@ -68,7 +68,8 @@ inline Outcome run_request(HSESSION session, const std::string& text,
             HCAPIREPLY(r, reply.data(), static_cast<win::DWORD>(reply.size()));
         } else if (status == 3 || status == 4) {
             out.final_status = status;
-            if (status == 4) out.outputs.push_back(output_text(r));
+            // Any output still waiting is read at the end, as in monitor mode.
+            if (status == 4 || HCAPIGETOUTPUTLENGTH(r) > 0) out.outputs.push_back(output_text(r));
             break;
         }
     }

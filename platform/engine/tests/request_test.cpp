@@ -23,6 +23,7 @@ TEST(EngineRequest, StatusesRunThroughOutputCallbackResultsAndDone) {
                                  [](const std::string&) { return std::string("Bob"); });
     EXPECT_EQ(out.statuses, (std::vector<win::WORD>{5, 10, 2, 3}));
     EXPECT_EQ(out.outputs, std::vector<std::string>{"working on Ann"});
+    EXPECT_EQ(eng.logged("output"), std::vector<std::string>{"working on Ann"});
     EXPECT_EQ(out.callbacks,
               std::vector<std::string>{"$S" + PM + "FORM.NAME" + PM + "TEXT" + PM + "Ann"});
     EXPECT_EQ(out.results, (std::vector<std::string>{"old was Bob", "second"}));
