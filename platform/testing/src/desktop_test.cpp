@@ -6,6 +6,7 @@
 #include <atomic>
 #include <system_error>
 
+#include "qvtest/test_window.h"
 #include "win/desktop.h"
 #include "win/dos_paths.h"
 #include "win/timers.h"
@@ -59,6 +60,7 @@ void DesktopTest::SetUp() {
     win::clock::use_virtual(0);
     scripted_user().clear();
     install_scripted_user();
+    clear_message_log();
     drive_c_ = fresh_drive();
     win::dos::reset();
     win::dos::map_drive('C', drive_c_);

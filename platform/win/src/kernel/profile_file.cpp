@@ -125,9 +125,10 @@ void ProfileFile::set(std::string_view section, std::string_view key, std::strin
             return;
         }
     }
-    // A new key goes after the section's last non-blank line.
-    std::size_t at = end;
-    while (at > static_cast<std::size_t>(h) + 1 && text::trim(lines_[at - 1].raw).empty()) --at;
+    // A new key goes after the section's last key (after its header when it has none).
+    std::size_t at = static_cast<std::size_t>(h) + 1;
+    for (std::size_t i = at; i < end; ++i)
+        if (lines_[i].kind == Line::kKey) at = i + 1;
     lines_.insert(lines_.begin() + static_cast<long>(at), classify(line));
     if (at == lines_.size() - 1) final_newline_ = true;
 }

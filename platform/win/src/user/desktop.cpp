@@ -111,9 +111,15 @@ bool run_modal_loop(HWND modal, int kind, const std::function<bool()>& done,
     } scope(modal, kind);
     while (!done()) {
         MSG msg;
-        if (!GetMessage(&msg, 0, 0, 0)) {
-            // Hand a real WM_QUIT on to the loop outside.
-            if (!user::stuck_flag()) PostQuitMessage(static_cast<SHORT>(msg.wParam));
+        if (!user::peek(&msg, 0, 0, 0, PM_REMOVE, false)) {
+            // Nothing to read: the person acts, or time passes; done() is asked again.
+            if (user::wait_step(user::current_loop())) continue;
+            user_agent().stuck(modal, kind);
+            return false;
+        }
+        if (msg.message == WM_QUIT) {
+            // The loop outside gets the WM_QUIT too.
+            PostQuitMessage(static_cast<SHORT>(msg.wParam));
             return false;
         }
         if (CallMsgFilter(&msg, kind)) continue;

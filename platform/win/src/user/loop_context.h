@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "win/hooks.h"
+#include "win/messages.h"
 #include "win/types.h"
 
 namespace win::user {
@@ -20,6 +21,11 @@ inline LoopContext current_loop() {
 }
 
 bool idle_advance();
+// One wait of a loop with nothing to read: the user agent acts, or the clock
+// moves on to the next timer. False when nothing can ever arrive.
+bool wait_step(const LoopContext& loop);
+// PeekMessage without offering the user agent a turn.
+bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle);
 // Set when the last GetMessage ended because nothing could ever arrive.
 bool& stuck_flag();
 void wait_until(DWORD when);

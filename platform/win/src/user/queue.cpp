@@ -187,40 +187,52 @@ BOOL InSendMessage() {
 
 void ReplyMessage(LRESULT) {}
 
-BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+namespace user {
+
+bool wait_step(const LoopContext& loop) {
+    if (user_agent().idle(loop.modal, loop.kind)) return true;
+    // Time passes until the next timer falls due.
+    DWORD due = 0;
+    if (clock::next_due(&due) && due > now()) {
+        wait_until(due);
+        return true;
+    }
+    return false;
+}
+
+bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
     MSG scratch;
     if (!msg) msg = &scratch;
     const HTASK self = GetCurrentTask();
-    if (!(remove & PM_NOYIELD)) user::yield_to_others(self);
+    if (!(remove & PM_NOYIELD)) yield_to_others(self);
     const bool take = (remove & PM_REMOVE) != 0;
-    if (user::read(self, msg, hwnd, first, last, take)) return TRUE;
-    const user::LoopContext loop = user::current_loop();
-    if (user_agent().idle(loop.modal, loop.kind) && user::read(self, msg, hwnd, first, last, take))
-        return TRUE;
-    if (clock::is_virtual() && user::idle_advance()) {
+    if (read(self, msg, hwnd, first, last, take)) return true;
+    if (!offer_idle) return false;
+    const LoopContext loop = current_loop();
+    if (user_agent().idle(loop.modal, loop.kind) && read(self, msg, hwnd, first, last, take))
+        return true;
+    if (clock::is_virtual() && idle_advance()) {
         DWORD due = 0;
-        const DWORD t = user::now();
-        user::wait_until(clock::next_due(&due) && due > t ? due : t + clock::kTick);
+        const DWORD t = now();
+        wait_until(clock::next_due(&due) && due > t ? due : t + clock::kTick);
     }
-    return FALSE;
+    return false;
+}
+
+}  // namespace user
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+    return user::peek(msg, hwnd, first, last, remove, true) ? TRUE : FALSE;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
     MSG scratch;
     if (!msg) msg = &scratch;
-    const HTASK self = GetCurrentTask();
     user::stuck_flag() = false;
     for (;;) {
-        user::yield_to_others(self);
-        if (user::read(self, msg, hwnd, first, last, true)) return msg->message != WM_QUIT;
+        if (user::peek(msg, hwnd, first, last, PM_REMOVE, false)) return msg->message != WM_QUIT;
         const user::LoopContext loop = user::current_loop();
-        if (user_agent().idle(loop.modal, loop.kind)) continue;
-        // Time passes until the next timer falls due.
-        DWORD due = 0;
-        if (clock::next_due(&due) && due > user::now()) {
-            user::wait_until(due);
-            continue;
-        }
+        if (user::wait_step(loop)) continue;
         user::stuck_flag() = true;
         user_agent().stuck(loop.modal, loop.kind);
         *msg = MSG{0, WM_QUIT, 0, 0, user::now(), {0, 0}};
@@ -230,19 +242,13 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
 
 void WaitMessage() {
     MSG m;
-    const HTASK self = GetCurrentTask();
     for (;;) {
-        if (PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) return;
+        if (user::peek(&m, 0, 0, 0, PM_NOREMOVE, false)) return;
         const user::LoopContext loop = user::current_loop();
-        if (user_agent().idle(loop.modal, loop.kind)) continue;
-        DWORD due = 0;
-        if (clock::next_due(&due) && due > user::now()) {
-            user::wait_until(due);
-            continue;
-        }
+        if (user::wait_step(loop)) continue;
         user_agent().stuck(loop.modal, loop.kind);
         // Nothing can come: end the waiting loop as a WM_QUIT would.
-        PostAppMessage(self, WM_QUIT, 0, 0);
+        PostQuitMessage(0);
         return;
     }
 }

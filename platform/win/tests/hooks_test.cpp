@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "qvtest/desktop_test.h"
+#include "qvtest/test_window.h"
+#include "win/desktop.h"
+#include "win/user.h"
+
+using namespace win;
+
+namespace {
+HOOKPROC next_hook = nullptr;
+std::vector<int> codes;
+HWND help_target = 0;
+
+// The F1 hook: in dialogs and menus, F1 asks the main window for help.
+LRESULT f1_hook(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    codes.push_back(code);
+    if ((code == MSGF_DIALOGBOX || code == MSGF_MENU) && m->message == WM_KEYDOWN &&
+        m->wParam == VK_F1) {
+        PostMessage(help_target, WM_USER + 1, static_cast<WPARAM>(code), 0);
+        return 1;
+    }
+    return DefHookProc(code, wParam, lParam, &next_hook);
+}
+}  // namespace
+
+class Hooks : public qvtest::DesktopTest {};
+
+TEST_F(Hooks, MessageFilterSeesTheMessagesOfModalLoops) {
+    help_target = qvtest::create_test_window("Main");
+    HWND dialog = qvtest::create_test_window("Dialog");
+    codes.clear();
+    next_hook = SetWindowsHook(WH_MSGFILTER, f1_hook);
+    EXPECT_EQ(next_hook, nullptr);
+    EXPECT_TRUE(hooks::installed(WH_MSGFILTER));
+    bool done = false;
+    user().when_idle(MSGF_DIALOGBOX, "press F1", [&](HWND modal) {
+        EXPECT_EQ(modal, dialog);
+        PostMessage(dialog, WM_KEYDOWN, VK_F1, 0);
+    });
+    user().when_idle(MSGF_DIALOGBOX, "close", [&](HWND) { done = true; });
+    EXPECT_TRUE(desktop::run_modal_loop(dialog, MSGF_DIALOGBOX, [&] { return done; }));
+    // The hook saw the key and then the help request it posted (which the loop
+    // dispatched); it took the key, so the dialog never saw it.
+    EXPECT_EQ(codes, (std::vector<int>{MSGF_DIALOGBOX, MSGF_DIALOGBOX}));
+    EXPECT_TRUE(qvtest::logged(dialog, {WM_KEYDOWN}).empty());
+    EXPECT_EQ(qvtest::logged(help_target, {WM_USER + 1}).size(), 1u);
+    EXPECT_TRUE(UnhookWindowsHook(WH_MSGFILTER, f1_hook));
+    EXPECT_FALSE(UnhookWindowsHook(WH_MSGFILTER, f1_hook));
+    DestroyWindow(dialog);
+    DestroyWindow(help_target);
+}
+
+TEST_F(Hooks, ChainsCallOnAndJournalHooksAreSystemWide) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    static HHOOK first = 0, second = 0;
+    first = SetWindowsHookEx(
+        WH_JOURNALPLAYBACK,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            calls.push_back("first");
+            return 5;
+        },
+        0, 0);
+    second = SetWindowsHookEx(
+        WH_JOURNALPLAYBACK,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            calls.push_back("second");
+            return CallNextHookEx(second, code, w, l) + 1;
+        },
+        0, 0);
+    EVENTMSG event{WM_KEYDOWN, VK_RETURN, 0, 0};
+    EXPECT_EQ(
+        hooks::call_chain(WH_JOURNALPLAYBACK, HC_GETNEXT, 0, reinterpret_cast<LPARAM>(&event)), 6);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second", "first"}));
+    EXPECT_TRUE(UnhookWindowsHookEx(second));
+    EXPECT_TRUE(UnhookWindowsHookEx(first));
+    EXPECT_FALSE(hooks::installed(WH_JOURNALPLAYBACK));
+}

@@ -1,0 +1,187 @@
+#include "win/kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "qvtest/desktop_test.h"
+#include "win/atoms.h"
+#include "win/dos_paths.h"
+#include "win/resources.h"
+#include "win/tasks.h"
+#include "win/window_constants.h"
+
+using namespace win;
+
+class Kernel : public qvtest::DesktopTest {};
+
+TEST_F(Kernel, AtomsCountReferencesAndCompareWithoutCase) {
+    const ATOM a = AddAtom("Click");
+    EXPECT_GE(a, 0xC000);
+    EXPECT_EQ(AddAtom("CLICK"), a);
+    EXPECT_EQ(FindAtom("click"), a);
+    char name[8];
+    EXPECT_EQ(GetAtomName(a, name, sizeof name), 5u);
+    EXPECT_STREQ(name, "Click");  // as first added
+    EXPECT_EQ(GetAtomName(a, name, 3), 2u);
+    EXPECT_STREQ(name, "Cl");
+    EXPECT_EQ(DeleteAtom(a), 0);
+    EXPECT_EQ(FindAtom("Click"), a);  // one reference left
+    EXPECT_EQ(DeleteAtom(a), 0);
+    EXPECT_EQ(FindAtom("Click"), 0);
+    EXPECT_EQ(DeleteAtom(a), a);  // no such atom
+    // Integer atoms.
+    EXPECT_EQ(AddAtom("#123"), 123);
+    EXPECT_EQ(AddAtom(MAKEINTATOM(0x7FFF)), 0x7FFF);
+    EXPECT_EQ(GetAtomName(123, name, sizeof name), 4u);
+    EXPECT_STREQ(name, "#123");
+    EXPECT_EQ(DeleteAtom(123), 0);
+    EXPECT_EQ(AddAtom("#0"), 0);
+    EXPECT_EQ(AddAtom("#49152"), 0);
+    EXPECT_EQ(AddAtom(""), 0);
+    EXPECT_EQ(AddAtom(std::string(256, 'x').c_str()), 0);
+    // String atoms never take the 0x8000 marker.
+    for (int i = 0; i < 50; ++i) EXPECT_NE(AddAtom(("n" + std::to_string(i)).c_str()), 0x8000);
+    for (int i = 0; i < 50; ++i) DeleteAtom(FindAtom(("n" + std::to_string(i)).c_str()));
+    EXPECT_EQ(diag::live_local_atoms(), 0u);
+}
+
+TEST_F(Kernel, LocalAtomsBelongToTheTaskGlobalOnesToAll) {
+    const HTASK other = tasks::create_task("SECOND.EXE");
+    const ATOM local = AddAtom("PS");
+    EXPECT_EQ(tasks::run_as(other, [] { return FindAtom("PS"); }), 0);
+    const ATOM global = GlobalAddAtom("RUN START_WINDOW ''");
+    EXPECT_EQ(tasks::run_as(other, [] { return GlobalFindAtom("run start_window ''"); }), global);
+    char text[64];
+    tasks::run_as(other, [&] { GlobalGetAtomName(global, text, sizeof text); });
+    EXPECT_STREQ(text, "RUN START_WINDOW ''");
+    EXPECT_EQ(GlobalDeleteAtom(global), 0);
+    EXPECT_EQ(GlobalFindAtom("RUN START_WINDOW ''"), 0);
+    // A task's local atoms go when it ends.
+    tasks::run_as(other, [] { AddAtom("Theirs"); });
+    EXPECT_EQ(diag::live_local_atoms(), 2u);
+    tasks::end_task(other, 0);
+    EXPECT_EQ(diag::live_local_atoms(), 1u);
+    DeleteAtom(local);
+}
+
+TEST_F(Kernel, DosPathsResolveThroughTheDriveMap) {
+    std::filesystem::create_directories(drive_c() / "Data" / "reports");
+    std::ofstream(drive_c() / "Data" / "Cust.dbf") << "x";
+    std::ofstream(drive_c() / "Data" / "longfilename.txt") << "x";
+    EXPECT_EQ(dos::to_linux("C:\\DATA\\CUST.DBF"), drive_c() / "Data" / "Cust.dbf");
+    EXPECT_EQ(dos::to_linux("c:/data/REPORTS/new.txt"), drive_c() / "Data" / "reports" / "new.txt");
+    EXPECT_EQ(dos::to_linux("C:\\DATA\\LONGFILE.TXT"),
+              drive_c() / "Data" / "longfilename.txt");  // 8.3 form
+    EXPECT_EQ(dos::to_linux("D:\\X"), std::nullopt);
+    EXPECT_EQ(dos::to_linux("C:\\..\\etc\\passwd"), std::nullopt);
+    EXPECT_EQ(dos::to_linux("C:\\DATA\\*.DBF"), std::nullopt);
+    EXPECT_EQ(dos::full_path("c:\\qv\\..\\Data\\.\\x"), "C:\\Data\\x");
+    EXPECT_TRUE(dos::set_current_directory("C:\\DATA"));
+    EXPECT_EQ(dos::current_directory(), "C:\\DATA");
+    EXPECT_EQ(dos::full_path("HLVBOOT"), "C:\\DATA\\HLVBOOT");
+    EXPECT_EQ(dos::full_path("\\ROOT.TXT"), "C:\\ROOT.TXT");
+    EXPECT_FALSE(dos::set_current_directory("C:\\MISSING"));
+    EXPECT_EQ(dos::short_name("longfilename.text"), "LONGFILE.TEX");
+    char dir[32];
+    EXPECT_EQ(GetWindowsDirectory(dir, sizeof dir), 10u);
+    EXPECT_STREQ(dir, "C:\\WINDOWS");
+    EXPECT_EQ(GetWindowsDirectory(dir, 5), 11u);  // the size it needs
+}
+
+TEST_F(Kernel, StringTablesAndResourcesOfAModule) {
+    const HMODULE module = tasks::register_module("QUORVUE.EXE");
+    static const StringEntry kStrings[] = {{15, "Quorvex boot up failed."}, {61, "QVLOGON.BMP"}};
+    resources::register_strings(module, kStrings);
+    static const BYTE kBuiltins[] = {1, 2, 3, 4};
+    resources::register_resource(module, RT_RCDATA, "BUILTINS", kBuiltins);
+
+    // A task of the module finds its strings through its own instance.
+    const HTASK task = tasks::create_task("C:\\QV\\quorvue.exe");
+    const HINSTANCE instance = tasks::instance_of(task);
+    EXPECT_NE(instance, module);
+    EXPECT_EQ(tasks::module_of(instance), module);
+    char buf[64];
+    EXPECT_EQ(LoadString(instance, 15, buf, sizeof buf), 23);
+    EXPECT_STREQ(buf, "Quorvex boot up failed.");
+    EXPECT_EQ(LoadString(instance, 61, buf, 5), 4);
+    EXPECT_STREQ(buf, "QVLO");
+    EXPECT_EQ(LoadString(instance, 99, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");
+
+    const HRSRC r = FindResource(instance, "builtins", MAKEINTRESOURCE(10));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(SizeofResource(instance, r), 4u);
+    const HGLOBAL h = LoadResource(instance, r);
+    const auto* p = static_cast<const BYTE*>(LockResource(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[3], 4);
+    GlobalUnlock(h);
+    FreeResource(h);
+    EXPECT_EQ(FindResource(instance, "#5", RT_RCDATA), 0);
+    tasks::end_task(task, 0);
+    resources::unregister(module);
+}
+
+namespace {
+HTASK notified_task = 0;
+DWORD notified_data = 0;
+BOOL on_notify(WORD id, DWORD data) {
+    if (id == NFY_EXITTASK) {
+        notified_task = GetCurrentTask();
+        notified_data = data;
+    }
+    return FALSE;
+}
+}  // namespace
+
+TEST_F(Kernel, TasksWinExecAndExitNotification) {
+    std::string started_with;
+    tasks::register_program("EDITOR.EXE", [&](const tasks::ProgramStart& s) {
+        started_with = s.command_line;
+        EXPECT_EQ(GetCurrentTask(), s.task);
+        EXPECT_EQ(s.show, SW_SHOWNORMAL);
+    });
+    const UINT instance = WinExec("c:\\tools\\editor notes.txt", SW_SHOWNORMAL);
+    EXPECT_GE(instance, 32u);
+    EXPECT_EQ(started_with, "notes.txt");
+    EXPECT_EQ(GetCurrentTask(), tasks::first_task());
+    HTASK editor = 0;
+    for (HTASK t : tasks::list())
+        if (tasks::instance_of(t) == instance) editor = t;
+    ASSERT_TRUE(editor);
+    TASKENTRY entry{};
+    entry.dwSize = sizeof entry;
+    ASSERT_TRUE(TaskFindHandle(&entry, editor));
+    EXPECT_STREQ(entry.szModule, "EDITOR");
+    EXPECT_EQ(entry.hInst, instance);
+    int walked = 0;
+    for (BOOL ok = TaskFirst(&entry); ok; ok = TaskNext(&entry)) ++walked;
+    EXPECT_EQ(walked, 2);
+
+    ASSERT_TRUE(NotifyRegister(0, on_notify, NF_NORMAL));
+    tasks::end_task(editor, 0x1234);
+    EXPECT_EQ(notified_task, editor);  // the callback runs as the ending task
+    EXPECT_EQ(notified_data, 0x34u);
+    EXPECT_FALSE(IsTask(editor));
+    EXPECT_TRUE(NotifyUnRegister(0));
+    // Not registered: the scripted user records it.
+    EXPECT_EQ(WinExec("NOTES.EXE", SW_SHOW), 33u);
+    EXPECT_EQ(user().programs().size(), 1u);
+    tasks::unregister_program("editor.exe");
+}
+
+TEST_F(Kernel, LibrariesByFileName) {
+    const HMODULE rodezi = tasks::register_module("RODEZI.DLL");
+    static int marker = 0;
+    tasks::register_export(rodezi, "RtfInit", &marker, 3);
+    EXPECT_EQ(LoadLibrary("C:\\WINDOWS\\rodezi.dll"), rodezi);
+    EXPECT_EQ(GetModuleUsage(rodezi), 1);
+    EXPECT_EQ(GetProcAddress(rodezi, "RTFINIT"), &marker);
+    EXPECT_EQ(GetProcAddress(rodezi, MAKEINTRESOURCE(3)), &marker);
+    EXPECT_EQ(GetProcAddress(rodezi, "Other"), nullptr);
+    EXPECT_LT(LoadLibrary("MISSING.DLL"), 32);
+    EXPECT_EQ(GetModuleHandle("RODEZI"), rodezi);
+    FreeLibrary(rodezi);
+    EXPECT_EQ(GetModuleUsage(rodezi), 0);
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "qvtest/desktop_test.h"
+#include "qvtest/test_window.h"
+#include "win/desktop.h"
+#include "win/tasks.h"
+#include "win/user.h"
+
+using namespace win;
+using qvtest::logged;
+
+class MessageQueue : public qvtest::DesktopTest {};
+
+TEST_F(MessageQueue, RangeFilterLeavesOtherMessagesQueuedInOrder) {
+    HWND a = qvtest::create_test_window("A", WS_OVERLAPPEDWINDOW);
+    HWND b = qvtest::create_test_window("B", WS_OVERLAPPEDWINDOW);
+    PostMessage(a, WM_USER + 1, 1, 0);
+    PostMessage(b, WM_USER + 200, 2, 0);
+    PostMessage(a, WM_USER + 2, 3, 0);
+    PostMessage(b, WM_USER + 3, 4, 0);
+    PostMessage(a, WM_USER + 300, 5, 0);
+
+    MSG m;
+    // Only messages up to WM_USER + 100 for any window.
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, WM_USER + 100, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 1);
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, WM_USER + 100, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 3);
+    // A window filter: b only; PM_NOREMOVE leaves it there.
+    ASSERT_TRUE(PeekMessage(&m, b, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, 2);
+    ASSERT_TRUE(PeekMessage(&m, b, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 4);
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, WM_USER + 100, PM_REMOVE));
+    // What the filters passed over is still there, in order.
+    std::vector<WPARAM> rest;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) rest.push_back(m.wParam);
+    EXPECT_EQ(rest, (std::vector<WPARAM>{2, 5}));
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+TEST_F(MessageQueue, MessagePostedInsideANestedLoopIsSeenByThatLoop) {
+    HWND w = qvtest::create_test_window("Nested");
+    std::vector<std::string> seen;
+    qvtest::on_message(w, [&](HWND h, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_USER + 1) {
+            seen.push_back("outer");
+            // A modal loop of its own, like a message box or a poll loop.
+            PostMessage(h, WM_USER + 2, 0, 0);
+            bool done = false;
+            desktop::run_modal_loop(
+                h, MSGF_DIALOGBOX, [&] { return done; },
+                [&](MSG& m) {
+                    if (m.message == WM_USER + 2) {
+                        seen.push_back("inner");
+                        done = true;
+                        return true;
+                    }
+                    return false;
+                });
+            seen.push_back("outer done");
+            return 0;
+        }
+        if (msg == WM_USER + 3) {
+            seen.push_back("after");
+            PostQuitMessage(0);
+            return 0;
+        }
+        return std::nullopt;
+    });
+    PostMessage(w, WM_USER + 1, 0, 0);
+    PostMessage(w, WM_USER + 3, 0, 0);
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    // The inner loop took WM_USER + 3 off the queue too and dispatched it.
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer", "after", "inner", "outer done"}));
+    DestroyWindow(w);
+}
+
+TEST_F(MessageQueue, SendMessageToAnotherTasksWindowRunsAsThatTask) {
+    const HTASK other = tasks::create_task("OTHER.EXE");
+    HWND target = tasks::run_as(other, [] { return qvtest::create_test_window("Other"); });
+    ASSERT_TRUE(target);
+    EXPECT_EQ(GetWindowTask(target), other);
+    HTASK seen_task = 0;
+    BOOL seen_in_send = FALSE;
+    qvtest::on_message(target,
+                       [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+                           if (msg != WM_USER + 5) return std::nullopt;
+                           seen_task = GetCurrentTask();
+                           seen_in_send = InSendMessage();
+                           return wParam + lParam;
+                       });
+    EXPECT_EQ(SendMessage(target, WM_USER + 5, 40, 2), 42);
+    EXPECT_EQ(seen_task, other);
+    EXPECT_TRUE(seen_in_send);
+    EXPECT_EQ(GetCurrentTask(), tasks::first_task());
+    EXPECT_FALSE(InSendMessage());
+    tasks::end_task(other, 0);
+    EXPECT_FALSE(IsWindow(target));  // a task's windows go with it
+}
+
+TEST_F(MessageQueue, AnotherTasksPostedMessagesAreHandledWhenATaskWaits) {
+    const HTASK other = tasks::create_task("OTHER.EXE");
+    HWND target = tasks::run_as(other, [] { return qvtest::create_test_window("Other"); });
+    PostMessage(target, WM_USER + 7, 0, 0);
+    EXPECT_TRUE(logged(target, {WM_USER + 7}).empty());
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));  // our queue is empty; theirs was handled
+    ASSERT_EQ(logged(target, {WM_USER + 7}).size(), 1u);
+    EXPECT_EQ(qvtest::message_log().back().task, other);
+    // A task whose queue reaches WM_QUIT while handled this way ends.
+    tasks::run_as(other, [] { PostQuitMessage(3); });
+    int exit_code = -1;
+    tasks::add_exit_listener([&](HTASK t, int code) {
+        if (t == other) exit_code = code;
+    });
+    PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+    EXPECT_EQ(exit_code, 3);
+    EXPECT_FALSE(IsTask(other));
+    EXPECT_FALSE(IsWindow(target));
+}
+
+TEST_F(MessageQueue, QuitComesAfterPostedMessagesAndEndsGetMessage) {
+    HWND w = qvtest::create_test_window("Q");
+    PostQuitMessage(7);
+    PostMessage(w, WM_USER, 0, 0);
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, WM_USER);
+    EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 7);
+    DestroyWindow(w);
+}
+
+TEST_F(MessageQueue, PaintComesWhenNothingIsPostedAndOnlyUntilValidated) {
+    HWND w = qvtest::create_test_window("P", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);  // the first paint
+    qvtest::clear_message_log();
+    RECT r{5, 5, 10, 10};
+    InvalidateRect(w, &r, TRUE);
+    PostMessage(w, WM_USER, 0, 0);
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER);
+    RECT u;
+    EXPECT_TRUE(GetUpdateRect(w, &u, FALSE));
+    EXPECT_EQ(u.left, 5);
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_PAINT);
+    EXPECT_EQ(m.hwnd, w);
+    DispatchMessage(&m);  // DefWindowProc validates
+    EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    // A hidden window is not painted.
+    ShowWindow(w, SW_HIDE);
+    InvalidateRect(w, nullptr, FALSE);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_PAINT, WM_PAINT, PM_REMOVE));
+    DestroyWindow(w);
+}
+
+TEST_F(MessageQueue, TranslateMessageMakesCharactersFromKeys) {
+    HWND w = qvtest::create_test_window("K");
+    struct Case {
+        int vk;
+        bool shift;
+        WPARAM ch;
+    } cases[] = {{'A', false, 'a'},
+                 {'A', true, 'A'},
+                 {'1', true, '!'},
+                 {VK_RETURN, false, '\r'},
+                 {0xBD, false, '-'}};
+    for (const Case& c : cases) {
+        keyboard::set_key_down(VK_SHIFT, c.shift);
+        MSG key{w, WM_KEYDOWN, static_cast<WPARAM>(c.vk), 1, 0, {0, 0}};
+        PostMessage(w, WM_USER, 0, 0);
+        EXPECT_TRUE(TranslateMessage(&key));
+        MSG m;
+        ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+        EXPECT_EQ(m.message, WM_CHAR);
+        EXPECT_EQ(m.wParam, c.ch) << c.vk;
+        PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+    }
+    keyboard::reset();
+    MSG up{w, WM_KEYUP, 'A', 0, 0, {0, 0}};
+    EXPECT_FALSE(TranslateMessage(&up));
+    DestroyWindow(w);
+}
+
+TEST_F(MessageQueue, BroadcastAndRegisteredMessages) {
+    HWND a = qvtest::create_test_window("A");
+    HWND b = qvtest::create_test_window("B");
+    const UINT abort_msg = RegisterWindowMessage("NBABORT");
+    EXPECT_GE(abort_msg, 0xC000);
+    EXPECT_EQ(RegisterWindowMessage("nbabort"), abort_msg);
+    EXPECT_NE(RegisterWindowMessage("HVT_IPC"), abort_msg);
+    SendMessage(HWND_BROADCAST, abort_msg, 0xFFFF, 0);
+    EXPECT_EQ(logged(a, {abort_msg}).size(), 1u);
+    EXPECT_EQ(logged(b, {abort_msg}).size(), 1u);
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+TEST_F(MessageQueue, GetMessageWithNothingToComeEndsInsteadOfHanging) {
+    MSG m;
+    BOOL got = TRUE;
+    EXPECT_NONFATAL_FAILURE(got = GetMessage(&m, 0, 0, 0), "waits for input nobody scripted");
+    EXPECT_FALSE(got);
+    // The scripted user's idle step is what a waiting loop gets.
+    HWND w = qvtest::create_test_window("Idle");
+    user().when_idle(MSGF_MAINLOOP, "post a command",
+                     [w](HWND) { PostMessage(w, WM_COMMAND, 100, 0); });
+    ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, WM_COMMAND);
+    EXPECT_EQ(m.wParam, 100);
+    DestroyWindow(w);
+}

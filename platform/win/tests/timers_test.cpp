@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "qvtest/desktop_test.h"
+#include "qvtest/test_window.h"
+#include "win/user.h"
+
+using namespace win;
+
+class Timers : public qvtest::DesktopTest {
+  protected:
+    // Reads and dispatches everything due now; answers the WM_TIMER ids seen.
+    std::vector<UINT> pump() {
+        std::vector<UINT> ids;
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_TIMER) ids.push_back(m.wParam);
+            DispatchMessage(&m);
+        }
+        return ids;
+    }
+};
+
+TEST_F(Timers, FireOnlyWhenTheClockAdvancesInOrderOfDueTime) {
+    HWND w = qvtest::create_test_window("Monitor");
+    ASSERT_TRUE(SetTimer(w, 1, 200, nullptr));
+    ASSERT_TRUE(SetTimer(w, 0, 500, nullptr));
+    ASSERT_TRUE(SetTimer(w, 0x4A2, 100, nullptr));
+    EXPECT_TRUE(pump().empty());
+    clock::advance(99);
+    EXPECT_TRUE(pump().empty());
+    clock::advance(1);
+    EXPECT_EQ(pump(), (std::vector<UINT>{0x4A2}));
+    clock::advance(400);  // now 500: all three due; each fires once
+    EXPECT_EQ(pump(), (std::vector<UINT>{1, 0x4A2, 0}));
+    EXPECT_EQ(GetTickCount(), 500u);
+    // Setting a timer again restarts it; KillTimer stops it.
+    SetTimer(w, 1, 300, nullptr);
+    KillTimer(w, 0x4A2);
+    clock::advance(250);
+    EXPECT_TRUE(pump().empty());
+    clock::advance(50);
+    EXPECT_EQ(pump(), (std::vector<UINT>{1}));
+    EXPECT_TRUE(KillTimer(w, 1));
+    EXPECT_TRUE(KillTimer(w, 0));
+    EXPECT_FALSE(KillTimer(w, 0));
+    DestroyWindow(w);
+}
+
+TEST_F(Timers, CallbackTimersAndGetMessageWaitingForTheNextTimer) {
+    std::vector<DWORD> fired;
+    const UINT id = SetTimer(0, 0, 1000, [&](HWND, UINT msg, UINT, DWORD time) {
+        EXPECT_EQ(msg, WM_TIMER);
+        fired.push_back(time);
+        if (fired.size() == 2) PostQuitMessage(0);
+    });
+    ASSERT_NE(id, 0u);
+    MSG m;
+    // The loop waits: the clock moves on to each timer in turn.
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    EXPECT_EQ(fired, (std::vector<DWORD>{1000, 2000}));
+    EXPECT_TRUE(KillTimer(0, id));
+}
+
+TEST_F(Timers, DestroyingTheWindowKillsItsTimers) {
+    HWND w = qvtest::create_test_window("T");
+    SetTimer(w, 5, 10, nullptr);
+    EXPECT_EQ(diag::live_timers(), 1u);
+    DestroyWindow(w);
+    EXPECT_EQ(diag::live_timers(), 0u);
+    EXPECT_EQ(SetTimer(w, 5, 10, nullptr), 0u);
+}
