@@ -35,16 +35,31 @@ bool step(Run& run) {
     return handler_of(word >> 3)(run, run.ctx.lpIP + 2);
 }
 
+// Whether the transfer at the offset is a jump or a RESUME (calls, returns
+// and GOSUB never count).
+bool loops_back(const Run& run, WORD ip) {
+    switch (basic::get_word(run.code.data() + ip) >> 3) {
+        case basic::OP_JMP:
+        case basic::OP_JZ:
+        case basic::OP_JNZ:
+        case basic::OP_RESUME:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The instruction cycle; answers when the run ends.
 void cycle(Run& run) {
     tagRUNCONTEXT& ctx = run.ctx;
     for (;;) {
         const WORD ip = run.next;
         const bool go_on = step(run);
-        // A taken transfer does not count toward the pump, except a backward
-        // one: a loop made only of jumps must still pump and see stop requests.
-        if ((!run.transferred || run.next <= ip) && ctx.wPumpCount != 0 && --ctx.wPumpCount == 0)
-            pump_messages(run);
+        // A taken transfer does not count toward the pump, except a jump or
+        // RESUME back to an earlier instruction: a loop made only of transfers
+        // must still pump and see stop requests.
+        const bool counted = !run.transferred || (run.next <= ip && loops_back(run, ip));
+        if (counted && ctx.wPumpCount != 0 && --ctx.wPumpCount == 0) pump_messages(run);
         if (run.budget != 0 && --run.budget == 0) return;
         if (!go_on) return;
         if (ctx.wStopFlag != 0) {

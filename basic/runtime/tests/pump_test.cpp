@@ -41,6 +41,33 @@ TEST_F(Pump, TakenForwardTransfersDoNotCount) {
     EXPECT_EQ(desk.peeks, 2);  // after instruction 1 and after the 21st counted one
 }
 
+TEST_F(Pump, CallsAndReturnsDoNotCount) {
+    // 20 counted additions around calls of a procedure placed before main:
+    // its return goes back up the code, and still does not count.
+    std::string text = "sub: ADDI R1, 1; RET\nmain: CALLB 300\n";
+    for (int i = 0; i < 10; ++i) text += "CALL sub; ADDI R1, 1\n";
+    on_probe = [this](tagRUNCONTEXT& ctx) { running = &ctx; };
+    std::vector<int> at;
+    desk.on_peek = [&] {
+        at.push_back(static_cast<std::int16_t>(run_of(*running).reg16(basic::REG_T1)));
+    };
+    EXPECT_EQ(run(text + "END"), 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(at, (std::vector<int>{0, 20}));  // after the CALLB and after the 20th addition
+}
+
+TEST_F(Pump, AnErrorLoopThroughResumeStillPumps) {
+    set_instruction_budget(1000000);
+    int peeks = 0;
+    desk.on_peek = [&] {
+        if (++peeks == 3) abort_task(7);
+    };
+    EXPECT_EQ(run("main:\n.line 1\nONERROR h\n.line 2\nfail: IDIV R0, R0\n.line 3\nh: RESUME fail"),
+              0);
+    EXPECT_EQ(peeks, 3);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Pump, WmQuitStopsTheRunQuietlyAndReachesTheHost) {
     desk.queue.push_back({0x10, 0x0111, 1, 0});
     desk.queue.push_back({0, kWM_QUIT, 3, 0});
