@@ -1,0 +1,113 @@
+// nbx as a person uses it: exit statuses, what goes to standard output and
+// standard error, and compiled module files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string temp_path(const std::string& name) {
+    return ::testing::TempDir() + "nbx_test_" + name;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+Outcome nbx(const std::string& args) {
+    std::string out = temp_path("out"), err = temp_path("err");
+    std::string cmd = std::string(NBX_PATH) + " " + args + " >" + out + " 2>" + err;
+    int raw = std::system(cmd.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+}
+
+std::string script(const std::string& name, const std::string& text) {
+    std::string path = temp_path(name + ".nbx");
+    write(path, text);
+    return path;
+}
+
+TEST(Nbx, CleanRunExitsZeroAndPrintsProbes) {
+    std::string f = script(
+        "clean",
+        "FUNCTION fact&(n AS LONG)\n IF n <= 1 THEN fact& = 1 ELSE fact& = n * fact&(n - 1)\n"
+        "END FUNCTION\nSUB main\n probe fact&(10)\n probes \"done\"\nEND SUB\n");
+    Outcome o = nbx("--test-extension run " + f);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "3628800\ndone\n");
+    EXPECT_EQ(o.err, "");
+}
+
+TEST(Nbx, CompileErrorExitsOneWithTheMessage) {
+    Outcome o = nbx("run " + script("bad", "SUB main\n\n y = z\nEND SUB\n"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "line 3 : 'z' is not a variable\r\n");
+}
+
+TEST(Nbx, RunTimeErrorExitsTwoWithTheReport) {
+    Outcome o = nbx("run " + script("overflow", "SUB main\n y = 32767\n y = y + 1\nEND SUB\n"));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.rfind("Error 201 in line 3: ", 0), 0u) << o.err;
+}
+
+TEST(Nbx, NoMainIsARunTimeFailure) {
+    Outcome o = nbx("run " + script("nomain", "SUB other\nEND SUB\n"));
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("has no SUB main"), std::string::npos);
+}
+
+TEST(Nbx, CompiledModuleFileDisassemblesLikeItsSource) {
+    std::string f =
+        script("mod", "SUB main\n x = 1\n DO WHILE x < 10\n  x = x * 2\n LOOP\nEND SUB\n");
+    std::string mod = temp_path("mod.bin");
+    Outcome c = nbx("compile " + f + " -o " + mod);
+    ASSERT_EQ(c.status, 0) << c.err;
+    std::string bytes = slurp(mod);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), "NBXM");
+    Outcome from_file = nbx("dis " + mod);
+    Outcome from_source = nbx("dis " + f);
+    EXPECT_EQ(from_file.status, 0);
+    EXPECT_EQ(from_file.out, from_source.out);
+    EXPECT_NE(from_file.out.find("SAVE FP"), std::string::npos);
+}
+
+TEST(Nbx, CorruptModuleFileIsRefused) {
+    std::string f = script("corrupt", "SUB main\n x = 1\nEND SUB\n");
+    std::string mod = temp_path("corrupt.bin");
+    ASSERT_EQ(nbx("compile " + f + " -o " + mod).status, 0);
+    std::string bytes = slurp(mod);
+    bytes[12] = char(0xFF);  // the first instruction word of the code
+    bytes[13] = char(0x03);
+    write(mod, bytes);
+    Outcome o = nbx("dis " + mod);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("is not a valid module"), std::string::npos) << o.err;
+}
+
+TEST(Nbx, UsageAndMissingFiles) {
+    EXPECT_EQ(nbx("").status, 64);
+    EXPECT_EQ(nbx("compile x.nbx").status, 64);
+    Outcome o = nbx("run " + temp_path("does_not_exist.nbx"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot read"), std::string::npos);
+}
+
+}  // namespace
