@@ -1,2 +1,48 @@
 // Quorvue: the presentation server and application manager.
-int main() { return 0; }
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "program_entry.h"
+#include "win/dos_paths.h"
+
+namespace {
+
+// A run from the source tree uses the demo engine home unless one is named.
+void use_demo_home() {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    if (!source || !*source) return;
+    const std::filesystem::path demo = std::filesystem::path(source) / "demo";
+    if (!std::getenv("QV_ENGINE_HOME") && std::filesystem::exists(demo / "VEXCORE.DB"))
+        setenv("QV_ENGINE_HOME", demo.c_str(), 0);
+}
+
+// Drive C: holds the Windows directory and with it Quorvue.ini. Unless the run
+// names one (QV_DRIVE_C), it is a directory of the user's own.
+void map_drive_c() {
+    if (const char* named = std::getenv("QV_DRIVE_C"); named && *named) return;
+    std::filesystem::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".local" / "share";
+    else
+        return;
+    const std::filesystem::path drive = base / "quorvue" / "drive_c";
+    std::error_code error;
+    std::filesystem::create_directories(drive / "WINDOWS", error);
+    if (!error) win::dos::map_drive('C', drive);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    use_demo_home();
+    map_drive_c();
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return quorvue::run_quorvue_process(commandLine);
+}

@@ -1,0 +1,148 @@
+#include "manager_seams.h"
+
+#include <cstring>
+
+#include "platform_seams.h"
+#include "settings_file.h"
+#include "startup.h"
+#include "system_monitor.h"
+#include "win/atoms.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace quorvue {
+
+namespace {
+
+win::HINSTANCE messageInstance = 0;
+char defaultCaption[128] = {};
+win::HFONT managerFont = 0;
+win::HGLOBAL controlSegment = 0;
+bool control3d = false;
+
+}  // namespace
+
+void AM_INITMESSAGES(win::HINSTANCE instance, win::LPCSTR caption) {
+    messageInstance = instance;
+    if (caption) {
+        std::strncpy(defaultCaption, caption, sizeof defaultCaption - 1);
+        defaultCaption[sizeof defaultCaption - 1] = '\0';
+    }
+}
+
+void AM_INITMANAGER() {
+    win::LOGFONT font{};
+    font.lfHeight = 13;
+    std::strcpy(font.lfFaceName, "MS Sans Serif");
+    managerFont = win::CreateFontIndirect(&font);
+}
+
+void release_manager() {
+    if (managerFont) win::DeleteObject(managerFont);
+    managerFont = 0;
+    // The menu bar that is not attached to the main window goes here; the
+    // attached one goes with the window.
+    if (hMenuLevel0 && hMenuLevel0 != hMenuMain) seam::DestroyMenu(hMenuLevel0);
+    hMenuLevel0 = 0;
+    free_login(appLogin);
+}
+
+void AM_EXITMANAGER() {
+    if (appLogin.application) write_setting("Application", appLogin.application);
+    if (appLogin.user) write_setting("Login User", appLogin.user);
+    release_manager();
+}
+
+bool outline_setting_is_current_app() {
+    return read_setting("OutLiner", "*") == "@";
+}
+
+win::HFONT manager_title_font() {
+    return managerFont;
+}
+
+win::WORD AM_OPENAPPLICATION(win::HWND, win::WORD, win::WORD*, win::WORD) {
+    // No open or run dialog yet: no application is opened.
+    return 0;
+}
+
+win::WORD AM_CLOSEAPPLICATION(win::HWND) {
+    return 1;
+}
+
+void AM_STARTFROMINSTANCE(const tagAPPLOGINREC&, win::WORD) {}
+
+win::BOOL AM_CREATESTATUSBAR(win::HWND) {
+    return win::TRUE;
+}
+void AM_LOADBUTTONBITMAPS() {}
+win::BOOL AM_CREATERIBBON(win::HWND) {
+    return win::TRUE;
+}
+win::BOOL AM_CREATESIDEBAR(win::HWND) {
+    return win::TRUE;
+}
+
+win::LRESULT APPRBNWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+win::LRESULT APPTOOLBARWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                               win::LPARAM lParam) {
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void AM_ENABLEBUTTONS(win::BOOL) {}
+bool side_bar_shown() {
+    return false;
+}
+bool side_bar_wide() {
+    return false;
+}
+bool ribbon_shown() {
+    return false;
+}
+int ribbon_height() {
+    return 27;
+}
+
+win::HBITMAP load_dib_with_palette(win::LPCSTR, win::HPALETTE* palette) {
+    *palette = 0;
+    return 0;
+}
+
+void draw_dib_with_palette(win::HDC, win::HBITMAP, win::HPALETTE, const win::RECT&) {}
+
+win::BOOL PM_INITSERVER() {
+    win::SetMessageQueue(30);
+    win::InitAtomTable(601);
+    if (!register_monitor_classes(hInstQuorvue)) return win::FALSE;
+    controlSegment = win::GlobalAlloc(win::GHND, 32768);
+    return controlSegment != 0;
+}
+
+void PM_SHUTDOWNSERVER() {
+    destroy_monitor();
+    if (control3d) Ctl3dUnregister(hInstQuorvue);
+    if (controlSegment) win::GlobalFree(controlSegment);
+    controlSegment = 0;
+}
+
+win::BOOL PM_FILTERMESSAGE(win::MSG*) {
+    return win::FALSE;
+}
+
+win::BOOL Ctl3dRegister(win::HINSTANCE) {
+    return win::FALSE;
+}
+win::BOOL Ctl3dAutoSubclass(win::HINSTANCE) {
+    return win::FALSE;
+}
+win::BOOL Ctl3dSubclassCtl(win::HWND) {
+    return win::FALSE;
+}
+win::BOOL Ctl3dUnregister(win::HINSTANCE) {
+    return win::FALSE;
+}
+
+}  // namespace quorvue

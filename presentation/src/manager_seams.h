@@ -1,0 +1,62 @@
+// What start-up and the main window call in the application manager's
+// housekeeping, bars, picture loading and the presentation server's set-up.
+// Each routine here does the part the start and the end of the program need;
+// the rest of it grows with the manager.
+#pragma once
+
+#include "app_login.h"
+#include "win/gdi.h"
+#include "win/messages.h"
+#include "win/types.h"
+
+namespace quorvue {
+
+// Message boxes and the manager's set-up and tear-down.
+void AM_INITMESSAGES(win::HINSTANCE instance, win::LPCSTR caption);
+void AM_INITMANAGER();
+// Writes the login record's application and user back to the settings file and
+// frees what AM_INITMANAGER made.
+void AM_EXITMANAGER();
+// Frees what AM_INITMANAGER made, writing nothing (a start that failed).
+void release_manager();
+bool outline_setting_is_current_app();
+win::HFONT manager_title_font();
+
+// Opening and closing applications.
+win::WORD AM_OPENAPPLICATION(win::HWND main, win::WORD mode, win::WORD* view, win::WORD flag);
+win::WORD AM_CLOSEAPPLICATION(win::HWND main);
+// A second start's login record, handed over through the main window.
+void AM_STARTFROMINSTANCE(const tagAPPLOGINREC& record, win::WORD openMode);
+
+// The bars of the main window.
+win::BOOL AM_CREATESTATUSBAR(win::HWND main);
+void AM_LOADBUTTONBITMAPS();
+win::BOOL AM_CREATERIBBON(win::HWND main);
+win::BOOL AM_CREATESIDEBAR(win::HWND main);
+win::LRESULT APPRBNWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::LRESULT APPTOOLBARWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                               win::LPARAM lParam);
+// Enables or disables the bar buttons that need an open application.
+void AM_ENABLEBUTTONS(win::BOOL enable);
+bool side_bar_shown();
+bool side_bar_wide();
+bool ribbon_shown();
+int ribbon_height();
+
+// Device-independent pictures: a file loaded with its palette, and drawn.
+win::HBITMAP load_dib_with_palette(win::LPCSTR file, win::HPALETTE* palette);
+void draw_dib_with_palette(win::HDC dc, win::HBITMAP bitmap, win::HPALETTE palette,
+                           const win::RECT& rect);
+
+// The presentation server's set-up, end and main-loop filter.
+win::BOOL PM_INITSERVER();
+void PM_SHUTDOWNSERVER();
+win::BOOL PM_FILTERMESSAGE(win::MSG* msg);
+
+// Three-dimensional controls.
+win::BOOL Ctl3dRegister(win::HINSTANCE instance);
+win::BOOL Ctl3dAutoSubclass(win::HINSTANCE instance);
+win::BOOL Ctl3dSubclassCtl(win::HWND hwnd);
+win::BOOL Ctl3dUnregister(win::HINSTANCE instance);
+
+}  // namespace quorvue

@@ -1,0 +1,67 @@
+#include "name_tables.h"
+
+#include <array>
+#include <cctype>
+
+namespace quorvue {
+
+namespace {
+
+constexpr std::array<const char*, kLastObjectType + 1> kObjectTypes = {
+    "",         "WINDOW",     "EDITFIELD", "EDITBOX",  "PUSHBUTTON", "CHECKBOX",   "RADIOBUTTON",
+    "GROUPBOX", "RADIOGROUP", "STATIC",    "LISTBOX",  "COMBOBOX",   "",           "BITMAP",
+    "ICON",     "PUSHBMP",    "RADIOBMP",  "CHECKBMP", "EDITTABLE",  "HSCROLLBAR", "VSCROLLBAR",
+    "MENU",     "STATUS",     "MDICLIENT", "RTFBOX",   "VBCONTROL",
+};
+
+constexpr std::array<const char*, kLastEvent + 1> kEvents = {
+    "",          "BUTTONDOWN", "BUTTONUP", "CHANGED",   "CLICK",     "CLOSE",       "DBLCLK",
+    "DROPDOWN",  "GOTFOCUS",   "CREATE",   "LOSTFOCUS", "MENU",      "SIZE",        "HSCROLL",
+    "VSCROLL",   "POSCHANGED", "CHAR",     "COLSIZE",   "ACTIVATED", "INACTIVATED", "INSERTROW",
+    "DELETEROW", "",           "",         "",          "",          "SELINIT",     "SELECT",
+    "",          "DRAGINIT",   "DRAGOVER", "DETAIL",    "DDEPOKE",   "DDECOMMAND",  "DDEERROR",
+    "DDEADVISE",
+};
+
+constexpr std::array<const char*, kLastProperty + 1> kProperties = {
+    "",     "NAME", "TYPE",     "DFLT",     "CNCL",     "IFOC", "TBP",  "TBN",  "ARAD",
+    "BRSH", "PEN",  "FONT",     "BMAP",     "MTBL",     "MISC", "CHCK", "VAL",  "PSS",
+    "PSX",  "LEN",  "MDLG",     "FMNU",     "NIMG",     "STTS", "RPST", "BMPH", "IDLP",
+    "WPL",  "WPH",  "ICO",      "SKIP",     "SCCH",     "PALT", "DLTX", "DLTY", "DSTF",
+    "HCLO", "HCHI", "@PS_TBST", "@PS_HRRH", "@PS_LIST",
+};
+
+template <std::size_t N>
+std::string_view entry(const std::array<const char*, N>& table, win::WORD n) {
+    return n < N ? std::string_view(table[n]) : std::string_view();
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string_view object_type_name(win::WORD type) {
+    return entry(kObjectTypes, type);
+}
+std::string_view event_name(win::WORD event) {
+    return entry(kEvents, event);
+}
+std::string_view property_key(win::WORD property) {
+    return entry(kProperties, property);
+}
+
+win::WORD event_number(std::string_view name) {
+    if (name.empty()) return 0;
+    for (win::WORD n = 1; n <= kLastEvent; ++n)
+        if (same_name(name, kEvents[n])) return n;
+    return 0;
+}
+
+}  // namespace quorvue

@@ -1,0 +1,231 @@
+#include "startup.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app_login.h"
+#include "common_api.h"
+#include "engine/engine.h"
+#include "main_window.h"
+#include "program_entry.h"
+#include "quorvue_resources.h"
+#include "qvtest/desktop_test.h"
+#include "settings_file.h"
+#include "win/atoms.h"
+#include "win/hooks.h"
+#include "win/message_box.h"
+#include "win/profile.h"
+#include "win/resources.h"
+#include "win/tasks.h"
+#include "win/user.h"
+
+namespace quorvue::testing {
+namespace {
+
+class Startup : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        qvtest::DesktopTest::SetUp();
+        engine_ = &engine::Engine::start({});
+    }
+    void TearDown() override {
+        EXPECT_TRUE(engine_->violations().empty());
+        engine::Engine::shut_down();
+        qvtest::DesktopTest::TearDown();
+    }
+    std::vector<std::string> shell_log() const {
+        std::vector<std::string> texts;
+        for (const auto& entry : engine_->log())
+            if (entry.kind == "shell") texts.push_back(entry.text);
+        return texts;
+    }
+    // Ends the program when its message loop next waits.
+    void close_when_idle() {
+        user().when_idle(win::MSGF_MAINLOOP, "close the main window",
+                         [](win::HWND) { win::PostMessage(hwndMain, win::WM_CLOSE, 0, 0); });
+    }
+    engine::Engine* engine_ = nullptr;
+};
+
+std::string text_or_null(const char* text) {
+    return text ? text : "<null>";
+}
+
+TEST_F(Startup, TheCommandLineFillsTheLoginRecord) {
+    struct Case {
+        const char* line;
+        const char* application_setting;
+        const char* user_setting;
+        win::BOOL no_settings;
+        const char* application;
+        const char* user;
+        const char* password;
+        win::WORD flags;
+    };
+    const Case cases[] = {
+        {"/AP=X /UN=Y", nullptr, nullptr, 0, "X", "Y", "<null>", ALF_APPANDUSER},
+        {"/UN=Y", nullptr, nullptr, 0, "<null>", "<null>", "<null>", 0},
+        {"/UN=Y", "Z", nullptr, 0, "Z", "Y", "<null>", 0},
+        {"", "A", "U", 0, "A", "U", "<null>", 0},
+        {"", "A", "U", 1, "<null>", "<null>", "<null>", 0},
+        {"/AP=X", nullptr, "U", 0, "X", "U", "<null>", 0},
+        {"/AP=X /PW=pw /DV", nullptr, nullptr, 0, "X", "<null>", "pw", ALF_DEVELOP},
+        {"/DV=1", nullptr, nullptr, 0, "<null>", "<null>", "<null>", ALF_DEVELOP},
+        {"/DV=0", nullptr, nullptr, 0, "<null>", "<null>", "<null>", 0},
+    };
+    for (const Case& c : cases) {
+        write_setting("Application", c.application_setting);
+        write_setting("Login User", c.user_setting);
+        tagAPPLOGINREC record;
+        AM_PARSECOMMANDLINE(&record, c.line, c.no_settings);
+        EXPECT_EQ(text_or_null(record.application), c.application) << c.line;
+        EXPECT_EQ(text_or_null(record.user), c.user) << c.line;
+        EXPECT_EQ(text_or_null(record.password), c.password) << c.line;
+        EXPECT_EQ(record.database, nullptr);
+        EXPECT_EQ(record.flags, c.flags) << c.line;
+        free_login(record);
+    }
+}
+
+TEST_F(Startup, TheBannerIsLookedForAsGivenThenInBmps) {
+    hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
+    register_quorvue_resources(hInstQuorvue);
+    auto touch = [&](const std::string& relative) {
+        std::filesystem::create_directories((drive_c() / relative).parent_path());
+        std::ofstream(drive_c() / relative) << "BM";
+    };
+    write_setting("LogonBanner_X", "logo.bmp");
+    EXPECT_EQ(find_logon_banner("X"), "");
+    touch("QVLOGON.BMP");
+    EXPECT_EQ(find_logon_banner("X"), "QVLOGON.BMP");
+    touch("BMPS/logo.bmp");
+    EXPECT_EQ(find_logon_banner("X"), "BMPS\\logo.bmp");
+    touch("logo.bmp");
+    EXPECT_EQ(find_logon_banner("X"), "logo.bmp");
+    write_setting("LogonBanner_X", "");
+    EXPECT_EQ(find_logon_banner("X"), "QVLOGON.BMP");
+    EXPECT_EQ(find_logon_banner(nullptr), "QVLOGON.BMP");
+    win::resources::unregister(hInstQuorvue);
+}
+
+TEST_F(Startup, RunsOnTheApplicationAndEndsWithTheSettingsWritten) {
+    engine_->add_user("DEMO", "TUVENK", "", 1);
+    // The login dialog cannot open the application: the start named both
+    // application and user, so the program ends.
+    EXPECT_EQ(run_quorvue_task("/AP=DEMO /UN=JOE"), 0);
+    const std::vector<std::string> expected = {"open DEMO TUVENK", "stop", "close"};
+    EXPECT_EQ(shell_log(), expected);
+    EXPECT_EQ(read_setting("Application", "^"), "DEMO");
+    EXPECT_EQ(read_setting("Login User", "^"), "JOE");
+    EXPECT_TRUE(user().message_boxes().empty());
+}
+
+TEST_F(Startup, FallsBackToSysprogWithTheBootUser) {
+    write_setting("Boot User", "BOOTER");
+    engine_->add_user("SYSPROG", "BOOTER", "", 1);
+    engine_->add_user("NOAPP", "BOOTER", "not empty", 1);
+    close_when_idle();
+    EXPECT_EQ(run_quorvue_task("/AP=NOAPP /UN=JOE /DV"), 0);
+    const std::vector<std::string> expected = {"open refused NOAPP BOOTER", "open SYSPROG BOOTER",
+                                               "stop", "close"};
+    EXPECT_EQ(shell_log(), expected);
+}
+
+TEST_F(Startup, ABootFailureSaysSoAndEnds) {
+    write_setting("Boot User", "NOBODY");
+    user().answer_message_box("Quorvex boot up failed.", win::IDOK);
+    EXPECT_EQ(run_quorvue_task(""), 0);
+    ASSERT_EQ(user().message_boxes().size(), 1u);
+    EXPECT_EQ(user().message_boxes()[0].caption, "Quorvex 2.5");
+    EXPECT_EQ(user().message_boxes()[0].owner, 0);
+    EXPECT_EQ(user().message_boxes()[0].style, win::MB_OK | win::MB_ICONEXCLAMATION);
+    EXPECT_EQ(read_setting("Application", "^"), "^");
+}
+
+TEST_F(Startup, ASecondStartHandsItsCommandLineOver) {
+    user().when_idle(win::MSGF_MAINLOOP, "start Quorvue again",
+                     [](win::HWND) { EXPECT_EQ(run_quorvue_task("/AP=OTHER /UN=ANN"), 0); });
+    close_when_idle();
+    EXPECT_EQ(run_quorvue_task(""), 0);
+    EXPECT_EQ(last_handover(), "/AP=OTHER /UN=ANN");
+    EXPECT_EQ(win::GlobalFindAtom("/AP=OTHER /UN=ANN"), 0);  // read and deleted
+}
+
+TEST_F(Startup, ASecondStartWithoutCommandLineOnlySaysSo) {
+    user().when_idle(win::MSGF_MAINLOOP, "start Quorvue again without switches",
+                     [](win::HWND) { EXPECT_EQ(run_quorvue_task(""), 0); });
+    user().answer_message_box("Cannot start a new application without command line switch.",
+                              win::IDOK, kManagerCaption);
+    close_when_idle();
+    EXPECT_EQ(run_quorvue_task(""), 0);
+    ASSERT_EQ(user().message_boxes().size(), 1u);
+    EXPECT_NE(user().message_boxes()[0].owner, 0);
+}
+
+TEST_F(Startup, F1InADialogOrMenuAsksTheMainWindowForHelp) {
+    static std::vector<win::WPARAM> asked;
+    asked.clear();
+    win::WNDCLASS wc{};
+    wc.lpfnWndProc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m == AM_HELPKEY) asked.push_back(w);
+        return win::DefWindowProc(h, m, w, l);
+    };
+    wc.hInstance = win::tasks::instance_of(win::GetCurrentTask());
+    wc.lpszClassName = "TestMain";
+    ASSERT_TRUE(win::RegisterClass(&wc));
+    hwndMain = win::CreateWindow("TestMain", "", 0, 0, 0, 10, 10, 0, 0, wc.hInstance, nullptr);
+    win::MSG f1{hwndMain, win::WM_KEYDOWN, win::VK_F1, 0, 0, {}};
+    win::MSG other{hwndMain, win::WM_KEYDOWN, win::VK_F2, 0, 0, {}};
+    for (int code : {win::MSGF_DIALOGBOX, win::MSGF_MESSAGEBOX, win::MSGF_MENU})
+        EXPECT_EQ(AM_MSGFILTERHOOK(code, 0, reinterpret_cast<win::LPARAM>(&f1)), 0);
+    AM_MSGFILTERHOOK(win::MSGF_MENU, 0, reinterpret_cast<win::LPARAM>(&other));
+    win::MSG msg;
+    while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    EXPECT_EQ(asked, (std::vector<win::WPARAM>{0, 2}));
+    win::DestroyWindow(hwndMain);
+    hwndMain = 0;
+    win::UnregisterClass("TestMain", wc.hInstance);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+win::LRESULT plain_proc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+    return win::DefWindowProc(h, m, w, l);
+}
+
+TEST_F(Startup, AComboBoxAnswersForItsEditPart) {
+    const win::HINSTANCE instance = win::tasks::instance_of(win::GetCurrentTask());
+    for (const char* name : {"ComboBox", "TestPanel"}) {
+        win::WNDCLASS wc{};
+        wc.lpfnWndProc = plain_proc;
+        wc.hInstance = instance;
+        wc.lpszClassName = name;
+        ASSERT_TRUE(win::RegisterClass(&wc));
+    }
+    const win::HWND top =
+        win::CreateWindow("TestPanel", "", 0, 0, 0, 100, 100, 0, 0, instance, nullptr);
+    const win::HWND combo =
+        win::CreateWindow("ComboBox", "", win::WS_CHILD, 0, 0, 50, 20, top, 5, instance, nullptr);
+    const win::HWND edit = win::CreateWindow("TestPanel", "", win::WS_CHILD, 0, 0, 40, 20, combo,
+                                             1001, instance, nullptr);
+    const win::HWND panel =
+        win::CreateWindow("TestPanel", "", win::WS_CHILD, 0, 0, 40, 20, top, 7, instance, nullptr);
+    const win::HWND inner = win::CreateWindow("TestPanel", "", win::WS_CHILD, 0, 0, 40, 20, panel,
+                                              8, instance, nullptr);
+    EXPECT_EQ(AM_GETCONTROLID(edit), 5);
+    EXPECT_EQ(AM_GETCONTROLID(inner), 8);
+    EXPECT_EQ(AM_GETCONTROLID(top), 0);
+    win::DestroyWindow(top);
+    win::UnregisterClass("ComboBox", instance);
+    win::UnregisterClass("TestPanel", instance);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
