@@ -1,0 +1,37 @@
+// Report Template reader: any bytes are either refused or read into a job
+// that can be written again and closed.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "tpl/tpl.h"
+
+namespace {
+
+std::string scratch(const char* name) {
+    static const std::string dir = [] {
+        char templ[] = "/tmp/tplfuzzXXXXXX";
+        return std::string(::mkdtemp(templ) ? templ : "/tmp");
+    }();
+    return dir + "/" + name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string in = scratch("in.rpt"), out = scratch("out.rpt");
+    if (FILE* f = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    for (short mode : {short{0}, short{1}}) {
+        const tpl::DWORD job = tpl::DOOPENREPORT(in.c_str(), 0, mode, nullptr, nullptr, 0);
+        if (!job) continue;
+        tpl::TPLWRITEREPORT(job, out.c_str());
+        tpl::TPLGETSQLQUERY(job);
+        tpl::DOCLOSEREPORT(job, 0);
+    }
+    return 0;
+}
