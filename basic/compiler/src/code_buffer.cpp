@@ -62,12 +62,20 @@ uint16_t CodeBuffer::find(uint16_t label) const {
 }
 
 void CodeBuffer::resolve() {
+    // The first definition of each label, then every reference patched.
+    std::vector<uint16_t> target(next_label_, 0);
+    std::vector<bool> defined(next_label_, false);
     for (const auto& d : fixups_) {
         if (!(d.label & 0x8000)) continue;
         uint16_t id = d.label & 0x7FFF;
-        for (const auto& r : fixups_)
-            if (r.label == id) set_word(r.offset, d.offset);
+        if (id < target.size() && !defined[id]) {
+            target[id] = d.offset;
+            defined[id] = true;
+        }
     }
+    for (const auto& r : fixups_)
+        if (!(r.label & 0x8000) && r.label < target.size() && defined[r.label])
+            set_word(r.offset, target[r.label]);
     fixups_.clear();
 }
 

@@ -1,6 +1,8 @@
 // The keyword table and the display names of tokens.
 #include <array>
 #include <cctype>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "tokens.h"
@@ -39,23 +41,20 @@ constexpr Keyword kKeywords[] = {
 };
 static_assert(std::size(kKeywords) == 88);
 
-bool equal_nocase(std::string_view a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == 0) return false;
-        if (std::tolower(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i]))
-            return false;
-    }
-    return b[i] == 0;
-}
-
 }  // namespace
 
 int keyword_token(std::string_view text) {
     if (text.empty() || text.size() > 12) return 0;
-    for (const auto& k : kKeywords)
-        if (equal_nocase(text, k.text)) return k.token;
-    return 0;
+    static const std::unordered_map<std::string, int> table = [] {
+        std::unordered_map<std::string, int> t;
+        for (const auto& k : kKeywords) t.emplace(k.text, k.token);
+        return t;
+    }();
+    std::string key(text);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    auto it = table.find(key);
+    return it == table.end() ? 0 : it->second;
 }
 
 std::string_view keyword_text(int token) {
