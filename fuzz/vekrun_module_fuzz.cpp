@@ -5,11 +5,13 @@
 //   odd:  the instructions of a code block, put into a module with a fixed data
 //         block (strings, a dialog template, entry 0 at the first instruction)
 //         and a line table over the first instructions.
-// Every run is held to a small instruction budget, so loops end.
+// Every run is held to a small instruction budget, so loops end. The
+// disassembler reads every module too.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "basic/assembler.h"
 #include "basic/module.h"
 #include "desktop.h"
 #include "execute.h"
@@ -26,6 +28,11 @@ class QuietDesktop final : public vekrun::Desktop {
     vekrun::UINT abort_message() override { return 0xC000; }
     int send_to_top_level_windows(vekrun::UINT, vekrun::WORD, vekrun::LPARAM) override { return 1; }
 };
+
+volatile std::size_t g_sink = 0;
+void keep(std::size_t n) {
+    g_sink = n;
+}
 
 void quiet_error(vekrun::HWND, std::int16_t, const char*) {}
 
@@ -83,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image.data = take(p, end);
         image.debug = take(p, end);
     }
+    // The disassembler reads modules from files: it must take anything too.
+    keep(basic::disassemble(image.code, image.data, image.debug).size());
     basic::tagMODULEREC module = basic::write_module(image);
     tagRUNREQUEST request{};
     request.cbSize = vekrun::kRunRequestSize;

@@ -99,9 +99,11 @@ std::string disassemble(std::span<const BYTE> code, std::span<const BYTE> data,
         out += "  ";
         const OpInfo* info = decode(code, end, off);
         if (info == nullptr) {
+            // A last odd byte is shown as the low byte of a word.
+            const WORD w = off + 2 <= end ? get_word(code.data() + off) : code[off];
             char buf[32];
-            std::snprintf(buf, sizeof buf, ".word 0x%04X\n", get_word(code.data() + off));
-            out += off + 2 <= end ? buf : ".word 0\n";
+            std::snprintf(buf, sizeof buf, ".word 0x%04X\n", w);
+            out += buf;
             off += 2;
             continue;
         }

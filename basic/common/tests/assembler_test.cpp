@@ -122,6 +122,10 @@ TEST(Disassembler, DamagedCodeComesOutAsWords) {
     EXPECT_NE(dis.find(".word 0xFFF8"), std::string::npos) << dis;
     EXPECT_NE(dis.find("RET"), std::string::npos) << dis;
     EXPECT_NE(dis.find(".word 0x0011"), std::string::npos) << dis;
+
+    // A block of odd length whose size field is missing or too large.
+    const std::vector<BYTE> odd = {0x89, 0x01, 0x00, 0x00, 0x2F};
+    EXPECT_NE(disassemble(odd).find(".word 0x002F"), std::string::npos);
 }
 
 }  // namespace
