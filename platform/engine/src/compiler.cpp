@@ -73,7 +73,7 @@ class Compiler {
         emit(OP_RET);
         emit(0);
         if (prog_.code.size() > 0xFFFF) fail("Procedure too large");
-        if (prog_.locals.size() > 0x0FFF) fail("Too many variables");
+        if (prog_.locals.size() > kMaxLocals) fail("Too many variables");
         put16(1, static_cast<std::uint16_t>(prog_.locals.size()));
         put16(3, prog_.params);
         build_symbols();
@@ -687,6 +687,9 @@ class Compiler {
     }
 
     void build_symbols() {
+        prog_.blank_size = static_cast<std::uint16_t>(blank_.size());
+        for (const auto& m : common_members_)
+            prog_.common_sizes.push_back(static_cast<std::uint16_t>(m.size()));
         std::string& s = prog_.symbols;
         s = "*SYMBOLS " + prog_.name + "\n";
         for (std::size_t i = 0; i < prog_.locals.size(); ++i)

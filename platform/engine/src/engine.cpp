@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/command.h"
 #include "engine/password.h"
@@ -327,6 +328,8 @@ void Engine::advance(Request& r) {
         fail(e.text);
     } catch (const StoreError& e) {
         fail(e.text);
+    } catch (const std::exception& e) {
+        fail(std::string("Engine error: ") + e.what());
     }
     if (r.finished && active_ == r.handle) active_ = 0;
 }

@@ -100,6 +100,32 @@ void EngineMemory::set_long(FarPtr desc, std::int32_t v) {
     put32(d + 8, static_cast<std::uint32_t>(v));
 }
 
+void EngineMemory::set_double(FarPtr desc, double v) {
+    clear_desc(desc);
+    std::uint8_t* d = arena_.at(desc, kDescSize);
+    put16(d, DESC_DOUBLE);
+    std::memcpy(d + 8, &v, 8);
+}
+
+void EngineMemory::put_far(FarPtr at, FarPtr value) {
+    if (std::uint8_t* p = arena_.at(at, 4)) put32(p, value);
+}
+
+void EngineMemory::put_word(FarPtr at, std::uint16_t value) {
+    if (std::uint8_t* p = arena_.at(at, 2)) put16(p, value);
+}
+
+FarPtr EngineMemory::program_element(int element) {
+    const std::uint8_t* d = arena_.at(context_entry(CTX_OBJECT_CODE), kDescSize);
+    if (!d || element < 1 || static_cast<std::size_t>(element) > codes_.size()) return 0;
+    return get32(d + 4) + static_cast<FarPtr>(kDescSize * static_cast<std::size_t>(element));
+}
+
+FarPtr EngineMemory::program_block(int element) const {
+    if (element < 1 || static_cast<std::size_t>(element) > codes_.size()) return 0;
+    return codes_[static_cast<std::size_t>(element) - 1];
+}
+
 std::string EngineMemory::string_of(FarPtr desc) {
     const std::uint8_t* d = arena_.at(desc, kDescSize);
     if (!d || get16(d) != DESC_STRING) return {};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "qv/marks.h"
 
@@ -88,7 +89,7 @@ Value& Run::common(std::uint16_t block, std::uint16_t index) {
     return (*area)[index - 1];
 }
 
-void Run::line(std::uint16_t number, bool breakpoint) {
+void Run::line(std::uint16_t number, bool breakpoint, std::size_t at) {
     Frame& f = frames_.back();
     f.line = number;
     EngineMemory& mem = engine_.memory();
@@ -98,9 +99,135 @@ void Run::line(std::uint16_t number, bool breakpoint) {
     const bool stop =
         breakpoint || (control.size() > 1 && (control[0] == '1' || control[1] != '0'));
     if (!stop) return;
-    if (engine_.debugger()() == 1) debugging_ = false;
+    publish_stop(at);
+    const int answer = engine_.debugger()();
+    collect_stop();
+    if (answer == 1) debugging_ = false;
     const std::string after = mem.control();
     if (after.size() > 4 && after[3] == '1' && after[4] == '1') error("Aborted by the debugger");
+}
+
+namespace {
+
+void write_value(EngineMemory& mem, FarPtr desc, const Value& v, std::vector<FarPtr>& written) {
+    written.push_back(desc);
+    if (v.is_number) {
+        const double n = v.number;
+        if (n == std::floor(n) && n >= -2147483648.0 && n <= 2147483647.0)
+            mem.set_long(desc, static_cast<std::int32_t>(n));
+        else
+            mem.set_double(desc, n);
+    } else {
+        mem.set_string(desc, v.text.size() > 0xFFFF ? v.text.substr(0, 0xFFFF) : v.text);
+    }
+}
+
+void read_value(EngineMemory& mem, FarPtr desc, Value& v) {
+    const std::uint8_t* d = mem.arena().at(desc, kDescSize);
+    if (!d) return;
+    const std::uint16_t type = static_cast<std::uint16_t>(d[0] | (d[1] << 8));
+    std::string text;
+    if (!mem.value_text(desc, text)) return;
+    if (type == DESC_STRING) {
+        // A text longer than a descriptor holds was cut when published: keep the original.
+        if (!(v.text.size() > 0xFFFF && v.text.compare(0, 0xFFFF, text) == 0)) v = Value::of(text);
+    } else {
+        double n = 0;
+        parse_number(text, n);
+        v = Value::of(n);
+    }
+}
+
+}  // namespace
+
+void Run::publish_stop(std::size_t at) {
+    EngineMemory& mem = engine_.memory();
+    Arena& arena = mem.arena();
+    auto block = [&](std::size_t size) {
+        const FarPtr p = arena.alloc(size);
+        stop_blocks_.push_back(p);
+        return p;
+    };
+    published_.clear();
+    FarPtr caller_call = 0, frame_block = 0;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        Frame& f = frames_[i];
+        const Program& prog = f.prog->program;
+        Published pub;
+        frame_block = block(32 + kDescSize * (f.locals.size() + 1));
+        pub.locals = frame_block + 32;
+        for (std::size_t n = 0; n < f.locals.size(); ++n)
+            write_value(mem, pub.locals + static_cast<FarPtr>(kDescSize * n), f.locals[n],
+                        stop_descs_);
+        if (!prog.commons.empty()) {
+            const FarPtr table = block(4 * prog.commons.size());
+            mem.put_far(frame_block + 20, table);
+            Session* s = engine_.session(session_);
+            for (std::size_t b = 0; s && b < prog.commons.size(); ++b) {
+                auto& area = s->commons[prog.commons[b]];
+                if (area.size() < prog.common_sizes[b]) area.resize(prog.common_sizes[b]);
+                const std::size_t shown = std::min(area.size(), kMaxLocals);
+                const FarPtr values = block(kDescSize * (shown + 1));
+                for (std::size_t n = 0; n < shown; ++n)
+                    write_value(mem, values + static_cast<FarPtr>(kDescSize * n), area[n],
+                                stop_descs_);
+                mem.put_far(table + static_cast<FarPtr>(4 * b), values);
+                pub.commons.emplace_back(prog.commons[b], values);
+            }
+        }
+        const FarPtr activation = block(28);
+        mem.put_far(activation + 0, caller_call);
+        mem.put_far(activation + 4, mem.program_element(f.prog->element));
+        mem.put_word(activation + 24, static_cast<std::uint16_t>(i + 1));
+        const FarPtr call = block(8);
+        mem.put_far(call + 4, activation);
+        caller_call = call;
+        published_.push_back(std::move(pub));
+    }
+    const FarPtr state = mem.state();
+    mem.put_far(state + STATE_CALL, caller_call);
+    mem.put_far(state + STATE_FRAME, frame_block);
+    published_blank_ = 0;
+    if (!blank_.empty() || frames_.back().prog->program.blank_size) {
+        if (blank_.size() < frames_.back().prog->program.blank_size)
+            blank_.resize(frames_.back().prog->program.blank_size);
+        published_blank_ = block(kDescSize * (std::min(blank_.size(), kMaxLocals) + 1));
+        for (std::size_t n = 0; n < std::min(blank_.size(), kMaxLocals); ++n)
+            write_value(mem, published_blank_ + static_cast<FarPtr>(kDescSize * n), blank_[n],
+                        stop_descs_);
+    }
+    mem.put_far(state + STATE_BLANK_COMMON, published_blank_);
+    const FarPtr code = mem.program_block(frames_.back().prog->element);
+    mem.put_far(state + STATE_IP, code ? code + static_cast<FarPtr>(at + 1) : 0);
+}
+
+void Run::collect_stop() {
+    EngineMemory& mem = engine_.memory();
+    Session* s = engine_.session(session_);
+    for (std::size_t i = 0; i < published_.size() && i < frames_.size(); ++i) {
+        auto& locals = frames_[i].locals;
+        for (std::size_t n = 0; n < locals.size(); ++n)
+            read_value(mem, published_[i].locals + static_cast<FarPtr>(kDescSize * n), locals[n]);
+        for (const auto& [name, values] : published_[i].commons) {
+            if (!s) break;
+            auto& area = s->commons[name];
+            for (std::size_t n = 0; n < std::min(area.size(), kMaxLocals); ++n)
+                read_value(mem, values + static_cast<FarPtr>(kDescSize * n), area[n]);
+        }
+    }
+    if (published_blank_)
+        for (std::size_t n = 0; n < std::min(blank_.size(), kMaxLocals); ++n)
+            read_value(mem, published_blank_ + static_cast<FarPtr>(kDescSize * n), blank_[n]);
+    // The descriptors own their texts: free those, then the blocks.
+    for (FarPtr d : stop_descs_) mem.clear(d);
+    for (FarPtr b : stop_blocks_) mem.arena().free(b);
+    stop_descs_.clear();
+    stop_blocks_.clear();
+    const FarPtr state = mem.state();
+    for (std::size_t off : {STATE_CALL, STATE_FRAME, STATE_BLANK_COMMON, STATE_IP})
+        mem.put_far(state + static_cast<FarPtr>(off), 0);
+    published_.clear();
+    published_blank_ = 0;
 }
 
 RunEvent Run::step(int budget) {
@@ -120,6 +247,9 @@ RunEvent Run::step(int budget) {
         return {RunEvent::Failed,
                 "Compile error in line " + std::to_string(e.line) + ": " + e.text,
                 {}};
+    } catch (const std::exception& e) {
+        // Engine memory exhausted and the like: the request fails, the engine goes on.
+        return {RunEvent::Failed, std::string("Engine error: ") + e.what(), {}};
     }
 }
 
@@ -148,9 +278,11 @@ RunEvent Run::execute(int budget) {
         const std::uint8_t op = u8();
         switch (op) {
             case OP_LINE:
-            case OP_BREAK:
-                line(u16(), op == OP_BREAK);
-                break;
+            case OP_BREAK: {
+                const std::size_t at = f.pc - 1;
+                const std::uint16_t number = u16();
+                line(number, op == OP_BREAK, at);
+            } break;
             case OP_NUM: {
                 need(8);
                 double d;

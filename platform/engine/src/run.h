@@ -38,7 +38,19 @@ class Run {
     [[noreturn]] void error(const std::string& text);
     Value pop();
     Value& common(std::uint16_t block, std::uint16_t index);
-    void line(std::uint16_t number, bool breakpoint);
+    void line(std::uint16_t number, bool breakpoint, std::size_t at);
+    // Lays the frames, call chain and commons out in engine memory for the
+    // debugger, and reads the variables back when it returns.
+    void publish_stop(std::size_t at);
+    void collect_stop();
+    std::vector<FarPtr> stop_blocks_;
+    std::vector<FarPtr> stop_descs_;
+    struct Published {
+        FarPtr locals = 0;  // first local's descriptor
+        std::vector<std::pair<std::string, FarPtr>> commons;
+    };
+    std::vector<Published> published_;
+    FarPtr published_blank_ = 0;
 
     Engine& engine_;
     WORD session_;

@@ -160,3 +160,67 @@ TEST(EngineMemory, RoutinesCalledByNameTakeTheirArgumentsOffTheStack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The descriptor's value as the debugger would read it.
+std::string desc_text(EngineMemory& mem, FarPtr d) {
+    std::string s;
+    return mem.value_text(d, s) ? s : "<none>";
+}
+
+TEST(EngineMemory, AtAStopTheFramesCallChainAndCommonsAreInMemory) {
+    engine::TestEngine eng;
+    eng.procedure("OUTER",
+                  "PROCEDURE OUTER\nCOMMON TOTAL\nTOTAL = 5\nR = INNER(\"in\")\nRETURN R, TOTAL");
+    eng.procedure("INNER",
+                  "PROCEDURE INNER(A)\nCOMMON TOTAL\nCOMMON /APP/ USER\nUSER = \"ann\"\n"
+                  "B = A : \"!\"\nRETURN B : TOTAL");
+    const HSESSION s = eng.open_session();
+    EngineMemory& mem = eng->memory();
+    auto inner = eng->program("INNER");
+    std::size_t len = 0;
+    std::uint8_t* code = mem.program_code(inner->element, len);
+    const auto line5 = inner->program.line_map[5];  // RETURN B : TOTAL
+    code[line5] = engine::OP_BREAK;
+    int stops = 0;
+    eng->set_debugger([&]() -> int {
+        ++stops;
+        engine::Arena& a = mem.arena();
+        const std::uint8_t* state = a.at(mem.state(), engine::kStateSize);
+        // The instruction pointer: the byte before it is the opcode that stopped.
+        const FarPtr ip = u32(state + engine::STATE_IP);
+        EXPECT_EQ(*a.at(ip - 1), engine::OP_BREAK);
+        // Locals of the current frame at +32 + 16 * n: A, B.
+        const FarPtr frame = u32(state + engine::STATE_FRAME);
+        EXPECT_EQ(desc_text(mem, frame + 32), "in");
+        EXPECT_EQ(desc_text(mem, frame + 32 + 16), "in!");
+        // Labeled common /APP/ through the frame's table at +20; blank common at +350.
+        const FarPtr table = u32(a.at(frame + 20, 4));
+        EXPECT_EQ(desc_text(mem, u32(a.at(table, 4))), "ann");
+        EXPECT_EQ(desc_text(mem, u32(state + engine::STATE_BLANK_COMMON)), "5");
+        // The call chain: current activation, its program, its caller.
+        const FarPtr call = u32(state + engine::STATE_CALL);
+        const FarPtr act = u32(a.at(call + 4, 4));
+        EXPECT_EQ(u32(a.at(act + 4, 4)), mem.program_element(inner->element));
+        EXPECT_EQ(u16(a.at(act + 24, 2)), 2);
+        const FarPtr caller = u32(a.at(act, 4));
+        EXPECT_NE(caller, 0u);
+        if (!caller) return 0;
+        const FarPtr outer_act = u32(a.at(caller + 4, 4));
+        EXPECT_EQ(u32(a.at(outer_act, 4)), 0u);  // the outermost has no caller
+        // The debugger changes B and TOTAL; the run goes on with the new values.
+        mem.set_string(frame + 32 + 16, "changed");
+        mem.set_long(u32(state + engine::STATE_BLANK_COMMON), 7);
+        return 0;
+    });
+    EXPECT_EQ(enginetest::run_request(s, "RUN OUTER").results,
+              (std::vector<std::string>{"changed7", "7"}));
+    EXPECT_EQ(stops, 1);
+    // Nothing of the stop stays behind.
+    const std::uint8_t* state = mem.arena().at(mem.state(), engine::kStateSize);
+    EXPECT_EQ(u32(state + engine::STATE_FRAME), 0u);
+    EXPECT_EQ(u32(state + engine::STATE_CALL), 0u);
+}
+
+}  // namespace

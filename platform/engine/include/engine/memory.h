@@ -54,6 +54,15 @@ class EngineMemory {
     // Descriptor helpers on any descriptor address.
     void set_string(FarPtr desc, std::string_view bytes);
     void set_long(FarPtr desc, std::int32_t v);
+    void set_double(FarPtr desc, double v);
+    void put_far(FarPtr at, FarPtr value);  // a far pointer stored at an address
+    void put_word(FarPtr at, std::uint16_t value);
+    // The descriptor of element n (from 1) of the object-code array, or 0.
+    FarPtr program_element(int element);
+    // The code block of a loaded program, or 0.
+    FarPtr program_block(int element) const;
+    // Frees a descriptor's own data and makes it an empty string.
+    void clear(FarPtr desc) { set_string(desc, ""); }
     std::string string_of(FarPtr desc);
 
     // Loads (or reloads) a program's object code; answers its element number

@@ -55,6 +55,9 @@ enum Builtin : std::uint8_t { BI_LEN = 1, BI_DCOUNT, BI_UPCASE, BI_FIELD, BI_NUM
 // bytes 1-2 the number of local variables, bytes 3-4 the number of parameters.
 constexpr std::size_t kCodeHeader = 5;
 constexpr std::uint16_t kNoCode = 0xFFFF;
+// Locals of one procedure: its frame block (32 bytes and 16 per local) stays
+// below 64 KB in engine memory.
+constexpr std::size_t kMaxLocals = 4000;
 
 struct Program {
     std::string name;    // upper case
@@ -63,8 +66,10 @@ struct Program {
     std::vector<std::uint16_t> line_map;  // per line from 0: offset of its line instruction
     std::vector<std::string> locals;      // slot names; parameters first
     std::uint16_t params = 0;
-    std::vector<std::string> commons;  // labeled common block names, block n at n - 1
-    std::string symbols;               // symbol table text
+    std::vector<std::string> commons;         // labeled common block names, block n at n - 1
+    std::vector<std::uint16_t> common_sizes;  // members of each labeled common block
+    std::uint16_t blank_size = 0;             // variables of blank common
+    std::string symbols;                      // symbol table text
 
     // The object record: u16 offsets of sections 2, 3 and 4, then the symbol
     // table text, the line map, the labeled common names (FIELD_MARK list) and
