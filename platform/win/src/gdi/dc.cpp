@@ -104,6 +104,7 @@ RECT to_device_rect(const Dc& d, int l, int t, int r, int b) {
 
 Region effective_clip(const Dc& d) {
     Region base = Region::from_rect(d.bounds ? *d.bounds : RECT{0, 0, d.width, d.height});
+    if (d.visible) base = Region::combine(base, *d.visible, RGN_AND);
     if (d.st.clip) return Region::combine(base, *d.st.clip, RGN_AND);
     return base;
 }

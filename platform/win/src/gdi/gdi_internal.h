@@ -137,6 +137,9 @@ struct Dc {
     // target the DC may touch (a window's client area), in DC device units.
     POINT origin{0, 0};
     std::optional<RECT> bounds;
+    // For window DCs: the part of the window that can be seen (parents' client
+    // areas, less the children with WS_CLIPCHILDREN, less what is not updated).
+    std::optional<Region> visible;
     int dpi = kScreenDpi;
     int width = kScreenWidth;  // the device's size in device units
     int height = kScreenHeight;

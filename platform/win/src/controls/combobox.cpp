@@ -1,0 +1,386 @@
+// The "ComboBox" class: a list with an edit field (simple and drop-down) or a
+// selection field (drop-down list). The edit field and the list are real
+// windows: a simple combo box has both as children (the list made first, so
+// the edit field is the last child); a drop-down's list is a pop-up shown below
+// it while dropped, so its edit field is its only child.
+#include <cstring>
+
+#include "control_util.h"
+#include "listbox_internal.h"
+
+namespace win::controls {
+namespace {
+
+constexpr int kEditId = 1001;
+constexpr int kListId = 1000;
+
+struct ComboState : desktop::WindowObject {
+    HWND edit = 0;
+    HWND list = 0;
+    bool dropped = false;
+    bool focus = false;
+    bool extended_ui = false;
+    int field_height = 0;
+    FontSlot font;
+};
+
+ComboState* state(HWND hwnd) {
+    return desktop::window_object_as<ComboState>(hwnd);
+}
+
+DWORD kind(HWND hwnd) {
+    return style_of(hwnd) & 0x3;
+}
+
+int list_height(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r.bottom - r.top;
+}
+
+// Copies the list's selected item into the edit field (or repaints the
+// selection field).
+void show_selection(HWND hwnd, ComboState& s) {
+    if (s.edit) {
+        const int i = static_cast<int>(SendMessage(s.list, LB_GETCURSEL, 0, 0));
+        std::string text;
+        if (i >= 0) {
+            const auto len = SendMessage(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            text.assign(static_cast<std::size_t>(std::max<LRESULT>(len, 0)) + 1, '\0');
+            SendMessage(s.list, LB_GETTEXT, static_cast<WPARAM>(i),
+                        reinterpret_cast<LPARAM>(text.data()));
+            text.resize(std::strlen(text.c_str()));
+        }
+        SendMessage(s.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessage(s.edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void layout(HWND hwnd, ComboState& s) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    const int field = s.field_height ? s.field_height : metrics_of(s.font.get()).tmHeight + 6;
+    const int button = kind(hwnd) == CBS_SIMPLE ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+    if (s.edit) MoveWindow(s.edit, 0, 0, r.right - button, field, FALSE);
+    if (kind(hwnd) == CBS_SIMPLE && s.list)
+        MoveWindow(s.list, 0, field, r.right, std::max(0, r.bottom - field), FALSE);
+}
+
+void drop(HWND hwnd, ComboState& s, bool down) {
+    if (kind(hwnd) == CBS_SIMPLE || s.dropped == down) return;
+    if (down) {
+        notify(hwnd, CBN_DROPDOWN);
+        if (!(IsWindow(hwnd) && state(hwnd))) return;
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        const int field = s.field_height ? s.field_height : metrics_of(s.font.get()).tmHeight + 6;
+        const int height = std::max(field * 2, list_height(hwnd) - field);
+        SetWindowPos(s.list, 0, r.left, r.top + field, r.right - r.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(s.list, SW_SHOWNA);
+        s.dropped = true;
+    } else {
+        ShowWindow(s.list, SW_HIDE);
+        s.dropped = false;
+        notify(hwnd, CBN_CLOSEUP);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void paint(HWND hwnd, ComboState& s) {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd, &ps);
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    if (kind(hwnd) != CBS_SIMPLE) {
+        const int field = s.field_height ? s.field_height : metrics_of(s.font.get()).tmHeight + 6;
+        const int bw = GetSystemMetrics(SM_CXVSCROLL);
+        if (kind(hwnd) == CBS_DROPDOWNLIST) {
+            const HBRUSH bg = ctl_color(hwnd, dc, CTLCOLOR_EDIT);
+            RECT f{0, 0, r.right - bw, field};
+            FillRect(dc, &f, bg);
+            frame_rect(dc, f, GetSysColor(COLOR_WINDOWFRAME));
+            const int i = static_cast<int>(SendMessage(s.list, LB_GETCURSEL, 0, 0));
+            if (i >= 0) {
+                char buf[256] = {};
+                if (SendMessage(s.list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < 255)
+                    SendMessage(s.list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                reinterpret_cast<LPARAM>(buf));
+                const HGDIOBJ old = SelectObject(dc, s.font.get());
+                RECT t{2, 1, f.right - 2, field - 1};
+                if (s.focus) {
+                    fill_rect(dc, t, GetSysColor(COLOR_HIGHLIGHT));
+                    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                }
+                SetBkMode(dc, TRANSPARENT);
+                DrawText(dc, buf, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+                SelectObject(dc, old);
+            }
+        }
+        RECT b{r.right - bw, 0, r.right, field};
+        fill_rect(dc, b, GetSysColor(COLOR_BTNFACE));
+        frame_rect(dc, b, GetSysColor(COLOR_WINDOWFRAME));
+        draw_edge(dc, RECT{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, !s.dropped);
+        const HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+        const POINT head[3] = {{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}};
+        Polygon(dc, head, 3);
+        SelectObject(dc, old);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT forward(ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return SendMessage(s.list, msg, wParam, lParam);
+}
+
+LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ComboState* s = state(hwnd);
+    if (!s && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+        case WM_NCCREATE:
+            desktop::set_window_object(hwnd, std::make_unique<ComboState>());
+            break;
+        case WM_CREATE: {
+            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            const DWORD st = style_of(hwnd);
+            const HINSTANCE inst = cs ? cs->hInstance : 0;
+            // The list takes the combo box's sorting and owner-drawing.
+            DWORD list_style = WS_VSCROLL | WS_BORDER | LBS_NOTIFY;
+            if (st & CBS_SORT) list_style |= LBS_SORT;
+            if (st & CBS_HASSTRINGS) list_style |= LBS_HASSTRINGS;
+            if (st & CBS_OWNERDRAWFIXED) list_style |= LBS_OWNERDRAWFIXED;
+            if (st & CBS_OWNERDRAWVARIABLE) list_style |= LBS_OWNERDRAWVARIABLE;
+            if (kind(hwnd) == CBS_SIMPLE) {
+                s->list = CreateWindow("ListBox", nullptr, WS_CHILD | WS_VISIBLE | list_style, 0, 0,
+                                       0, 0, hwnd, static_cast<HMENU>(kListId), inst, nullptr);
+            } else {
+                RECT r{};
+                GetWindowRect(hwnd, &r);
+                s->list = CreateWindow("ListBox", nullptr, WS_POPUP | list_style, r.left, r.bottom,
+                                       r.right - r.left, 100, hwnd, 0, inst, nullptr);
+            }
+            if (!(s = state(hwnd)) || !s->list) return -1;
+            set_list_notify_target(s->list, hwnd);
+            if (kind(hwnd) != CBS_DROPDOWNLIST) {
+                DWORD edit_style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT;
+                if (st & CBS_AUTOHSCROLL) edit_style |= ES_AUTOHSCROLL;
+                s->edit = CreateWindow("Edit", nullptr, edit_style, 0, 0, 0, 0, hwnd,
+                                       static_cast<HMENU>(kEditId), inst, nullptr);
+                if (!(s = state(hwnd)) || !s->edit) return -1;
+            }
+            layout(hwnd, *s);
+            return 0;
+        }
+        case WM_DESTROY:
+            // The pop-up list is not a child: it goes with the combo box.
+            if (s->list && kind(hwnd) != CBS_SIMPLE) DestroyWindow(s->list);
+            if ((s = state(hwnd))) s->list = 0;
+            break;
+        case WM_SIZE:
+            layout(hwnd, *s);
+            break;
+        case WM_SETFONT:
+            s->font.font = wParam;
+            if (s->edit) SendMessage(s->edit, WM_SETFONT, wParam, lParam);
+            if (s->list) SendMessage(s->list, WM_SETFONT, wParam, lParam);
+            if ((s = state(hwnd))) layout(hwnd, *s);
+            return 0;
+        case WM_GETFONT:
+            return s->font.font;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETTEXT:
+            if (s->edit) return SendMessage(s->edit, WM_SETTEXT, wParam, lParam);
+            return CB_ERR;
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH: {
+            if (s->edit) return SendMessage(s->edit, msg, wParam, lParam);
+            const int i = static_cast<int>(forward(*s, LB_GETCURSEL, 0, 0));
+            if (i < 0) {
+                if (msg == WM_GETTEXT && lParam && wParam)
+                    reinterpret_cast<char*>(lParam)[0] = '\0';
+                return 0;
+            }
+            const LRESULT len = forward(*s, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            if (msg == WM_GETTEXTLENGTH) return len;
+            std::string text(static_cast<std::size_t>(len) + 1, '\0');
+            forward(*s, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+            const int n = std::min<int>(static_cast<int>(len), static_cast<int>(wParam) - 1);
+            if (n < 0 || !lParam) return 0;
+            std::memcpy(reinterpret_cast<char*>(lParam), text.data(), static_cast<std::size_t>(n));
+            reinterpret_cast<char*>(lParam)[n] = '\0';
+            return n;
+        }
+        case WM_SETFOCUS:
+            if (s->edit) {
+                SetFocus(s->edit);
+                return 0;
+            }
+            s->focus = true;
+            InvalidateRect(hwnd, nullptr, FALSE);
+            notify(hwnd, CBN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            if (s->edit) return 0;
+            s->focus = false;
+            drop(hwnd, *s, false);
+            if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
+            if (IsWindow(hwnd)) notify(hwnd, CBN_KILLFOCUS);
+            return 0;
+        case WM_COMMAND: {
+            const WORD code = HIWORD(lParam);
+            const HWND from = static_cast<HWND>(LOWORD(lParam));
+            if (from == s->edit) {
+                if (code == EN_CHANGE)
+                    notify(hwnd, CBN_EDITCHANGE);
+                else if (code == EN_UPDATE)
+                    notify(hwnd, CBN_EDITUPDATE);
+                else if (code == EN_SETFOCUS) {
+                    s->focus = true;
+                    notify(hwnd, CBN_SETFOCUS);
+                } else if (code == EN_KILLFOCUS) {
+                    s->focus = false;
+                    drop(hwnd, *s, false);
+                    if (IsWindow(hwnd)) notify(hwnd, CBN_KILLFOCUS);
+                }
+            } else if (from == s->list) {
+                if (code == LBN_SELCHANGE) {
+                    show_selection(hwnd, *s);
+                    notify(hwnd, CBN_SELCHANGE);
+                } else if (code == LBN_DBLCLK) {
+                    notify(hwnd, CBN_DBLCLK);
+                }
+            }
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            const bool alt = GetKeyState(VK_MENU) < 0;
+            if (wParam == VK_F4 || (alt && (wParam == VK_DOWN || wParam == VK_UP))) {
+                drop(hwnd, *s, !s->dropped);
+                return 0;
+            }
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+                drop(hwnd, *s, false);
+                return 0;
+            }
+            // The arrows move the list's selection, as if in the list itself.
+            const int before = static_cast<int>(forward(*s, LB_GETCURSEL, 0, 0));
+            SendMessage(s->list, WM_KEYDOWN, wParam, lParam);
+            if (!(s = state(hwnd))) return 0;
+            if (static_cast<int>(forward(*s, LB_GETCURSEL, 0, 0)) == before) return 0;
+            return 0;  // the list's LBN_SELCHANGE has told the parent
+        }
+        case WM_CHAR:
+            if (kind(hwnd) == CBS_DROPDOWNLIST) SendMessage(s->list, WM_CHAR, wParam, lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (kind(hwnd) != CBS_SIMPLE) {
+                SetFocus(s->edit ? s->edit : hwnd);
+                if ((s = state(hwnd))) drop(hwnd, *s, !s->dropped);
+            }
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            paint(hwnd, *s);
+            return 0;
+        // The list's messages.
+        case CB_ADDSTRING:
+            return forward(*s, LB_ADDSTRING, wParam, lParam);
+        case CB_INSERTSTRING:
+            return forward(*s, LB_INSERTSTRING, wParam, lParam);
+        case CB_DELETESTRING:
+            return forward(*s, LB_DELETESTRING, wParam, lParam);
+        case CB_RESETCONTENT:
+            forward(*s, LB_RESETCONTENT, 0, 0);
+            if ((s = state(hwnd)) && s->edit)
+                SendMessage(s->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+            if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
+            return CB_OKAY;
+        case CB_GETCOUNT:
+            return forward(*s, LB_GETCOUNT, 0, 0);
+        case CB_GETCURSEL:
+            return forward(*s, LB_GETCURSEL, 0, 0);
+        case CB_SETCURSEL: {
+            const LRESULT r = forward(*s, LB_SETCURSEL, wParam, 0);
+            if ((s = state(hwnd))) show_selection(hwnd, *s);
+            return r;
+        }
+        case CB_GETLBTEXT:
+            return forward(*s, LB_GETTEXT, wParam, lParam);
+        case CB_GETLBTEXTLEN:
+            return forward(*s, LB_GETTEXTLEN, wParam, lParam);
+        case CB_FINDSTRING:
+            return forward(*s, LB_FINDSTRING, wParam, lParam);
+        case CB_FINDSTRINGEXACT:
+            return forward(*s, LB_FINDSTRINGEXACT, wParam, lParam);
+        case CB_SELECTSTRING: {
+            const LRESULT r = forward(*s, LB_SELECTSTRING, wParam, lParam);
+            if (r != LB_ERR && (s = state(hwnd))) show_selection(hwnd, *s);
+            return r;
+        }
+        case CB_GETITEMDATA:
+            return forward(*s, LB_GETITEMDATA, wParam, lParam);
+        case CB_SETITEMDATA:
+            return forward(*s, LB_SETITEMDATA, wParam, lParam);
+        case CB_DIR:
+            return forward(*s, LB_DIR, wParam, lParam);
+        case CB_SETITEMHEIGHT:
+            if (static_cast<SHORT>(wParam) == -1) {
+                if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return CB_ERR;
+                s->field_height = LOWORD(lParam);
+                layout(hwnd, *s);
+                return 0;
+            }
+            return forward(*s, LB_SETITEMHEIGHT, wParam, lParam);
+        case CB_GETITEMHEIGHT:
+            if (static_cast<SHORT>(wParam) == -1)
+                return s->field_height ? s->field_height : metrics_of(s->font.get()).tmHeight + 6;
+            return forward(*s, LB_GETITEMHEIGHT, wParam, 0);
+        // The edit field's messages.
+        case CB_LIMITTEXT:
+            if (!s->edit) return CB_ERR;
+            SendMessage(s->edit, EM_LIMITTEXT, wParam, 0);
+            return TRUE;
+        case CB_GETEDITSEL:
+            return s->edit ? SendMessage(s->edit, EM_GETSEL, 0, 0) : CB_ERR;
+        case CB_SETEDITSEL:
+            if (!s->edit) return CB_ERR;
+            SendMessage(s->edit, EM_SETSEL, 0, lParam);
+            return TRUE;
+        // Dropping down.
+        case CB_SHOWDROPDOWN:
+            drop(hwnd, *s, wParam != 0);
+            return TRUE;
+        case CB_GETDROPPEDSTATE:
+            return s->dropped ? TRUE : FALSE;
+        case CB_GETDROPPEDCONTROLRECT: {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (!r) return CB_ERR;
+            RECT w{};
+            GetWindowRect(hwnd, &w);
+            const int field =
+                s->field_height ? s->field_height : metrics_of(s->font.get()).tmHeight + 6;
+            *r = RECT{w.left, w.top, w.right,
+                      w.top + field + std::max(field * 2, list_height(hwnd) - field)};
+            if (kind(hwnd) == CBS_SIMPLE) *r = w;
+            return CB_OKAY;
+        }
+        case CB_SETEXTENDEDUI:
+            s->extended_ui = wParam != 0;
+            return CB_OKAY;
+        case CB_GETEXTENDEDUI:
+            return s->extended_ui ? TRUE : FALSE;
+        default:
+            break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+const desktop::BuiltinClass combo_class{
+    WNDCLASS{CS_DBLCLKS, combo_proc, 0, 0, 0, 0, 0, 0, nullptr, "ComboBox"}};
+
+}  // namespace
+}  // namespace win::controls
