@@ -33,6 +33,7 @@ class Parser {
         cmd.procedure = upper(word());
         if (cmd.procedure.empty()) fail("Missing procedure name");
         cmd.arguments = list_items('\0');
+        cmd.placeholders = placeholders_;
         return cmd;
     }
 
@@ -150,6 +151,7 @@ class Parser {
         while (!at_end() && std::isdigit(static_cast<unsigned char>(text_[pos_])) && n < 100)
             n = n * 10 + (text_[pos_++] - '0');
         if (n < 1 || n > 19) fail("Bad argument placeholder");
+        placeholders_ = true;
         if (!args_)
             return {Argument::Kind::Bare, std::string(text_.substr(start, pos_ - start)), {}};
         const std::string value =
@@ -160,6 +162,7 @@ class Parser {
     std::string_view text_;
     const std::vector<std::string>* args_;
     std::size_t pos_ = 0;
+    bool placeholders_ = false;
 };
 
 std::string list_value(const std::vector<Argument>& items, int depth) {

@@ -249,6 +249,9 @@ void Engine::begin(Request& r) {
     if (cmd.verb != "RUN") throw ProcError{"Unknown command " + cmd.verb};
     std::vector<std::string> args;
     for (const auto& a : cmd.arguments) args.push_back(a.value());
+    // Request arguments that no #n placeholder took follow the command's own
+    // (a request handed over by another program sets its arguments that way).
+    if (!cmd.placeholders) args.insert(args.end(), r.args.begin(), r.args.end());
     Session* s = sessions_.get(r.session);
     if (!s) throw ProcError{"Session closed"};
     if (const NativeProc* native = this->native(cmd.procedure)) {

@@ -90,6 +90,25 @@ TEST(EngineRequest, ArgumentsFillPlaceholdersAndSubmitCommandRuns) {
     HCAPIRELEASEREQUEST(r);
 }
 
+TEST(EngineRequest, ArgumentsWithoutPlaceholdersFollowTheCommandsOwn) {
+    engine::TestEngine eng;
+    eng.procedure("JOIN", "PROCEDURE JOIN(A, B, C)\nRETURN A : \"|\" : B : \"|\" : C");
+    const HSESSION s = eng.open_session();
+    HRQST r = 0;
+    ASSERT_EQ(HCAPICREATEREQUEST(s, "RUN JOIN 'first'", 0, 9, 0, &r), 0);
+    HCAPISETREQUESTARG(r, 1, "two", 3);
+    HCAPISETREQUESTARG(r, 2, "th\0ree", 6);  // bytes, zeros included
+    ASSERT_EQ(HCAPISTARTREQUEST(r), 0);
+    RQSTSTATUS st = 0;
+    HCAPIWAITREQUEST(r, &st);
+    ASSERT_EQ(st, 2);
+    EXPECT_EQ(HCAPIGETRESULTLENGTH(r, 1), 16);
+    char buf[32];
+    HCAPIGETRESULT(r, 1, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, 16), std::string("first|two|th\0ree", 16));
+    HCAPIRELEASEREQUEST(r);
+}
+
 TEST(EngineRequest, ResultBuffersAreBoundedByTheirSize) {
     engine::TestEngine eng;
     eng.procedure("LONG", "PROCEDURE LONG\nRETURN \"abcdef\"");

@@ -25,6 +25,7 @@ struct Command {
     std::string verb;       // upper case, "RUN" for procedure calls
     std::string procedure;  // upper case
     std::vector<Argument> arguments;
+    bool placeholders = false;  // the text used #n
 };
 
 // Parses a command text. Arguments may be joined by "," or ", ", blanks may
