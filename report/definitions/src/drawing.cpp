@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/gdi.h"
 
 namespace tpl {
 namespace {
@@ -30,17 +31,10 @@ const Pattern kPatterns[15] = {
     {"Brick", {0x00, 0x9F, 0x9F, 0x9F, 0x00, 0xF9, 0xF9, 0xF9}},
 };
 
-// Drawing objects made for the entries: handles of this library's own until
-// the desktop's drawing objects are wired in.
-struct Objects {
-    WORD next = 1;
-    std::vector<WORD> patterns;  // bitmap handles, by pattern number
-    WORD make() { return next == 0xFFFF ? (next = 1) : next++; }
-};
-
-Objects& objects() {
-    static Objects o;
-    return o;
+// The fill pattern bitmaps, by pattern number.
+std::vector<win::HBITMAP>& patterns() {
+    static std::vector<win::HBITMAP> p;
+    return p;
 }
 
 int mul_div(int n, int r, int d) {
@@ -81,13 +75,14 @@ FARPTR make_brush(tagJOBREC* job, const Rec* r) {
     e->u.brush.lbHatch = r->brushHatch;
     if (r->brushStyle == 3) {
         // A pattern number the set does not hold paints with no bitmap.
-        const auto& set = objects().patterns;
+        const auto& set = patterns();
         e->u.brush.lbHatch =
             r->brushHatch >= 0 && static_cast<std::size_t>(r->brushHatch) < set.size()
                 ? static_cast<SHORT>(set[static_cast<std::size_t>(r->brushHatch)])
                 : 0;
     }
-    e->object = objects().make();
+    const win::LOGBRUSH lb{e->u.brush.lbStyle, e->u.brush.lbColor, e->u.brush.lbHatch};
+    e->object = win::CreateBrushIndirect(&lb);
     return p;
 }
 
@@ -107,7 +102,8 @@ FARPTR make_pen(tagJOBREC* job, const Rec* r) {
     e->u.pen.lopnWidthX = static_cast<SHORT>(w);
     e->u.pen.lopnWidthY = 0;
     e->u.pen.lopnColor = r->penColor;
-    e->object = objects().make();
+    const win::LOGPEN lp{e->u.pen.lopnStyle, {w, 0}, e->u.pen.lopnColor};
+    e->object = win::CreatePenIndirect(&lp);
     return p;
 }
 
@@ -141,7 +137,10 @@ FARPTR make_font(tagJOBREC* job, const tagTPLOBJREC* r) {
     f.lfQuality = 2;
     f.lfPitchAndFamily = r->pitchFamily;
     std::memcpy(f.lfFaceName, face, 32);
-    at<tagGDIREC>(p)->object = objects().make();
+    static_assert(sizeof(win::LOGFONT) == sizeof(rpt::LOGFONT16));
+    win::LOGFONT lf;
+    std::memcpy(&lf, &f, sizeof lf);
+    at<tagGDIREC>(p)->object = win::CreateFontIndirect(&lf);
     return p;
 }
 
@@ -174,6 +173,7 @@ void make_section_resources(tagJOBREC* job, tagSECNODE* node) {
 void free_drawing_resources(tagJOBREC* job) {
     for (FARPTR p = job->drawing.v; p;) {
         const FARPTR next = at<tagGDIREC>(p)->next.v;
+        if (const WORD object = at<tagGDIREC>(p)->object) win::DeleteObject(object);
         far_free(p);
         p = next;
     }
@@ -181,16 +181,23 @@ void free_drawing_resources(tagJOBREC* job) {
 }
 
 void load_patterns() {
-    Objects& o = objects();
-    if (!o.patterns.empty()) return;
+    auto& set = patterns();
+    if (!set.empty()) return;
     for (const Pattern& pat : kPatterns) {
-        (void)pat.rows;
-        o.patterns.push_back(o.make());
+        // Monochrome rows are word-aligned: two bytes per row of 8 pixels.
+        BYTE bits[16] = {};
+        for (int row = 0; row < 8; ++row) bits[row * 2] = pat.rows[row];
+        if (const win::HBITMAP b = win::CreateBitmap(8, 8, 1, 1, bits)) set.push_back(b);
     }
 }
 
 void release_patterns() {
-    objects().patterns.clear();
+    for (win::HBITMAP b : patterns()) win::DeleteObject(b);
+    patterns().clear();
+}
+
+std::vector<WORD> pattern_bitmaps() {
+    return patterns();
 }
 
 }  // namespace tpl

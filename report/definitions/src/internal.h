@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reporting/modules.h"
 #include "tpl/tpl.h"
@@ -80,6 +81,7 @@ void make_section_resources(tagJOBREC* job, tagSECNODE* node);
 void free_drawing_resources(tagJOBREC* job);
 void load_patterns();
 void release_patterns();
+std::vector<WORD> pattern_bitmaps();
 
 // ---- tables and connections (tables.cpp) ---------------------------------
 tagTABLENODE* find_table(tagJOBREC* job, DWORD id);

@@ -12,6 +12,8 @@
 #include "desktop.h"
 #include "reporting/modules.h"
 #include "tpl/tpl.h"
+#include "win/dos_paths.h"
+#include "win/profile.h"
 
 namespace tpl_test {
 
@@ -32,7 +34,6 @@ class ReportFixture : public ::testing::Test {
             "CREATE TABLE ORDERS (CUSTID INTEGER, AMOUNT DOUBLE, TOTAL DOUBLE);"
             "INSERT INTO CUST VALUES (1, 'Adams'), (2, 'Baker'), (3, 'Clark');"
             "INSERT INTO ORDERS VALUES (1, 50, 150), (1, 20, 90), (2, 70, 300), (3, 5, 101);");
-        tpl::desktop::set_device("PDF,pdf,FILE:");
         tpl::desktop::clear_message_boxes();
         tagSETTINGSREC s{};
         s.defaultClass = 1;
@@ -40,7 +41,10 @@ class ReportFixture : public ::testing::Test {
         dir_ = std::filesystem::temp_directory_path() /
                ("tpl-test-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        std::filesystem::create_directories(dir_ / "WINDOWS");
+        // The default printer of WIN.INI.
+        win::dos::map_drive('C', dir_);
+        win::WriteProfileString("windows", "device", "PDF,pdf,FILE:");
         blocks_before_ = rpt::far_live_blocks();
     }
     void TearDown() override {
@@ -48,6 +52,7 @@ class ReportFixture : public ::testing::Test {
         TPLDISABLE();
         EXPECT_EQ(rpt::far_live_blocks(), blocks_before_) << "far blocks leaked";
         rpt::dq_close_database();
+        win::dos::map_drive('C', {});
         std::filesystem::remove_all(dir_);
     }
     DWORD new_report() {
