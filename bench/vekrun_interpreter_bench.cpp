@@ -1,6 +1,7 @@
 // The BASIC run time's interpreter: instructions per second on an integer
 // loop and on a string-building loop, and what the message pump costs when
-// the queue is empty (the same loop with the pump switched off).
+// the queue is empty (the same loop with the pump switched off, and one look
+// at the empty queue).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -64,9 +65,8 @@ struct Loaded {
     tagRUNREQUEST request{};
 };
 
+// The loops pump the platform desktop's own (empty) queue.
 void run_loop(benchmark::State& state, const std::string& text, bool pump, long per_run) {
-    EmptyQueue queue;
-    vekrun::Desktop* old = vekrun::set_desktop(&queue);
     Loaded loaded(text, pump);
     for (auto _ : state) {
         if (vekrun::execute(loaded.request) != 0) {
@@ -75,7 +75,6 @@ void run_loop(benchmark::State& state, const std::string& text, bool pump, long 
         }
     }
     state.SetItemsProcessed(state.iterations() * per_run);
-    vekrun::set_desktop(old);
 }
 
 void BM_IntegerLoop(benchmark::State& state) {
@@ -88,8 +87,14 @@ void BM_StringLoop(benchmark::State& state) {
     run_loop(state, kStringLoop, true, static_cast<long>(kStringRounds) * kStringPerRound);
 }
 
-// One pump of an empty queue.
+// One look at the platform desktop's empty queue, as the pump makes it.
 void BM_EmptyPump(benchmark::State& state) {
+    vekrun::PumpMessage msg;
+    for (auto _ : state) benchmark::DoNotOptimize(vekrun::desktop().peek_message(msg));
+}
+
+// The same with a desktop that has nothing at all to do, for comparison.
+void BM_EmptyPumpWithoutDesktop(benchmark::State& state) {
     EmptyQueue queue;
     vekrun::Desktop* old = vekrun::set_desktop(&queue);
     vekrun::PumpMessage msg;
@@ -101,5 +106,6 @@ BENCHMARK(BM_IntegerLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntegerLoopWithoutPump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyPump);
+BENCHMARK(BM_EmptyPumpWithoutDesktop);
 
 }  // namespace
