@@ -11,9 +11,10 @@ namespace {
 // A run from the source tree uses the demo engine home unless one is named.
 void use_demo_home() {
     const char* source = std::getenv("QV_SOURCE_DIR");
-    if (!source || !*source) return;
-    const std::filesystem::path demo = std::filesystem::path(source) / "demo";
-    if (!std::getenv("QV_ENGINE_HOME") && std::filesystem::exists(demo / "VEXCORE.DB"))
+    if (!source || !*source || std::getenv("QV_ENGINE_HOME")) return;
+    const std::filesystem::path demo = QV_DEMO_HOME;
+    std::error_code error;
+    if (std::filesystem::exists(demo / "VEXCORE.DB", error))
         setenv("QV_ENGINE_HOME", demo.c_str(), 0);
 }
 

@@ -1,5 +1,5 @@
-// Until the common library offers them: the few of its routines that Quorvue's
-// start needs, with the behaviour the start relies on.
+// The common library's routines that only Quorvue's start uses: the switches of
+// the command line and the progress window shown while the engine boots.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common_api.h"
-#include "engine_api.h"
+#include "startup.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -46,22 +46,11 @@ win::HGLOBAL QVCGETSWITCH(win::LPCSTR commandLine, win::LPCSTR name) {
             win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(value.size()) + 1);
         if (!block) return 0;
         char* p = static_cast<char*>(win::GlobalLock(block));
-        std::memcpy(p, value.data(), value.size());
+        if (!value.empty()) std::memcpy(p, value.data(), value.size());
         win::GlobalUnlock(block);
         return block;
     }
     return 0;
-}
-
-win::LPSTR QVCDUPSTRING(win::LPCSTR text) {
-    const std::size_t n = std::strlen(text ? text : "");
-    char* copy = static_cast<char*>(std::calloc(n + 1, 1));
-    if (copy && text) std::memcpy(copy, text, n);
-    return copy;
-}
-
-void QVCFREE(void* block) {
-    std::free(block);
 }
 
 win::HWND QVCCREATEPROGRESS(win::HWND, win::LPCSTR, win::LPCSTR) {
@@ -69,17 +58,6 @@ win::HWND QVCCREATEPROGRESS(win::HWND, win::LPCSTR, win::LPCSTR) {
 }
 void QVCDESTROYPROGRESS(win::HWND progress) {
     if (progress) win::DestroyWindow(progress);
-}
-
-win::LPSTR QVCRUNCOMMAND(win::LPCSTR command, win::LPCSTR, win::LPCSTR, win::WORD* status) {
-    win::DWORD length = 0;
-    const win::WORD result = HSHELLEXECUTE(command, 0, &length);
-    if (status) *status = result;
-    if (result != 3 && result != 0) return nullptr;
-    char* answer = static_cast<char*>(std::calloc(length + 1, 1));
-    if (!answer) return nullptr;
-    if (result == 3) HSHELLFETCHRESULT(answer, &length);
-    return answer;
 }
 
 }  // namespace quorvue
