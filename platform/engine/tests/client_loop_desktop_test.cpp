@@ -109,4 +109,62 @@ TEST_F(EngineClientLoop, AStoredProcedureReadsARowSetsAPropertyAndAsksTheUser) {
     UnregisterClass("TESTFORM", 0);
 }
 
+// The engine waits in GET_EVENT: the client answers the callback only when
+// the next event arrives, from inside its wait loop, on the same request.
+HRQST waiting_request = 0;
+
+LRESULT event_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER + 101 && waiting_request) {
+        const std::string record = std::string(
+                                       "RPST\xFE"
+                                       "FORM.OK\xFEPUSHBUTTON\xFE") +
+                                   "CLICK*OK";
+        HCAPIREPLY(waiting_request, record.data(), static_cast<DWORD>(record.size()));
+        waiting_request = 0;
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(EngineClientLoop, TheEventWaitIsAnsweredByTheNextEvent) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = event_proc;
+    wc.lpszClassName = "EVENTFORM";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    const HWND form =
+        CreateWindow("EVENTFORM", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, 0, nullptr);
+
+    engine::TestEngine eng;
+    eng.procedure("LOOP",
+                  "PROCEDURE LOOP\nEV = GET_EVENT(\"FORM\", 0)\nRETURN EV[2] : \" \" : EV[4]");
+    const HSESSION session = eng.open_session();
+    HRQST r = 0;
+    ASSERT_EQ(HCAPICREATEREQUEST(session, "RUN LOOP", 0, 9, 0, &r), 0);
+    ASSERT_EQ(HCAPISTARTREQUEST(r), 0);
+    std::string result;
+    for (;;) {
+        RQSTSTATUS st = 0;
+        ASSERT_EQ(HCAPIPOLLREQUEST(r, &st), 0);
+        if (st == 10) {
+            // The wait: messages are dispatched until an event answers the request.
+            waiting_request = r;
+            PostMessage(form, WM_USER + 101, 0, 0);
+            MSG msg;
+            while (waiting_request && PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+            EXPECT_EQ(waiting_request, 0);
+        } else if (st == 2) {
+            result = enginetest::result_value(r, 1);
+        } else if (st == 3 || st == 4) {
+            break;
+        }
+    }
+    HCAPIRELEASEREQUEST(r);
+    EXPECT_EQ(result, "FORM.OK CLICK*OK");
+    EXPECT_EQ(eng.logged("reply"), std::vector<std::string>{"RPST\xFE"
+                                                            "FORM.OK\xFEPUSHBUTTON\xFE"
+                                                            "CLICK*OK"});
+    DestroyWindow(form);
+    UnregisterClass("EVENTFORM", 0);
+}
+
 }  // namespace
