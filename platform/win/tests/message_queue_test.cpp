@@ -218,3 +218,35 @@ TEST_F(MessageQueue, GetMessageWithNothingToComeEndsInsteadOfHanging) {
     EXPECT_EQ(m.wParam, 100);
     DestroyWindow(w);
 }
+
+TEST_F(MessageQueue, ATaskInTheMiddleOfItsWorkIsNotHandledForIt) {
+    HWND mine = qvtest::create_test_window("Mine");
+    PostMessage(mine, WM_USER + 1, 0, 0);
+    PostQuitMessage(5);
+    // A program started by WinExec runs its start as its own task; when it reads
+    // its queue, the task that started it is still inside WinExec.
+    bool handled_during_start = true;
+    tasks::register_program("POLLER.EXE", [&](const tasks::ProgramStart&) {
+        MSG m;
+        PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+        handled_during_start = !logged(mine, {WM_USER + 1}).empty();
+    });
+    EXPECT_GE(WinExec("POLLER.EXE", SW_SHOW), 32u);
+    EXPECT_FALSE(handled_during_start);
+    // Code run as another task from here leaves our queue alone too.
+    HTASK poller = tasks::list().back();
+    tasks::run_as(poller, [] {
+        MSG m;
+        PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+    });
+    EXPECT_TRUE(logged(mine, {WM_USER + 1}).empty());
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 1);
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 5);
+    tasks::end_task(poller, 0);
+    tasks::unregister_program("POLLER.EXE");
+    DestroyWindow(mine);
+}

@@ -132,6 +132,7 @@ class TaskScope {
 
   private:
     HTASK previous_;
+    bool switched_ = false;
 };
 
 template <typename F>

@@ -26,6 +26,7 @@ struct Task {
     HMODULE module = 0;
     std::string command_line;
     bool ending = false;
+    int suspended = 0;
 };
 
 struct Notify {
@@ -328,10 +329,17 @@ std::optional<TaskInfo> info(HTASK task) {
 }
 
 TaskScope::TaskScope(HTASK task) : previous_(GetCurrentTask()) {
-    if (IsTask(task)) kernel().current = task;
+    if (!IsTask(task)) return;
+    if (task != previous_) {
+        if (Task* t = kernel().tasks.get(previous_)) ++t->suspended;
+        switched_ = true;
+    }
+    kernel().current = task;
 }
 
 TaskScope::~TaskScope() {
+    if (switched_)
+        if (Task* t = kernel().tasks.get(previous_); t && t->suspended > 0) --t->suspended;
     kernel().current = IsTask(previous_) ? previous_ : kernel().first;
 }
 
@@ -346,6 +354,11 @@ void remove_exit_listener(int id) {
 }
 
 namespace internal {
+
+bool is_suspended(HTASK task) {
+    const Task* t = kernel().tasks.get(task);
+    return t && t->suspended > 0;
+}
 
 void on_task_cleanup(std::function<void(HTASK)> cleanup) {
     kernel().cleanups.push_back(std::move(cleanup));

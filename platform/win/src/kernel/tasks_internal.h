@@ -16,6 +16,11 @@ void on_task_cleanup(std::function<void(HTASK)> cleanup);
 // (Called by the window system.)
 void task_quit(HTASK task, int exit_code);
 
+// True while the task has handed the thread to another task with a TaskScope
+// (a SendMessage to another task's window, a program started by WinExec): it is
+// in the middle of its own work and its queue is not to be handled for it.
+bool is_suspended(HTASK task);
+
 // Ends every task but the first (desktop reset).
 void end_all_tasks();
 

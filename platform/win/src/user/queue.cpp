@@ -111,14 +111,18 @@ void yield_to_others(HTASK self) {
     for (HTASK t : tasks::list()) {
         if (t == self || !IsTask(t)) continue;
         Queue& q = queue(t);
-        if (q.pumping || q.sending) continue;
+        if (q.pumping || q.sending || tasks::internal::is_suspended(t)) continue;
         if (q.posted.empty() && !q.quit && !find_paint(t, 0) && !find_due_timer(t, 0)) continue;
         ++q.pumping;
         {
             tasks::TaskScope scope(t);
             for (int n = 0; n < 1024 && IsTask(t); ++n) {
                 MSG m;
-                if (!read(t, &m, 0, 0, 0, true)) break;
+                if (!read(t, &m, 0, 0, 0, false)) break;
+                // The first task is the program itself and does not end this way:
+                // its WM_QUIT stays for its own loop.
+                if (m.message == WM_QUIT && t == tasks::first_task()) break;
+                read(t, &m, 0, 0, 0, true);
                 if (m.message == WM_QUIT) {
                     tasks::internal::task_quit(t, static_cast<SHORT>(m.wParam));
                     break;
