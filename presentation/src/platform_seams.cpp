@@ -9,12 +9,6 @@ namespace quorvue::seam {
 win::HICON LoadIcon(win::HINSTANCE, win::LPCSTR) {
     return 0;
 }
-win::HCURSOR LoadCursor(win::HINSTANCE, win::UINT) {
-    return 0;
-}
-win::HCURSOR SetCursor(win::HCURSOR) {
-    return 0;
-}
 win::HMENU LoadMenu(win::HINSTANCE, win::LPCSTR) {
     return 0;
 }

@@ -1,5 +1,5 @@
-// Desktop calls Quorvue makes that the desktop does not offer yet: cursors and
-// icons, menus and accelerators, and opening a file to see that it is there.
+// Desktop calls Quorvue makes that the desktop does not offer yet: icons,
+// menus and accelerators, and opening a file to see that it is there.
 #pragma once
 
 #include "win/messages.h"
@@ -8,8 +8,6 @@
 namespace quorvue::seam {
 
 win::HICON LoadIcon(win::HINSTANCE instance, win::LPCSTR name);
-win::HCURSOR LoadCursor(win::HINSTANCE instance, win::UINT id);
-win::HCURSOR SetCursor(win::HCURSOR cursor);
 win::HMENU LoadMenu(win::HINSTANCE instance, win::LPCSTR name);
 win::BOOL DestroyMenu(win::HMENU menu);
 win::HMENU GetMenu(win::HWND hwnd);

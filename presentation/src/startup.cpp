@@ -15,6 +15,7 @@
 #include "settings_file.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
+#include "win/cursor.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
 #include "win/resources.h"
@@ -122,7 +123,7 @@ win::BOOL AM_REGISTERCLASSES(win::HINSTANCE instance) {
     win::WNDCLASS ribbon{};
     ribbon.lpfnWndProc = APPRBNWNDPROC;
     ribbon.hInstance = instance;
-    ribbon.hCursor = seam::LoadCursor(0, win::IDC_ARROW);
+    ribbon.hCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));
     ribbon.hbrBackground = static_cast<win::HBRUSH>(win::COLOR_BTNFACE + 1);
     ribbon.lpszClassName = "appRbn";
     if (!win::RegisterClass(&ribbon)) return win::FALSE;
@@ -197,7 +198,8 @@ win::LRESULT LOGONBANNERWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wPara
 
 win::BOOL AM_BOOTENGINE(win::HWND main) {
     win::SetCapture(main);
-    const win::HCURSOR previous = seam::SetCursor(seam::LoadCursor(0, win::IDC_WAIT));
+    const win::HCURSOR previous =
+        win::SetCursor(win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_WAIT)));
 
     bannerFile = find_logon_banner(appLogin.application);
     win::HWND banner = bannerFile.empty() ? 0 : AM_CREATELOGONBANNER();
@@ -217,7 +219,7 @@ win::BOOL AM_BOOTENGINE(win::HWND main) {
     if (!open) open = open_session("SYSPROG");
 
     win::ReleaseCapture();
-    seam::SetCursor(previous);
+    win::SetCursor(previous);
     if (banner) win::DestroyWindow(banner);
     if (progress) QVCDESTROYPROGRESS(progress);
 
@@ -320,7 +322,7 @@ int quorvue_main(win::HINSTANCE instance, win::HINSTANCE previous, win::LPSTR co
     previousMsgFilter = win::SetWindowsHook(win::WH_MSGFILTER, msgFilterInstance);
 
     win::ShowWindow(hwndMain, win::SW_HIDE);
-    hArrowCursor = seam::LoadCursor(0, win::IDC_ARROW);
+    hArrowCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));
 
     if (!AM_BOOTENGINE(hwndMain)) return fail_start();
     if (!PM_STARTMONITOR()) return fail_start();

@@ -4,6 +4,7 @@
 #include "platform_seams.h"
 #include "ps_flags.h"
 #include "request_layer.h"
+#include "win/cursor.h"
 #include "win/gdi.h"
 #include "win/resources.h"
 #include "win/user.h"
@@ -102,7 +103,7 @@ bool register_monitor_classes(win::HINSTANCE instance) {
     monitor.lpfnWndProc = monitor_proc;
     monitor.cbWndExtra = 2;
     monitor.hInstance = instance;
-    monitor.hCursor = seam::LoadCursor(0, win::IDC_ARROW);
+    monitor.hCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));
     monitor.hbrBackground = static_cast<win::HBRUSH>(win::GetStockObject(win::WHITE_BRUSH));
     monitor.lpszClassName = kMonitorClass;
     win::WNDCLASS server{};
@@ -110,7 +111,7 @@ bool register_monitor_classes(win::HINSTANCE instance) {
     server.lpfnWndProc = server_proc;
     server.cbWndExtra = 12;
     server.hInstance = instance;
-    server.hCursor = seam::LoadCursor(0, win::IDC_ARROW);
+    server.hCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));
     server.lpszClassName = kServerClass;
     return win::RegisterClass(&monitor) && win::RegisterClass(&server);
 }
@@ -159,6 +160,10 @@ void monitor_append(std::string_view text) {
         win::SetWindowText(hwndMonitor, copy.c_str());
     else
         outputText += copy;
+}
+
+win::HWND monitor_output_area() {
+    return hwndOutput;
 }
 
 std::string monitor_output() {

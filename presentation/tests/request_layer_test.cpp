@@ -50,6 +50,10 @@ TEST_F(RequestLayer, MonitorModeShowsOutputValuesAndTheEnd) {
     eng().put_procedure("SHOW", "PROCEDURE SHOW\nPRINT \"working\"\nRETURN \"AB\", \"C\"");
     EXPECT_EQ(take_text(submit("RUN SHOW", nullptr, 1)), "AB");
     EXPECT_EQ(monitor_output(), "\r\nworking\r\nAB, C\r\n.");
+    // The output area shows the same.
+    char shown[64] = {};
+    win::GetWindowText(monitor_output_area(), shown, sizeof shown);
+    EXPECT_STREQ(shown, "\r\nworking\r\nAB, C\r\n.");
 }
 
 TEST_F(RequestLayer, AFailedRequestShowsItsErrorAndAnswersNothing) {
