@@ -315,10 +315,11 @@ void Compiler::pass_argument(ExprDesc e, bool last) {
     uint16_t size = value_size(t);
     bool copy_back = element && byref;
     if (f.area == 0) {
-        if (!last)
-            f.size_operand = uint16_t(out.emit({OP_SUBI, REG_SP, 0}) + 4);
-        else
-            out.emit({OP_SUBI, REG_SP, uint16_t(size + (copy_back ? 4 : 0))});
+        // The area is reserved here and its operand written when the call
+        // ends, when every slot is known; for the last argument that is the
+        // size of its own slot.
+        (void)last;
+        f.size_operand = uint16_t(out.emit({OP_SUBI, REG_SP, 0}) + 4);
     }
     bool temp_string = t == BT_STRING && !e.is_array();
     if (element) {

@@ -430,7 +430,7 @@ option_base_statement
 command_statement
   : COMMAND_NAME { cc.begin_call(SC_BUILTIN_COMMAND, int32_t($1.id), false); } opt_argument_list { cc.end_command_call(); }
   | SUB_NAME { cc.begin_call(SC_SCRIPT_SUB, int32_t($1.id), false); } opt_argument_list { cc.end_command_call(); }
-  | EXTERNAL_SUB_NAME { cc.begin_call(SC_LIBRARY_SUB, int32_t($1.id), false); } opt_external_arguments { cc.end_command_call(); }
+  | EXTERNAL_SUB_NAME { cc.begin_call(SC_LIBRARY_SUB, int32_t($1.id), false); } opt_external_argument_list { cc.end_command_call(); }
   | keyword_command { cc.begin_call(SC_BUILTIN_COMMAND, $1.kw, false); } opt_argument_list { cc.end_command_call(); }
   | DATE '=' { cc.begin_call(SC_BUILTIN_COMMAND, $1.kw, false); } opt_argument_list { cc.end_command_call(); }
   | TIME '=' { cc.begin_call(SC_BUILTIN_COMMAND, $1.kw, false); } opt_argument_list { cc.end_command_call(); }
@@ -477,6 +477,11 @@ opt_external_arguments
   : %empty
   | '(' ')'
   | '(' external_argument_list ')'
+  ;
+
+opt_external_argument_list
+  : %empty
+  | external_argument_list
   ;
 
 external_argument_list
