@@ -34,10 +34,9 @@ class PlatformDesktop final : public Desktop {
         win::MessageBox(parent, text, runtime_text(kTextAnswerBoxCaption),
                         win::MB_OK | win::MB_ICONHAND);
     }
-    UINT abort_message() override {
-        if (abort_message_ == 0) abort_message_ = win::RegisterWindowMessage("NBABORT");
-        return abort_message_;
-    }
+    // The same name always gives the same number, also after the desktop
+    // was started anew.
+    UINT abort_message() override { return win::RegisterWindowMessage("NBABORT"); }
     int send_to_top_level_windows(UINT message, WORD wParam, LPARAM lParam) override {
         return win::EnumWindows(
             [&](HWND hwnd, LPARAM) {
@@ -49,7 +48,6 @@ class PlatformDesktop final : public Desktop {
 
   private:
     win::MSG last_{};
-    UINT abort_message_ = 0;
 };
 
 PlatformDesktop g_default;

@@ -224,6 +224,11 @@ std::int16_t run_program(Run& run, WORD first_instruction) {
     ctx.run = &run;
     run.budget = g_budget;
     register_run(run.task_key, &ctx);
+    // However the run ends, its entry leaves the table with it.
+    struct Registration {
+        WORD key;
+        ~Registration() { unregister_run(key); }
+    } registration{run.task_key};
     run.levels.assign(1, 0);
     ctx.hErrLevels = &run.levels;
     run.ip = first_instruction;
@@ -241,13 +246,16 @@ std::int16_t run_program(Run& run, WORD first_instruction) {
             ctx.wErrValue = 301;
             ctx.wErrCode = 1;
             running = catch_error(run);
+        } catch (...) {
+            ctx.wErrValue = 1;
+            ctx.wErrCode = 1;
+            running = catch_error(run);
         }
     }
 
     debugger_end(run);
     run.levels.clear();
     ctx.hErrLevels = nullptr;
-    unregister_run(run.task_key);
     return ctx.wResult;
 }
 
