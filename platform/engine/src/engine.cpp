@@ -359,8 +359,22 @@ WORD Engine::poll_request(WORD request_handle, WORD& status) {
     return ERR_NONE;
 }
 
+void Engine::give_up(WORD request_handle) {
+    Request* r = requests_.get(request_handle);
+    if (!r || r->finished) return;
+    r->run.reset();
+    r->awaiting_reply = false;
+    r->output = "The procedure did not end; it was stopped";
+    r->status = RQST_FAILED;
+    r->finished = true;
+    last_error_text_ = r->output;
+    note(request_handle, "failed", r->output);
+    if (active_ == request_handle) active_ = 0;
+}
+
 WORD Engine::wait_request(WORD request_handle, WORD& status) {
-    for (;;) {
+    for (int polls = 0;; ++polls) {
+        if (polls == options_.sync_poll_limit) give_up(request_handle);
         const WORD err = poll_request(request_handle, status);
         if (err || (status != RQST_RUNNING && status != 0)) return err;
     }
@@ -410,7 +424,8 @@ WORD Engine::execute(WORD session, std::string_view text, std::vector<std::strin
         return RQST_FAILED;
     }
     WORD status = 0;
-    for (;;) {
+    for (int polls = 0;; ++polls) {
+        if (polls == options_.sync_poll_limit) give_up(h);
         if (poll_request(h, status)) break;
         if (status == RQST_CALLBACK) {
             // No client answers a shell call's callbacks.

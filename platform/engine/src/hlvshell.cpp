@@ -15,12 +15,21 @@ namespace {
 
 constexpr WORD kShellFailed = 4;
 
+// Why the engine could not be booted, while there is no engine to ask.
+std::string& boot_error() {
+    static std::string text;
+    return text;
+}
+
 template <typename F>
 WORD guarded(F&& f) {
     try {
         return f(Engine::instance());
     } catch (const engine::StoreError& err) {
-        if (Engine* e = Engine::current()) e->set_last_error_text(err.text);
+        if (Engine* e = Engine::current())
+            e->set_last_error_text(err.text);
+        else
+            boot_error() = err.text;
         return kShellFailed;
     } catch (...) {
         return kShellFailed;
@@ -170,7 +179,8 @@ WORD HSHELLSETROWDELIM(const char* delimiter) {
 
 void HSHELLGETLASTERROR(char* buffer, WORD size) {
     try {
-        copy_text(Engine::instance().last_error_text(), buffer, size);
+        Engine* e = Engine::current();
+        copy_text(e ? e->last_error_text() : boot_error(), buffer, size);
     } catch (...) {
         copy_text("", buffer, size);
     }

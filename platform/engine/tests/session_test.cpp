@@ -156,6 +156,32 @@ TEST(EngineSession, StoreSurvivesARestartOnTheSameFile) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(EngineSession, AnEndlessProcedureIsStoppedInSynchronousCalls) {
+    engine::Options o;
+    o.sync_poll_limit = 3;
+    engine::TestEngine eng(o);
+    eng.procedure("FOREVER", "PROCEDURE FOREVER\nWHILE 1\nEND WHILE");
+    ASSERT_NE(eng.open_session(), 0);
+    win::DWORD len = 0;
+    EXPECT_EQ(HSHELLEXECUTE("RUN FOREVER", 0, &len), 4);
+    char err[100];
+    HSHELLGETLASTERROR(err, sizeof err);
+    EXPECT_STREQ(err, "The procedure did not end; it was stopped");
+    // The engine is free again.
+    EXPECT_EQ(HSHELLEXECUTE("RUN LIST_USERS", 0, &len), 3);
+}
+
+TEST(EngineSession, AnUnbootableEngineSaysWhy) {
+    engine::Engine::shut_down();
+    ::setenv("QV_ENGINE_HOME", "/nonexistent-dir/x", 1);
+    EXPECT_NE(HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", ""), 0);
+    ::unsetenv("QV_ENGINE_HOME");
+    char err[200];
+    HSHELLGETLASTERROR(err, sizeof err);
+    EXPECT_NE(std::string(err).find("Cannot open the engine store"), std::string::npos);
+    engine::Engine::shut_down();
+}
+
 TEST(EngineSession, AnUnusableStoreIsAClearError) {
     engine::Options o;
     o.store_path = "/nonexistent-dir/x/VEXCORE.DB";

@@ -39,6 +39,9 @@ struct Options {
     // The account a new engine home is created with (the boot user).
     std::string boot_user = "TUVENK";
     std::string boot_password;
+    // Polls a synchronous call (the shell, HCAPIWAITREQUEST) runs before it
+    // gives a procedure up as endless; each poll runs one slice.
+    int sync_poll_limit = 2000;
 };
 
 struct Session {
@@ -212,6 +215,7 @@ class Engine {
   private:
     void advance(Request& r);
     void begin(Request& r);
+    void give_up(WORD request);
 
     Options options_;
     Shell shell_;
