@@ -119,5 +119,59 @@ TEST(Run, ErrorStatementAndConstants) {
     EXPECT_EQ(r.result, 10);
 }
 
+TEST(Run, DeclarationsAndDefaults) {
+    EXPECT_EQ(
+        run_ok(
+            "DECLARE FUNCTION half (x AS INTEGER) AS INTEGER\nDEFSTR s\nDEFDBL d-e\nOPTION BASE 1\n"
+            "FUNCTION half (x AS INTEGER) AS INTEGER\n half = x \\ 2\nEND FUNCTION\n"
+            "SUB first\n CONST tag = \"T\"\n probes tag\nEND SUB\n"
+            "SUB main\n probe half(9)\n s1 = \"str\"\n probes s1$\n d = 1.25\n probed d#\n"
+            " DIM a(3)\n a(1) = 5\n probe a(1)\n first\n probes tag\nEND SUB\n"),
+        (Probes{"4", "str", "1.25", "5", "T", "T"}));
+}
+
+TEST(Run, LoopExitsAndConditions) {
+    EXPECT_EQ(run_ok("SUB main\n n = 0\n DO WHILE n < 10\n  n = n + 1\n  IF n = 4 THEN EXIT DO\n "
+                     "LOOP\n probe n\n"
+                     " DO\n  n = n - 1\n LOOP WHILE n > 1\n probe n\n"
+                     " FOR i = 1 TO 100\n  IF i = 3 THEN EXIT FOR\n NEXT\n probe i\n"
+                     " FOR i = 5 TO 1\n  probe 99\n NEXT\n"
+                     " IF n = 1 THEN IF i = 0 THEN probe 1 ELSE probe 2\n"
+                     " IF n = 2 THEN probe 3 ELSEIF n = 1 THEN probe 4 ELSE probe 5\nEND SUB\n"),
+              (Probes{"4", "1", "3", "2", "4"}));
+}
+
+TEST(Run, ComputedStepIsTheOneTheTestSaw) {
+    EXPECT_EQ(run_ok("FUNCTION stepper()\n stepper = 2\nEND FUNCTION\n"
+                     "SUB main\n FOR i = 1 TO 7 STEP stepper()\n  x = 1 + 2 * 3\n  probe i\n NEXT\n"
+                     " s = 1\n FOR i = 1 TO 3 STEP s\n  probe i\n NEXT\nEND SUB\n"),
+              (Probes{"1", "3", "5", "7", "1", "2", "3"}));
+}
+
+TEST(Run, ExitSubFreesAndReturns) {
+    EXPECT_EQ(run_ok("SUB early(n)\n s$ = \"temp\"\n DIM a$(2)\n a$(1) = s$\n WHILE 1\n  IF n > 0 "
+                     "THEN EXIT SUB\n WEND\nEND SUB\n"
+                     "SUB main\n FOR k = 1 TO 200\n  early 1\n NEXT\n probe k\nEND SUB\n"),
+              (Probes{"201"}));
+}
+
+TEST(Run, ArrayParametersAndElementsByValue) {
+    EXPECT_EQ(run_ok("SUB grow(a())\n REDIM a(5)\n a(5) = 7\nEND SUB\n"
+                     "SUB clear(BYVAL s$)\n s$ = \"\"\nEND SUB\n"
+                     "SUB main\n DIM b(1)\n grow b\n probe b(5)\n grow b\n probe b(5)\n"
+                     " DIM t$(1)\n t$(1) = \"keep\"\n clear t$(1)\n probes t$(1)\nEND SUB\n"),
+              (Probes{"7", "7", "keep"}));
+}
+
+TEST(Run, SelectOnStringsAndResumeAtALabel) {
+    EXPECT_EQ(run_ok("SUB main\n DIM l$(3)\n l$(1) = \"A\" : l$(2) = \"B\" : l$(3) = \"C\"\n FOR i "
+                     "= 1 TO 3\n  SELECT CASE l$(i) + \"x\"\n  CASE \"Ax\"\n   probe 1\n"
+                     "  CASE \"Bx\", \"Cx\"\n   probe 2\n  END SELECT\n NEXT\n"
+                     " ON ERROR GOTO trap\n z = 0\n y = 1 \\ z\n probe 98\nback:\n probe 3\n ON "
+                     "ERROR GOTO 0\n EXIT SUB\n"
+                     "trap:\n RESUME back\nEND SUB\n"),
+              (Probes{"1", "2", "2", "3"}));
+}
+
 }  // namespace
 }  // namespace vekcom::testing
