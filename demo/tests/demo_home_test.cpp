@@ -37,7 +37,7 @@ TEST_F(DemoHome, StartsItsEntryWindow) {
     const auto out = enginetest::run_request(session_, "RUN START_QVWIN 'CUSTFORM'", {}, 1);
     ASSERT_EQ(out.results.size(), 1u);
     const auto defs = qv::split(out.results[0], qv::FIELD_MARK);
-    ASSERT_EQ(defs.size(), 5u);
+    ASSERT_EQ(defs.size(), 6u);
     EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 3), "WINDOW");
     EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 22), "DEMO*QVWINEXE**CUSTFORM");
     EXPECT_EQ(qv::field(defs[3], qv::VALUE_MARK, 21), "CLICK*CUST_OK");
@@ -62,6 +62,21 @@ TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
                   "$M" + PM + "CUSTFORM.LIST" + PM + "INSERT" + PM + "Emmy Noether",
               }));
     EXPECT_EQ((*eng_)->store().read_row("CUSTOMERS", "C4"), std::string("Emmy Noether"));
+}
+
+TEST_F(DemoHome, AboutMakesItsWindowThroughTheSystemObject) {
+    const auto out =
+        enginetest::run_request(session_,
+                                "RUN RUN_EVENT 'DEMO*QVWINEXE**CUSTFORM', 'CUSTFORM.ABOUTBTN', "
+                                "'PUSHBUTTON', 'CLICK*CUST_ABOUT'",
+                                [](const std::string&) { return std::string("2"); });
+    ASSERT_EQ(out.callbacks.size(), 1u);
+    const auto parts = qv::split(out.callbacks[0], qv::PART_MARK);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], "$U");
+    EXPECT_EQ(parts[1], "CREATE");
+    EXPECT_EQ(qv::field(parts[2], qv::VALUE_MARK, 9), "About the demo");
+    EXPECT_EQ(out.results, std::vector<std::string>{"1"});
 }
 
 TEST_F(DemoHome, GreetingPrintsAndAnswers) {
