@@ -9,6 +9,7 @@
 
 #include "desktop.h"
 #include "interpreter.h"
+#include "library.h"
 #include "math_error.h"
 #include "run.h"
 #include "run_resources.h"
@@ -160,6 +161,7 @@ WORD is_handler(const basic::tagMODULEREC& module, int entry) {
 }
 
 std::int16_t execute(const tagRUNREQUEST& request) {
+    load_library();
     const basic::tagMODULEREC& module = request.module;
     if (module.hCode == 0 || module.hData == 0) return 0;
 

@@ -1,5 +1,6 @@
 // Exported functions of VEKRUN11.
 #include "execute.h"
+#include "library.h"
 #include "math_error.h"
 #include "qv/export.h"
 #include "running_programs.h"
@@ -42,4 +43,13 @@ QV_EXPORT int WEP(int) {
 
 QV_EXPORT void MATHERROR(WORD code) {
     vekrun::record_math_error(code);
+}
+
+QV_EXPORT win::LRESULT NOTIFYWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                     win::LPARAM lParam) {
+    try {
+        return vekrun::notify_window_proc(hwnd, msg, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
 }

@@ -5,12 +5,14 @@
 
 #include "basic/assembler.h"
 #include "execute.h"
+#include "library.h"
 #include "qvtest/desktop_test.h"
 #include "running_programs.h"
 #include "vekrun/run_context.h"
 #include "win/dos_paths.h"
 #include "win/message_box.h"
 #include "win/messages.h"
+#include "win/resources.h"
 #include "win/window.h"
 
 namespace vekrun {
@@ -114,6 +116,33 @@ TEST_F(PlatformDesktop, TheCurrentDirectoryComesBack) {
     EXPECT_EQ(execute(request("main: CALLB 302; END")), 0);
     EXPECT_EQ(probes, (std::vector<WORD>{302}));
     EXPECT_EQ(win::dos::current_directory(), "C:\\");
+}
+
+TEST_F(PlatformDesktop, LoadingPutsTheLibraryOnTheDesktop) {
+    const win::HINSTANCE instance = load_library();
+    ASSERT_NE(instance, 0);
+    win::WNDCLASS wc{};
+    EXPECT_TRUE(win::GetClassInfo(instance, kNotificationClass, &wc));
+    char text[64];
+    EXPECT_GT(win::LoadString(instance, 1015, text, sizeof text), 0);
+    EXPECT_STREQ(text, "Stopped at line %d");
+    win::LoadString(instance, 201, text, sizeof text);
+    EXPECT_STREQ(text, "Overflow");
+    EXPECT_EQ(load_library(), instance);  // loading again changes nothing
+
+    // The notification window marks the international settings as stale on a
+    // change of [intl] or of every section.
+    const win::HWND notify =
+        win::CreateWindow(kNotificationClass, "", 0, 0, 0, 0, 0, 0, 0, instance, nullptr);
+    ASSERT_NE(notify, 0);
+    const std::pair<const char*, bool> changes[] = {
+        {"windows", false}, {"INTL", true}, {nullptr, true}};
+    for (auto [section, stale] : changes) {
+        international_settings_read();
+        win::SendMessage(notify, win::WM_WININICHANGE, 0, reinterpret_cast<win::LPARAM>(section));
+        EXPECT_EQ(international_settings_stale(), stale) << (section ? section : "null");
+    }
+    win::DestroyWindow(notify);
 }
 
 TEST_F(PlatformDesktop, AbortTaskSendsTheAbortMessage) {
