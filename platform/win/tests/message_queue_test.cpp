@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "qvtest/desktop_test.h"
+#include "qvtest/input.h"
 #include "qvtest/test_window.h"
 #include "win/desktop.h"
 #include "win/tasks.h"
@@ -249,4 +250,24 @@ TEST_F(MessageQueue, ATaskInTheMiddleOfItsWorkIsNotHandledForIt) {
     tasks::end_task(poller, 0);
     tasks::unregister_program("POLLER.EXE");
     DestroyWindow(mine);
+}
+
+TEST_F(MessageQueue, ScriptedKeysArriveWithThePlatformsPacking) {
+    HWND w = qvtest::create_test_window("Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    qvtest::press_key('Q');
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, w);  // the focus window
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(HIWORD(m.lParam) & 0xFF, 0x10);  // scan code
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYUP);
+    EXPECT_TRUE(m.lParam & 0x80000000);
+    // Alt+F4 closes the window through DefWindowProc.
+    keyboard::set_key_down(VK_MENU, true);
+    qvtest::press_key(VK_F4);
+    keyboard::set_key_down(VK_MENU, false);
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(logged(w, {WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}).size(), 4u);
 }
