@@ -579,7 +579,11 @@ int delete_object(tagJOBREC* job, DWORD id) {
             }
     }
     free_object(job, nodep, true);
-    if (field || class23) rebuild_table_objects(job);
+    if (field || class23) {
+        rebuild_table_objects(job);
+        // The column lists of the statement held the field.
+        rebuild_sql(job);
+    }
     return 1;
 }
 

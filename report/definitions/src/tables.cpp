@@ -291,6 +291,8 @@ int delete_table(tagJOBREC* job, DWORD id) {
     rebuild_table_objects(job);
     rpt::VKBSELECTJOB(job);
     recompile_calc_fields(job);
+    // The statement and column lists named the table and its fields.
+    rebuild_sql(job);
     return 1;
 }
 

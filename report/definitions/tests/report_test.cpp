@@ -54,9 +54,9 @@ TEST_F(ReportFixture, StatementOfTheWorkedExampleAndItsRun) {
     ASSERT_NE(TPLGETSQLQUERY(e.job), nullptr);
     EXPECT_STREQ(TPLGETSQLQUERY(e.job), kExampleSql);
     tagJOBREC* job = GETJOB(e.job);
-    EXPECT_EQ(job->printer->separateFetch, 0);
-    EXPECT_EQ(TPLGETOBJECT(e.job, e.name)->node->eval->column, 1);
-    EXPECT_EQ(TPLGETOBJECT(e.job, e.amount)->node->eval->column, 2);
+    EXPECT_EQ(+job->printer->separateFetch, 0);
+    EXPECT_EQ(+TPLGETOBJECT(e.job, e.name)->node->eval->column, 1);
+    EXPECT_EQ(+TPLGETOBJECT(e.job, e.amount)->node->eval->column, 2);
 
     // The data engine runs it: Baker 70 (300), Clark 5 (101), Adams 50 (150).
     std::vector<std::string> rows;
@@ -237,7 +237,7 @@ TEST_F(ReportFixture, ReportTemplateRoundTripGivesTheSameBytes) {
     for (tagTPLOBJREC* r : objects(job, rpt::kKindDbBox)) {
         tagTPLOBJREC* shown = TPLGETOBJECT(job, reinterpret_cast<rpt::tagBOXREC*>(r)->fieldId);
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->kind, rpt::kKindDbField);
+        EXPECT_EQ(+shown->kind, rpt::kKindDbField);
     }
     auto blocks = objects(job, rpt::kKindTextBlock);
     ASSERT_EQ(blocks.size(), 2u);
