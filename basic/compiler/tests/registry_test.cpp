@@ -139,6 +139,35 @@ TEST(Registry, OwnTableCoversTheCatalogue) {
     for (int n = 0; n < 290; ++n) EXPECT_EQ(numbers.count(n), n == 163 || n == 164 ? 0u : 1u) << n;
 }
 
+TEST(Registry, ResourceTablesAndNestedCompiles) {
+    Table t;
+    t.w(1).w(1).s("ping").w(310).w(0).w(0).w(0xFFFF).w(0xFFFF);
+    EXPECT_EQ(register_extensions(0x2020), 1);  // no resource attached
+    attach_builtins_resource(0x2020, t.b.data(), t.b.size());
+    EXPECT_EQ(register_extensions(0x2020), 0);
+    EXPECT_EQ(register_extensions(0x2020), 0);
+    EXPECT_NE(compile_text("SUB main\n ping\nEND SUB\n", 0x2020).listing().find("CALLB 310"),
+              std::string::npos);
+    EXPECT_EQ(unregister_extensions(0x2020), 1);
+    EXPECT_EQ(unregister_extensions(0x2020), 0);
+}
+
+Compiled* g_inner = nullptr;
+void compile_again(win::HWND, std::int16_t, win::LPCSTR) {
+    // A compile started from inside the report of another one.
+    *g_inner = compile_text("SUB main\n y = \nEND SUB\n");
+}
+
+TEST(Registry, CompileInsideAReportKeepsBothApart) {
+    Compiled inner;
+    g_inner = &inner;
+    tagMODULEREC m{};
+    EXPECT_EQ(compile(0, 1, "SUB main\n\n\n x = (\nEND SUB\n", &m, compile_again), 4);
+    free_module(m);
+    EXPECT_EQ(inner.result, 2);
+    EXPECT_EQ(inner.message().rfind("line 2 : Syntax error\r\n", 0), 0u);
+}
+
 TEST(Registry, OmittedArgumentsPassZero) {
     Compiled c = compile_text("SUB main\n x$ = item$(\"a b\", 1, , \" \")\nEND SUB\n");
     ASSERT_EQ(c.result, 0) << c.message();
