@@ -1,0 +1,172 @@
+// The report writer's modules: far blocks, the data engine's guards on the
+// statements it runs, the script store's file form, and server names.
+#include "reporting/modules.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace rpt;
+
+TEST(FarBlocks, AddressesResolveWithinTheirBlockOnly) {
+    const std::size_t live = far_live_blocks();
+    const FARPTR a = far_alloc(10);
+    ASSERT_NE(a, 0u);
+    EXPECT_EQ(a & 0xFFFF, 0u);
+    auto* bytes = static_cast<unsigned char*>(far_resolve(a));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(bytes[i], 0);  // zero-filled
+    EXPECT_EQ(far_resolve(a + 9), bytes + 9);
+    EXPECT_EQ(far_resolve(a + 10), nullptr);
+    EXPECT_EQ(far_size(a + 4), 6u);
+    const FARPTR big = far_alloc(200000);  // more than one selector
+    EXPECT_EQ(static_cast<unsigned char*>(far_resolve(big + 150000)) -
+                  static_cast<unsigned char*>(far_resolve(big)),
+              150000);
+    far_free(a + 1);  // not a block's address: ignored
+    EXPECT_NE(far_resolve(a), nullptr);
+    far_free(a);
+    far_free(big);
+    EXPECT_EQ(far_resolve(a), nullptr);
+    EXPECT_EQ(far_resolve(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(far_live_blocks(), live);
+    const FARPTR t = far_strdup_in("abc", 10);
+    EXPECT_EQ(far_text(t), "abc");
+    EXPECT_EQ(far_size(t), 10u);
+    far_free(t);
+}
+
+class MemoryFile : public ScriptFile {
+  public:
+    void write(const void* b, std::size_t n) override {
+        auto* p = static_cast<const unsigned char*>(b);
+        data.insert(data.end(), p, p + n);
+    }
+    bool read(void* out, std::size_t n) override {
+        if (n > data.size() - pos) return false;
+        std::memcpy(out, data.data() + pos, n);
+        pos += n;
+        return true;
+    }
+    std::size_t remaining() const override { return data.size() - pos; }
+    std::vector<unsigned char> data;
+    std::size_t pos = 0;
+};
+
+TEST(ScriptStore, ReadsBackExactlyWhatItWrote) {
+    MemoryFile f;
+    const FARPTR text = far_strdup("Sum(ORDERS!AMOUNT)");
+    const FARPTR code = far_alloc(9);
+    static_cast<unsigned char*>(far_resolve(code))[3] = 7;
+    VKBWRITESCRIPT(f, text, code);
+    f.write("tail", 4);
+    FARPTR t2 = 0, c2 = 0;
+    ASSERT_EQ(VKBREADSCRIPT(f, &t2, &c2), 1);
+    EXPECT_EQ(far_text(t2), "Sum(ORDERS!AMOUNT)");
+    ASSERT_EQ(far_size(c2), 9u);
+    EXPECT_EQ(std::memcmp(far_resolve(c2), far_resolve(code), 9), 0);
+    EXPECT_EQ(f.remaining(), 4u);  // the file goes on right after the script
+    for (FARPTR p : {text, code, t2, c2}) far_free(p);
+    // Lengths past the end are refused.
+    MemoryFile bad;
+    const std::uint32_t huge = 1000;
+    bad.write(&huge, 4);
+    bad.write("ab", 2);
+    EXPECT_EQ(VKBREADSCRIPT(bad, &t2, &c2), 0);
+    EXPECT_EQ(t2, 0u);
+    EXPECT_EQ(c2, 0u);
+}
+
+TEST(ScriptStore, CompilesTheBuiltInsAndRefusesTheRest) {
+    std::string error;
+    EXPECT_EQ(vkb_compile(nullptr, "Now()", &error), 12);
+    EXPECT_EQ(vkb_compile(nullptr, "TimeValue(Time$())", &error), 7);
+    EXPECT_EQ(vkb_compile(nullptr, "Page()", &error), 4);
+    EXPECT_EQ(vkb_compile(nullptr, "\"a\" & \"b\"", &error), 10);
+    EXPECT_EQ(vkb_compile(nullptr, "1 + 2 * (3 - 4) > 0 And Not 0 = 1", &error), 11);
+    EXPECT_EQ(vkb_compile(nullptr, "Nope(1)", &error), -1);
+    EXPECT_EQ(error, "Unknown function: Nope");
+    EXPECT_EQ(vkb_compile(nullptr, "(1 + 2", &error), -1);
+    EXPECT_EQ(vkb_compile(nullptr, "", &error), -1);
+}
+
+TEST(DataEngine, SqlCriteriaGrammar) {
+    for (const char* ok :
+         {"ORDERS.TOTAL > 100", "A.B = 'x''y' AND (C < 3 OR D IS NULL)", "NAME LIKE 'A%'",
+          "\"ORDER NO\" IN (1, 2, 3)", "UPPER(NAME) = 'A'", "X BETWEEN 1 AND 2"})
+        EXPECT_TRUE(dq_is_safe_sql_expression(ok)) << ok;
+    for (const char* bad : {"", "1; DROP TABLE T", "A = 1 -- c", "A = 1 /* c */", "A = (SELECT 1)",
+                            "A) OR (1=1", "A = ?", "A = :x", "A = 'open", "X UNION SELECT 1"})
+        EXPECT_FALSE(dq_is_safe_sql_expression(bad)) << bad;
+}
+
+class Engine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dq_open_database(":memory:"));
+        sqlite3_exec(dq_database(),
+                     "CREATE TABLE T (A INTEGER, B TEXT); INSERT INTO T VALUES (1,'x'),(2,'y');",
+                     nullptr, nullptr, nullptr);
+    }
+    void TearDown() override { dq_close_database(); }
+};
+
+// A job with one table whose connection holds a statement.
+struct OneTable {
+    tagJOBREC job{};
+    tagSTATUSREC status{};
+    FARPTR jobp = 0, node = 0, rec = 0, cursor = 0, conn = 0;
+    explicit OneTable(const char* statement) {
+        jobp = far_alloc(sizeof(tagJOBREC));
+        node = far_alloc(sizeof(tagTABLENODE));
+        rec = far_alloc(sizeof(tagTABLEREC));
+        cursor = far_alloc(sizeof(tagCURSORREC));
+        conn = far_alloc(sizeof(tagCONNECTREC));
+        auto* j = static_cast<tagJOBREC*>(far_resolve(jobp));
+        j->status.v = far_alloc(sizeof(tagSTATUSREC));
+        j->tables.v = node;
+        auto* n = static_cast<tagTABLENODE*>(far_resolve(node));
+        n->record.v = rec;
+        n->cursor.v = cursor;
+        static_cast<tagCURSORREC*>(far_resolve(cursor))->connection = conn;
+        static_cast<tagCONNECTREC*>(far_resolve(conn))->statement.v = far_strdup(statement);
+    }
+    ~OneTable() {
+        auto* j = static_cast<tagJOBREC*>(far_resolve(jobp));
+        far_free(j->status.v);
+        far_free(static_cast<tagCONNECTREC*>(far_resolve(conn))->statement.v);
+        for (FARPTR p : {jobp, node, rec, cursor, conn}) far_free(p);
+    }
+    tagJOBREC* get() { return static_cast<tagJOBREC*>(far_resolve(jobp)); }
+    int rows() {
+        int n = 0;
+        while (DQGETNEXTRECORD(get(), nullptr, nullptr, 0, nullptr) == 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(Engine, RunsOneReadingStatementWithBoundValues) {
+    OneTable ok("SELECT T.A, T.B FROM C:\\DATA\\T.DBF WHERE (T.B = 'y') ORDER BY T.A DESC ");
+    EXPECT_EQ(ok.rows(), 1);
+    OneTable two("SELECT T.A FROM C:\\DATA\\T.DBF WHERE (T.A = 1); DELETE FROM T");
+    EXPECT_EQ(two.rows(), 0);
+    OneTable unknown("SELECT X.A FROM C:\\DATA\\X.DBF");
+    EXPECT_EQ(unknown.rows(), 0);
+    EXPECT_STREQ(unknown.get()->status->text, "Table not found: C:\\DATA\\X.DBF");
+    // Nothing was deleted.
+    OneTable all("SELECT T.A FROM C:\\DATA\\T.DBF");
+    EXPECT_EQ(all.rows(), 2);
+}
+
+TEST(Kt, ServerNamesAreTheTextAfterTheTab) {
+    char parsed[64];
+    EXPECT_EQ(PARSENOTESNAME("SERVER\tCUSTOMERS", nullptr, parsed, nullptr, nullptr), 1);
+    EXPECT_STREQ(parsed, "CUSTOMERS");
+    PARSENOTESNAME(std::string(100, 'x').c_str(), nullptr, parsed, nullptr, nullptr);
+    EXPECT_EQ(std::strlen(parsed), 63u);
+}
+
+}  // namespace
