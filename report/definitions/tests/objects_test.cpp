@@ -395,3 +395,51 @@ TEST_F(ReportFixture, DisableReleasesSharedHandlesOnce) {
 
 }  // namespace
 }  // namespace tpl_test
+
+namespace tpl_test {
+namespace {
+
+std::vector<std::string> stored_names(DWORD job, DWORD table) {
+    std::vector<std::string> names;
+    tagTABLEREC* tr = find_table(GETJOB(job), table)->record.get();
+    auto* list = at<FARPTR>(tr->storedDesc);
+    for (int i = 0; list && i < tr->storedCount; ++i)
+        names.push_back(at<tagCOLDESCREC>(list[i])->name);
+    return names;
+}
+
+TEST_F(ReportFixture, ServerTablesStoreTheColumnsTheReportUses) {
+    const DWORD job = new_report();
+    const DWORD cust = add_table(job, "SRV\tCUST", 3);
+    ASSERT_NE(cust, 0u);
+    EXPECT_EQ(+GETJOB(job)->printer->separateFetch, 1);
+    EXPECT_TRUE(stored_names(job, cust).empty());
+    put_box(job, field_id(job, cust, "NAME"));
+    EXPECT_EQ(stored_names(job, cust), (std::vector<std::string>{"NAME"}));
+    // A script that names CUST!ID makes ID a used column.
+    put_calc(job, "TWICE", "CUST!ID * 2");
+    EXPECT_EQ(stored_names(job, cust), (std::vector<std::string>{"ID", "NAME"}));
+    // Rebuilding can be suspended for a series of changes.
+    EXPECT_EQ(TPLQREBUILDCOLDESCARRAY(job, 1), 0);
+    EXPECT_EQ(TPLQREBUILDCOLDESCARRAY(job, 0), 1);
+    EXPECT_EQ(stored_names(job, cust), (std::vector<std::string>{"ID", "NAME"}));
+}
+
+TEST_F(ReportFixture, DatabasesAndTablesOfferedToTheDesigner) {
+    const DWORD job = new_report();
+    static std::vector<std::string> names;
+    names.clear();
+    auto item = [](void* p, DWORD) { names.push_back(static_cast<const char*>(p) + 179); };
+    EXPECT_EQ(QRYENUMDATABASES(job, item, 16, 0), 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"Pellin Links Database"}));
+    names.clear();
+    EXPECT_EQ(QRYENUMTABLES(job, nullptr, item, 3, 0), 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"CUST", "ORDERS"}));
+    names.clear();
+    EXPECT_EQ(QRYENUMTABLES(job, nullptr, item, 0, 0), 1);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(QRYENUMDATABASES(77, item, 1, 0), 0);
+}
+
+}  // namespace
+}  // namespace tpl_test
