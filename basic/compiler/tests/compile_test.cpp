@@ -8,7 +8,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(Golden, EmptySource) {
+TEST(VekcomGolden, EmptySource) {
     Compiled c = compile_text("");
     EXPECT_EQ(c.result, 0);
     EXPECT_EQ(c.code, (Bytes{4, 0, 0, 0}));
@@ -19,7 +19,7 @@ TEST(Golden, EmptySource) {
     EXPECT_TRUE(c.debug.empty());
 }
 
-TEST(Golden, OneAssignment) {
+TEST(VekcomGolden, OneAssignment) {
     Compiled c = compile_text("SUB main\n x = 1\nEND SUB\n");
     ASSERT_EQ(c.result, 0);
     EXPECT_EQ(c.code, (Bytes{28,   0,    0,    0,           // size
@@ -39,7 +39,7 @@ TEST(Golden, OneAssignment) {
                      8,    0,    4,  0, 14,  0,   20, 0}));  // lines 1 to 3
 }
 
-TEST(Golden, StringConstantRecords) {
+TEST(VekcomGolden, StringConstantRecords) {
     Compiled one = compile_text("SUB main\n a$ = \"x\"\nEND SUB\n");
     ASSERT_EQ(one.result, 0);
     EXPECT_EQ(one.data.size(), 62u);
@@ -55,7 +55,7 @@ TEST(Golden, StringConstantRecords) {
     EXPECT_EQ(folded.data.size(), 66u);  // one record "abcd"
 }
 
-TEST(Golden, FunctionCallListing) {
+TEST(VekcomGolden, FunctionCallListing) {
     Compiled c = compile_text(
         "FUNCTION twice&(n AS LONG)\n twice& = n * 2\nEND FUNCTION\n"
         "SUB main\n y& = 1 + twice(20)\nEND SUB\n");
@@ -103,7 +103,7 @@ TEST(Golden, FunctionCallListing) {
               "        RET\n");
 }
 
-TEST(Golden, ForwardJumpsArePatched) {
+TEST(VekcomGolden, ForwardJumpsArePatched) {
     Compiled c = compile_text("SUB main\n GOTO a\n GOTO a\na:\nEND SUB\n");
     ASSERT_EQ(c.result, 0);
     // JMP at 14 and 18, the label at 22.
@@ -112,7 +112,7 @@ TEST(Golden, ForwardJumpsArePatched) {
     EXPECT_EQ(c.code[20], 22);
 }
 
-TEST(Golden, LineTableSkipsBlankAndCommentLines) {
+TEST(VekcomGolden, LineTableSkipsBlankAndCommentLines) {
     Compiled c = compile_text("SUB main\n x = 1 : y = 2\n\n ' note\n x = 3\nEND SUB\n");
     ASSERT_EQ(c.result, 0);
     size_t at = c.debug[0] | c.debug[1] << 8;
@@ -125,7 +125,7 @@ TEST(Golden, LineTableSkipsBlankAndCommentLines) {
     EXPECT_GT(lines[4], lines[1]);
 }
 
-TEST(Golden, SecondProcedureVariablesInSlotOrder) {
+TEST(VekcomGolden, SecondProcedureVariablesInSlotOrder) {
     // Slots freed at the end of a procedure are reused from the free list's
     // head, so the second procedure's records come in reverse order.
     Compiled c = compile_text("SUB a\n p = 1 : q = 2\nEND SUB\nSUB b\n r = 1 : s = 2\nEND SUB\n");

@@ -7,7 +7,7 @@
 namespace vekcom::testing {
 namespace {
 
-TEST(Golden, StatementArgumentLayouts) {
+TEST(VekcomGolden, StatementArgumentLayouts) {
     Compiled c = compile_text(
         "DECLARE SUB Beeper LIB \"user.dll\" ALIAS \"MessageBeep\" (BYVAL n AS INTEGER, s$)\n"
         "DECLARE FUNCTION GetTicks& LIB \"kernel.dll\"\n"

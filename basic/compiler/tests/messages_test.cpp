@@ -15,7 +15,7 @@ struct MessageCase {
 };
 
 // One case per message, each with the line it must name.
-TEST(Messages, TextsAndLines) {
+TEST(VekcomMessages, TextsAndLines) {
     const MessageCase cases[] = {
         {"SUB main\n x% = 1\n x$ = \"a\"\nEND SUB\n", 3,
          "Identifier already defined as a different type"},
@@ -98,7 +98,7 @@ TEST(Messages, TextsAndLines) {
     }
 }
 
-TEST(Messages, SyntaxErrorsNameTheTokenAndTheExpectedOnes) {
+TEST(VekcomMessages, SyntaxErrorsNameTheTokenAndTheExpectedOnes) {
     const MessageCase cases[] = {
         {"SUB main\n x = 1\n\n FOR\nEND SUB\n", 4,
          "Syntax error\r\nencountered: end of line\n  expecting: <identifier>"},
@@ -132,7 +132,7 @@ TEST(Messages, SyntaxErrorsNameTheTokenAndTheExpectedOnes) {
     }
 }
 
-TEST(Messages, TooManyNestedStatements) {
+TEST(VekcomMessages, TooManyNestedStatements) {
     std::string deep =
         "SUB main\n x = " + std::string(190, '(') + "1" + std::string(190, ')') + "\nEND SUB\n";
     Compiled c = compile_text(deep);
@@ -142,7 +142,7 @@ TEST(Messages, TooManyNestedStatements) {
     EXPECT_EQ(compile_text(ok).result, 0);
 }
 
-TEST(Messages, RegistersRunOutAtSix) {
+TEST(VekcomMessages, RegistersRunOutAtSix) {
     EXPECT_EQ(compile_text("SUB main\n a=1:b=1:c=1:d=1:e=1:f=1:g=1:h=1:i=1:j=1\n"
                            " x = (a * b) + ((c * d) + ((e * f) + ((g * h) + (i * j))))\nEND SUB\n")
                   .message(),
@@ -153,7 +153,7 @@ TEST(Messages, RegistersRunOutAtSix) {
               0);
 }
 
-TEST(Messages, HundredSlotsPerProcedure) {
+TEST(VekcomMessages, HundredSlotsPerProcedure) {
     std::string body;
     for (int i = 0; i < 100; ++i) body += " v" + std::to_string(i) + " = 1\n";
     EXPECT_EQ(
@@ -162,7 +162,7 @@ TEST(Messages, HundredSlotsPerProcedure) {
     EXPECT_EQ(c.message(), "line 102 : Out of memory, too many variables defined\r\n");
 }
 
-TEST(Messages, ScriptTooLarge) {
+TEST(VekcomMessages, ScriptTooLarge) {
     std::string body;
     for (int i = 0; i < 4000; ++i) body += " x = x + 1\n";
     Compiled c = compile_text("SUB main\n" + body + "END SUB\n");
@@ -179,7 +179,7 @@ int record_box(win::HWND, win::LPCSTR text, win::LPCSTR, win::UINT) {
     return 1;
 }
 
-TEST(Messages, DeliveryGoesToTheCallbackTheBoxOrNowhere) {
+TEST(VekcomMessages, DeliveryGoesToTheCallbackTheBoxOrNowhere) {
     const char* bad = "SUB main\n\n x = \nEND SUB\n";
     set_message_box_seam(record_box);
     g_boxes = 0;
@@ -205,7 +205,7 @@ TEST(Messages, DeliveryGoesToTheCallbackTheBoxOrNowhere) {
     set_message_box_seam(nullptr);
 }
 
-TEST(Messages, FailedCompileHandsOutBlocksThatCannotRun) {
+TEST(VekcomMessages, FailedCompileHandsOutBlocksThatCannotRun) {
     Compiled c = compile_text("SUB main\n x = 1\nEND SUB\nSUB other\n y = \nEND SUB\n");
     EXPECT_EQ(c.result, 5);
     ASSERT_GE(c.data.size(), 58u);

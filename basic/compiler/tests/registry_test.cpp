@@ -27,7 +27,7 @@ int reg(win::HINSTANCE module, const Table& t) {
     return register_extension_table(module, t.b.data(), t.b.size());
 }
 
-TEST(Registry, RegistrationCountsAndRefusals) {
+TEST(VekcomRegistry, RegistrationCountsAndRefusals) {
     Table only_end;
     only_end.w(0xFFFF);
     EXPECT_EQ(reg(0x2001, only_end), 0);
@@ -51,7 +51,7 @@ TEST(Registry, RegistrationCountsAndRefusals) {
     EXPECT_EQ(unregister_extensions(0x2002), 0);
 }
 
-TEST(Registry, HostEntriesAndCommandsReachCompiledCode) {
+TEST(VekcomRegistry, HostEntriesAndCommandsReachCompiledCode) {
     Table t;
     t.w(1);
     t.w(2).s("onstart").w(0).w(0).w(0);
@@ -99,7 +99,7 @@ struct OverloadCase {
     const char* call;
 };
 
-TEST(Registry, BuiltInOverloadsChooseByArgumentType) {
+TEST(VekcomRegistry, BuiltInOverloadsChooseByArgumentType) {
     const OverloadCase cases[] = {
         {"MsgBox \"a\"", "CALLB 0"},
         {"x = MsgBox(\"a\")", "CALLB 145"},
@@ -127,7 +127,7 @@ TEST(Registry, BuiltInOverloadsChooseByArgumentType) {
     }
 }
 
-TEST(Registry, OwnTableCoversTheCatalogue) {
+TEST(VekcomRegistry, OwnTableCoversTheCatalogue) {
     // Every run-time routine but the two PRINT calls has a declaration.
     std::string calls;
     Compiled c = compile_text("");
@@ -139,7 +139,7 @@ TEST(Registry, OwnTableCoversTheCatalogue) {
     for (int n = 0; n < 290; ++n) EXPECT_EQ(numbers.count(n), n == 163 || n == 164 ? 0u : 1u) << n;
 }
 
-TEST(Registry, ResourceTablesAndNestedCompiles) {
+TEST(VekcomRegistry, ResourceTablesAndNestedCompiles) {
     Table t;
     t.w(1).w(1).s("ping").w(310).w(0).w(0).w(0xFFFF).w(0xFFFF);
     EXPECT_EQ(register_extensions(0x2020), 1);  // no resource attached
@@ -158,7 +158,7 @@ void compile_again(win::HWND, std::int16_t, win::LPCSTR) {
     *g_inner = compile_text("SUB main\n y = \nEND SUB\n");
 }
 
-TEST(Registry, CompileInsideAReportKeepsBothApart) {
+TEST(VekcomRegistry, CompileInsideAReportKeepsBothApart) {
     Compiled inner;
     g_inner = &inner;
     tagMODULEREC m{};
@@ -168,7 +168,7 @@ TEST(Registry, CompileInsideAReportKeepsBothApart) {
     EXPECT_EQ(inner.message().rfind("line 2 : Syntax error\r\n", 0), 0u);
 }
 
-TEST(Registry, OmittedArgumentsPassZero) {
+TEST(VekcomRegistry, OmittedArgumentsPassZero) {
     Compiled c = compile_text("SUB main\n x$ = item$(\"a b\", 1, , \" \")\nEND SUB\n");
     ASSERT_EQ(c.result, 0) << c.message();
     EXPECT_NE(c.listing().find("STGI -8, 0"), std::string::npos) << c.listing();

@@ -15,14 +15,14 @@ Probes run_ok(const std::string& source) {
     return r.probes;
 }
 
-TEST(Run, ArithmeticAndVariables) {
+TEST(VekcomRun, ArithmeticAndVariables) {
     EXPECT_EQ(
         run_ok("SUB main\n x = 1 + 2 * 3\n probe x\n y& = 300 * 200\n probe y&\n probe 7 \\ 2\n"
                " probe -7 MOD 2\n probe -2 ^ 2\n probe 2 ^ 3 ^ 2\nEND SUB\n"),
         (Probes{"7", "60000", "3", "-1", "-4", "64"}));
 }
 
-TEST(Run, RealsAndConversions) {
+TEST(VekcomRun, RealsAndConversions) {
     EXPECT_EQ(
         run_ok(
             "SUB main\n d# = 7 / 2\n probed d#\n i% = 7 / 2\n probe i%\n s! = 1.5\n probed s! * 2\n"
@@ -30,14 +30,14 @@ TEST(Run, RealsAndConversions) {
         (Probes{"3.5", "3", "3", "2", "4"}));
 }
 
-TEST(Run, Strings) {
+TEST(VekcomRun, Strings) {
     EXPECT_EQ(run_ok("SUB main\n a$ = \"he\"\"llo\"\n b$ = a$ + \" \" + \"world\"\n probes b$\n a$ "
                      "= a$\n probes a$\n"
                      " IF a$ < \"z\" THEN probe 1\n probes chr$(65) + \"b\"\nEND SUB\n"),
               (Probes{"he\"llo world", "he\"llo", "1", "Ab"}));
 }
 
-TEST(Run, IfWhileDoFor) {
+TEST(VekcomRun, IfWhileDoFor) {
     EXPECT_EQ(run_ok("SUB main\n i = 0\n WHILE i < 3\n  i = i + 1\n WEND\n probe i\n"
                      " DO\n  i = i - 1\n LOOP UNTIL i = 0\n probe i\n"
                      " FOR k = 1 TO 10 STEP 4\n  probe k\n NEXT k\n"
@@ -48,20 +48,20 @@ TEST(Run, IfWhileDoFor) {
               (Probes{"3", "0", "1", "5", "9", "3", "2", "1", "100", "6"}));
 }
 
-TEST(Run, NestedNextClosesBothLoops) {
+TEST(VekcomRun, NestedNextClosesBothLoops) {
     EXPECT_EQ(run_ok("SUB main\n FOR i = 1 TO 2\n FOR j = 1 TO 2\n  probe i * 10 + j\n NEXT j, i\n "
                      "probe 0\nEND SUB\n"),
               (Probes{"11", "12", "21", "22", "0"}));
 }
 
-TEST(Run, SelectCase) {
+TEST(VekcomRun, SelectCase) {
     EXPECT_EQ(
         run_ok("SUB main\n FOR n = 0 TO 9\n  SELECT CASE n\n  CASE 1, 3 TO 5, IS > 8\n   probe n\n"
                "  CASE 2\n   probe 200\n  CASE ELSE\n  END SELECT\n NEXT\nEND SUB\n"),
         (Probes{"1", "200", "3", "4", "5", "9"}));
 }
 
-TEST(Run, SubsFunctionsAndRecursion) {
+TEST(VekcomRun, SubsFunctionsAndRecursion) {
     EXPECT_EQ(
         run_ok(
             "FUNCTION fact(n)\n IF n <= 1 THEN fact = 1 ELSE fact = n * fact(n - 1)\nEND FUNCTION\n"
@@ -72,7 +72,7 @@ TEST(Run, SubsFunctionsAndRecursion) {
         (Probes{"5040", "42", "42", "42", "19"}));
 }
 
-TEST(Run, StringParameters) {
+TEST(VekcomRun, StringParameters) {
     EXPECT_EQ(
         run_ok(
             "SUB setit(s$)\n s$ = \"new\"\nEND SUB\n"
@@ -80,7 +80,7 @@ TEST(Run, StringParameters) {
         (Probes{"old", "new"}));
 }
 
-TEST(Run, Arrays) {
+TEST(VekcomRun, Arrays) {
     EXPECT_EQ(
         run_ok("SUB bump(x%)\n x% = x% + 1\nEND SUB\n"
                "SUB main\n DIM a%(3)\n FOR i = 0 TO 3\n  a%(i) = i * i\n NEXT\n probe a%(3)\n"
@@ -89,20 +89,20 @@ TEST(Run, Arrays) {
         (Probes{"9", "5", "x", "3"}));
 }
 
-TEST(Run, GotoAndGosub) {
+TEST(VekcomRun, GotoAndGosub) {
     EXPECT_EQ(run_ok("SUB main\n GOSUB sub1\n GOTO done\n probe 99\nsub1:\n probe 1\n "
                      "RETURN\ndone:\n probe 2\nEND SUB\n"),
               (Probes{"1", "2"}));
 }
 
-TEST(Run, OnErrorResumeNextAndHandler) {
+TEST(VekcomRun, OnErrorResumeNextAndHandler) {
     EXPECT_EQ(run_ok("SUB main\n ON ERROR RESUME NEXT\n z = 0\n x = 1 \\ z\n probe 1\n"
                      " ON ERROR GOTO handler\n y = 32767\n y = y + 1\n probe 2\n EXIT SUB\n"
                      "handler:\n probe 201\n RESUME NEXT\nEND SUB\n"),
               (Probes{"1", "201", "2"}));
 }
 
-TEST(Run, RunTimeErrorReportsItsLine) {
+TEST(VekcomRun, RunTimeErrorReportsItsLine) {
     RunResult r = run_script("SUB main\n y = 32767\n y = y + 1\nEND SUB\n");
     ASSERT_EQ(r.compile_result, 0) << r.compile_message;
     EXPECT_EQ(r.result, 3);
@@ -110,7 +110,7 @@ TEST(Run, RunTimeErrorReportsItsLine) {
     EXPECT_EQ(r.errors[0].rfind("Error 201 in line 3: ", 0), 0u) << r.errors[0];
 }
 
-TEST(Run, ErrorStatementAndConstants) {
+TEST(VekcomRun, ErrorStatementAndConstants) {
     RunResult r = run_script(
         "CONST limit = 5, greeting = \"hi\"\nDEFLNG l\nSUB main\n lv = 70000\n probe lv\n"
         " probes greeting\n probe limit * 2\n probe TRUE\n z = 0\n probe 1 / z\nEND SUB\n");
@@ -119,7 +119,7 @@ TEST(Run, ErrorStatementAndConstants) {
     EXPECT_EQ(r.result, 10);
 }
 
-TEST(Run, DeclarationsAndDefaults) {
+TEST(VekcomRun, DeclarationsAndDefaults) {
     EXPECT_EQ(
         run_ok(
             "DECLARE FUNCTION half (x AS INTEGER) AS INTEGER\nDEFSTR s\nDEFDBL d-e\nOPTION BASE 1\n"
@@ -130,7 +130,7 @@ TEST(Run, DeclarationsAndDefaults) {
         (Probes{"4", "str", "1.25", "5", "T", "T"}));
 }
 
-TEST(Run, LoopExitsAndConditions) {
+TEST(VekcomRun, LoopExitsAndConditions) {
     EXPECT_EQ(run_ok("SUB main\n n = 0\n DO WHILE n < 10\n  n = n + 1\n  IF n = 4 THEN EXIT DO\n "
                      "LOOP\n probe n\n"
                      " DO\n  n = n - 1\n LOOP WHILE n > 1\n probe n\n"
@@ -141,21 +141,21 @@ TEST(Run, LoopExitsAndConditions) {
               (Probes{"4", "1", "3", "2", "4"}));
 }
 
-TEST(Run, ComputedStepIsTheOneTheTestSaw) {
+TEST(VekcomRun, ComputedStepIsTheOneTheTestSaw) {
     EXPECT_EQ(run_ok("FUNCTION stepper()\n stepper = 2\nEND FUNCTION\n"
                      "SUB main\n FOR i = 1 TO 7 STEP stepper()\n  x = 1 + 2 * 3\n  probe i\n NEXT\n"
                      " s = 1\n FOR i = 1 TO 3 STEP s\n  probe i\n NEXT\nEND SUB\n"),
               (Probes{"1", "3", "5", "7", "1", "2", "3"}));
 }
 
-TEST(Run, ExitSubFreesAndReturns) {
+TEST(VekcomRun, ExitSubFreesAndReturns) {
     EXPECT_EQ(run_ok("SUB early(n)\n s$ = \"temp\"\n DIM a$(2)\n a$(1) = s$\n WHILE 1\n  IF n > 0 "
                      "THEN EXIT SUB\n WEND\nEND SUB\n"
                      "SUB main\n FOR k = 1 TO 200\n  early 1\n NEXT\n probe k\nEND SUB\n"),
               (Probes{"201"}));
 }
 
-TEST(Run, ArrayParametersAndElementsByValue) {
+TEST(VekcomRun, ArrayParametersAndElementsByValue) {
     EXPECT_EQ(run_ok("SUB grow(a())\n REDIM a(5)\n a(5) = 7\nEND SUB\n"
                      "SUB clear(BYVAL s$)\n s$ = \"\"\nEND SUB\n"
                      "SUB main\n DIM b(1)\n grow b\n probe b(5)\n grow b\n probe b(5)\n"
@@ -163,7 +163,7 @@ TEST(Run, ArrayParametersAndElementsByValue) {
               (Probes{"7", "7", "keep"}));
 }
 
-TEST(Run, SelectOnStringsAndResumeAtALabel) {
+TEST(VekcomRun, SelectOnStringsAndResumeAtALabel) {
     EXPECT_EQ(run_ok("SUB main\n DIM l$(3)\n l$(1) = \"A\" : l$(2) = \"B\" : l$(3) = \"C\"\n FOR i "
                      "= 1 TO 3\n  SELECT CASE l$(i) + \"x\"\n  CASE \"Ax\"\n   probe 1\n"
                      "  CASE \"Bx\", \"Cx\"\n   probe 2\n  END SELECT\n NEXT\n"

@@ -16,7 +16,7 @@ Probes probes_of(const std::string& body) {
     return r.probes;
 }
 
-TEST(Scanner, NumberLiterals) {
+TEST(VekcomScanner, NumberLiterals) {
     EXPECT_EQ(
         probes_of(
             " probe &HFFFF\n probe &H10000\n probe &HFFFFFFFF\n probe &O0017\n probe &O7777777777\n"
@@ -27,25 +27,25 @@ TEST(Scanner, NumberLiterals) {
                 "1.5"}));
 }
 
-TEST(Scanner, TypeCharacterAfterANumberIsACharacter) {
+TEST(VekcomScanner, TypeCharacterAfterANumberIsACharacter) {
     // 12& is the number 12 followed by the character &, which no rule takes.
     Compiled c = compile_text("SUB main\n x = 12&\nEND SUB\n");
     EXPECT_EQ(c.result, 2);
     EXPECT_NE(c.message().find("encountered: '&'"), std::string::npos) << c.message();
 }
 
-TEST(Scanner, StringsAndComments) {
+TEST(VekcomScanner, StringsAndComments) {
     EXPECT_EQ(probes_of(" a$ = \"he\"\"llo\" ' a comment\n probes a$\nREM all of this is skipped\n"
                         " probe /* joined\n */ 5\n probe 6 /* */\n"),
               (Probes{"he\"llo", "5", "6"}));
 }
 
-TEST(Scanner, BlockCommentCountsItsLines) {
+TEST(VekcomScanner, BlockCommentCountsItsLines) {
     Compiled c = compile_text("SUB main\n /*\n\n */ x = \nEND SUB\n");
     EXPECT_EQ(c.result, 4);
 }
 
-TEST(Scanner, LengthLimits) {
+TEST(VekcomScanner, LengthLimits) {
     std::string name40(40, 'n'), name39(39, 'm');
     EXPECT_EQ(
         compile_text("SUB main\n " + name40 + " = 1\n " + name39 + "$ = \"\"\nEND SUB\n").result,
@@ -62,12 +62,12 @@ TEST(Scanner, LengthLimits) {
               "line 2 : Maximum line length exceeded\r\n");
 }
 
-TEST(Scanner, NamesKeywordsAndEightBitLetters) {
+TEST(VekcomScanner, NamesKeywordsAndEightBitLetters) {
     EXPECT_EQ(probes_of(" \xE9t\xE9 = 3\n probe \xE9t\xE9\n MsgBox$ = \"m\"\n probes msgbox$\n"),
               (Probes{"3", "m"}));
 }
 
-TEST(Scanner, BareEndIsRegisteredOnItsOwnLine) {
+TEST(VekcomScanner, BareEndIsRegisteredOnItsOwnLine) {
     Compiled c = compile_text("SUB main\n x = 1\n END\n x = 2\nEND SUB\n");
     ASSERT_EQ(c.result, 0);
     size_t at = c.debug[0] | c.debug[1] << 8;
