@@ -4,6 +4,7 @@
 #include "platform_seams.h"
 #include "ps_flags.h"
 #include "request_layer.h"
+#include "trace_proc.h"
 #include "win/cursor.h"
 #include "win/gdi.h"
 #include "win/resources.h"
@@ -81,19 +82,6 @@ win::LRESULT monitor_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
     }
 }
 
-win::LRESULT server_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
-    switch (msg) {
-        case win::WM_CLOSE:
-            // Closing the presentation server window closes the windows the
-            // engine built; the window itself lives until shutdown.
-            return 0;
-        case win::WM_USER + 102:  // busy while a request is outstanding
-            return HRQST != NO_HANDLE;
-        default:
-            return win::DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-}
-
 }  // namespace
 
 bool register_monitor_classes(win::HINSTANCE instance) {
@@ -108,7 +96,7 @@ bool register_monitor_classes(win::HINSTANCE instance) {
     monitor.lpszClassName = kMonitorClass;
     win::WNDCLASS server{};
     server.style = win::CS_DBLCLKS;
-    server.lpfnWndProc = server_proc;
+    server.lpfnWndProc = PM_TRACEPROC;
     server.cbWndExtra = 12;
     server.hInstance = instance;
     server.hCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));

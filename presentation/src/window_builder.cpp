@@ -1,0 +1,431 @@
+#include "window_builder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "name_tables.h"
+#include "next_part.h"
+#include "object_registry.h"
+#include "ps_flags.h"
+#include "qv/marks.h"
+#include "request_layer.h"
+#include "startup.h"
+#include "system_monitor.h"
+#include "win/atoms.h"
+#include "win/controls.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
+#include "win/message_box.h"
+#include "win/user.h"
+
+namespace quorvue {
+
+CurrentDefinition currentDefinition;
+
+namespace {
+
+using namespace win;
+
+constexpr ATOM kUnnamedHandler = 0x8000;
+constexpr WORD kControlIdReset = 0;
+WORD nextControlId = kControlIdReset;
+
+int as_short(WORD value) {
+    return static_cast<SHORT>(value);
+}
+
+// "x" or "x:page" read as the number and its screen page.
+void read_position(const std::string& text, int& value, int& page) {
+    const std::size_t colon = text.find(':');
+    value = static_cast<SHORT>(part_number(text.substr(0, colon).c_str()));
+    page = colon == std::string::npos ? 0 : part_number(text.substr(colon + 1).c_str());
+}
+
+RECT client_rect(HWND hwnd) {
+    RECT rect{};
+    if (hwnd)
+        GetClientRect(hwnd, &rect);
+    else
+        SetRect(&rect, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return rect;
+}
+
+HANDLE text_block(const std::string& text) {
+    const HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(text.size()) + 1);
+    if (!block) return 0;
+    std::memcpy(GlobalLock(block), text.data(), text.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+bool is_stock(HGDIOBJ object) {
+    return object == GetStockObject(NULL_BRUSH);
+}
+
+// The tab ring: controls of a form linked by TBN (next) and TBP (previous).
+void link_after(HWND anchor, HWND first, HWND last) {
+    const HWND next = GetProp(anchor, "TBN") ? GetProp(anchor, "TBN") : anchor;
+    SetProp(anchor, "TBN", first);
+    SetProp(first, "TBP", anchor);
+    SetProp(last, "TBN", next);
+    SetProp(next, "TBP", last);
+}
+
+void join_tab_ring(HWND control, const CurrentDefinition& d) {
+    SetProp(control, "TBN", control);
+    SetProp(control, "TBP", control);
+    const std::string& anchor = d.fields.tabAnchor;
+    if (anchor.empty()) return;
+    if (const HWND form = registered_window(anchor);
+        form && form == d.parent && object_type_of(form) == OT_WINDOW) {
+        SetProp(form, "IFOC", control);
+        return;
+    }
+    if (const HWND a = find_object(anchor)) {
+        link_after(a, control, control);
+        return;
+    }
+    // The anchor comes later: the control waits under its name.
+    if (!registered_window(anchor)) register_object(anchor, control);
+}
+
+bool set_handlers(HWND hwnd, const std::string& handlers, WORD type) {
+    if (handlers.empty()) return true;
+    for (std::string_view entry : qv::split(handlers, qv::SUBVALUE_MARK)) {
+        const std::size_t star = entry.find('*');
+        const std::string event(entry.substr(0, star));
+        if (event.empty()) continue;
+        if (type != OT_VBCONTROL && !event_number(event)) continue;
+        const std::string handler =
+            star == std::string_view::npos ? std::string() : std::string(entry.substr(star + 1));
+        const ATOM atom = handler.empty() ? kUnnamedHandler : AddAtom(handler.c_str());
+        if (!atom) continue;
+        SetProp(hwnd,
+                event_number(event) ? std::string(event_name(event_number(event))).c_str()
+                                    : event.c_str(),
+                atom);
+    }
+    return true;
+}
+
+// Set-up that every object gets.
+bool common_setup(HWND hwnd, const CurrentDefinition& d) {
+    const WORD type = d.type.type;
+    const ATOM name = AddAtom(d.fields.name.c_str());
+    if (!name || !SetProp(hwnd, "NAME", name) || !SetProp(hwnd, "TYPE", type)) {
+        if (name) DeleteAtom(name);
+        return false;
+    }
+    if (d.fields.background == 0xFFFFFFFFu) {
+        SetProp(hwnd, "BRSH", GetStockObject(NULL_BRUSH));
+    } else if (d.fields.background) {
+        SetProp(hwnd, "BRSH", CreateSolidBrush(PM_MAPCOLOR(d.fields.background)));
+    } else if (type == OT_WINDOW) {
+        SetProp(hwnd, "BRSH", CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
+    }
+    if (d.fields.foreground)
+        SetProp(hwnd, "PEN", CreatePen(PS_SOLID, 1, PM_MAPCOLOR(d.fields.foreground)));
+    else if (type == OT_WINDOW)
+        SetProp(hwnd, "PEN", CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT)));
+    if (!d.fields.misc.empty())
+        if (const HANDLE block = text_block(d.fields.misc)) SetProp(hwnd, "MISC", block);
+    set_handlers(hwnd, d.fields.handlers, type);
+    if (LOWORD(d.flags) >= 0x0010) SetProp(hwnd, "PSS", LOWORD(d.flags) & 0xFFF0);
+    if (HIWORD(d.flags)) SetProp(hwnd, "PSX", HIWORD(d.flags));
+    return true;
+}
+
+// Set-up that depends on the control's type.
+void type_setup(HWND hwnd, const CurrentDefinition& d) {
+    switch (d.type.type) {
+        case OT_EDITFIELD:
+        case OT_EDITBOX:
+            SendMessage(hwnd, EM_LIMITTEXT, d.textLimit, 0);
+            if ((d.flags & 0x0020) && d.textLimit) SetProp(hwnd, "LEN", d.textLimit);
+            break;
+        case OT_CHECKBOX:
+        case OT_RADIOBUTTON:
+            SendMessage(hwnd, BM_SETCHECK,
+                        static_cast<WPARAM>(part_number(d.fields.checkState.c_str())), 0);
+            break;
+        case OT_LISTBOX:
+        case OT_COMBOBOX: {
+            if (d.fields.listItems.empty()) break;
+            const UINT add = d.type.type == OT_LISTBOX ? LB_ADDSTRING : CB_ADDSTRING;
+            for (std::string_view item : qv::split(d.fields.listItems, qv::SUBVALUE_MARK)) {
+                const std::string text(item);
+                SendMessage(hwnd, add, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            }
+            break;
+        }
+        case OT_STATUS: {
+            HWND form = d.parent;
+            while (form && GetParent(form) && object_type_of(GetParent(form)))
+                form = GetParent(form);
+            if (form) SetProp(form, "STTS", hwnd);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Drops the registry entry of a window that no longer carries its name.
+void forget_stale(const std::string& name) {
+    const HWND hwnd = registered_window(name);
+    if (hwnd && !IsWindow(hwnd))
+        RemoveProp(server_window(), name.substr(0, kObjectNameMax).c_str());
+}
+
+}  // namespace
+
+COLORREF PM_MAPCOLOR(DWORD value) {
+    if ((value & 0x00FFFFFF) == 0 && (value >> 24) >= 0x80)
+        return GetSysColor(static_cast<int>((value >> 24) - 0x80));
+    return value & 0x00FFFFFF;
+}
+
+bool PM_PARSEDEFINITION(const std::string& definition) {
+    CurrentDefinition& d = currentDefinition;
+    d = CurrentDefinition{};
+    if (!read_definition(definition, d.fields)) return false;
+    d.type = object_type(d.fields.typeName, d.fields.classText);
+    if (d.type.type == OT_NONE) return false;
+    if (d.type.type == OT_RADIOGROUP && !d.fields.classText.empty())
+        d.type.windowClass = nullptr;          // the class named in the definition
+    if (d.type.type == OT_MENU) return false;  // menus are built on their own
+
+    const WORD type = d.type.type;
+    d.flags = d.fields.flags;
+    d.style = d.type.defaultStyle;
+    if (d.fields.style) {
+        d.style = d.fields.style & 0xCEFFFFFFu;
+        switch (type) {
+            case OT_WINDOW:
+                break;
+            case OT_LISTBOX:
+                d.style |= WS_CHILD | LBS_NOTIFY | LBS_HASSTRINGS | LBS_USETABSTOPS;
+                if (d.flags & 0x0100) d.style &= ~static_cast<DWORD>(LBS_SORT);
+                if (d.flags & 0x0400) d.style |= LBS_OWNERDRAWFIXED;
+                break;
+            case OT_ICON:
+                d.style |= WS_CHILD | WS_MINIMIZE;
+                break;
+            case OT_MDICLIENT:
+                d.style |= WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+                break;
+            default:
+                d.style |= WS_CHILD;
+                break;
+        }
+    }
+    if (type == OT_PUSHBUTTON && (d.flags & 0x0001)) d.style |= BS_DEFPUSHBUTTON;
+    if (type == OT_MDICLIENT && d.flags == 0) d.flags = 0xC000;
+
+    const std::string& parent = d.fields.parent;
+    if (type == OT_WINDOW && (parent.empty() || parent == "SYSTEM")) {
+        d.parent = 0;
+    } else {
+        d.parent = find_object(parent);
+        if (!d.parent) return false;
+    }
+
+    int xpage = 0, ypage = 0;
+    read_position(d.fields.x, d.x, xpage);
+    read_position(d.fields.y, d.y, ypage);
+    const RECT parentClient = client_rect(d.parent);
+    if (type == OT_WINDOW) {
+        if (d.parent && !(d.style & WS_CHILD) && d.x != -32768) {
+            RECT r{};
+            GetWindowRect(d.parent, &r);
+            d.x += r.left;
+            d.y += r.top;
+        }
+    } else {
+        if ((d.flags & 0x1000) && d.x < 0) d.x += parentClient.right;
+        if ((d.flags & 0x2000) && d.y < 0) d.y += parentClient.bottom;
+    }
+    if (d.x != -32768) d.x += xpage * GetSystemMetrics(SM_CXFULLSCREEN);
+    if (d.y != -32768) d.y += ypage * GetSystemMetrics(SM_CYFULLSCREEN);
+
+    d.width = as_short(d.fields.width);
+    d.height = as_short(d.fields.height);
+    if (type == OT_WINDOW) {
+        if (d.width < 0 && d.width != -32768)
+            d.width = 2 * GetSystemMetrics(SM_CXFRAME) - d.width +
+                      ((d.style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+        if (d.height < 0 && d.height != -32768)
+            d.height = 2 * GetSystemMetrics(SM_CYFRAME) - d.height +
+                       ((d.style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0) +
+                       ((d.flags & 0x0100) ? GetSystemMetrics(SM_CYMENU) : 0);
+    } else {
+        const auto reach = [&](int size, int position, int edge) {
+            if (size > 0) return size;
+            const int less = size == -32768 ? ((d.style & WS_BORDER) ? 1 : 0) : -size;
+            return edge - position - less;
+        };
+        d.width = reach(d.width, d.x, parentClient.right);
+        d.height = reach(d.height, d.y, parentClient.bottom);
+    }
+
+    if (!d.fields.enabled) {
+        if (type == OT_EDITFIELD)
+            d.flags |= 0x0040;
+        else
+            d.style |= WS_DISABLED;
+    }
+    if (d.fields.tabAnchor.empty() && registered_window(d.fields.name))
+        d.fields.tabAnchor = d.fields.name;
+    d.textLimit = static_cast<WORD>(part_number(d.fields.textLimit.c_str()));
+    return true;
+}
+
+HWND PM_CREATEOBJECT() {
+    const CurrentDefinition& d = currentDefinition;
+    const WORD type = d.type.type;
+    const char* windowClass = d.type.windowClass ? d.type.windowClass : d.fields.classText.c_str();
+    HWND hwnd = 0;
+    if (type == OT_WINDOW) {
+        nextControlId = kControlIdReset;
+        hwnd = CreateWindowEx(LOWORD(d.style), windowClass, d.fields.text.c_str(),
+                              d.style & 0xFFFF0000u, d.x, d.y, d.width, d.height, d.parent, 0,
+                              hInstQuorvue, nullptr);
+    } else {
+        ++nextControlId;
+        hwnd = CreateWindow(windowClass, d.fields.text.c_str(), d.style & ~WS_VISIBLE, d.x, d.y,
+                            d.width, d.height, d.parent, nextControlId, hInstQuorvue, nullptr);
+    }
+    if (!hwnd) return 0;
+    if (!common_setup(hwnd, d)) {
+        PM_CLEARPROPERTIES(hwnd);
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (type == OT_WINDOW) {
+        if (!d.parent) ++topLevelWindows;
+        if (!d.fields.rpst.empty())
+            if (const ATOM rpst = AddAtom(d.fields.rpst.c_str())) SetProp(hwnd, "RPST", rpst);
+    } else {
+        type_setup(hwnd, d);
+        join_tab_ring(hwnd, d);
+        HWND form = d.parent;
+        while (form && object_type_of(form) != OT_WINDOW) form = GetParent(form);
+        if (form) {
+            if (d.flags & 0x0001) SetProp(form, "DFLT", hwnd);
+            if (d.flags & 0x0002) SetProp(form, "CNCL", hwnd);
+            if (d.flags & 0x0004) SetProp(form, "IFOC", hwnd);
+        }
+    }
+
+    // A ring of controls that waited under this name follows it.
+    const HWND waiting = registered_window(d.fields.name);
+    if (waiting && waiting != hwnd && IsWindow(waiting) && object_name(waiting) != d.fields.name)
+        link_after(hwnd, waiting, GetProp(waiting, "TBP") ? GetProp(waiting, "TBP") : waiting);
+    if (!register_object(d.fields.name, hwnd)) {
+        PM_CLEARPROPERTIES(hwnd);
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    return hwnd;
+}
+
+void PM_CLEARPROPERTIES(HWND hwnd) {
+    const std::string name = object_name(hwnd);
+    if (!name.empty()) unregister_object(name, hwnd);
+    for (const char* key : {"NAME", "RPST"})
+        if (const ATOM atom = RemoveProp(hwnd, key)) DeleteAtom(atom);
+    for (WORD event = 1; event <= kLastEvent; ++event) {
+        const std::string_view e = event_name(event);
+        if (e.empty()) continue;
+        const ATOM atom = RemoveProp(hwnd, std::string(e).c_str());
+        if (atom && atom != kUnnamedHandler) DeleteAtom(atom);
+    }
+    for (const char* key : {"BRSH", "PEN"})
+        if (const HGDIOBJ object = RemoveProp(hwnd, key); object && !is_stock(object))
+            DeleteObject(object);
+    if (const HGLOBAL misc = RemoveProp(hwnd, "MISC")) GlobalFree(misc);
+    // The tab ring closes over the gap.
+    const HWND next = RemoveProp(hwnd, "TBN");
+    const HWND previous = RemoveProp(hwnd, "TBP");
+    if (next && previous && next != hwnd && IsWindow(next) && IsWindow(previous)) {
+        SetProp(previous, "TBN", next);
+        SetProp(next, "TBP", previous);
+    }
+    for (const char* key : {"TYPE", "DFLT", "CNCL", "IFOC", "PSS", "PSX", "LEN", "STTS"})
+        RemoveProp(hwnd, key);
+}
+
+HWND PM_CREATEFROMDEFINITIONS(const std::string& definitionList, BOOL recreate) {
+    HWND started = 0;
+    bool startedVisible = false;
+    DWORD startedStyle = 0;
+    for (std::string_view definition : qv::split(definitionList, qv::FIELD_MARK)) {
+        if (!PM_PARSEDEFINITION(std::string(definition))) continue;
+        const CurrentDefinition& d = currentDefinition;
+        forget_stale(d.fields.name);
+        if (const HWND existing = find_object(d.fields.name)) {
+            if (d.type.type != OT_WINDOW) continue;
+            if (!recreate) {
+                ShowWindow(existing, SW_SHOWNORMAL);
+                break;
+            }
+            SendMessage(existing, WM_CLOSE, 0, 0);
+            if (IsWindow(existing)) break;
+        }
+        const bool visible = d.fields.visible != 0;
+        const WORD type = d.type.type;
+        const DWORD style = d.style;
+        const HWND hwnd = PM_CREATEOBJECT();
+        if (!hwnd) {
+            if (started && IsWindow(started)) DestroyWindow(started);
+            MessageBox(0, "Not enough memory to continue.\r\nClose some application and try again",
+                       "Out of memory", MB_TASKMODAL | MB_ICONHAND | MB_OK);
+            return 0;
+        }
+        if (type == OT_WINDOW && !started) {
+            started = hwnd;
+            startedVisible = visible;
+            startedStyle = style;
+        } else {
+            ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+        }
+    }
+    if (!started) return 0;
+    if (startedStyle & WS_MINIMIZE)
+        ShowWindow(started, SW_SHOWMINNOACTIVE);
+    else if (startedStyle & WS_MAXIMIZE)
+        ShowWindow(started, SW_SHOWMAXIMIZED);
+    else if (startedVisible)
+        ShowWindow(started, SW_SHOWNA);
+    return started;
+}
+
+HWND PM_STARTWINDOW(LPCSTR startText, BOOL recreate) {
+    if (!startText) return 0;
+    if (SendMessage(server_window(), WM_USER + 102, 0, 0)) {
+        PM_MONITORPRINTF("\r\nVX is busy. Cannot start %s", startText);
+        return 0;
+    }
+    std::string name(startText);
+    const std::size_t amp = name.find('&');
+    if (amp != std::string::npos) {
+        SetWindowText(server_window(), name.substr(amp + 1).c_str());
+        name.resize(amp);
+    }
+    const HGLOBAL result = PM_SUBMITREQUEST(HSESSION, "RUN START_QVWIN", name.data(), 1, 0);
+    if (!result) return 0;
+    std::string list;
+    {
+        const DWORD size = GlobalSize(result);
+        const char* p = static_cast<const char*>(GlobalLock(result));
+        if (p) list.assign(p, strnlen(p, size));
+        GlobalUnlock(result);
+        GlobalFree(result);
+    }
+    const HWND window = PM_CREATEFROMDEFINITIONS(list, recreate);
+    if (window && IsWindowVisible(window)) BringWindowToTop(window);
+    return window;
+}
+
+}  // namespace quorvue

@@ -1,0 +1,46 @@
+// Engine-built windows: a window started by name, its definition list parsed
+// and each object created, set up and registered by name.
+#pragma once
+
+#include <string>
+
+#include "definition.h"
+#include "win/types.h"
+
+namespace quorvue {
+
+// Starts the window that the start text names ("NAME" or "NAME&parameter");
+// with recreate an open window of that name is closed and built again,
+// without it an open one is only shown. Answers the window or 0.
+win::HWND PM_STARTWINDOW(win::LPCSTR startText, win::BOOL recreate);
+
+// Creates the objects of a definition list in order; answers the started
+// window or 0.
+win::HWND PM_CREATEFROMDEFINITIONS(const std::string& definitionList, win::BOOL recreate);
+
+// The definition being created and the values derived from it.
+struct CurrentDefinition {
+    DefinitionRecord fields;
+    ObjectType type;
+    win::HWND parent = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    win::DWORD style = 0;
+    win::DWORD flags = 0;
+    win::WORD textLimit = 0;
+};
+extern CurrentDefinition currentDefinition;
+
+// Reads one definition into currentDefinition; false when it is skipped.
+bool PM_PARSEDEFINITION(const std::string& definition);
+// Creates the object of currentDefinition; 0 when it cannot be made.
+win::HWND PM_CREATEOBJECT();
+
+// A colour value of a definition or property: low 24 bits 0 with a nonzero
+// high byte names a system colour (high byte 0x80 + index).
+win::COLORREF PM_MAPCOLOR(win::DWORD value);
+
+// Frees what an engine-built object holds in its properties (name, brush, pen,
+// handlers, texts) and removes its registry entry; foreign properties stay.
+void PM_CLEARPROPERTIES(win::HWND hwnd);
+
+}  // namespace quorvue

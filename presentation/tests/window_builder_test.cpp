@@ -1,0 +1,186 @@
+#include "window_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "object_registry.h"
+#include "ps_flags.h"
+#include "request_fixture.h"
+#include "system_monitor.h"
+#include "win/controls.h"
+#include "win/user.h"
+
+namespace quorvue::testing {
+namespace {
+
+using WindowBuilder = RequestTest;
+
+// Definitions with "|" for VALUE_MARK and "^" for SUBVALUE_MARK, joined by
+// FIELD_MARK.
+std::string definitions(std::initializer_list<std::string> list) {
+    std::string text;
+    for (const std::string& d : list) {
+        if (!text.empty()) text += '\xFE';
+        for (char c : d) text += c == '|' ? '\xFD' : c == '^' ? '\xFC' : c;
+    }
+    return text;
+}
+
+const std::string kCustomers = definitions({
+    "CUSTFORM||WINDOW||20|20|320|240|Customers|1|1|0|0|CUSTFORM||||0|||CLOSE*CUST_CLOSE|RP",
+    "NAME||EDITFIELD|CUSTFORM|10|10|200|22||1|1|0|0|CUSTFORM",
+    "LIST||LISTBOX|CUSTFORM|10|40|200|120||1|1|0|0|NAME|||0|0|||||Ada^Blaise^Carl",
+    "OK||PUSHBUTTON|CUSTFORM|220|10|80|24|OK|1|1|0|1|LIST|||0|0|||CLICK*CUST_OK^PRESS*X",
+    "CLOSE||PUSHBUTTON|CUSTFORM|220|40|80|24|Close|1|1|0|0|OK|||0|0|||CLICK*CUST_CLOSE",
+});
+
+std::string text_of(win::HWND hwnd) {
+    char text[256] = {};
+    win::GetWindowText(hwnd, text, sizeof text);
+    return text;
+}
+
+TEST_F(WindowBuilder, BuildsTheFormAndItsControlsFromTheDefinitions) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(kCustomers, 0);
+    ASSERT_NE(form, 0);
+    EXPECT_EQ(text_of(form), "Customers");
+    EXPECT_TRUE(win::IsWindowVisible(form));
+    EXPECT_EQ(find_object("CUSTFORM"), form);
+    const char* names[] = {"NAME", "LIST", "OK", "CLOSE"};
+    for (int id = 1; id <= 4; ++id) {
+        const win::HWND control = find_object(names[id - 1]);
+        ASSERT_NE(control, 0) << names[id - 1];
+        EXPECT_EQ(win::GetParent(control), form);
+        EXPECT_EQ(win::GetDlgCtrlID(control), id);
+        EXPECT_TRUE(win::IsWindowVisible(control));
+    }
+    const win::HWND ok = find_object("OK");
+    EXPECT_EQ(text_of(ok), "OK");
+    EXPECT_EQ(win::SendMessage(find_object("LIST"), win::LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(win::GetProp(form, "DFLT"), ok);
+    EXPECT_EQ(win::GetProp(form, "IFOC"), find_object("NAME"));
+    EXPECT_NE(win::GetProp(ok, "CLICK"), 0);
+    EXPECT_EQ(win::GetProp(ok, "PRESS"), 0);  // not an event name
+    win::RECT r{};
+    win::GetWindowRect(ok, &r);
+    win::POINT p{r.left, r.top};
+    win::ScreenToClient(form, &p);
+    EXPECT_EQ(p.x, 220);
+    EXPECT_EQ(p.y, 10);
+
+    // The tab ring follows the anchors.
+    std::vector<std::string> ring;
+    win::HWND at = find_object("NAME");
+    for (int i = 0; i < 5; ++i, at = win::GetProp(at, "TBN")) ring.push_back(object_name(at));
+    EXPECT_EQ(ring, (std::vector<std::string>{"NAME", "LIST", "OK", "CLOSE", "NAME"}));
+
+    win::DestroyWindow(form);
+    EXPECT_EQ(find_object("CUSTFORM"), 0);
+    EXPECT_EQ(registered_window("OK"), 0);
+}
+
+TEST_F(WindowBuilder, TheTabRingWaitsForAnAnchorDefinedLater) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        definitions({"F||WINDOW||0|0|200|100|F|1|1", "B||PUSHBUTTON|F|0|0|10|10||1|1|0|0|A",
+                     "C||PUSHBUTTON|F|0|0|10|10||1|1|0|0|B",
+                     "A||PUSHBUTTON|F|0|0|10|10||1|1|0|0|F"}),
+        0);
+    ASSERT_NE(form, 0);
+    std::vector<std::string> ring;
+    win::HWND at = find_object("A");
+    for (int i = 0; i < 4; ++i, at = win::GetProp(at, "TBN")) ring.push_back(object_name(at));
+    EXPECT_EQ(ring, (std::vector<std::string>{"A", "B", "C", "A"}));
+    win::DestroyWindow(form);
+}
+
+TEST_F(WindowBuilder, PositionsAndSizesFollowThePageAndEdgeRules) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        definitions({"F||WINDOW||0|0|-300|-200|F|1|1", "W||PUSHBUTTON|F|20|5|-10|20||1|1|0|0",
+                     "P||PUSHBUTTON|F|10:1|5|30|20||1|1|0|0",
+                     "R||PUSHBUTTON|F|-50|-30|40|20||1|1|0|0x3000"}),
+        0);
+    ASSERT_NE(form, 0);
+    win::RECT client{};
+    win::GetClientRect(form, &client);
+    EXPECT_EQ(client.right, 300);
+    // The height rule adds the frames (and a menu), not the caption.
+    EXPECT_EQ(client.bottom, 200 - (win::GetSystemMetrics(win::SM_CYCAPTION) -
+                                    win::GetSystemMetrics(win::SM_CYBORDER)));
+    auto placed = [&](const char* name) {
+        win::RECT r{};
+        win::GetWindowRect(find_object(name), &r);
+        win::POINT p{r.left, r.top};
+        win::ScreenToClient(form, &p);
+        return std::vector<int>{p.x, p.y, r.right - r.left, r.bottom - r.top};
+    };
+    EXPECT_EQ(placed("W"), (std::vector<int>{20, 5, 270, 20}));
+    EXPECT_EQ(placed("P")[0], win::GetSystemMetrics(win::SM_CXFULLSCREEN) + 10);
+    EXPECT_EQ(placed("R"), (std::vector<int>{250, client.bottom - 30, 40, 20}));
+    win::DestroyWindow(form);
+}
+
+TEST_F(WindowBuilder, AStyleLowWordBecomesTheExtendedStyle) {
+    const win::HWND form =
+        PM_CREATEFROMDEFINITIONS(definitions({"F||WINDOW||0|0|100|100|F|1|1|0x00CF0008"}), 0);
+    ASSERT_NE(form, 0);
+    EXPECT_EQ(static_cast<win::DWORD>(win::GetWindowLong(form, win::GWL_EXSTYLE)) & 0x8u, 0x8u);
+    EXPECT_EQ(static_cast<win::DWORD>(win::GetWindowLong(form, win::GWL_STYLE)) & 0xFFFF0000u,
+              0x00CF0000u | win::WS_VISIBLE);
+    win::DestroyWindow(form);
+}
+
+TEST_F(WindowBuilder, MalformedDefinitionsAreSkipped) {
+    EXPECT_EQ(PM_CREATEFROMDEFINITIONS(definitions({"F||WINDOW|"}), 0), 0);
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        definitions({"F||WINDOW||0|0|100|100|F|1|1", "X||GRID|F|0|0|10|10",
+                     "Y||PUSHBUTTON|NONE|0|0|10|10", "Z|", "", "\xFD\xFD\xFD\xFD\xFD"}),
+        0);
+    ASSERT_NE(form, 0);
+    EXPECT_EQ(find_object("X"), 0);
+    EXPECT_EQ(find_object("Y"), 0);
+    win::DestroyWindow(form);
+}
+
+TEST_F(WindowBuilder, StartingAnOpenWindowShowsItOrBuildsItAgain) {
+    std::string asked;
+    eng().register_native("START_QVWIN", [&](engine::NativeCall& call) {
+        asked = call.arg(1);
+        call.results = {kCustomers};
+    });
+    const win::HWND first = PM_STARTWINDOW("CUSTFORM&start it", 1);
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(asked, "CUSTFORM");
+    EXPECT_EQ(text_of(server_window()), "start it");
+    EXPECT_EQ(logged("create"), std::vector<std::string>{"RUN START_QVWIN 'CUSTFORM' (mode 1)"});
+
+    win::ShowWindow(first, win::SW_HIDE);
+    EXPECT_EQ(PM_STARTWINDOW("CUSTFORM", 0), 0);  // ACTIVATE: shown again
+    EXPECT_TRUE(win::IsWindowVisible(first));
+
+    const win::HWND second = PM_STARTWINDOW("CUSTFORM", 1);  // EXEC: closed and built again
+    ASSERT_NE(second, 0);
+    EXPECT_FALSE(win::IsWindow(first));
+    EXPECT_EQ(find_object("CUSTFORM"), second);
+
+    PM_HALT(nullptr);  // closes every engine-built window
+    EXPECT_FALSE(win::IsWindow(second));
+    EXPECT_EQ(topLevelWindows, 0);
+}
+
+TEST_F(WindowBuilder, NoStartWhileTheServerIsBusy) {
+    PSFLAGS |= PSF_GETEVENT;
+    EXPECT_EQ(PM_STARTWINDOW("CUSTFORM", 1), 0);
+    EXPECT_EQ(monitor_output(), "\r\nVX is busy. Cannot start CUSTFORM");
+    PSFLAGS = 0;
+}
+
+TEST(WindowBuilderColours, SystemColoursAreNamedInTheHighByte) {
+    EXPECT_EQ(PM_MAPCOLOR(0x00112233), 0x00112233u);
+    EXPECT_EQ(PM_MAPCOLOR(0x80000000u | (5u << 24)), win::GetSysColor(5));
+    EXPECT_EQ(PM_MAPCOLOR(0x85000000u), win::GetSysColor(5));
+}
+
+}  // namespace
+}  // namespace quorvue::testing
