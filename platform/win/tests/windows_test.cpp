@@ -282,3 +282,41 @@ TEST_F(Windows, BuiltinClassesAndWindowObjects) {
     EXPECT_TRUE(w);
     DestroyWindow(w);
 }
+
+TEST_F(Windows, SeamsForMenusAndStateOfOtherParts) {
+    std::vector<HMENU> destroyed;
+    desktop::set_menu_support({[](HINSTANCE, LPCSTR name) -> HMENU {
+                                   return std::string_view(name) == "APPDSNR" ? 0x77 : 0;
+                               },
+                               [&](HMENU m) { destroyed.push_back(m); }});
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "HVT_Quorvue";
+    wc.lpszMenuName = "APPDSNR";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND main = CreateWindow("HVT_Quorvue", "Quorvue", WS_OVERLAPPEDWINDOW, 0, 0, 570, 420, 0, 0, 0,
+                             nullptr);
+    EXPECT_EQ(desktop::window_menu(main), 0x77);  // the class menu
+    HWND own =
+        CreateWindow("HVT_Quorvue", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0x55, 0, nullptr);
+    EXPECT_EQ(desktop::window_menu(own), 0x55);
+
+    struct Bars : desktop::WindowObject {
+        int pos = 3;
+    };
+    desktop::set_window_data(main, "scroll bars", std::make_unique<Bars>());
+    EXPECT_EQ(desktop::window_data_as<Bars>(main, "scroll bars")->pos, 3);
+    EXPECT_EQ(desktop::window_data(main, "other"), nullptr);
+    std::vector<HWND> gone;
+    const int id = desktop::add_window_destroy_listener([&](HWND h) {
+        gone.push_back(h);
+        EXPECT_NE(desktop::window_data(h, "scroll bars"), nullptr)
+            << "still there while the listener runs";
+    });
+    DestroyWindow(main);
+    DestroyWindow(own);
+    desktop::remove_window_destroy_listener(id);
+    EXPECT_EQ(gone, (std::vector<HWND>{main, own}));
+    EXPECT_EQ(destroyed, (std::vector<HMENU>{0x77, 0x55}));
+    desktop::set_menu_support({});
+}

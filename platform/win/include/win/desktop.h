@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "win/messages.h"
 #include "win/types.h"
@@ -37,6 +38,30 @@ template <typename T>
 T* window_object_as(HWND hwnd) {
     return dynamic_cast<T*>(window_object(hwnd));
 }
+
+// More objects kept with a window under names of their own, for parts of the
+// desktop that add state to windows of any class (a window's own scroll bars,
+// its menus ...). Destroyed with the window, after WM_NCDESTROY.
+void set_window_data(HWND hwnd, std::string_view key, std::unique_ptr<WindowObject> object);
+WindowObject* window_data(HWND hwnd, std::string_view key);
+template <typename T>
+T* window_data_as(HWND hwnd, std::string_view key) {
+    return dynamic_cast<T*>(window_data(hwnd, key));
+}
+
+// Called for every window that is destroyed, after its WM_NCDESTROY, while
+// its handle still names it; answers an id for removal.
+int add_window_destroy_listener(std::function<void(HWND)> listener);
+void remove_window_destroy_listener(int id);
+
+// How the window system reaches the menus: loading the class menu of a new
+// top-level window created without one (the class's menu name, by name or
+// number), and destroying the menu bar and system menu of a window that goes.
+struct MenuSupport {
+    std::function<HMENU(HINSTANCE instance, LPCSTR menu_name)> load_class_menu;
+    std::function<void(HMENU menu)> destroy_menu;
+};
+void set_menu_support(MenuSupport support);
 
 // The menu bar of a top-level window (a child keeps its id in the same place)
 // and the system menu, for the menu functions.

@@ -85,6 +85,36 @@ WindowObject* window_object(HWND hwnd) {
     return w ? w->object.get() : nullptr;
 }
 
+void set_window_data(HWND hwnd, std::string_view key, std::unique_ptr<WindowObject> object) {
+    user::Window* w = user::window(hwnd);
+    if (!w) return;
+    if (object)
+        w->data[std::string(key)] = std::move(object);
+    else if (auto it = w->data.find(key); it != w->data.end())
+        w->data.erase(it);
+}
+
+WindowObject* window_data(HWND hwnd, std::string_view key) {
+    user::Window* w = user::window(hwnd);
+    if (!w) return nullptr;
+    const auto it = w->data.find(key);
+    return it == w->data.end() ? nullptr : it->second.get();
+}
+
+int add_window_destroy_listener(std::function<void(HWND)> listener) {
+    const int id = user::state().next_listener++;
+    user::state().destroy_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void remove_window_destroy_listener(int id) {
+    std::erase_if(user::state().destroy_listeners, [id](const auto& p) { return p.first == id; });
+}
+
+void set_menu_support(MenuSupport support) {
+    user::state().menus = std::move(support);
+}
+
 HMENU window_menu(HWND hwnd) {
     const user::Window* w = user::window(hwnd);
     return (w && !(w->style & WS_CHILD)) ? w->id_or_menu : 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -62,6 +63,7 @@ struct Window {
     bool destroying = false;
     HWND last_active_popup = 0;
     std::unique_ptr<desktop::WindowObject> object;
+    std::map<std::string, std::unique_ptr<desktop::WindowObject>, std::less<>> data;
 };
 
 struct Timer {
@@ -106,6 +108,9 @@ struct State {
     WORD next_hook = 1;
     std::vector<int> in_send;  // per window-procedure call: 1 when sent by another task
     ATOM next_class_atom = 0xC000;
+    std::vector<std::pair<int, std::function<void(HWND)>>> destroy_listeners;
+    int next_listener = 1;
+    desktop::MenuSupport menus;
 };
 
 State& state();

@@ -194,8 +194,13 @@ void free_window(HWND hwnd) {
     const auto children = w->children;
     for (HWND c : children) free_window(c);
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+    for (const auto& [id, listener] : std::vector(state().destroy_listeners)) listener(hwnd);
     w = window(hwnd);
     if (!w) return;
+    if (state().menus.destroy_menu) {
+        if (!(w->style & WS_CHILD) && w->id_or_menu) state().menus.destroy_menu(w->id_or_menu);
+        if (w->system_menu) state().menus.destroy_menu(w->system_menu);
+    }
     kill_window_timers(hwnd);
     window_destroyed(hwnd);
     std::erase(siblings_of(*w), hwnd);
@@ -244,6 +249,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
     w->proc = cls->wc.lpfnWndProc;
     w->extra.assign(static_cast<std::size_t>(cls->wc.cbWndExtra), 0);
     w->id_or_menu = menu;
+    if (!child && !menu && cls->wc.lpszMenuName && state().menus.load_class_menu)
+        w->id_or_menu = state().menus.load_class_menu(instance, cls->wc.lpszMenuName);
     if (child) {
         w->parent = parent;
     } else if (parent) {
