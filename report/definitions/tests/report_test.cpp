@@ -391,3 +391,63 @@ TEST_F(ReportFixture, CriteriaTextGivenAtOpen) {
 
 }  // namespace
 }  // namespace tpl_test
+
+namespace tpl_test {
+namespace {
+
+std::vector<char> query_bytes(ReportFixture& f) {
+    const DWORD job = f.new_report();
+    add_table(job, "C:\\DATA\\CUST.DBF", 1);
+    put_box(job, field_id(job, GETJOB(job)->tables->record->id, "NAME"));
+    EXPECT_EQ(QRYWRITEQUERY(job, f.path("q.qry").c_str()), 1);
+    std::ifstream in(f.path("q.qry"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ReportFixture, QueryFilesWithLengthsThatDoNotFitAreRefusedAndChangeNothing) {
+    const auto good = query_bytes(*this);
+    // Offsets inside the file as written: record 11 (6 + 580), then record 4.
+    const std::size_t table = 6 + 580;
+    const std::size_t name_length = table + 6 + 110;
+    struct Edit {
+        std::size_t at;
+        std::uint16_t value;
+    };
+    const Edit edits[] = {
+        {name_length, 300},     // a table name longer than its block
+        {name_length, 0xFFFF},  // a name past the end of the file
+        {table, 6},             // a record type the reader takes as an object
+    };
+    const DWORD job = keep(TPLNEWREPORT(nullptr));
+    const auto objects_before = objects(job, 0xFFFFFFFFu).size();
+    for (const Edit& e : edits) {
+        auto b = good;
+        rpt::poke<std::uint16_t>(b.data(), e.at, e.value);
+        std::ofstream(path("bad.qry"), std::ios::binary)
+            .write(b.data(), static_cast<std::streamsize>(b.size()));
+        EXPECT_EQ(QRYREADQUERY(job, path("bad.qry").c_str()), 0) << e.at;
+        EXPECT_EQ(TPLTABLECOUNT(job), 0);
+        EXPECT_EQ(objects(job, 0xFFFFFFFFu).size(), objects_before);
+    }
+    // An object whose size is below its kind's layout is refused.
+    auto b = good;
+    const std::size_t after_table =
+        name_length + 2 + rpt::peek<std::uint16_t>(good.data(), name_length) + 1;
+    const std::uint16_t d = rpt::peek<std::uint16_t>(good.data(), after_table);
+    std::size_t pos = after_table + 2 + (d ? d + 1u : 0u);
+    while (rpt::peek<std::uint16_t>(b.data(), pos) == 8) pos += 6 + 820;
+    ASSERT_EQ(rpt::peek<std::uint16_t>(b.data(), pos), 6);
+    rpt::poke<std::uint16_t>(b.data(), pos + 6 + 4, 180);
+    std::ofstream(path("bad.qry"), std::ios::binary)
+        .write(b.data(), static_cast<std::streamsize>(b.size()));
+    EXPECT_EQ(QRYREADQUERY(job, path("bad.qry").c_str()), 0);
+    EXPECT_EQ(TPLTABLECOUNT(job), 0);
+    // The file as written is read.
+    std::ofstream(path("good.qry"), std::ios::binary)
+        .write(good.data(), static_cast<std::streamsize>(good.size()));
+    EXPECT_EQ(QRYREADQUERY(job, path("good.qry").c_str()), 1);
+    EXPECT_EQ(TPLTABLECOUNT(job), 1);
+}
+
+}  // namespace
+}  // namespace tpl_test
