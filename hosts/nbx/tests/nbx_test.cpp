@@ -14,8 +14,10 @@ struct Outcome {
     std::string out, err;
 };
 
+// Paths of this test's own, so tests can run side by side.
 std::string temp_path(const std::string& name) {
-    return ::testing::TempDir() + "nbx_test_" + name;
+    return ::testing::TempDir() + "nbx_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           name;
 }
 
 std::string slurp(const std::string& path) {
