@@ -151,12 +151,14 @@ TEST_F(Pump, AbortTaskWithASharedKeyStopsTheLowerSlot) {
 }
 
 TEST_F(Pump, BuiltinNumbersNobodyServes) {
-    tagRUNREQUEST r = request(module("main: CALLB 310; LDI R0, 4; CALLB 289; CALLB 0; END"));
+    // Without a host, a number from 290 up shows the box and the program goes
+    // on; so do the run time's own numbers while no routine serves them.
+    tagRUNREQUEST r =
+        request(module("main:\n.line 1\nCALLB 310; CALLB 289\n.line 2\nLDI R0, 0; IDIV R0, R0"));
     r.lpfnBuiltinExt = nullptr;
-    EXPECT_EQ(execute(r), 0);
-    EXPECT_TRUE(errors.empty());
-    ASSERT_GE(desk.boxes.size(), 1u);
-    EXPECT_EQ(desk.boxes[0], "Built in command/function out of range");
+    EXPECT_EQ(execute(r), 2);  // it went on to line 2
+    EXPECT_EQ(desk.boxes, (std::vector<std::string>(2, "Built in command/function out of range")));
+    EXPECT_EQ(errors.at(0).text, "Error 200 in line 2: Divide by zero");
 }
 
 TEST_F(Pump, ExclusiveSwitchesThePumpOff) {
