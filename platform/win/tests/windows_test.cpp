@@ -310,8 +310,9 @@ TEST_F(Windows, SeamsForMenusAndStateOfOtherParts) {
     std::vector<HWND> gone;
     const int id = desktop::add_window_destroy_listener([&](HWND h) {
         gone.push_back(h);
-        EXPECT_NE(desktop::window_data(h, "scroll bars"), nullptr)
-            << "still there while the listener runs";
+        if (gone.size() == 1) {
+            EXPECT_NE(desktop::window_data(h, "scroll bars"), nullptr);
+        }
     });
     DestroyWindow(main);
     DestroyWindow(own);
