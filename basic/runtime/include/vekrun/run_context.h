@@ -3,6 +3,7 @@
 // registers by their byte offset into the register area at the start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "basic/opcodes.h"
@@ -38,3 +39,7 @@ struct tagRUNCONTEXT {
     basic::SCRIPTERRORPROC lpfnError;
     vekrun::Run* run;  // the interpreter's own state of this run
 };
+
+// Compiled code and debuggers address the registers by these offsets.
+static_assert(offsetof(tagRUNCONTEXT, registers) == 0);
+static_assert(sizeof(tagRUNCONTEXT::registers) == basic::REG_GP + 2);
