@@ -130,6 +130,7 @@ void resolve_objects(tagJOBREC* job);
 void resolve_sections(tagJOBREC* job);
 void resolve_tables(tagJOBREC* job);
 int close_job(tagJOBREC* job);
+bool is_own_temp_file(std::string_view path);
 
 // ---- desktop (desktop.cpp) ---------------------------------------------------
 WORD register_message(const char* name);

@@ -238,7 +238,8 @@ void free_object(tagJOBREC* job, FARPTR nodep, bool unlink) {
         if (r->kind == rpt::kKindEmbedded && far_size(node->record.v) > rpt::kEmbeddedPathOffset) {
             const char* path = reinterpret_cast<const char*>(r) + rpt::kEmbeddedPathOffset;
             const std::size_t room = far_size(node->record.v) - rpt::kEmbeddedPathOffset;
-            if (room && memchr(path, 0, room) && *path) ::remove(path);
+            // Only the temporary copies made when a report was read are ours.
+            if (room && memchr(path, 0, room) && is_own_temp_file(path)) ::remove(path);
         }
     }
     if (tagEVALREC* ev = node->eval.get()) {

@@ -80,7 +80,11 @@ std::string private_temp_dir() {
         std::string templ = std::string(base && *base ? base : "/tmp") + "/qvtpl-XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back(0);
-        return ::mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+        if (!::mkdtemp(buf.data())) return std::string();
+        // The directory goes when the process ends (it is empty by then when
+        // every job was closed).
+        std::atexit([] { ::rmdir(private_temp_dir().c_str()); });
+        return std::string(buf.data());
     }();
     return dir;
 }
@@ -106,6 +110,12 @@ bool write_file(const char* path, const std::vector<std::uint8_t>& data) {
     out.write(reinterpret_cast<const char*>(data.data()),
               static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out);
+}
+
+bool is_own_temp_file(std::string_view path) {
+    const std::string dir = private_temp_dir();
+    return !dir.empty() && path.size() > dir.size() + 3 &&
+           path.substr(0, dir.size() + 3) == dir + "/mt";
 }
 
 // Makes an "mt" temporary file holding the bytes; its path, or "".

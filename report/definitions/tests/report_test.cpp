@@ -209,6 +209,8 @@ TEST_F(ReportFixture, ReportTemplateRoundTripGivesTheSameBytes) {
     const auto kinds_before = objects(e.job, 0xFFFFFFFFu).size();
     ASSERT_EQ(DOCLOSEREPORT(e.job, 0), 1);
     forget(e.job);
+    // The designer's file that was embedded is not the library's to delete.
+    EXPECT_TRUE(std::filesystem::exists(path("logo.bin")));
 
     const DWORD job = keep(DOOPENREPORT(first.c_str(), 0, 0, nullptr, nullptr, 0));
     ASSERT_NE(job, 0u);
