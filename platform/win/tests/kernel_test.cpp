@@ -185,3 +185,27 @@ TEST_F(Kernel, LibrariesByFileName) {
     FreeLibrary(rodezi);
     EXPECT_EQ(GetModuleUsage(rodezi), 0);
 }
+
+TEST_F(Kernel, TemporaryFileNamesAndHeapFigures) {
+    char name[144];
+    EXPECT_EQ(GetTempFileName(0, "mtx", 0x1A, name), 0x1A);
+    EXPECT_STREQ(name, "C:\\~MTX001A.TMP");  // no C:\TEMP: the root
+    EXPECT_FALSE(std::filesystem::exists(drive_c() / "~MTX001A.TMP"));
+    std::filesystem::create_directories(drive_c() / "temp");
+    const int n = GetTempFileName(0, "xtb", 0, name);
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(std::string(name).substr(0, 12), "C:\\TEMP\\~XTB");
+    const auto made = dos::to_linux(name);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(std::filesystem::exists(*made));
+    // The next one does not take the same name.
+    char second[144];
+    GetTempFileName(0, "xtb", 0, second);
+    EXPECT_STRNE(name, second);
+
+    EXPECT_EQ(LocalCompact(0), 32768u);
+    memory::set_local_heap_free(2000);
+    EXPECT_EQ(LocalCompact(0), 2000u);
+    memory::set_local_heap_free(32768);
+    EXPECT_GT(GlobalCompact(0), 65536u);
+}

@@ -16,6 +16,15 @@ namespace win {
 UINT GetWindowsDirectory(LPSTR buffer, UINT size);
 UINT GetSystemDirectory(LPSTR buffer, UINT size);
 
+// A name for a temporary file, "~PPPUUUU.TMP" (the prefix's first three
+// characters and the unique number in hex) in the temporary directory (the
+// drive's root when drive has TF_FORCEDRIVE, 0 for the default). With unique 0
+// a number is chosen from the clock, the file is created (so the name stays
+// free) and the number answered; otherwise the number is answered and nothing
+// is created. Answers 0 when no name can be made.
+constexpr BYTE TF_FORCEDRIVE = 0x80;
+int GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR temp_file);
+
 namespace dos {
 
 // Maps a drive letter (either case) to a directory; an empty path unmaps it.
@@ -29,6 +38,10 @@ std::string current_directory();
 bool set_current_directory(std::string_view dos_path);
 void set_windows_directory(std::string_view dos_path);
 std::string windows_directory();
+// The temporary directory ("C:\TEMP" unless set; the root of C: when that does
+// not exist).
+void set_temp_directory(std::string_view dos_path);
+std::string temp_directory();
 
 // A DOS path made full: drive and root added from the current directory, "/"
 // taken as "\", "." and ".." applied, upper-case drive letter. Empty when the

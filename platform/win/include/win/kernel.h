@@ -43,6 +43,16 @@ HGLOBAL GlobalHandle(const void* address);
 // Frees the block; answers 0 on success and the handle when it names no block.
 HGLOBAL GlobalFree(HGLOBAL mem);
 
+// Compacting answers the largest free block. The local heap of each program is
+// not modelled; its free size is what memory::set_local_heap_free set (32,768
+// bytes unless set), so a program's low-memory paths can be tested.
+UINT LocalCompact(UINT min_free);
+DWORD GlobalCompact(DWORD min_free);
+
+namespace memory {
+void set_local_heap_free(UINT bytes);
+}  // namespace memory
+
 namespace diag {
 // The handles of every global block alive now, for leak checks.
 std::vector<HGLOBAL> live_global_blocks();

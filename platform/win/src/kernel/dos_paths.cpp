@@ -74,6 +74,7 @@ void reset() {
     d.map.clear();
     d.current = "C:\\";
     d.windows = "C:\\WINDOWS";
+    set_temp_directory("");
 }
 
 std::string current_directory() {
