@@ -6,14 +6,16 @@
 #include "compiler.h"
 #include "messages.h"
 #include "tokens.h"
+#include "win/message_box.h"
 
 namespace vekcom {
 namespace {
 
 constexpr size_t kMessageMax = 1023;
 
-int default_message_box(HWND, LPCSTR, LPCSTR, UINT) {
-    return 1;
+// The desktop's own box, owned by the compile's window, without caption.
+int default_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    return win::MessageBox(owner, text, caption, style);
 }
 MessageBoxSeam g_message_box = default_message_box;
 
@@ -61,7 +63,7 @@ void set_message_box_seam(MessageBoxSeam seam) {
     g_message_box = seam ? seam : default_message_box;
 }
 int show_message_box(HWND owner, const char* text) {
-    return g_message_box(owner, text, nullptr, 0 /* MB_OK */);
+    return g_message_box(owner, text, nullptr, win::MB_OK);
 }
 
 void Compiler::start_message(const std::string& text) {

@@ -1,7 +1,9 @@
 // Compiled bytes of small programs, as bytes and as listings.
 #include <gtest/gtest.h>
 
+#include "basic/opcodes.h"
 #include "compile_fixture.h"
+#include "opcodes.h"
 
 namespace vekcom::testing {
 namespace {
@@ -134,6 +136,59 @@ TEST(VekcomGolden, SecondProcedureVariablesInSlotOrder) {
     std::string debug(c.debug.begin(), c.debug.end());
     EXPECT_LT(debug.find("s%"), debug.find("r%"));
     EXPECT_LT(debug.find("p%"), debug.find("q%"));
+}
+
+TEST(VekcomGolden, InstructionWordsAgreeWithTheSharedTable) {
+    struct Word {
+        const char* mnemonic;
+        uint16_t word;
+    };
+    const Word words[] = {
+        {"RET", op::OP_RET},         {"JMP", op::OP_JMP},           {"LDI", op::OP_LDI},
+        {"LDL", op::OP_LDL},         {"STL", op::OP_STL},           {"STLI", op::OP_STLI},
+        {"SCAT", op::OP_SCAT},       {"CALLB", op::OP_CALLB},       {"CALL", op::OP_CALL},
+        {"PUSH", op::OP_PUSH},       {"PUSHI", op::OP_PUSHI},       {"NOT", op::OP_NOT},
+        {"IMUL", op::OP_IMUL},       {"IDIV", op::OP_IDIV},         {"IADD", op::OP_IADD},
+        {"ISUB", op::OP_ISUB},       {"SEQ", op::OP_SEQ},           {"IEQ", op::OP_IEQ},
+        {"JZ", op::OP_JZ},           {"LDIND", op::OP_LDIND},       {"STIND", op::OP_STIND},
+        {"SFREE", op::OP_SFREE},     {"SFREEL", op::OP_SFREEL},     {"LEAL", op::OP_LEAL},
+        {"ALLOC", op::OP_ALLOC},     {"LEAG", op::OP_LEAG},         {"STG", op::OP_STG},
+        {"SDUP", op::OP_SDUP},       {"SFREEG", op::OP_SFREEG},     {"LDG", op::OP_LDG},
+        {"SAVE", op::OP_SAVE},       {"RESTORE", op::OP_RESTORE},   {"SUBI", op::OP_SUBI},
+        {"IGT", op::OP_IGT},         {"IGE", op::OP_IGE},           {"SGT", op::OP_SGT},
+        {"SGE", op::OP_SGE},         {"STGI", op::OP_STGI},         {"NEWARRAY", op::OP_NEWARRAY},
+        {"ALOAD", op::OP_ALOAD},     {"ASTORE", op::OP_ASTORE},     {"NEWDLG", op::OP_NEWDLG},
+        {"STD", op::OP_STD},         {"LDD", op::OP_LDD},           {"ONERROR", op::OP_ONERROR},
+        {"ENTER", op::OP_ENTER},     {"LEAVE", op::OP_LEAVE},       {"RESUME", op::OP_RESUME},
+        {"IXOR", op::OP_IXOR},       {"LXOR", op::OP_LXOR},         {"STBLK", op::OP_STBLK},
+        {"LDI32", op::OP_LDI32},     {"LDL32", op::OP_LDL32},       {"STL32", op::OP_STL32},
+        {"STLI32", op::OP_STLI32},   {"LMUL", op::OP_LMUL},         {"LDIV", op::OP_LDIV},
+        {"LADD", op::OP_LADD},       {"LSUB", op::OP_LSUB},         {"LEQ", op::OP_LEQ},
+        {"LGT", op::OP_LGT},         {"LGE", op::OP_LGE},           {"LDIND32", op::OP_LDIND32},
+        {"STIND32", op::OP_STIND32}, {"STG32", op::OP_STG32},       {"STGI32", op::OP_STGI32},
+        {"LDG32", op::OP_LDG32},     {"CVTIL", op::OP_CVTIL},       {"CVTLI", op::OP_CVTLI},
+        {"CALLDLL", op::OP_CALLDLL}, {"CALLDLLF", op::OP_CALLDLLF}, {"END", op::OP_END},
+        {"STOP", op::OP_STOP},       {"IMOD", op::OP_IMOD},         {"IPOW", op::OP_IPOW},
+        {"LMOD", op::OP_LMOD},       {"LPOW", op::OP_LPOW},         {"JNZ", op::OP_JNZ},
+        {"GOSUB", op::OP_GOSUB},     {"RETSUB", op::OP_RETSUB},     {"IAND", op::OP_IAND},
+        {"IOR", op::OP_IOR},         {"LAND", op::OP_LAND},         {"LOR", op::OP_LOR},
+        {"LNOT", op::OP_LNOT},       {"AINDEX", op::OP_AINDEX},     {"LDI64", op::OP_LDI64},
+        {"LDIND64", op::OP_LDIND64}, {"STIND64", op::OP_STIND64},   {"STINDI64", op::OP_STINDI64},
+        {"CVTIS", op::OP_CVTIS},     {"CVTLD", op::OP_CVTLD},       {"CVTLS", op::OP_CVTLS},
+        {"CVTSL", op::OP_CVTSL},     {"CVTSD", op::OP_CVTSD},       {"CVTDL", op::OP_CVTDL},
+        {"CVTDS", op::OP_CVTDS},     {"FADD", op::OP_FADD},         {"FSUB", op::OP_FSUB},
+        {"FMUL", op::OP_FMUL},       {"FDIV", op::OP_FDIV},         {"FPOW", op::OP_FPOW},
+        {"FEQ", op::OP_FEQ},         {"FGT", op::OP_FGT},           {"FGE", op::OP_FGE},
+        {"DADD", op::OP_DADD},       {"DSUB", op::OP_DSUB},         {"DMUL", op::OP_DMUL},
+        {"DDIV", op::OP_DDIV},       {"DPOW", op::OP_DPOW},         {"DEQ", op::OP_DEQ},
+        {"DGT", op::OP_DGT},         {"DGE", op::OP_DGE},           {"FIDIV", op::OP_FIDIV},
+        {"DIDIV", op::OP_DIDIV}};
+    for (const Word& w : words) {
+        const basic::OpInfo& info = basic::op_info(basic::opword_op(w.word));
+        EXPECT_STREQ(info.mnemonic, w.mnemonic);
+        EXPECT_EQ(basic::opword_operands(w.word), info.words) << w.mnemonic;
+        EXPECT_TRUE(info.emitted) << w.mnemonic;
+    }
 }
 
 }  // namespace
