@@ -271,3 +271,24 @@ TEST_F(MessageQueue, ScriptedKeysArriveWithThePlatformsPacking) {
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(logged(w, {WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}).size(), 4u);
 }
+
+TEST_F(MessageQueue, WaitingForATaskToEnd) {
+    // A RUNWIN-style wait: WaitMessage and dispatch until the started task is gone.
+    tasks::register_program("NOTES.EXE", [](const tasks::ProgramStart&) {});
+    const UINT instance = WinExec("NOTES.EXE", SW_SHOW);
+    HTASK notes = 0;
+    for (HTASK t : tasks::list())
+        if (tasks::instance_of(t) == instance) notes = t;
+    ASSERT_TRUE(notes);
+    user().when_idle(MSGF_MAINLOOP, "close Notes", [notes](HWND) { tasks::end_task(notes, 0); });
+    int waits = 0;
+    while (IsTask(notes) && waits < 10) {
+        WaitMessage();
+        ++waits;
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+    EXPECT_FALSE(IsTask(notes));
+    EXPECT_EQ(waits, 1);
+    tasks::unregister_program("NOTES.EXE");
+}

@@ -285,7 +285,8 @@ void ReplyMessage(LRESULT result);
 // hangs) and the desktop reports that the loop was stuck.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
-// Waits until the queue has something; like GetMessage it never hangs.
+// Waits until the queue has something, the user agent acted or the clock moved
+// on (callers check their state and wait again); like GetMessage it never hangs.
 void WaitMessage();
 // Posts WM_CHAR (WM_SYSCHAR) for a key message that makes a character.
 BOOL TranslateMessage(const MSG* msg);

@@ -245,16 +245,15 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
 }
 
 void WaitMessage() {
+    // Returns once something may have changed: a message is there, the person
+    // acted, or the clock moved on. Callers look at their state and wait again.
     MSG m;
-    for (;;) {
-        if (user::peek(&m, 0, 0, 0, PM_NOREMOVE, false)) return;
-        const user::LoopContext loop = user::current_loop();
-        if (user::wait_step(loop)) continue;
-        user_agent().stuck(loop.modal, loop.kind);
-        // Nothing can come: end the waiting loop as a WM_QUIT would.
-        PostQuitMessage(0);
-        return;
-    }
+    if (user::peek(&m, 0, 0, 0, PM_NOREMOVE, false)) return;
+    const user::LoopContext loop = user::current_loop();
+    if (user::wait_step(loop)) return;
+    user_agent().stuck(loop.modal, loop.kind);
+    // Nothing can come: end the waiting loop as a WM_QUIT would.
+    PostQuitMessage(0);
 }
 
 namespace {
