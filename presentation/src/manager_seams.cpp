@@ -5,6 +5,7 @@
 #include "platform_seams.h"
 #include "settings_file.h"
 #include "startup.h"
+#include "system_methods.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/kernel.h"
@@ -117,6 +118,7 @@ win::BOOL PM_INITSERVER() {
     win::SetMessageQueue(30);
     win::InitAtomTable(601);
     if (!register_monitor_classes(hInstQuorvue)) return win::FALSE;
+    install_callback_answerers();
     controlSegment = win::GlobalAlloc(win::GHND, 32768);
     return controlSegment != 0;
 }

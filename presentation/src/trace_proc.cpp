@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "definition.h"
+#include "engine_api.h"
+#include "events.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "system_monitor.h"
+#include "win/controls.h"
 #include "win/user.h"
 #include "window_builder.h"
 
@@ -13,8 +16,24 @@ namespace quorvue {
 
 namespace {
 
-bool busy() {
-    return HRQST != NO_HANDLE || (PSFLAGS & PSF_GETEVENT);
+// 1 while a request is outstanding, an event is in delivery or GET_EVENT is
+// pending; otherwise 2 when the engine is busy, 0 when it is idle.
+win::LRESULT busy() {
+    if (HRQST != NO_HANDLE || eventInDelivery || (PSFLAGS & PSF_GETEVENT)) return 1;
+    win::BYTE state[20] = {};
+    if (HCAPIGETENGINESTATE(HSESSION, state) != 0) return 2;
+    return (state[0] | state[1]) ? 2 : 0;
+}
+
+// A control's notification becomes its event.
+void control_command(win::HWND form, win::HWND control, win::WORD code) {
+    const win::WORD type = object_type_of(control);
+    const win::WORD event = PM_EVENTFORNOTIFY(type, code);
+    if (!event) return;
+    if (type == OT_RADIOBUTTON && code == win::BN_CLICKED &&
+        !win::SendMessage(control, win::BM_GETCHECK, 0, 0))
+        return;
+    PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), 0);
 }
 
 // Frees what the form's controls and the form itself hold.
@@ -32,6 +51,19 @@ void clear_form(win::HWND form) {
     if (object_type_of(form) == OT_WINDOW && !win::GetParent(form) && topLevelWindows > 0)
         --topLevelWindows;
     PM_CLEARPROPERTIES(form);
+}
+
+// Every engine-built top-level window, destroyed without asking (a halt).
+void destroy_every_window() {
+    std::vector<win::HWND> forms;
+    win::EnumWindows(
+        [&](win::HWND hwnd, win::LPARAM) {
+            if (object_type_of(hwnd) == OT_WINDOW) forms.push_back(hwnd);
+            return win::TRUE;
+        },
+        0);
+    for (const win::HWND form : forms)
+        if (win::IsWindow(form)) win::DestroyWindow(form);
 }
 
 }  // namespace
@@ -57,11 +89,23 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
     switch (msg) {
         case PM_QUERYBUSY:
             return busy();
+        case PM_EVENTMESSAGE:
+            if (hwnd != server_window()) deliver_event(hwnd, wParam, lParam);
+            return 0;
+        case win::WM_COMMAND:
+            if (hwnd != server_window() && win::LOWORD(lParam))
+                control_command(hwnd, win::LOWORD(lParam), win::HIWORD(lParam));
+            return 0;
         case win::WM_CLOSE:
             // The presentation server window lives until shutdown; closing it
             // closes the windows the engine built.
             if (hwnd == server_window()) {
-                PM_CLOSEWINDOWS();
+                destroy_every_window();
+                eventInDelivery = 0;
+                return 0;
+            }
+            if (win::GetProp(hwnd, "CLOSE")) {
+                win::SendMessage(hwnd, PM_EVENTMESSAGE, 0, win::MAKELONG(hwnd, EV_CLOSE));
                 return 0;
             }
             break;

@@ -147,7 +147,8 @@ TEST_F(WindowBuilder, StartingAnOpenWindowShowsItOrBuildsItAgain) {
     std::string asked;
     eng().register_native("START_QVWIN", [&](engine::NativeCall& call) {
         asked = call.arg(1);
-        call.results = {kCustomers};
+        call.results = {definitions({"CUSTFORM||WINDOW||20|20|320|240|Customers|1|1",
+                                     "OK||PUSHBUTTON|CUSTFORM|220|10|80|24|OK|1|1"})};
     });
     const win::HWND first = PM_STARTWINDOW("CUSTFORM&start it", 1);
     ASSERT_NE(first, 0);

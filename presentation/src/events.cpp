@@ -1,0 +1,225 @@
+#include "events.h"
+
+#include <cstring>
+#include <string>
+
+#include "definition.h"
+#include "event_text.h"
+#include "manager_seams.h"
+#include "object_registry.h"
+#include "ps_flags.h"
+#include "qv/marks.h"
+#include "request_layer.h"
+#include "win/atoms.h"
+#include "win/controls.h"
+#include "win/input.h"
+#include "win/kernel.h"
+#include "win/message_box.h"
+#include "win/user.h"
+
+namespace quorvue {
+
+win::DWORD eventInDelivery = 0;
+
+namespace {
+
+using namespace win;
+
+constexpr ATOM kUnnamedHandler = 0x8000;
+
+std::string atom_text(ATOM atom) {
+    if (!atom || atom == kUnnamedHandler) return {};
+    char text[256] = {};
+    GetAtomName(atom, text, sizeof text);
+    return text;
+}
+
+std::string window_text(HWND hwnd) {
+    const int length = GetWindowTextLength(hwnd);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowText(hwnd, text.data(), length + 1);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+std::string key_flag(int vkey) {
+    return GetKeyState(vkey) < 0 ? "1" : "0";
+}
+
+// The event's parameters as a FIELD_MARK list; empty when it has none.
+std::string event_parameters(HWND object, WORD type, WORD event) {
+    switch (event) {
+        case EV_CHANGED:
+        case EV_DROPDOWN:
+            if (type == OT_EDITFIELD || type == OT_EDITBOX || type == OT_COMBOBOX)
+                return window_text(object);
+            if (type == OT_LISTBOX) {
+                const LRESULT index = SendMessage(object, LB_GETCURSEL, 0, 0);
+                if (index < 0) return {};
+                char item[256] = {};
+                SendMessage(object, LB_GETTEXT, static_cast<WPARAM>(index),
+                            reinterpret_cast<LPARAM>(item));
+                return item;
+            }
+            return {};
+        case EV_DBLCLK:
+            return key_flag(VK_CONTROL) + qv::FIELD_MARK + key_flag(VK_SHIFT) + qv::FIELD_MARK +
+                   (GetKeyState(VK_RBUTTON) < 0 ? "1" : "0");
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+HWND form_of(HWND object) {
+    HWND at = object;
+    while (at && object_type_of(at) && object_type_of(at) != OT_WINDOW) at = GetParent(at);
+    return at && object_type_of(at) == OT_WINDOW ? at : 0;
+}
+
+ATOM PM_FINDHANDLER(HWND object, WORD event) {
+    if (event == EV_MENU) return kUnnamedHandler;
+    const std::string key(event_name(event));
+    if (key.empty()) return 0;
+    for (HWND at = object; at;) {
+        const WORD type = object_type_of(at);
+        if (!type) return 0;
+        if (const ATOM atom = GetProp(at, key.c_str())) {
+            if (at != object) {
+                const std::string name = atom_text(atom);
+                if (!name.empty() && name.back() == '.') return 0;
+            }
+            return atom;
+        }
+        if (type == OT_WINDOW) return 0;
+        at = GetParent(at);
+    }
+    return 0;
+}
+
+BOOL PM_RAISEEVENT(HWND form, DWORD lParam, WPARAM wParam) {
+    if (PSFLAGS & PSF_BLOCKEVENTS) return FALSE;
+    const HWND object = LOWORD(lParam) ? static_cast<HWND>(LOWORD(lParam)) : form;
+    if (!PM_FINDHANDLER(object, HIWORD(lParam))) return FALSE;
+    return PostMessage(form, PM_EVENTMESSAGE, wParam, static_cast<LPARAM>(lParam));
+}
+
+WORD PM_EVENTFORNOTIFY(WORD type, WORD code) {
+    switch (type) {
+        case OT_PUSHBUTTON:
+        case OT_CHECKBOX:
+        case OT_RADIOBUTTON:
+        case OT_RADIOGROUP:
+        case OT_PUSHBMP:
+        case OT_RADIOBMP:
+        case OT_CHECKBMP:
+            return EV_CLICK;
+        case OT_EDITFIELD:
+        case OT_EDITBOX:
+            return code == 0x100   ? EV_GOTFOCUS
+                   : code == 0x200 ? EV_LOSTFOCUS
+                   : code == 0x300 ? EV_CHANGED
+                                   : 0;
+        case OT_LISTBOX:
+            return code == 4   ? EV_GOTFOCUS
+                   : code == 5 ? EV_LOSTFOCUS
+                   : code == 1 ? EV_CHANGED
+                   : code == 2 ? EV_DBLCLK
+                               : 0;
+        case OT_COMBOBOX:
+            return code == 3   ? EV_GOTFOCUS
+                   : code == 4 ? EV_LOSTFOCUS
+                   : code == 1 ? EV_CHANGED
+                   : code == 7 ? EV_DROPDOWN
+                   : code == 2 ? EV_DBLCLK
+                               : 0;
+        case OT_EDITTABLE:
+            switch (code) {
+                case 4:
+                    return EV_GOTFOCUS;
+                case 5:
+                    return EV_LOSTFOCUS;
+                case 25:
+                    return EV_CHAR;
+                case 12:
+                    return EV_CHANGED;
+                case 15:
+                    return EV_POSCHANGED;
+                case 18:
+                    return EV_CLICK;
+                case 11:
+                    return EV_DBLCLK;
+                case 20:
+                    return EV_COLSIZE;
+                case 77:
+                    return EV_INSERTROW;
+                case 78:
+                    return EV_DELETEROW;
+                default:
+                    return 0;
+            }
+        default:
+            return 0;
+    }
+}
+
+void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
+    const HWND object = LOWORD(lParam) ? static_cast<HWND>(LOWORD(lParam)) : form;
+    const WORD event = HIWORD(lParam);
+    if (!IsWindow(object)) return;
+    const ATOM handler = PM_FINDHANDLER(object, event);
+    if (!handler) return;
+    const WORD type = object_type_of(object);
+
+    if (const WORD skip = GetProp(object, "SKIP"); skip && LOBYTE(skip) == event) {
+        if (HIBYTE(skip) <= 1)
+            RemoveProp(object, "SKIP");
+        else
+            SetProp(object, "SKIP", static_cast<HANDLE>(skip - 0x100));
+        return;
+    }
+    const bool getEvent = (PSFLAGS & PSF_GETEVENT) != 0;
+    if (eventInDelivery && !getEvent) return;
+
+    std::string parameters = event_parameters(object, type, event);
+    const bool withParameters = !parameters.empty();
+    const std::string rpst = atom_text(GetProp(form, "RPST"));
+    const std::string name = object_name(object).substr(0, kObjectNameMax);
+    const std::string handlerName = atom_text(handler);
+    const EventNames names{rpst, name, object_type_name(type), event_name(event), handlerName};
+    const std::string text =
+        getEvent ? event_record(names, withParameters) : run_event_command(names, withParameters);
+
+    if (!getEvent) eventInDelivery = static_cast<DWORD>(lParam);
+    const HGLOBAL result = PM_SUBMITREQUEST(HSESSION, text.c_str(),
+                                            withParameters ? parameters.data() : nullptr, 9, 0);
+    if (getEvent) return;
+    eventInDelivery = 0;
+    if (result)
+        GlobalFree(result);
+    else
+        MessageBeep(0);
+}
+
+void PM_WAITFOREVENT(HWND window, WORD mode) {
+    PSFLAGS |= PSF_GETEVENT;
+    MSG msg{};
+    while ((PSFLAGS & PSF_GETEVENT) && (!window || IsWindow(window))) {
+        const bool got =
+            mode == 1 ? PeekMessage(&msg, 0, 0, 0, PM_REMOVE) : GetMessage(&msg, 0, 0, 0);
+        if (!got || msg.message == WM_QUIT) {
+            if (msg.message == WM_QUIT) PostQuitMessage(msg.wParam);
+            break;
+        }
+        if (PM_FILTERMESSAGE(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    if (PSFLAGS & PSF_GETEVENT) {
+        PSFLAGS &= static_cast<WORD>(~PSF_GETEVENT);
+        reply_empty(HRQST);
+    }
+}
+
+}  // namespace quorvue

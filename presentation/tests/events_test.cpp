@@ -1,0 +1,190 @@
+#include "events.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "object_registry.h"
+#include "ps_flags.h"
+#include "request_fixture.h"
+#include "request_layer.h"
+#include "system_methods.h"
+#include "win/controls.h"
+#include "win/kernel.h"
+#include "win/user.h"
+#include "window_builder.h"
+
+namespace quorvue::testing {
+namespace {
+
+class Events : public RequestTest {
+  protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        install_callback_answerers();
+        eng().register_native("RUN_EVENT", [this](engine::NativeCall& call) {
+            delivered.push_back(call.args);
+            call.results = {"1"};
+        });
+        form = PM_CREATEFROMDEFINITIONS(kForm(), 0);
+        ASSERT_NE(form, 0);
+        eng().clear_log();
+    }
+    void TearDown() override {
+        if (win::IsWindow(form)) win::DestroyWindow(form);
+        RequestTest::TearDown();
+    }
+    static std::string kForm() {
+        std::string text;
+        for (const char* d :
+             {"F||WINDOW||0|0|300|200|F|1|1|0|0|F||||0|||CLOSE*F_CLOSE^CLICK*F_CLICK.|RP",
+              "NAME||EDITFIELD|F|10|10|100|20||1|1|0|0|F|||0|0|||CHANGED*ON_NAME",
+              "OK||PUSHBUTTON|F|10|40|80|24|OK|1|1|0|0|NAME|||0|0|||CLICK*CUST_OK",
+              "PLAIN||PUSHBUTTON|F|10|70|80|24|Plain|1|1|0|0|OK"}) {
+            if (!text.empty()) text += '\xFE';
+            for (const char* c = d; *c; ++c) text += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c;
+        }
+        return text;
+    }
+    void click(const char* name) {
+        const win::HWND button = find_object(name);
+        win::SendMessage(form, win::WM_COMMAND, static_cast<win::WPARAM>(win::GetDlgCtrlID(button)),
+                         win::MAKELPARAM(button, win::BN_CLICKED));
+    }
+    static void pump() {
+        win::MSG msg;
+        while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    }
+    win::HWND form = 0;
+    std::vector<std::vector<std::string>> delivered;
+};
+
+TEST_F(Events, AClickReachesTheEngineAsRunEvent) {
+    click("OK");
+    EXPECT_TRUE(logged("create").empty());  // posted, not yet delivered
+    pump();
+    EXPECT_EQ(logged("create"),
+              std::vector<std::string>{
+                  "RUN RUN_EVENT 'RP', 'OK', 'PUSHBUTTON', 'CLICK*CUST_OK' (mode 9)"});
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], (std::vector<std::string>{"RP", "OK", "PUSHBUTTON", "CLICK*CUST_OK"}));
+    EXPECT_EQ(eventInDelivery, 0u);
+}
+
+TEST_F(Events, AChangeCarriesTheControlsText) {
+    const win::HWND name = find_object("NAME");
+    win::SetWindowText(name, "Ann's");
+    pump();
+    eng().clear_log();
+    win::SendMessage(form, win::WM_COMMAND, 1, win::MAKELPARAM(name, win::EN_CHANGE));
+    pump();
+    EXPECT_EQ(logged("create"), std::vector<std::string>{"RUN RUN_EVENT 'RP', 'NAME', 'EDITFIELD', "
+                                                         "'CHANGED*ON_NAME', 'Ann''s' (mode 9)"});
+}
+
+TEST_F(Events, AHandlerEndingInAFullStopIsNotInherited) {
+    click("PLAIN");
+    pump();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_NE(PM_FINDHANDLER(form, EV_CLICK), 0);  // the form's own handler
+    EXPECT_EQ(PM_FINDHANDLER(find_object("PLAIN"), EV_CLICK), 0);
+    EXPECT_EQ(PM_FINDHANDLER(find_object("PLAIN"), EV_CLOSE), PM_FINDHANDLER(form, EV_CLOSE));
+    EXPECT_NE(PM_FINDHANDLER(find_object("PLAIN"), EV_CLOSE), 0);
+}
+
+TEST_F(Events, BlockedEventsAreNotRaised) {
+    PSFLAGS |= PSF_BLOCKEVENTS;
+    click("OK");
+    PSFLAGS = 0;
+    pump();
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(Events, ASkipSwallowsTheNextDelivery) {
+    const win::HWND ok = find_object("OK");
+    win::SetProp(ok, "SKIP", static_cast<win::HANDLE>(EV_CLICK | 0x100));
+    click("OK");
+    pump();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(win::GetProp(ok, "SKIP"), 0);
+    click("OK");
+    pump();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(Events, EventsRaisedDuringARequestAreDeliveredAfterItInOrder) {
+    eng().register_native("WORK", [this](engine::NativeCall& call) {
+        click("OK");
+        win::SendMessage(form, win::WM_COMMAND, 1,
+                         win::MAKELPARAM(find_object("NAME"), win::EN_CHANGE));
+        call.results = {"worked"};
+    });
+    EXPECT_EQ(take_text(PM_SUBMITREQUEST(HSESSION, "RUN WORK", nullptr, 9, 0)), "worked");
+    EXPECT_TRUE(delivered.empty());
+    pump();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0][1], "OK");
+    EXPECT_EQ(delivered[1][1], "NAME");
+}
+
+TEST_F(Events, NoEventIsRaisedWhileAMessageBoxIsUp) {
+    eng().put_procedure("ASK", "PROCEDURE ASK\nX = $B(\"Go?\", \"C\", 0)\nRETURN X");
+    user().add(
+        {"message box", "click while the box is up", nullptr, [this](const qvtest::Request&) {
+             click("OK");
+             return win::IDOK;
+         }});
+    win::GlobalFree(PM_SUBMITREQUEST(HSESSION, "RUN ASK", nullptr, 9, 0));
+    pump();
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(Events, AWaitingGetEventTakesTheEventAsItsReply) {
+    eng().put_procedure("WAIT", "PROCEDURE WAIT\nE = GET_EVENT(\"\", 1)\nRETURN E");
+    const win::HWND ok = find_object("OK");
+    win::PostMessage(form, win::WM_COMMAND, 2, win::MAKELPARAM(ok, win::BN_CLICKED));
+    const win::HGLOBAL result = PM_SUBMITREQUEST(HSESSION, "RUN WAIT", nullptr, 9, 0);
+    EXPECT_EQ(take_text(result),
+              "RP\xFEOK\xFEPUSHBUTTON\xFE"
+              "CLICK*CUST_OK");
+    EXPECT_EQ(logged("create").size(), 1u);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(PSFLAGS & PSF_GETEVENT, 0);
+}
+
+TEST_F(Events, AGetEventWithNothingToTakeGetsAnEmptyReply) {
+    eng().put_procedure("WAIT", "PROCEDURE WAIT\nE = GET_EVENT(\"\", 1)\nRETURN \"[\" : E : \"]\"");
+    EXPECT_EQ(take_text(PM_SUBMITREQUEST(HSESSION, "RUN WAIT", nullptr, 9, 0)), "[]");
+}
+
+TEST_F(Events, AFormWithACloseHandlerAsksTheEngine) {
+    win::SendMessage(form, win::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(win::IsWindow(form));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], (std::vector<std::string>{"RP", "F", "WINDOW", "CLOSE*F_CLOSE"}));
+}
+
+TEST(EventNotifications, NotificationsMapToEvents) {
+    struct Case {
+        win::WORD type, code, event;
+    };
+    const Case cases[] = {
+        {4, 0, EV_CLICK},
+        {5, 7, EV_CLICK},
+        {2, 0x100, EV_GOTFOCUS},
+        {3, 0x300, EV_CHANGED},
+        {2, 0x400, 0},
+        {10, 2, EV_DBLCLK},
+        {11, 7, EV_DROPDOWN},
+        {11, 4, EV_LOSTFOCUS},
+        {18, 15, EV_POSCHANGED},
+        {18, 78, EV_DELETEROW},
+        {9, 0, 0},
+        {26, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PM_EVENTFORNOTIFY(c.type, c.code), c.event) << c.type;
+}
+
+}  // namespace
+}  // namespace quorvue::testing
