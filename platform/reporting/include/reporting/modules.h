@@ -10,6 +10,8 @@
 
 #include "reporting/records.h"
 
+struct sqlite3;
+
 namespace rpt {
 
 // ---- open files handed to the script store --------------------------------
@@ -54,7 +56,7 @@ bool dq_open_database(const std::string& sqlite_path);
 void dq_close_database();
 void dq_set_default_directory(std::string_view dos_dir);
 // The database itself, for fixtures that create tables.
-struct sqlite3* dq_database();
+::sqlite3* dq_database();
 
 int DQCONNECT(tagJOBREC* job, tagCONNECTREC* conn);
 int DQDISCONNECT(void* unused, tagCONNECTREC* conn);
