@@ -1,9 +1,46 @@
 // The routines the debugger calls by name, and the call-by-name entry that
 // takes their arguments from the argument stack in engine memory.
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/engine.h"
 #include "qv/marks.h"
 
 namespace engine {
+
+// HLV_REPLACEOP (variable, s1, s2, s3, value): the variable is a reference
+// descriptor (type 0, +8 the variable's descriptor in the stop's frames or
+// commons). s1, s2, s3 are field, value and subvalue; 0 leaves a level unused,
+// and 65535 three times stands for the whole value. The engine reads the
+// variables back when the debugger returns, so the change holds.
+int Engine::replace_variable(FarPtr first, const std::vector<std::string>& args) {
+    EngineMemory& mem = memory_;
+    const FarPtr result = mem.context_entry(CTX_RESULT);
+    const std::uint8_t* d = mem.arena().at(first, kDescSize);
+    if (args.size() != 5 || !d || (d[0] | (d[1] << 8)) != DESC_REFERENCE) {
+        mem.set_string(result, "HLV_REPLACEOP needs a reference to the variable");
+        return 1;
+    }
+    FarPtr target = 0;
+    std::memcpy(&target, d + 8, 4);
+    std::string current;
+    if (!mem.arena().at(target, kDescSize) || !mem.value_text(target, current)) {
+        mem.set_string(result, "HLV_REPLACEOP: no such variable");
+        return 1;
+    }
+    const int f = std::atoi(args[1].c_str()), v = std::atoi(args[2].c_str()),
+              sv = std::atoi(args[3].c_str());
+    if (f == 65535 && v == 65535 && sv == 65535)
+        mem.set_string(target, args[4]);
+    else if (f >= 1 && f < 65535 && v >= 0 && v < 65535 && sv >= 0 && sv < 65535)
+        mem.set_string(target, replace(current, f, v, sv, args[4]));
+    else {
+        mem.set_string(result, "HLV_REPLACEOP: bad position");
+        return 1;
+    }
+    mem.set_string(result, "");
+    return 0;
+}
 
 int Engine::call_by_name(std::string_view routine, int argc) {
     EngineMemory& mem = memory_;
@@ -24,6 +61,7 @@ int Engine::call_by_name(std::string_view routine, int argc) {
         args.push_back(std::move(v));
     }
     mem.set_stack_top(first);  // the arguments are taken off
+    if (routine == "HLV_REPLACEOP") return replace_variable(first, args);
     const NativeProc* proc = native(routine);
     Session* s = sessions_.get(shell_.session);
     Session none;

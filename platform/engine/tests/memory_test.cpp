@@ -175,7 +175,7 @@ TEST(EngineMemory, AtAStopTheFramesCallChainAndCommonsAreInMemory) {
                   "PROCEDURE OUTER\nCOMMON TOTAL\nTOTAL = 5\nR = INNER(\"in\")\nRETURN R, TOTAL");
     eng.procedure("INNER",
                   "PROCEDURE INNER(A)\nCOMMON TOTAL\nCOMMON /APP/ USER\nUSER = \"ann\"\n"
-                  "B = A : \"!\"\nRETURN B : TOTAL");
+                  "B = A : \"!\"\nRETURN B : TOTAL : A[2]");
     const HSESSION s = eng.open_session();
     EngineMemory& mem = eng->memory();
     auto inner = eng->program("INNER");
@@ -209,13 +209,34 @@ TEST(EngineMemory, AtAStopTheFramesCallChainAndCommonsAreInMemory) {
         if (!caller) return 0;
         const FarPtr outer_act = u32(a.at(caller + 4, 4));
         EXPECT_EQ(u32(a.at(outer_act, 4)), 0u);  // the outermost has no caller
-        // The debugger changes B and TOTAL; the run goes on with the new values.
+        // The debugger changes A through HLV_REPLACEOP (a reference to the
+        // variable, field 2), B and TOTAL directly; the run goes on with the new values.
+        FarPtr top = mem.stack_top();
+        std::uint8_t* ref = a.at(top, 16);
+        std::memset(ref, 0, 16);
+        const FarPtr a_desc = frame + 32;
+        std::memcpy(ref + 8, &a_desc, 4);
+        mem.set_long(top + 16, 2);
+        mem.set_long(top + 32, 0);
+        mem.set_long(top + 48, 0);
+        mem.set_string(top + 64, "two");
+        mem.set_stack_top(top + 80);
+        EXPECT_EQ(eng->call_by_name("HLV_REPLACEOP", 5), 0);
+        EXPECT_EQ(desc_text(mem, a_desc), "in\xFEtwo");
+        // A copy in place of a reference cannot name a variable.
+        mem.set_string(top, "copy");
+        for (int i = 1; i <= 3; ++i) mem.set_long(top + 16 * static_cast<FarPtr>(i), 65535);
+        mem.set_string(top + 64, "x");
+        mem.set_stack_top(top + 80);
+        EXPECT_EQ(eng->call_by_name("HLV_REPLACEOP", 5), 1);
+        mem.set_string(top, "");
+        mem.set_string(top + 64, "");
         mem.set_string(frame + 32 + 16, "changed");
         mem.set_long(u32(state + engine::STATE_BLANK_COMMON), 7);
         return 0;
     });
     EXPECT_EQ(enginetest::run_request(s, "RUN OUTER").results,
-              (std::vector<std::string>{"changed7", "7"}));
+              (std::vector<std::string>{"changed7two", "7"}));
     EXPECT_EQ(stops, 1);
     // Nothing of the stop stays behind.
     const std::uint8_t* state = mem.arena().at(mem.state(), engine::kStateSize);

@@ -182,6 +182,7 @@ class Engine {
     // is left in context entry 39. Answers 0, or 1 when there is no such
     // routine or it failed (the error text is then in entry 39).
     int call_by_name(std::string_view routine, int argc);
+    int replace_variable(FarPtr first, const std::vector<std::string>& args);
 
     // The debugger, called at breakpoints, break requests and while stepping.
     void set_debugger(std::function<int()> debugger) { debugger_ = std::move(debugger); }
