@@ -199,7 +199,8 @@ void Compiler::end_scope() {
 
 uint32_t Compiler::add_string(std::string_view text) {
     uint32_t id = 0;
-    if (!own().consts().add(text, id)) fail(MSG_OUT_OF_MEMORY);
+    // Constant ids travel in 16-bit words.
+    if (!own().consts().add(text, id) || id > 0xFFFF) fail(MSG_OUT_OF_MEMORY);
     return id;
 }
 
