@@ -68,6 +68,7 @@ EngineMemory::EngineMemory() {
     context_ = arena_.alloc(kDescSize * kContextEntries);
     put32(arena_.at(state_ + STATE_CONTEXT, 4), context_);
     stack_ = arena_.alloc(kDescSize * kStackSlots);
+    scratch_ = arena_.alloc(kDescSize * 4);
     set_stack_top(stack_);
     for (int n = 1; n <= kContextEntries; ++n) set_string(context_entry(n), "");
     set_control("0000000");

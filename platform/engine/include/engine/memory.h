@@ -74,6 +74,8 @@ class EngineMemory {
     // The argument stack: 16-byte slots from its base; the state block's
     // stack top (+342) points at the next free slot.
     FarPtr stack_base() const { return stack_; }
+    // Four descriptors that value conversions answer in, used in turn.
+    FarPtr next_scratch() { return scratch_ + static_cast<FarPtr>(kDescSize * (turn_++ % 4)); }
     FarPtr stack_top();
     void set_stack_top(FarPtr top);
     static constexpr std::size_t kStackSlots = 64;
@@ -92,7 +94,8 @@ class EngineMemory {
     void rebuild_program_tables();
 
     Arena arena_;
-    FarPtr state_ = 0, context_ = 0, stack_ = 0;
+    FarPtr state_ = 0, context_ = 0, stack_ = 0, scratch_ = 0;
+    unsigned turn_ = 0;
     std::vector<std::string> names_;
     std::vector<FarPtr> codes_;
 };
