@@ -285,6 +285,7 @@ TEST_F(Windows, BuiltinClassesAndWindowObjects) {
 
 TEST_F(Windows, SeamsForMenusAndStateOfOtherParts) {
     std::vector<HMENU> destroyed;
+    const desktop::MenuSupport menus = desktop::menu_support();  // the menus' own, put back after
     desktop::set_menu_support({[](HINSTANCE, LPCSTR name) -> HMENU {
                                    return std::string_view(name) == "APPDSNR" ? 0x77 : 0;
                                },
@@ -319,5 +320,5 @@ TEST_F(Windows, SeamsForMenusAndStateOfOtherParts) {
     desktop::remove_window_destroy_listener(id);
     EXPECT_EQ(gone, (std::vector<HWND>{main, own}));
     EXPECT_EQ(destroyed, (std::vector<HMENU>{0x77, 0x55}));
-    desktop::set_menu_support({});
+    desktop::set_menu_support(menus);
 }

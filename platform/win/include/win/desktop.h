@@ -62,6 +62,7 @@ struct MenuSupport {
     std::function<void(HMENU menu)> destroy_menu;
 };
 void set_menu_support(MenuSupport support);
+const MenuSupport& menu_support();
 
 // The menu bar of a top-level window (a child keeps its id in the same place)
 // and the system menu, for the menu functions.

@@ -115,6 +115,10 @@ void set_menu_support(MenuSupport support) {
     user::state().menus = std::move(support);
 }
 
+const MenuSupport& menu_support() {
+    return user::state().menus;
+}
+
 HMENU window_menu(HWND hwnd) {
     const user::Window* w = user::window(hwnd);
     return (w && !(w->style & WS_CHILD)) ? w->id_or_menu : 0;
