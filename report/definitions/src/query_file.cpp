@@ -75,7 +75,8 @@ tagTABLENODE* table_by_record_id(tagJOBREC* job, DWORD id) {
 }
 
 std::string private_temp_dir() {
-    static std::string dir = [] {
+    // Kept for the whole process: the exit handler below still reads it.
+    static const std::string& dir = *new std::string([] {
         const char* base = std::getenv("TMPDIR");
         std::string templ = std::string(base && *base ? base : "/tmp") + "/qvtpl-XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
@@ -85,7 +86,7 @@ std::string private_temp_dir() {
         // every job was closed).
         std::atexit([] { ::rmdir(private_temp_dir().c_str()); });
         return std::string(buf.data());
-    }();
+    }());
     return dir;
 }
 
