@@ -1,10 +1,57 @@
-// KT: release of repository locks and external names.
+// KT: locks on repository reports and queries, external names, and server
+// table names. A lock belongs to the user who took it; only that user's
+// unlock releases it.
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "reporting/modules.h"
 
 namespace rpt {
+namespace {
+
+struct Locks {
+    std::string user;
+    std::map<std::string, std::string> reports, queries;  // item -> owner
+};
+
+Locks& locks() {
+    static Locks l;
+    return l;
+}
+
+int unlock(std::map<std::string, std::string>& table, const char* name) {
+    if (!name || !*name) return 0;
+    auto it = table.find(name);
+    if (it == table.end()) return 1;
+    if (it->second != locks().user) return 0;
+    table.erase(it);
+    return 1;
+}
+
+int lock(std::map<std::string, std::string>& table, const char* name) {
+    if (!name || !*name) return 0;
+    auto [it, added] = table.emplace(name, locks().user);
+    return added || it->second == locks().user ? 1 : 0;
+}
+
+}  // namespace
+
+void kt_set_user(const char* user) {
+    locks().user = user ? user : "";
+}
+int kt_lock_report(const char* name) {
+    return lock(locks().reports, name);
+}
+int kt_lock_query(const char* name) {
+    return lock(locks().queries, name);
+}
+bool kt_report_locked(const char* name) {
+    return name && locks().reports.count(name) != 0;
+}
+bool kt_query_locked(const char* name) {
+    return name && locks().queries.count(name) != 0;
+}
 
 int KTDISCONNECT(void*) {
     return 1;
@@ -16,11 +63,11 @@ int KTGETEXTERNALNAME(const char*, char* buffer128) {
 }
 
 int KTUNLOCKREPORT(const char* name) {
-    return name && *name ? 1 : 0;
+    return unlock(locks().reports, name);
 }
 
 int KTUNLOCKQUERY(const char* name) {
-    return name && *name ? 1 : 0;
+    return unlock(locks().queries, name);
 }
 
 int PARSENOTESNAME(const char* name, void*, char* parsed, void*, void*) {

@@ -170,3 +170,23 @@ TEST(Kt, ServerNamesAreTheTextAfterTheTab) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Kt, OnlyTheOwnerReleasesALock) {
+    using namespace rpt;
+    kt_set_user("ANNA");
+    ASSERT_EQ(kt_lock_report("SALES"), 1);
+    kt_set_user("BERT");
+    EXPECT_EQ(kt_lock_report("SALES"), 0);
+    EXPECT_EQ(KTUNLOCKREPORT("SALES"), 0);
+    EXPECT_TRUE(kt_report_locked("SALES"));
+    kt_set_user("ANNA");
+    EXPECT_EQ(KTUNLOCKREPORT("SALES"), 1);
+    EXPECT_FALSE(kt_report_locked("SALES"));
+    EXPECT_EQ(KTUNLOCKQUERY("NOT LOCKED.KTQ"), 1);
+    EXPECT_EQ(KTUNLOCKQUERY(""), 0);
+    kt_set_user(nullptr);
+}
+
+}  // namespace

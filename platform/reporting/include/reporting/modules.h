@@ -114,8 +114,17 @@ int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error);
 
 int KTDISCONNECT(void* scratch);
 int KTGETEXTERNALNAME(const char* item, char* buffer128);
+// Releases a lock when the current user holds it (1), or when the item is
+// not locked (1); a lock of another user stays (0).
 int KTUNLOCKREPORT(const char* name);
 int KTUNLOCKQUERY(const char* name);
+// The user on whose behalf locks are taken and released, and taking them
+// (1, or 0 when another user holds the lock).
+void kt_set_user(const char* user);
+int kt_lock_report(const char* name);
+int kt_lock_query(const char* name);
+bool kt_report_locked(const char* name);
+bool kt_query_locked(const char* name);
 // Text after the first tab of a server table name into `parsed` (63 at most).
 int PARSENOTESNAME(const char* name, void* unused1, char* parsed, void* unused2, void* unused3);
 
