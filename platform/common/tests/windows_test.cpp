@@ -4,6 +4,8 @@
 #include "common/divirude.h"
 #include "engine/test_engine.h"
 #include "qvtest/desktop_test.h"
+#include "win/dialogs.h"
+#include "win/hooks.h"
 #include "win/resources.h"
 #include "win/user.h"
 
@@ -73,6 +75,37 @@ TEST_F(CommonWindows, TheEngineGuardShowsWhyWithACaption) {
     EXPECT_EQ(QVCCHECKENGINE(0, "Application Manager"), -2);
     ASSERT_EQ(user().message_boxes().size(), 2u);
     EXPECT_EQ(user().message_boxes()[0].style, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+}
+
+TEST_F(CommonWindows, TheNewUserDialogAddsAUserWithAHashedPassword) {
+    engine::TestEngine eng;
+    ASSERT_NE(eng.open_session(), 0);
+    auto fill = [](const char* user, const char* pw, const char* confirm) {
+        return [=](HWND dlg) {
+            SetDlgItemText(dlg, 101, user);
+            SetDlgItemText(dlg, 102, pw);
+            SetDlgItemText(dlg, 103, confirm);
+            SetDlgItemText(dlg, 104, "2");
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        };
+    };
+    user().when_idle(MSGF_DIALOGBOX, "type differing passwords", fill("cy", "secret1", "secret2"));
+    user().answer_message_box("The two passwords differ.", IDOK, "New User");
+    user().when_idle(MSGF_DIALOGBOX, "type the user", fill("cy", "secret1", "secret1"));
+    EXPECT_TRUE(QVCNEWUSERDLG(0, "SALES"));
+    const auto cy = eng->store().user("SALES", "CY");
+    ASSERT_TRUE(cy.has_value());
+    EXPECT_EQ(cy->level, 2);
+    EXPECT_EQ(cy->hash.find("secret1"), std::string::npos);
+    EXPECT_TRUE(eng->check_login("SALES", "CY", "secret1"));
+    for (const auto& e : eng->log()) EXPECT_EQ(e.text.find("secret1"), std::string::npos);
+
+    // The same user again: the engine's refusal is shown and the dialog stays.
+    user().when_idle(MSGF_DIALOGBOX, "type the user again", fill("CY", "", ""));
+    user().answer_message_box("SSP330 User CY exists in SALES", IDOK, "New User");
+    user().when_idle(MSGF_DIALOGBOX, "cancel",
+                     [](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(QVCNEWUSERDLG(0, "SALES"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The native procedures over the store that the client's commands call.
+#include <cstdlib>
 #include <random>
 
 #include "engine/engine.h"
@@ -95,6 +96,21 @@ void register_core_procedures(Engine& e) {
     e.register_native("LIST_USERS", [](NativeCall& c) {
         for (const auto& u : c.engine.store().users(c.session.database))
             c.results.push_back(u.name + qv::FIELD_MARK + std::to_string(u.level));
+    });
+    // ADD_DB_USER database, user, login text, level: a SYSPROG user, or a user
+    // of level 2 or more of that database, adds a new user.
+    e.register_native("ADD_DB_USER", [](NativeCall& c) {
+        need_args(c, 3, "ADD_DB_USER");
+        Store& s = c.engine.store();
+        const std::string db = upper(c.arg(1)), user = upper(c.arg(2));
+        const auto me = s.user(db, c.session.user);
+        if (!s.user("SYSPROG", c.session.user) && !(me && me->level >= 2))
+            throw ProcError{"SSP331 " + c.session.user + " may not add users to " + db};
+        if (user.empty()) throw ProcError{"SSP332 A user needs a name"};
+        if (s.user(db, user)) throw ProcError{"SSP330 User " + user + " exists in " + db};
+        const int level = c.arg(4).empty() ? 1 : std::atoi(c.arg(4).c_str());
+        c.engine.add_user(db, user, c.engine.password_of(user, c.arg(3)), level);
+        c.results.push_back("1");
     });
     e.register_native("LIST_DATABASES",
                       [](NativeCall& c) { c.results = c.engine.store().databases(); });

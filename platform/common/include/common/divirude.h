@@ -99,6 +99,9 @@ win::BOOL QVCSELECTLISTITEM(win::HWND window, int id, const char* text, win::WOR
 win::BOOL QVCFINDCOMBOITEM(win::HWND window, int id, const char* text, win::WORD flag, int* index);
 win::BOOL QVCSELECTCOMBOITEM(win::HWND window, int id, const char* text, win::WORD flag,
                              int* index);
+// The New User dialog: a user name, the password twice and a level for the
+// database; nonzero when the engine added the user.
+win::BOOL QVCNEWUSERDLG(win::HWND owner, const char* database);
 // Removes the selected items of a list box (every selected one of a
 // multiple-selection list).
 void QVCDELETESELITEMS(win::HWND window, int id, const char* reserved);
