@@ -78,3 +78,51 @@ TEST_F(Hooks, ChainsCallOnAndJournalHooksAreSystemWide) {
     EXPECT_TRUE(UnhookWindowsHookEx(first));
     EXPECT_FALSE(hooks::installed(WH_JOURNALPLAYBACK));
 }
+
+namespace {
+// Plays "Ab": A down and up, then Shift held over B after a pause of 100 ms.
+const EVENTMSG kEvents[] = {
+    {WM_KEYDOWN, 'A' | (0x1E << 8), 1, 0}, {WM_KEYUP, 'A' | (0x1E << 8), 1, 0},
+    {WM_KEYDOWN, VK_SHIFT, 1, 100},        {WM_KEYDOWN, 'B' | (0x30 << 8), 1, 100},
+    {WM_KEYUP, 'B' | (0x30 << 8), 1, 100}, {WM_KEYUP, VK_SHIFT, 1, 100},
+};
+std::size_t next_event = 0;
+DWORD started = 0;
+
+LRESULT playback(int code, WPARAM, LPARAM lParam) {
+    if (code == HC_SKIP) {
+        if (++next_event == std::size(kEvents)) UnhookWindowsHook(WH_JOURNALPLAYBACK, playback);
+        return 0;
+    }
+    if (code != HC_GETNEXT) return 0;
+    *reinterpret_cast<EVENTMSG*>(lParam) = kEvents[next_event];
+    const DWORD at = started + kEvents[next_event].time;
+    const DWORD now = GetTickCount();
+    return at > now ? static_cast<LRESULT>(at - now) : 0;
+}
+}  // namespace
+
+TEST_F(Hooks, JournalPlaybackTypesIntoTheFocusWindow) {
+    HWND w = qvtest::create_test_window("Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    std::string typed;
+    qvtest::on_message(w, [&](HWND, UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_CHAR) typed += static_cast<char>(wParam);
+        return std::nullopt;
+    });
+    next_event = 0;
+    started = GetTickCount();
+    SetWindowsHook(WH_JOURNALPLAYBACK, playback);
+    MSG m;
+    while (hooks::installed(WH_JOURNALPLAYBACK) || PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) {
+        if (!GetMessage(&m, 0, 0, 0)) break;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(typed, "aB");
+    EXPECT_EQ(GetTickCount(), 100u);  // the pause passed on the clock
+    EXPECT_EQ(hooks::played_events().size(), 6u);
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+    const auto keys = qvtest::logged(w, {WM_KEYDOWN});
+    EXPECT_EQ(keys.size(), 3u);
+    DestroyWindow(w);
+}

@@ -3,8 +3,15 @@
 // with the loop's MSGF_ code and lParam pointing at the MSG; a hook answering
 // nonzero takes the message, which is then not dispatched. The journal hooks
 // keep the same chain; the input pump calls WH_JOURNALPLAYBACK with HC_GETNEXT
-// and HC_SKIP (lParam points at an EVENTMSG).
+// and HC_SKIP (lParam points at an EVENTMSG): whenever a task reads its queue
+// the next event is asked for; a nonzero answer is the time to wait before it
+// (the clock moves on), 0 plays it: a key goes to the focus window (the active
+// one when none has the focus), a mouse event (paramL, paramH: screen x, y) to
+// the window under the point or the capture; the key table follows, and the
+// message is posted to the window's task before HC_SKIP moves the hook on.
 #pragma once
+
+#include <vector>
 
 #include "win/messages.h"
 #include "win/types.h"
@@ -67,6 +74,9 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 BOOL CallMsgFilter(MSG* msg, int code);
 
 namespace hooks {
+// The events a WH_JOURNALPLAYBACK hook played, as the hook gave them (for golden
+// tests of key strings); cleared by desktop::reset.
+const std::vector<EVENTMSG>& played_events();
 // Calls the chain of `type` from its head; answers 0 when it is empty.
 LRESULT call_chain(int type, int code, WPARAM wParam, LPARAM lParam);
 bool installed(int type);

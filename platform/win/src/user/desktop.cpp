@@ -64,6 +64,7 @@ void reset_state() {
     s.hooks.clear();
     s.in_send.clear();
     loop_stack().clear();
+    journal_reset();
 }
 
 }  // namespace user

@@ -24,6 +24,11 @@ bool idle_advance();
 // One wait of a loop with nothing to read: the user agent acts, or the clock
 // moves on to the next timer. False when nothing can ever arrive.
 bool wait_step(const LoopContext& loop);
+// Journal playback (journal.cpp).
+bool journal_step();
+bool journal_due(DWORD* when);
+bool journal_installed();
+void journal_reset();
 // PeekMessage without offering the user agent a turn.
 bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle);
 // Set when the last GetMessage ended because nothing could ever arrive.

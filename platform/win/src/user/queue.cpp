@@ -194,6 +194,13 @@ void ReplyMessage(LRESULT) {}
 namespace user {
 
 bool wait_step(const LoopContext& loop) {
+    // Playback that waits for its next event: the time passes.
+    DWORD journal = 0;
+    if (journal_due(&journal)) {
+        wait_until(journal);
+        return true;
+    }
+    if (journal_installed() && (journal_step() || journal_due(&journal))) return true;
     if (user_agent().idle(loop.modal, loop.kind)) return true;
     // Time passes until the next timer falls due.
     DWORD due = 0;
@@ -208,6 +215,7 @@ bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_id
     MSG scratch;
     if (!msg) msg = &scratch;
     const HTASK self = GetCurrentTask();
+    journal_step();
     if (!(remove & PM_NOYIELD)) yield_to_others(self);
     const bool take = (remove & PM_REMOVE) != 0;
     if (read(self, msg, hwnd, first, last, take)) return true;
