@@ -21,6 +21,7 @@ struct ComboState : desktop::WindowObject {
     bool focus = false;
     bool extended_ui = false;
     int field_height = 0;
+    DWORD list_scroll = 0;
     FontSlot font;
 };
 
@@ -139,15 +140,20 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ComboState* s = state(hwnd);
     if (!s && msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-        case WM_NCCREATE:
+        case WM_NCCREATE: {
             desktop::set_window_object(hwnd, std::make_unique<ComboState>());
+            // Scroll bars asked of a combo box are its list's.
+            const LONG st = GetWindowLong(hwnd, GWL_STYLE);
+            state(hwnd)->list_scroll = static_cast<DWORD>(st) & (WS_VSCROLL | WS_HSCROLL);
+            SetWindowLong(hwnd, GWL_STYLE, st & ~static_cast<LONG>(WS_VSCROLL | WS_HSCROLL));
             break;
+        }
         case WM_CREATE: {
             const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
             const DWORD st = style_of(hwnd);
             const HINSTANCE inst = cs ? cs->hInstance : 0;
             // The list takes the combo box's sorting and owner-drawing.
-            DWORD list_style = WS_VSCROLL | WS_BORDER | LBS_NOTIFY;
+            DWORD list_style = s->list_scroll | WS_BORDER | LBS_NOTIFY;
             if (st & CBS_SORT) list_style |= LBS_SORT;
             if (st & CBS_HASSTRINGS) list_style |= LBS_HASSTRINGS;
             if (st & CBS_OWNERDRAWFIXED) list_style |= LBS_OWNERDRAWFIXED;

@@ -27,13 +27,10 @@ HBRUSH ctl_color(HWND hwnd, HDC dc, int kind) {
     if (parent)
         b = static_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLOR, dc, MAKELPARAM(hwnd, kind)));
     if (b && IsGDIObject(b) == OBJ_BRUSH) return b;
+    // The platform's defaults: window text on the window colour, for every kind.
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc,
-               GetSysColor(kind == CTLCOLOR_BTN || kind == CTLCOLOR_STATIC || kind == CTLCOLOR_DLG
-                               ? COLOR_BTNFACE
-                               : COLOR_WINDOW));
-    return static_cast<HBRUSH>(GetStockObject(
-        kind == CTLCOLOR_EDIT || kind == CTLCOLOR_LISTBOX ? WHITE_BRUSH : LTGRAY_BRUSH));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
 }
 
 TEXTMETRIC metrics_of(HFONT font) {

@@ -124,8 +124,6 @@ bool paint_class_background(HWND hwnd, HDC dc) {
     return true;
 }
 
-bool write_window_png(HWND hwnd, const std::string& path);
-
 }  // namespace win::gdi
 
 namespace win {
