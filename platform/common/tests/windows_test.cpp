@@ -108,4 +108,31 @@ TEST_F(CommonWindows, TheNewUserDialogAddsAUserWithAHashedPassword) {
     EXPECT_FALSE(QVCNEWUSERDLG(0, "SALES"));
 }
 
+TEST_F(CommonWindows, BrowseDirectoryTakesOnlyExistingDirectories) {
+    std::filesystem::create_directories(drive_c() / "Data" / "Sub");
+    char buffer[512] = "C:\\DATA";
+    auto type = [](const char* path) {
+        return [=](HWND dlg) {
+            SetDlgItemText(dlg, 101, path);
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        };
+    };
+    user().when_idle(MSGF_DIALOGBOX, "check the start and type a missing directory", [](HWND dlg) {
+        char shown[64];
+        GetDlgItemText(dlg, 101, shown, sizeof shown);
+        EXPECT_STREQ(shown, "C:\\DATA");
+        SetDlgItemText(dlg, 101, "C:\\NOWHERE");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    user().answer_message_box("The directory does not exist.", IDOK, "Pick");
+    user().when_idle(MSGF_DIALOGBOX, "type an existing one", type("c:/data/sub"));
+    EXPECT_TRUE(QVCBROWSEDIRECTORY(0, "Pick", buffer));
+    EXPECT_STREQ(buffer, "C:\\DATA\\SUB");
+    user().when_idle(MSGF_DIALOGBOX, "cancel",
+                     [](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(QVCBROWSEDIRECTORY(0, "Pick", buffer));
+    EXPECT_STREQ(buffer, "C:\\DATA\\SUB");
+    EXPECT_FALSE(QVCBROWSEDIRECTORY(0, "Pick", nullptr));
+}
+
 }  // namespace

@@ -99,6 +99,9 @@ win::BOOL QVCSELECTLISTITEM(win::HWND window, int id, const char* text, win::WOR
 win::BOOL QVCFINDCOMBOITEM(win::HWND window, int id, const char* text, win::WORD flag, int* index);
 win::BOOL QVCSELECTCOMBOITEM(win::HWND window, int id, const char* text, win::WORD flag,
                              int* index);
+// Asks for a directory, starting from the 512-byte buffer's path; nonzero
+// when one was chosen (written back into the buffer in full DOS form).
+win::BOOL QVCBROWSEDIRECTORY(win::HWND owner, const char* title, char* buffer);
 // The New User dialog: a user name, the password twice and a level for the
 // database; nonzero when the engine added the user.
 win::BOOL QVCNEWUSERDLG(win::HWND owner, const char* database);
