@@ -443,3 +443,49 @@ TEST_F(ReportFixture, DatabasesAndTablesOfferedToTheDesigner) {
 
 }  // namespace
 }  // namespace tpl_test
+
+namespace tpl_test {
+namespace {
+
+TEST_F(ReportFixture, OpeningWithAModeKeepsTheStoredFieldsAndLinksTheirDescriptors) {
+    const DWORD job = new_report();
+    const DWORD cust = add_table(job, "SRV\tCUST", 3);
+    const DWORD name = field_id(job, cust, "NAME");
+    put_box(job, name);
+    ASSERT_EQ(TPLWRITEREPORT(job, path("server.rpt").c_str()), 1);
+    const DWORD opened = keep(DOOPENREPORT(path("server.rpt").c_str(), 0, 1, nullptr, nullptr, 0));
+    ASSERT_NE(opened, 0u);
+    tagJOBREC* j = GETJOB(opened);
+    tagTABLEREC* tr = j->tables->record.get();
+    ASSERT_EQ(+tr->storedCount, 1);
+    auto* desc = at<tagCOLDESCREC>(at<FARPTR>(tr->storedDesc)[0]);
+    EXPECT_STREQ(desc->name, "NAME");
+    ASSERT_NE(FARPTR{desc->node.v}, 0u);
+    EXPECT_EQ(rpt::far_text(reinterpret_cast<tagDBFIELDREC*>(desc->node->record.get())->name.v),
+              "NAME");
+    // Only the field the box needs came back: the data engine was not asked.
+    Found f;
+    TPLENUMDBFIELDS(opened, j->tables->record->id, collect, user_of(f));
+    EXPECT_EQ(f.records.size(), 1u);
+}
+
+TEST_F(ReportFixture, LoadColumnDescArrayFillsTheFirstEmptyStoredDescriptor) {
+    const DWORD job = new_report();
+    tagJOBREC* j = GETJOB(job);
+    const FARPTR np = add_table_node(j);
+    tagTABLENODE* t = at<tagTABLENODE>(np);
+    t->record->storedCount = 2;
+    tagCOLDESCREC d{};
+    std::strcpy(d.name, "FIRST");
+    EXPECT_EQ(LOADCOLUMNDESCARRAY(0, 0, 0, 0, &d, 0, t), 1);
+    // The array was made, but holds no descriptors to copy into.
+    ASSERT_NE(+t->record->storedDesc, 0u);
+    auto* list = at<FARPTR>(t->record->storedDesc);
+    for (int i = 0; i < 2; ++i) list[i] = rpt::far_alloc(sizeof(tagCOLDESCREC));
+    std::strcpy(at<tagCOLDESCREC>(list[0])->name, "TAKEN");
+    EXPECT_EQ(LOADCOLUMNDESCARRAY(0, 0, 0, 0, &d, 0, t), 1);
+    EXPECT_STREQ(at<tagCOLDESCREC>(list[1])->name, "FIRST");
+}
+
+}  // namespace
+}  // namespace tpl_test
