@@ -162,6 +162,18 @@ TEST(VekcomMessages, HundredSlotsPerProcedure) {
     EXPECT_EQ(c.message(), "line 102 : Out of memory, too many variables defined\r\n");
 }
 
+TEST(VekcomMessages, ThousandthIdentifierRunsOut) {
+    std::string body;
+    for (int i = 0; i < 1000; ++i) body += "l" + std::to_string(i) + ":\n";
+    Compiled c = compile_text("SUB main\n" + body + "END SUB\n");
+    EXPECT_NE(c.message().find(": Out of identifier storage space\r\n"), std::string::npos)
+        << c.message();
+    body.clear();
+    for (int i = 0; i < 900; ++i) body += "l" + std::to_string(i) + ":\n";
+    EXPECT_EQ(
+        compile_text("SUB main\n" + body + "END SUB\nSUB again\n" + body + "END SUB\n").result, 0);
+}
+
 TEST(VekcomMessages, ScriptTooLarge) {
     std::string body;
     for (int i = 0; i < 4000; ++i) body += " x = x + 1\n";
