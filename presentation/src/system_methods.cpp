@@ -7,6 +7,7 @@
 #include "events.h"
 #include "next_part.h"
 #include "object_registry.h"
+#include "property_request.h"
 #include "qv/marks.h"
 #include "request_layer.h"
 
@@ -31,6 +32,10 @@ void PM_SYSTEMMETHOD(win::LPSTR text, win::WORD request) {
 
 void install_callback_answerers() {
     set_callback_answerer('U', PM_SYSTEMMETHOD);
+    set_callback_answerer(
+        'G', [](win::LPSTR text, win::WORD request) { PM_PROPERTYREQUEST(text, request, PR_GET); });
+    set_callback_answerer(
+        'S', [](win::LPSTR text, win::WORD request) { PM_PROPERTYREQUEST(text, request, PR_SET); });
 }
 
 }  // namespace quorvue
