@@ -24,15 +24,20 @@ TEST(EngineBig, ArgumentsPushedAsTheDebuggerDoesReachARoutine) {
     eng.procedure("SHOWN", "PROCEDURE SHOWN\nRETURN 1");
     ASSERT_NE(eng.open_session(), 0);
     const FARPTR state = BIGGETENGINESTATE();
-    auto* top = static_cast<FARPTR*>(BIGADDRESS(state + 342, 4));
-    ASSERT_NE(top, nullptr);
-    const FARPTR before = *top;
+    // The stack top at +342 is not aligned: it is read and written as bytes.
+    void* top_at = BIGADDRESS(state + 342, 4);
+    ASSERT_NE(top_at, nullptr);
+    FARPTR top;
+    std::memcpy(&top, top_at, 4);
+    const FARPTR before = top;
     // A string argument: make the string, put its bytes, move the top up.
-    BIGMAKESTRING(*top, 5);
-    BIGPUTBYTES(*top, 0, "SHOWN", 5);
-    *top += 16;
+    BIGMAKESTRING(top, 5);
+    BIGPUTBYTES(top, 0, "SHOWN", 5);
+    top += 16;
+    std::memcpy(top_at, &top, 4);
     EXPECT_EQ(BIGCALLBYNAME("HLV_LOADREC", 1), 0);
-    EXPECT_EQ(*top, before);
+    std::memcpy(&top, top_at, 4);
+    EXPECT_EQ(top, before);
     FARPTR context;
     std::memcpy(&context, BIGADDRESS(state + 354, 4), 4);
     EXPECT_EQ(text_of(context + 608), "PROCEDURE SHOWN\xFERETURN 1");
