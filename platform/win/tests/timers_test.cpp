@@ -2,6 +2,7 @@
 
 #include "qvtest/desktop_test.h"
 #include "qvtest/test_window.h"
+#include "win/tasks.h"
 #include "win/user.h"
 
 using namespace win;
@@ -68,4 +69,28 @@ TEST_F(Timers, DestroyingTheWindowKillsItsTimers) {
     DestroyWindow(w);
     EXPECT_EQ(diag::live_timers(), 0u);
     EXPECT_EQ(SetTimer(w, 5, 10, nullptr), 0u);
+}
+
+TEST_F(Timers, AnotherTasksTimerFiresWhileThisTaskWaits) {
+    const HTASK monitor = tasks::create_task("MONITOR.EXE");
+    HWND theirs = tasks::run_as(monitor, [] {
+        HWND w = qvtest::create_test_window("Monitor");
+        SetTimer(w, 1, 100, nullptr);
+        return w;
+    });
+    HWND mine = qvtest::create_test_window("Mine");
+    SetTimer(mine, 9, 250, nullptr);
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_TIMER) {
+            KillTimer(mine, 9);
+            PostQuitMessage(0);
+        }
+        DispatchMessage(&m);
+    }
+    // Ours at 250; theirs at 100 and 200, handled for that task while ours waited.
+    EXPECT_EQ(qvtest::logged(theirs, {WM_TIMER}).size(), 2u);
+    EXPECT_EQ(GetTickCount(), 250u);
+    tasks::end_task(monitor, 0);
+    DestroyWindow(mine);
 }

@@ -114,7 +114,10 @@ LRESULT call_chain(int type, int code, WPARAM wParam, LPARAM lParam) {
 }
 
 bool installed(int type) {
-    return !chain(type).empty();
+    const HTASK task = GetCurrentTask();
+    for (const user::Hook& h : user::state().hooks)
+        if (h.type == type && (h.task == 0 || h.task == task)) return true;
+    return false;
 }
 
 }  // namespace hooks

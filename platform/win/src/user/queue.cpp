@@ -106,7 +106,7 @@ bool read(HTASK task, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
 // another task, is left alone.
 void yield_to_others(HTASK self) {
     static int depth = 0;
-    if (depth >= 8) return;
+    if (depth >= 8 || diag::live_tasks() == 0) return;
     ++depth;
     for (HTASK t : tasks::list()) {
         if (t == self || !IsTask(t)) continue;
