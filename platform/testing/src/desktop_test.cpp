@@ -58,6 +58,7 @@ ListenerInstaller installer;
 void DesktopTest::SetUp() {
     win::desktop::reset();
     win::clock::use_virtual(0);
+    win::clock::set_virtual_date({2000, 1, 1, 0, 0, 0, 6});
     scripted_user().clear();
     install_scripted_user();
     clear_message_log();

@@ -94,3 +94,18 @@ TEST_F(Timers, AnotherTasksTimerFiresWhileThisTaskWaits) {
     tasks::end_task(monitor, 0);
     DestroyWindow(mine);
 }
+
+TEST_F(Timers, TheDateMovesWithTheVirtualClock) {
+    clock::set_virtual_date({1994, 12, 31, 23, 59, 58, 0});
+    clock::DateTime t = clock::local_time();
+    EXPECT_EQ(t.year, 1994);
+    EXPECT_EQ(t.second, 58);
+    EXPECT_EQ(t.day_of_week, 6);  // a Saturday
+    clock::advance(2500);
+    t = clock::local_time();
+    EXPECT_EQ(t.year, 1995);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 1);
+    EXPECT_EQ(t.hour, 0);
+    EXPECT_EQ(t.second, 0);
+}

@@ -39,6 +39,22 @@ bool next_due(DWORD* when);
 // next timer or by one tick (55 ms), so polling loops that wait for the time to
 // pass (sleep, time-outs) finish. Off unless switched on.
 void set_idle_advance(bool on);
+
+// The date and time of day the desktop shows (what DOS and the C run time
+// answer a program): the machine's local time in normal runs; with the virtual
+// clock, the date set here (1 January 2000, 00:00:00 unless set) moving on as
+// the clock advances.
+struct DateTime {
+    int year;
+    int month;  // 1-12
+    int day;    // 1-31
+    int hour;
+    int minute;
+    int second;
+    int day_of_week;  // 0 Sunday .. 6 Saturday
+};
+DateTime local_time();
+void set_virtual_date(const DateTime& start);
 constexpr DWORD kTick = 55;
 }  // namespace clock
 
