@@ -6,8 +6,12 @@
 // and calls of the built-in functions below (aggregates included).
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "reporting/modules.h"
 
@@ -283,6 +287,331 @@ class Compiler {
     std::string error_;
 };
 
+// ---- running scripts ----------------------------------------------------
+
+struct Value {
+    bool text = false;
+    double num = 0;
+    std::string str;
+};
+
+// Now as a day serial: days from 30 December 1899 and the time of day.
+double serial_now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const long long days = static_cast<long long>(std::floor((t + local.tm_gmtoff) / 86400.0));
+    return 25569.0 + static_cast<double>(days) +
+           (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+}
+
+std::string lower(std::string_view s) {
+    std::string l(s);
+    for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return l;
+}
+
+class Evaluator {
+  public:
+    Evaluator(tagJOBREC* job, std::string_view s) : job_(job), s_(s) {}
+
+    bool run(Value& out) {
+        skip();
+        out = expr();
+        skip();
+        return ok_ && pos_ == s_.size();
+    }
+
+    Value aggregate_arg;
+    bool aggregate_cond = true;
+
+  private:
+    void skip() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+    }
+    bool word(const char* w) {
+        skip();
+        const std::size_t n = std::strlen(w);
+        if (pos_ + n <= s_.size() && ieq(s_.substr(pos_, n), w) &&
+            (pos_ + n == s_.size() ||
+             !(std::isalnum(static_cast<unsigned char>(s_[pos_ + n])) || s_[pos_ + n] == '_'))) {
+            pos_ += n;
+            return true;
+        }
+        return false;
+    }
+    bool sym(const char* w) {
+        skip();
+        const std::size_t n = std::strlen(w);
+        if (s_.substr(pos_, n) == w) {
+            pos_ += n;
+            return true;
+        }
+        return false;
+    }
+    static Value num(double v) { return Value{false, v, {}}; }
+    static Value txt(std::string s) { return Value{true, 0, std::move(s)}; }
+    static Value truth(bool b) { return num(b ? -1 : 0); }
+    static bool truthy(const Value& v) { return v.text ? !v.str.empty() : v.num != 0; }
+    static std::string as_text(const Value& v) {
+        if (v.text) return v.str;
+        char b[64];
+        std::snprintf(b, sizeof b, "%.15g", v.num);
+        return b;
+    }
+    static double as_num(const Value& v) {
+        return v.text ? std::strtod(v.str.c_str(), nullptr) : v.num;
+    }
+
+    Value expr() {
+        Value v = conj();
+        while (ok_ && word("Or")) {
+            const Value r = conj();
+            v = truth(truthy(v) || truthy(r));
+        }
+        return v;
+    }
+    Value conj() {
+        Value v = neg();
+        while (ok_ && word("And")) {
+            const Value r = neg();
+            v = truth(truthy(v) && truthy(r));
+        }
+        return v;
+    }
+    Value neg() {
+        if (word("Not")) return truth(!truthy(neg()));
+        return cmp();
+    }
+    Value cmp() {
+        Value v = concat();
+        for (const char* op : {"<=", ">=", "<>", "=", "<", ">"}) {
+            if (!sym(op)) continue;
+            const Value r = concat();
+            int c;
+            if (v.text && r.text)
+                c = v.str < r.str ? -1 : v.str > r.str ? 1 : 0;
+            else
+                c = as_num(v) < as_num(r) ? -1 : as_num(v) > as_num(r) ? 1 : 0;
+            const std::string o = op;
+            if (o == "=") return truth(c == 0);
+            if (o == "<>") return truth(c != 0);
+            if (o == "<") return truth(c < 0);
+            if (o == ">") return truth(c > 0);
+            if (o == "<=") return truth(c <= 0);
+            return truth(c >= 0);
+        }
+        return v;
+    }
+    Value concat() {
+        Value v = add();
+        while (ok_ && sym("&")) {
+            const Value r = add();
+            v = txt(as_text(v) + as_text(r));
+        }
+        return v;
+    }
+    Value add() {
+        Value v = mul();
+        for (;;) {
+            if (sym("+")) {
+                const Value r = mul();
+                v = v.text && r.text ? txt(v.str + r.str) : num(as_num(v) + as_num(r));
+            } else if (sym("-")) {
+                v = num(as_num(v) - as_num(mul()));
+            } else {
+                return v;
+            }
+        }
+    }
+    Value mul() {
+        Value v = unary();
+        for (;;) {
+            if (sym("*")) {
+                v = num(as_num(v) * as_num(unary()));
+            } else if (sym("/")) {
+                const double d = as_num(unary());
+                v = num(d == 0 ? 0 : as_num(v) / d);
+            } else {
+                return v;
+            }
+        }
+    }
+    Value unary() {
+        if (sym("-")) return num(-as_num(unary()));
+        return primary();
+    }
+    Value primary() {
+        skip();
+        if (pos_ >= s_.size()) return fail();
+        const char c = s_[pos_];
+        if (c == '(') {
+            ++pos_;
+            Value v = expr();
+            if (!sym(")")) return fail();
+            return v;
+        }
+        if (c == '"') {
+            const std::size_t end = s_.find('"', pos_ + 1);
+            if (end == std::string_view::npos) return fail();
+            Value v = txt(std::string(s_.substr(pos_ + 1, end - pos_ - 1)));
+            pos_ = end + 1;
+            return v;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+            const std::size_t start = pos_;
+            while (pos_ < s_.size() &&
+                   (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.'))
+                ++pos_;
+            return num(std::strtod(std::string(s_.substr(start, pos_ - start)).c_str(), nullptr));
+        }
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            const std::size_t start = pos_;
+            while (pos_ < s_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' ||
+                    s_[pos_] == '-' || s_[pos_] == '$' || s_[pos_] == '%'))
+                ++pos_;
+            const std::string_view name = s_.substr(start, pos_ - start);
+            if (pos_ < s_.size() && s_[pos_] == '!') {
+                ++pos_;
+                const std::size_t fs = pos_;
+                while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) ||
+                                            s_[pos_] == '_' || s_[pos_] == '-'))
+                    ++pos_;
+                return field(name, s_.substr(fs, pos_ - fs));
+            }
+            skip();
+            if (pos_ < s_.size() && s_[pos_] == '(') return call(name);
+            return field({}, name);
+        }
+        return fail();
+    }
+    Value call(std::string_view name) {
+        ++pos_;
+        std::vector<Value> args;
+        if (!sym(")")) {
+            do args.push_back(expr());
+            while (ok_ && sym(","));
+            if (!sym(")")) return fail();
+        }
+        auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value{}; };
+        const std::string n = lower(name);
+        if (n == "now") return num(serial_now());
+        if (n == "date") return num(std::floor(serial_now()));
+        if (n == "time$" || n == "date$") {
+            const double now = serial_now();
+            const long secs = static_cast<long>((now - std::floor(now)) * 86400 + 0.5);
+            char b[64];
+            std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld", secs / 3600, (secs / 60) % 60,
+                          secs % 60);
+            return txt(b);
+        }
+        if (n == "timevalue") {
+            int h = 0, m = 0, sec = 0;
+            std::sscanf(as_text(arg(0)).c_str(), "%d:%d:%d", &h, &m, &sec);
+            return num((h * 3600 + m * 60 + sec) / 86400.0);
+        }
+        if (n == "datevalue") return num(as_num(arg(0)));
+        if (n == "page") return num(0);
+        if (n == "str$") return txt(as_text(arg(0)));
+        if (n == "val") return num(as_num(arg(0)));
+        if (n == "len") return num(static_cast<double>(as_text(arg(0)).size()));
+        if (n == "ucase$" || n == "lcase$") {
+            std::string t = as_text(arg(0));
+            for (char& ch : t)
+                ch =
+                    static_cast<char>(n == "ucase$" ? std::toupper(static_cast<unsigned char>(ch))
+                                                    : std::tolower(static_cast<unsigned char>(ch)));
+            return txt(t);
+        }
+        if (n == "trim$") {
+            std::string t = as_text(arg(0));
+            while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            return txt(t);
+        }
+        if (n == "left$" || n == "right$") {
+            const std::string t = as_text(arg(0));
+            const std::size_t k =
+                std::min(t.size(), static_cast<std::size_t>(std::max(0.0, as_num(arg(1)))));
+            return txt(n == "left$" ? t.substr(0, k) : t.substr(t.size() - k));
+        }
+        if (n == "mid$") {
+            const std::string t = as_text(arg(0));
+            const std::size_t from = static_cast<std::size_t>(std::max(1.0, as_num(arg(1)))) - 1;
+            const std::size_t k = args.size() > 2
+                                      ? static_cast<std::size_t>(std::max(0.0, as_num(arg(2))))
+                                      : t.size();
+            return txt(from < t.size() ? t.substr(from, k) : std::string());
+        }
+        if (n == "abs") return num(std::fabs(as_num(arg(0))));
+        if (n == "int") return num(std::floor(as_num(arg(0))));
+        if (n == "round") {
+            const double p = std::pow(10.0, args.size() > 1 ? as_num(arg(1)) : 0);
+            return num(std::round(as_num(arg(0)) * p) / p);
+        }
+        if (n == "iif") return truthy(arg(0)) ? arg(1) : arg(2);
+        if (n == "year" || n == "month" || n == "day") {
+            // Day serial to the Gregorian date.
+            const long long z = static_cast<long long>(std::floor(as_num(arg(0)))) - 25569 + 719468;
+            const long long era = (z >= 0 ? z : z - 146096) / 146097;
+            const long long doe = z - era * 146097;
+            const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+            const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+            const long long mp = (5 * doy + 2) / 153;
+            const long long d = doy - (153 * mp + 2) / 5 + 1;
+            const long long m = mp < 10 ? mp + 3 : mp - 9;
+            const long long y = yoe + era * 400 + (m <= 2);
+            return num(static_cast<double>(n == "year" ? y : n == "month" ? m : d));
+        }
+        // Aggregates give the argument's value for this record; the field that
+        // holds the script accumulates it.
+        aggregate_arg = arg(0);
+        aggregate_cond = args.size() > 1 ? truthy(arg(1)) : true;
+        return arg(0);
+    }
+    Value field(std::string_view table, std::string_view name) {
+        for (tagOBJNODE* n = job_ ? job_->objects.get() : nullptr; n; n = n->next.get()) {
+            tagTPLOBJREC* r = n->record.get();
+            if (!r) continue;
+            FARPTR fname = 0;
+            SHORT type = 0;
+            if (r->kind == kKindDbField) {
+                auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
+                if (!table.empty()) {
+                    auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
+                    tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
+                    if (!tr || !ieq(table_part(far_text(tr->name.v)), table)) continue;
+                }
+                fname = f->name.v;
+                type = f->dataType;
+            } else if (table.empty() && (r->kind == kKindCalcField || r->kind == kKindBuiltIn ||
+                                         r->kind == kKindSummary)) {
+                auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
+                fname = f->name.v;
+                type = f->dataType;
+            } else {
+                continue;
+            }
+            if (!ieq(far_text(fname), name)) continue;
+            tagEVALREC* ev = n->eval.get();
+            if (type == 1 || type == 2 || type == 10 || type == 16)
+                return txt(std::string(far_text(ev->text.v)));
+            return num(ev->value);
+        }
+        return fail();
+    }
+    Value fail() {
+        ok_ = false;
+        return Value{};
+    }
+
+    tagJOBREC* job_;
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
 }  // namespace
 
 int VKBSELECTJOB(tagJOBREC* job) {
@@ -294,8 +623,67 @@ tagJOBREC* vkb_selected_job() {
     return g_selected;
 }
 
-int VKBRUNSCRIPT(tagJOBREC*, FARPTR, tagOBJNODE*) {
-    return 0;
+// Runs a compiled script: with a node, the field's value goes into its
+// evaluation block (aggregates accumulate); without, the report filter's
+// verdict goes into byte 24 of the print state (non-zero skips the record).
+int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
+    const auto* code = static_cast<const BYTE*>(far_resolve(compiled));
+    if (!code || far_size(compiled) < 6) return 0;
+    const std::size_t len = std::min<std::size_t>(peek<WORD>(code, 4), far_size(compiled) - 6);
+    const std::string_view text(reinterpret_cast<const char*>(code + 6), len);
+    Evaluator e(job, text);
+    Value v;
+    const bool ok = e.run(v);
+    if (!node) {
+        BYTE* state = job ? job->printState.get() : nullptr;
+        if (state && far_size(job->printState.v) > 24)
+            state[24] = ok && (v.text ? !v.str.empty() : v.num != 0) ? 0 : 1;
+        return ok ? 1 : 0;
+    }
+    tagEVALREC* ev = node->eval.get();
+    if (!ev || !ok) return 0;
+    if (ev->aggFlag == 0x8000) {
+        // Aggregates: running sum (120), sum of squares (128) and count (136).
+        if (!e.aggregate_cond) return 1;
+        const Value& a = e.aggregate_arg;
+        const double x = a.text ? std::strtod(a.str.c_str(), nullptr) : a.num;
+        std::string_view s = text;
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        std::string head = lower(s.substr(0, s.find('(')));
+        for (const std::string suffix : {"cond", "report"})
+            if (head.size() > suffix.size() &&
+                head.compare(head.size() - suffix.size(), std::string::npos, suffix) == 0)
+                head.resize(head.size() - suffix.size());
+        const bool first = ev->counter == 0;
+        ev->counter = static_cast<SHORT>(ev->counter + 1);
+        if (head == "min") {
+            ev->work1 = first ? x : std::min<double>(ev->work1, x);
+        } else if (head == "max") {
+            ev->work1 = first ? x : std::max<double>(ev->work1, x);
+        } else {
+            ev->work1 = ev->work1 + x;
+            ev->work2 = ev->work2 + x * x;
+        }
+        const double n = ev->counter;
+        if (head == "sum" || head == "min" || head == "max") {
+            ev->value = ev->work1;
+        } else if (head == "avg") {
+            ev->value = ev->work1 / n;
+        } else if (head == "count") {
+            ev->value = n;
+        } else {
+            const double var = n > 1 ? (ev->work2 - ev->work1 * ev->work1 / n) / (n - 1) : 0;
+            ev->value = head == "stddev" ? std::sqrt(std::max(var, 0.0)) : var;
+        }
+        return 1;
+    }
+    if (v.text) {
+        far_free(ev->text.v);
+        ev->text.v = far_strdup(v.str);
+    } else {
+        ev->value = v.num;
+    }
+    return 1;
 }
 
 int VKBWRITESCRIPT(ScriptFile& file, FARPTR text, FARPTR compiled) {

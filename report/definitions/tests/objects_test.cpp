@@ -489,3 +489,47 @@ TEST_F(ReportFixture, LoadColumnDescArrayFillsTheFirstEmptyStoredDescriptor) {
 
 }  // namespace
 }  // namespace tpl_test
+
+namespace tpl_test {
+namespace {
+
+TEST_F(ReportFixture, ScriptsRunOnTheFetchedValues) {
+    const DWORD job = new_report();
+    const DWORD orders = add_table(job, "C:\\DATA\\ORDERS.DBF", 1);
+    const DWORD twice = put_calc(job, "TWICE", "ORDERS!AMOUNT * 2");
+    const DWORD sum = put_calc(job, "TOTALAMOUNT", "Sum(ORDERS!AMOUNT)");
+    const DWORD big = put_calc(job, "BIG", "SumCond(AMOUNT, AMOUNT > 30)");
+    const DWORD label = put_calc(job, "LABEL", "\"n=\" & Str$(ORDERS!CUSTID)");
+    ASSERT_NE(label, 0u);
+    ASSERT_EQ(put_criteria(job, 0, "TOTAL > 100"), 1);
+    tagJOBREC* j = GETJOB(job);
+    rpt::VKBSELECTJOB(j);
+    auto node_of = [&](DWORD id) { return TPLGETOBJECT(job, id)->node.get(); };
+    auto code_of = [&](DWORD id) {
+        return FARPTR{reinterpret_cast<tagCALCFIELDREC*>(TPLGETOBJECT(job, id))->code.v};
+    };
+    tagCRITERIAREC filter{};
+    filter.kind = 0;
+    ASSERT_EQ(TPLGETCRITERIA(job, &filter), 1);
+    std::vector<double> doubled;
+    std::vector<int> skipped;
+    while (rpt::DQGETNEXTRECORD(j, nullptr, nullptr, 0, nullptr) == 0) {
+        rpt::VKBRUNSCRIPT(j, code_of(twice), node_of(twice));
+        doubled.push_back(+node_of(twice)->eval->value);
+        rpt::VKBRUNSCRIPT(j, code_of(sum), node_of(sum));
+        rpt::VKBRUNSCRIPT(j, code_of(big), node_of(big));
+        rpt::VKBRUNSCRIPT(j, code_of(label), node_of(label));
+        rpt::VKBRUNSCRIPT(j, filter.compiled.v, nullptr);
+        skipped.push_back(j->printState.get()[24]);
+    }
+    EXPECT_EQ(doubled, (std::vector<double>{100, 40, 140, 10}));
+    EXPECT_EQ(+node_of(sum)->eval->value, 145.0);
+    EXPECT_EQ(+node_of(sum)->eval->counter, 4);
+    EXPECT_EQ(+node_of(big)->eval->value, 120.0);
+    EXPECT_EQ(rpt::far_text(node_of(label)->eval->text.v), "n=3");
+    EXPECT_EQ(skipped, (std::vector<int>{0, 1, 0, 0}));
+    (void)orders;
+}
+
+}  // namespace
+}  // namespace tpl_test
