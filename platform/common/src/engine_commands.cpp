@@ -126,8 +126,15 @@ WORD QVCSESSIONCOMMANDEX(HSESSION session, const char* command, const char* row_
         std::vector<std::string> results;
         std::string output;
         RQSTSTATUS status = 0;
-        for (;;) {
-            if ((err = HCAPIPOLLREQUEST(r, &status)) != 0) break;
+        // HCAPIWAITREQUEST stops a procedure that never ends; the count of
+        // rounds stops one that never stops calling back.
+        for (int rounds = 0;; ++rounds) {
+            if (rounds == 100000) {
+                HCAPIRELEASEREQUEST(r);
+                if (error) *error = new_text("The command did not end");
+                return 4;
+            }
+            if ((err = HCAPIWAITREQUEST(r, &status)) != 0) break;
             if (status == engine::RQST_RESULTS) {
                 const WORD n = HCAPIGETRESULTCOUNT(r);
                 for (WORD i = 1; i <= n; ++i) results.push_back(value(r, i));

@@ -92,6 +92,10 @@ TEST_F(CommonEngine, CheckedAndSessionCommands) {
     EXPECT_EQ(QVCSESSIONCOMMAND(session_, "RUN WRITE_ROW 'T', 'K', 'w', 1", &answer), 3);
     EXPECT_EQ(take(answer), "1");
     EXPECT_NE(QVCSESSIONCOMMAND(777, "RUN LIST_USERS", nullptr), 3);
+    // A procedure that never ends is stopped.
+    eng_.procedure("FOREVER", "PROCEDURE FOREVER\nWHILE 1\nEND WHILE");
+    EXPECT_EQ(QVCSESSIONCOMMANDEX(session_, "RUN FOREVER", nullptr, nullptr, &answer, &error), 4);
+    EXPECT_EQ(take(error), "The procedure did not end; it was stopped");
 }
 
 TEST_F(CommonEngine, CheckEngineTellsBusyAndEnded) {
