@@ -7,6 +7,7 @@
 #include "qvtest/desktop_test.h"
 #include "win/atoms.h"
 #include "win/dos_paths.h"
+#include "win/files.h"
 #include "win/resources.h"
 #include "win/tasks.h"
 #include "win/window_constants.h"
@@ -208,4 +209,42 @@ TEST_F(Kernel, TemporaryFileNamesAndHeapFigures) {
     EXPECT_EQ(LocalCompact(0), 2000u);
     memory::set_local_heap_free(32768);
     EXPECT_GT(GlobalCompact(0), 65536u);
+}
+
+TEST_F(Kernel, FilesByDosPath) {
+    std::filesystem::create_directories(drive_c() / "bmps");
+    std::ofstream(drive_c() / "bmps" / "QvLogon.bmp", std::ios::binary) << "BM0123456789";
+    OFSTRUCT of;
+    dos::set_current_directory("C:\\");
+    EXPECT_EQ(OpenFile("hlvboot", &of, OF_PARSE), 0);
+    EXPECT_STREQ(of.szPathName, "C:\\HLVBOOT");
+    EXPECT_EQ(OpenFile("HLVBOOT", &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, 2u);
+    EXPECT_EQ(OpenFile("C:\\NODIR\\X", &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(of.nErrCode, 3u);
+    EXPECT_NE(OpenFile("BMPS\\QVLOGON.BMP", &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_STREQ(of.szPathName, "C:\\BMPS\\QVLOGON.BMP");
+    EXPECT_EQ(diag::live_files(), 0u);  // OF_EXIST closes again
+
+    const HFILE f = _lopen("c:\\bmps\\qvlogon.bmp", READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    char buf[32] = {};
+    EXPECT_EQ(_lread(f, buf, 2), 2u);
+    EXPECT_STREQ(buf, "BM");
+    EXPECT_EQ(_llseek(f, 0, 2), 12);
+    EXPECT_EQ(_llseek(f, 10, 0), 10);
+    EXPECT_EQ(_lread(f, buf, sizeof buf), 2u);                      // only what is there
+    EXPECT_EQ(_lwrite(f, "x", 1), static_cast<UINT>(HFILE_ERROR));  // opened for reading
+    EXPECT_EQ(_lclose(f), 0);
+    EXPECT_EQ(_lclose(f), HFILE_ERROR);
+    EXPECT_EQ(_lread(f, buf, 1), static_cast<UINT>(HFILE_ERROR));
+
+    const HFILE out = _lcreat("C:\\NEW.TXT", 0);
+    ASSERT_NE(out, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(out, "abc", 3), 3u);
+    _lclose(out);
+    EXPECT_EQ(std::filesystem::file_size(drive_c() / "NEW.TXT"), 3u);
+    EXPECT_EQ(OpenFile("C:\\NEW.TXT", &of, OF_DELETE), 1);
+    EXPECT_FALSE(std::filesystem::exists(drive_c() / "NEW.TXT"));
+    EXPECT_EQ(_lopen("C:\\..\\..\\etc\\passwd", READ), HFILE_ERROR);
 }
