@@ -73,6 +73,10 @@ void Engine::shut_down() {
 }
 
 void Engine::note(WORD request, std::string kind, std::string text) {
+    // A long-running engine keeps the newest entries only.
+    constexpr std::size_t kLogLimit = 100000;
+    if (log_.size() >= kLogLimit)
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2));
     log_.push_back({request, std::move(kind), std::move(text)});
 }
 
