@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "fixture.h"
+#include "internal.h"
 
 namespace tpl_test {
 namespace {
@@ -449,6 +450,82 @@ TEST_F(ReportFixture, QueryFilesWithLengthsThatDoNotFitAreRefusedAndChangeNothin
         .write(good.data(), static_cast<std::streamsize>(good.size()));
     EXPECT_EQ(QRYREADQUERY(job, path("good.qry").c_str()), 1);
     EXPECT_EQ(TPLTABLECOUNT(job), 1);
+}
+
+}  // namespace
+}  // namespace tpl_test
+
+namespace tpl_test {
+namespace {
+
+TEST_F(ReportFixture, TableItemsAreTheFirstTwoCharactersOfTheirNumber) {
+    const DWORD job = new_report();
+    const DWORD cust = add_table(job, "C:\\DATA\\CUST.DBF", 1);
+    const DWORD name = field_id(job, cust, "NAME");
+    put_box(job, name);
+    tagEVALREC* ev = TPLGETOBJECT(job, name)->node->eval.get();
+    ev->items[0] = 123;
+    ev->items[1] = 5;
+    ev->items[2] = -3;
+    ASSERT_EQ(QRYWRITEQUERY(job, path("items.qry").c_str()), 1);
+    std::ifstream in(path("items.qry"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string items = std::string("12") + std::string("5\0", 2) + "-3";
+    const auto at_ = bytes.find(items);
+    ASSERT_NE(at_, std::string::npos);
+    const DWORD other = keep(TPLNEWREPORT(nullptr));
+    ASSERT_EQ(QRYREADQUERY(other, path("items.qry").c_str()), 1);
+    const DWORD table = GETJOB(other)->tables->record->id;
+    tagEVALREC* back = TPLGETOBJECT(other, field_id(other, table, "NAME"))->node->eval.get();
+    EXPECT_EQ(+back->items[0], 12);
+    EXPECT_EQ(+back->items[1], 5);
+    EXPECT_EQ(+back->items[2], -3);
+}
+
+TEST_F(ReportFixture, ReaderSkipsUnknownRecordsAndReportsThePathItWasOpenedBy) {
+    const DWORD job = new_report();
+    put_section(job, rpt::kRoleDetail);
+    ASSERT_EQ(TPLWRITEREPORT(job, path("a.rpt").c_str()), 1);
+    std::ifstream in(path("a.rpt"), std::ios::binary);
+    std::vector<char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A record of type 77 without payload, right after the file header.
+    const char extra[6] = {77, 0, 0, 0, 0, 0};
+    b.insert(b.begin() + 20, extra, extra + 6);
+    rpt::poke<std::uint32_t>(b.data(), 16, rpt::peek<std::uint32_t>(b.data(), 16) + 6);
+    std::ofstream(path("copy.rpt"), std::ios::binary)
+        .write(b.data(), static_cast<std::streamsize>(b.size()));
+    const DWORD opened = keep(DOOPENREPORT(path("copy.rpt").c_str(), 0, 0, nullptr, nullptr, 0));
+    ASSERT_NE(opened, 0u);
+    EXPECT_EQ(rpt::far_text(GETJOB(opened)->reportHeader->fileName.v), path("copy.rpt"));
+    static int sections;
+    sections = 0;
+    TPLENUMSECTIONS(
+        opened, [](tagTPLSECREC*, DWORD) { ++sections; }, 0);
+    EXPECT_EQ(sections, 1);
+}
+
+TEST_F(ReportFixture, TablesOnTwoConnectionsAreFetchedTableByTable) {
+    exec("CREATE TABLE NOTES (ID INTEGER, NOTE TEXT);");
+    const DWORD job = new_report();
+    const DWORD cust = add_table(job, "C:\\DATA\\CUST.DBF", 1);
+    const DWORD notes = add_table(job, "C:\\DATA\\NOTES.TXT", 6);
+    tagJOBREC* j = GETJOB(job);
+    EXPECT_EQ(+j->printer->separateFetch, 1);
+    EXPECT_STREQ(TPLGETSQLQUERY(job), "SELECT CUST.ID, CUST.NAME FROM C:\\DATA\\CUST.DBF");
+    tagTABLENODE* second = find_table(j, notes);
+    tagCONNECTREC* conn = connection_of(second);
+    ASSERT_EQ(+conn->columnCount, 2);
+    EXPECT_EQ(at<FARPTR>(conn->columns)[0],
+              TPLGETOBJECT(job, field_id(job, notes, "ID"))->node.v + 0u);
+    EXPECT_EQ(+TPLGETOBJECT(job, field_id(job, notes, "NOTE"))->node->eval->column, 2);
+    (void)cust;
+}
+
+TEST_F(ReportFixture, QueryResultsAndQueryFilesAreNamedByTheirAlias) {
+    exec("CREATE TABLE SALES (ID INTEGER);");
+    const DWORD job = new_report();
+    add_table(job, "C:\\DATA\\SALES.QRY", 1);
+    EXPECT_STREQ(TPLGETSQLQUERY(job), "SELECT SALES.ID FROM SALES");
 }
 
 }  // namespace
