@@ -10,6 +10,7 @@
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "request_layer.h"
+#include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/controls.h"
 #include "win/input.h"
@@ -62,6 +63,10 @@ std::string event_parameters(HWND object, WORD type, WORD event) {
                 return item;
             }
             return {};
+        case EV_CREATE: {
+            // The start parameter, kept as the presentation server window's text.
+            return type == OT_WINDOW ? window_text(server_window()) : std::string();
+        }
         case EV_DBLCLK:
             return key_flag(VK_CONTROL) + qv::FIELD_MARK + key_flag(VK_SHIFT) + qv::FIELD_MARK +
                    (GetKeyState(VK_RBUTTON) < 0 ? "1" : "0");

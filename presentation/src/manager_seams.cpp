@@ -9,6 +9,7 @@
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/kernel.h"
+#include "win/menus.h"
 #include "win/user.h"
 
 namespace quorvue {
@@ -43,7 +44,7 @@ void release_manager() {
     managerFont = 0;
     // The menu bar that is not attached to the main window goes here; the
     // attached one goes with the window.
-    if (hMenuLevel0 && hMenuLevel0 != hMenuMain) seam::DestroyMenu(hMenuLevel0);
+    if (hMenuLevel0 && hMenuLevel0 != hMenuMain) win::DestroyMenu(hMenuLevel0);
     hMenuLevel0 = 0;
     free_login(appLogin);
 }

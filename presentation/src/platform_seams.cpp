@@ -9,21 +9,6 @@ namespace quorvue::seam {
 win::HICON LoadIcon(win::HINSTANCE, win::LPCSTR) {
     return 0;
 }
-win::HMENU LoadMenu(win::HINSTANCE, win::LPCSTR) {
-    return 0;
-}
-win::BOOL DestroyMenu(win::HMENU) {
-    return win::FALSE;
-}
-win::HMENU GetMenu(win::HWND) {
-    return 0;
-}
-win::HACCEL LoadAccelerators(win::HINSTANCE, win::LPCSTR) {
-    return 0;
-}
-int TranslateAccelerator(win::HWND, win::HACCEL, win::MSG*) {
-    return 0;
-}
 
 bool file_opens(win::LPCSTR path) {
     const auto file = win::dos::to_linux(path);

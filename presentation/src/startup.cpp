@@ -17,6 +17,7 @@
 #include "win/atoms.h"
 #include "win/cursor.h"
 #include "win/gdi.h"
+#include "win/menus.h"
 #include "win/message_box.h"
 #include "win/resources.h"
 #include "win/user.h"
@@ -300,7 +301,7 @@ int quorvue_main(win::HINSTANCE instance, win::HINSTANCE previous, win::LPSTR co
     if (!AM_REGISTERCLASSES(instance)) return 0;
 
     AM_INITMESSAGES(instance, kManagerCaption);
-    hAccelMain = seam::LoadAccelerators(instance, "appdsnr");
+    hAccelMain = win::LoadAccelerators(instance, "appdsnr");
 
     AM_PARSECOMMANDLINE(&appLogin, commandLine, 0);
 
@@ -315,8 +316,8 @@ int quorvue_main(win::HINSTANCE instance, win::HINSTANCE previous, win::LPSTR co
 
     SETAPPDSNRHANDLE(hwndMain);
 
-    hMenuLevel0 = seam::LoadMenu(instance, "appdsnr_level0");
-    hMenuMain = seam::GetMenu(hwndMain);
+    hMenuLevel0 = win::LoadMenu(instance, "appdsnr_level0");
+    hMenuMain = win::GetMenu(hwndMain);
 
     msgFilterInstance = win::MakeProcInstance(AM_MSGFILTERHOOK, instance);
     previousMsgFilter = win::SetWindowsHook(win::WH_MSGFILTER, msgFilterInstance);
@@ -340,7 +341,7 @@ int quorvue_main(win::HINSTANCE instance, win::HINSTANCE previous, win::LPSTR co
     take_outside_handover();
     while (win::GetMessage(&msg, 0, 0, 0)) {
         const bool ours = msg.hwnd == hwndMain || win::IsChild(hwndMain, msg.hwnd);
-        if (ours ? seam::TranslateAccelerator(hwndMain, hAccelMain, &msg) : PM_FILTERMESSAGE(&msg))
+        if (ours ? win::TranslateAccelerator(hwndMain, hAccelMain, &msg) : PM_FILTERMESSAGE(&msg))
             continue;
         win::TranslateMessage(&msg);
         win::DispatchMessage(&msg);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "events.h"
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
@@ -424,7 +425,10 @@ HWND PM_STARTWINDOW(LPCSTR startText, BOOL recreate) {
         GlobalFree(result);
     }
     const HWND window = PM_CREATEFROMDEFINITIONS(list, recreate);
-    if (window && IsWindowVisible(window)) BringWindowToTop(window);
+    if (window) {
+        if (IsWindowVisible(window)) BringWindowToTop(window);
+        PM_RAISEEVENT(window, static_cast<DWORD>(MAKELONG(window, EV_CREATE)), 0);
+    }
     return window;
 }
 

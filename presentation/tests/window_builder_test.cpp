@@ -170,6 +170,25 @@ TEST_F(WindowBuilder, StartingAnOpenWindowShowsItOrBuildsItAgain) {
     EXPECT_EQ(topLevelWindows, 0);
 }
 
+TEST_F(WindowBuilder, AStartedWindowWithACreateHandlerGetsItsCreateEvent) {
+    std::vector<std::string> created;
+    eng().register_native("START_QVWIN", [&](engine::NativeCall& call) {
+        call.results = {
+            definitions({"W||WINDOW||0|0|100|100|W|1|1|0|0|W||||0|||CREATE*ON_CREATE|RP"})};
+    });
+    eng().register_native("RUN_EVENT", [&](engine::NativeCall& call) {
+        created = call.args;
+        call.results = {"1"};
+    });
+    const win::HWND window = PM_STARTWINDOW("W&hello", 1);
+    ASSERT_NE(window, 0);
+    win::MSG msg;
+    while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    EXPECT_EQ(created,
+              (std::vector<std::string>{"RP", "W", "WINDOW", "CREATE*ON_CREATE", "hello"}));
+    win::DestroyWindow(window);
+}
+
 TEST_F(WindowBuilder, NoStartWhileTheServerIsBusy) {
     PSFLAGS |= PSF_GETEVENT;
     EXPECT_EQ(PM_STARTWINDOW("CUSTFORM", 1), 0);

@@ -1,0 +1,96 @@
+// Definition lists and property requests as the engine might send them,
+// malformed ones included: they must be skipped or refused, never crash.
+// Input bytes 1 to 6 stand for the marks and 16 to 40 for the object type
+// names, so short inputs reach deep into the definitions.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "definition.h"
+#include "engine/engine.h"
+#include "engine_api.h"
+#include "name_tables.h"
+#include "next_part.h"
+#include "property_request.h"
+#include "qv/marks.h"
+#include "startup.h"
+#include "system_monitor.h"
+#include "win/tasks.h"
+#include "window_builder.h"
+
+namespace {
+
+std::string expand(const std::uint8_t* data, std::size_t size) {
+    std::string text =
+        "F\xFD\xFDWINDOW\xFD\xFD"
+        "0\xFD"
+        "0\xFD"
+        "200\xFD"
+        "100\xFD"
+        "F\xFD"
+        "1\xFD"
+        "1\xFE";
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t b = data[i];
+        switch (b) {
+            case 1:
+                text += qv::FIELD_MARK;
+                break;
+            case 2:
+                text += qv::VALUE_MARK;
+                break;
+            case 3:
+                text += qv::SUBVALUE_MARK;
+                break;
+            case 4:
+                text += qv::PART_MARK;
+                break;
+            case 5:
+                text += qv::RECORD_MARK;
+                break;
+            case 6:
+                text += "F";
+                break;
+            default:
+                if (b >= 16 && b <= 16 + quorvue::kLastObjectType &&
+                    !quorvue::object_type_name(static_cast<win::WORD>(b - 15)).empty())
+                    text += quorvue::object_type_name(static_cast<win::WORD>(b - 15));
+                else if (b != 0)
+                    text += static_cast<char>(b);
+                break;
+        }
+    }
+    return text;
+}
+
+void set_up_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::Engine::start({});
+    HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
+    quorvue::hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
+    quorvue::register_monitor_classes(quorvue::hInstQuorvue);
+    quorvue::PM_STARTMONITOR();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    set_up_once();
+    const std::string text = expand(data, size);
+
+    quorvue::DefinitionRecord record;
+    quorvue::read_definition(text, record);
+    quorvue::split_property_request(text, quorvue::PR_GET);
+    std::string copy = text;
+    char* part = nullptr;
+    for (char* rest = copy.data(); *rest;) rest = quorvue::PM_NEXTPART(rest, '\xFD', &part, 1);
+
+    quorvue::PM_CREATEFROMDEFINITIONS(text, 1);
+    for (const std::string_view name : {"F", "F.A", "SYSTEM", "A"})
+        quorvue::PM_OBJECTPROPERTY(std::string(name), "TEXT", "x", quorvue::PR_SET);
+    // Everything built goes again before the next input.
+    quorvue::PM_HALT(nullptr);
+    return 0;
+}
