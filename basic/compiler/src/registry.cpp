@@ -1,11 +1,11 @@
 // Reading BUILTINS tables into symbol sets and the registry of modules.
-#include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "builtins_table.h"
 #include "compiler.h"
 #include "vekcom.h"
+#include "win/resources.h"
 
 namespace vekcom {
 namespace {
@@ -156,11 +156,6 @@ int build_and_register(HMODULE module, const uint8_t* table, size_t length, bool
     return 0;
 }
 
-std::map<HINSTANCE, std::vector<uint8_t>>& resources() {
-    static std::map<HINSTANCE, std::vector<uint8_t>> r;
-    return r;
-}
-
 constexpr HMODULE kOwnModule = 0xFFF0;
 
 }  // namespace
@@ -200,19 +195,23 @@ int unregister_extensions(HINSTANCE module) {
     return left;
 }
 
-void attach_builtins_resource(HINSTANCE module, const uint8_t* table, size_t length) {
-    resources()[module] = std::vector<uint8_t>(table, table + length);
-}
-
 int register_extensions(HINSTANCE module) {
     if (!library_loaded()) return 1;
     if (SymbolSet* s = Library::get().find_registered(module)) {
         ++s->registrations;
         return 0;
     }
-    auto it = resources().find(module);
-    if (it == resources().end()) return 1;
-    return register_extension_table(module, it->second.data(), it->second.size());
+    // The module's RCDATA resource "BUILTINS", read within its size.
+    HRSRC found = win::FindResource(module, "BUILTINS", win::RT_RCDATA);
+    if (!found) return 1;
+    DWORD size = win::SizeofResource(module, found);
+    HGLOBAL block = win::LoadResource(module, found);
+    if (!block) return 1;
+    const void* bytes = win::LockResource(block);
+    int result =
+        bytes ? register_extension_table(module, static_cast<const uint8_t*>(bytes), size) : 1;
+    win::FreeResource(block);
+    return result;
 }
 
 }  // namespace vekcom

@@ -23,8 +23,6 @@ int compile(HINSTANCE module, HWND owner, const char* source, tagMODULEREC* resu
 // Registers a table read within `length` bytes; 0 registered, 1 refused.
 int register_extension_table(HINSTANCE module, const uint8_t* table, size_t length);
 int unregister_extensions(HINSTANCE module);
-// Attaches a BUILTINS resource to a module, found by REGISTEREXTENSIONS.
-void attach_builtins_resource(HINSTANCE module, const uint8_t* table, size_t length);
 int register_extensions(HINSTANCE module);
 void math_error(int code);
 // True when the library's own table loaded.

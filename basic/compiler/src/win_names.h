@@ -9,6 +9,7 @@ using win::DWORD;
 using win::HGLOBAL;
 using win::HINSTANCE;
 using win::HMODULE;
+using win::HRSRC;
 using win::HWND;
 using win::LPCSTR;
 using win::UINT;

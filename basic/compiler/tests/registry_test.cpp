@@ -5,6 +5,7 @@
 
 #include "compile_fixture.h"
 #include "symbols.h"
+#include "win/resources.h"
 
 namespace vekcom::testing {
 namespace {
@@ -143,7 +144,9 @@ TEST(VekcomRegistry, ResourceTablesAndNestedCompiles) {
     Table t;
     t.w(1).w(1).s("ping").w(310).w(0).w(0).w(0xFFFF).w(0xFFFF);
     EXPECT_EQ(register_extensions(0x2020), 1);  // no resource attached
-    attach_builtins_resource(0x2020, t.b.data(), t.b.size());
+    static std::vector<uint8_t> bytes;
+    bytes = t.b;
+    win::resources::register_resource(0x2020, win::RT_RCDATA, "BUILTINS", bytes);
     EXPECT_EQ(register_extensions(0x2020), 0);
     EXPECT_EQ(register_extensions(0x2020), 0);
     EXPECT_NE(compile_text("SUB main\n ping\nEND SUB\n", 0x2020).listing().find("CALLB 310"),
