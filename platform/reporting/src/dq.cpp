@@ -37,6 +37,17 @@ Engine& engine() {
     return e;
 }
 
+// The running statements of fetches table by table, by job and tree node's table.
+struct TableFetch {
+    sqlite3_stmt* st = nullptr;
+    std::string parent;  // the join value the statement was bound with
+};
+
+std::map<std::pair<tagJOBREC*, FARPTR>, TableFetch>& table_fetches() {
+    static std::map<std::pair<tagJOBREC*, FARPTR>, TableFetch> f;
+    return f;
+}
+
 void set_status(tagJOBREC* job, std::string_view text) {
     if (!job) return;
     tagSTATUSREC* st = job->status.get();
@@ -305,6 +316,8 @@ bool dq_open_database(const std::string& path) {
 
 void dq_close_database() {
     Engine& e = engine();
+    for (auto& [key, f] : table_fetches()) sqlite3_finalize(f.st);
+    table_fetches().clear();
     if (e.fetch) sqlite3_finalize(e.fetch);
     e.fetch = nullptr;
     e.fetch_job = nullptr;
@@ -572,13 +585,116 @@ int DQCLOSEFILE(tagJOBREC*, void*, tagTABLENODE*) {
     return 1;
 }
 
-int DQGETNEXTRECORD(tagJOBREC* job, FETCHPROC proc, void*, int, tagCONNECTREC* conn) {
+namespace {
+
+// Puts a fetched column into a field's evaluation block: the text into its
+// value text buffer (cut to the buffer), the number as its value.
+void store_column(sqlite3_stmt* st, int c, tagOBJNODE* node) {
+    tagEVALREC* ev = node ? node->eval.get() : nullptr;
+    if (!ev) return;
+    const unsigned char* txt = sqlite3_column_text(st, c);
+    if (char* buf = ev->text.get()) {
+        const std::size_t cap = far_size(ev->text.v);
+        const std::size_t n =
+            txt ? std::min(std::strlen(reinterpret_cast<const char*>(txt)), cap - 1) : 0;
+        if (n) std::memcpy(buf, txt, n);
+        buf[n] = 0;
+    }
+    ev->value = sqlite3_column_double(st, c);
+}
+
+std::string field_name_of(tagOBJNODE* n) {
+    if (!n || !n->record || n->record->kind != kKindDbField) return {};
+    return std::string(far_text(reinterpret_cast<tagDBFIELDREC*>(n->record.get())->name.v));
+}
+
+std::string value_text(tagOBJNODE* n) {
+    tagEVALREC* ev = n ? n->eval.get() : nullptr;
+    if (!ev) return {};
+    if (ev->text) return std::string(far_text(ev->text.v));
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", static_cast<double>(ev->value));
+    return b;
+}
+
+int next_of_table(tagJOBREC* job, RECPROC proc, void* user, tagCONNECTREC* conn) {
     Engine& e = engine();
-    if (!job || !e.db) return -1;
-    if (conn) {
-        set_status(job, "Fetching table by table is done by the print run.");
+    if (!user) return -1;
+    auto* tnode = static_cast<tagTABLENODE*>(far_resolve(peek<FARPTR>(user, kTreeNodeTable)));
+    if (!tnode || !tnode->record || !tnode->cursor) return -1;
+    const FARPTR tkey = peek<FARPTR>(user, kTreeNodeTable);
+    tagCURSORREC* cur = tnode->cursor.get();
+    const std::string table = find_table(table_base(far_text(tnode->record->name.v)));
+    if (table.empty()) {
+        set_status(job, "Table not found: " + std::string(far_text(tnode->record->name.v)));
         return -1;
     }
+    auto* list = static_cast<FARPTR*>(far_resolve(conn->columns));
+    std::vector<tagOBJNODE*> cols;
+    for (int i = 0; list && i < conn->columnCount; ++i)
+        cols.push_back(static_cast<tagOBJNODE*>(far_resolve(list[i])));
+    // The join: the relation by which the table is reached and its field.
+    std::string join_column, parent_value;
+    bool related = peek<SHORT>(cur, kCursorRelated) != 0;
+    if (related) {
+        auto* rel = static_cast<tagRELATIONREC*>(far_resolve(peek<FARPTR>(cur, kCursorRelation)));
+        auto* from = static_cast<tagOBJNODE*>(far_resolve(peek<FARPTR>(cur, kCursorFromField)));
+        if (!rel || !from) return -1;
+        const FARPTR own_field = rel->table2 == tnode->record->id ? rel->field2 : rel->field1;
+        auto* own = static_cast<tagTPLOBJREC*>(far_resolve(own_field));
+        join_column = own ? field_name_of(own->node.get()) : std::string();
+        parent_value = value_text(from);
+        if (join_column.empty()) return -1;
+    }
+    TableFetch& f = table_fetches()[{job, tkey}];
+    if (f.st && related && f.parent != parent_value) {
+        sqlite3_finalize(f.st);
+        f.st = nullptr;
+    }
+    if (!f.st) {
+        std::string sql = "SELECT ";
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const std::string name = field_name_of(cols[i]);
+            sql += (i ? ", " : "") + (name.empty() ? std::string("NULL") : quote_ident(name));
+        }
+        if (cols.empty()) sql += "1";
+        sql += " FROM " + quote_ident(table);
+        Prepared p;
+        if (related) {
+            sql += " WHERE " + quote_ident(join_column) + " = ?1";
+            p.values.push_back(parent_value);
+            p.numeric.push_back(false);
+        }
+        p.sql = sql;
+        f.st = prepare_read_only(job, p);
+        if (!f.st) return -1;
+        if (related) {
+            // Numbers join as numbers.
+            char* end = nullptr;
+            const double v = std::strtod(parent_value.c_str(), &end);
+            if (end && *end == 0 && !parent_value.empty()) sqlite3_bind_double(f.st, 1, v);
+        }
+        f.parent = parent_value;
+    }
+    const int rc = sqlite3_step(f.st);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) set_status(job, sqlite3_errmsg(e.db));
+        sqlite3_finalize(f.st);
+        table_fetches().erase({job, tkey});
+        return 1;
+    }
+    for (std::size_t i = 0; i < cols.size(); ++i) store_column(f.st, static_cast<int>(i), cols[i]);
+    if (proc) proc(0, 0, 0, 0, 0, 0, 0, user);
+    return 0;
+}
+
+}  // namespace
+
+int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTREC* conn) {
+    Engine& e = engine();
+    if (!job || !e.db) return -1;
+    if (conn) return next_of_table(job, reinterpret_cast<RECPROC>(callback), user, conn);
+    const auto proc = reinterpret_cast<FETCHPROC>(callback);
     tagCONNECTREC* first = first_connection(job);
     if (!first || !first->statement) return -1;
     if (e.fetch_job != job || !e.fetch) {
@@ -606,24 +722,12 @@ int DQGETNEXTRECORD(tagJOBREC* job, FETCHPROC proc, void*, int, tagCONNECTREC* c
     auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
     for (int c = 0; c < ncols && c < first->columnCount && list; ++c) {
         auto* node = static_cast<tagOBJNODE*>(far_resolve(list[c]));
-        tagEVALREC* ev = node ? node->eval.get() : nullptr;
-        const unsigned char* txt = sqlite3_column_text(e.fetch, c);
-        const double value = sqlite3_column_double(e.fetch, c);
-        if (ev) {
-            if (char* buf = ev->text.get()) {
-                const std::size_t cap = far_size(ev->text.v);
-                const std::size_t n =
-                    txt ? std::min(std::strlen(reinterpret_cast<const char*>(txt)), cap - 1) : 0;
-                if (n) std::memcpy(buf, txt, n);
-                buf[n] = 0;
-            }
-            ev->value = value;
-        }
+        store_column(e.fetch, c, node);
         if (proc) {
             tagFETCHCOLREC col{};
             col.index = static_cast<WORD>(c);
-            col.value = value;
-            FARPTR colp = far_alloc(sizeof col);
+            col.value = sqlite3_column_double(e.fetch, c);
+            const FARPTR colp = far_alloc(sizeof col);
             std::memcpy(far_resolve(colp), &col, sizeof col);
             tagFETCHREC rec{};
             tagTABLENODE* t = job->tables.get();
@@ -638,6 +742,14 @@ int DQGETNEXTRECORD(tagJOBREC* job, FETCHPROC proc, void*, int, tagCONNECTREC* c
 
 int DQENDSQL(tagJOBREC* job, tagCONNECTREC*) {
     Engine& e = engine();
+    for (auto it = table_fetches().begin(); it != table_fetches().end();) {
+        if (it->first.first == job) {
+            sqlite3_finalize(it->second.st);
+            it = table_fetches().erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (e.fetch_job == job && e.fetch) {
         sqlite3_finalize(e.fetch);
         e.fetch = nullptr;

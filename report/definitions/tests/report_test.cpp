@@ -530,3 +530,47 @@ TEST_F(ReportFixture, QueryResultsAndQueryFilesAreNamedByTheirAlias) {
 
 }  // namespace
 }  // namespace tpl_test
+
+namespace tpl_test {
+namespace {
+
+TEST_F(ReportFixture, TableByTableFetchFollowsTheRelation) {
+    exec(
+        "CREATE TABLE NOTES (ID INTEGER, NOTE TEXT);"
+        "INSERT INTO NOTES VALUES (1, 'first'), (3, 'third'), (1, 'again');");
+    const DWORD job = new_report();
+    const DWORD cust = add_table(job, "C:\\DATA\\CUST.DBF", 1);
+    const DWORD notes = add_table(job, "C:\\DATA\\NOTES.TXT", 6);
+    const DWORD rel =
+        put_relation(job, cust, field_id(job, cust, "ID"), notes, field_id(job, notes, "ID"));
+    tagJOBREC* j = GETJOB(job);
+    ASSERT_EQ(+j->printer->separateFetch, 1);
+    // Relation-tree nodes as the print run builds them.
+    BYTE cust_node[24] = {}, notes_node[24] = {};
+    rpt::poke<FARPTR>(cust_node, rpt::kTreeNodeTable, cust);
+    rpt::poke<FARPTR>(notes_node, rpt::kTreeNodeTable, notes);
+    tagTABLENODE* nt = find_table(j, notes);
+    rpt::poke<SHORT>(nt->cursor.get(), rpt::kCursorRelated, 1);
+    rpt::poke<FARPTR>(nt->cursor.get(), rpt::kCursorRelation, rel);
+    rpt::poke<FARPTR>(nt->cursor.get(), rpt::kCursorFromField,
+                      TPLGETOBJECT(job, field_id(job, cust, "ID"))->node.v);
+    static int callbacks;
+    callbacks = 0;
+    auto cb = reinterpret_cast<void*>(+[](WORD, WORD, WORD, WORD, WORD, WORD, WORD, void*) {
+        ++callbacks;
+        return 0;
+    });
+    tagEVALREC* name = TPLGETOBJECT(job, field_id(job, cust, "NAME"))->node->eval.get();
+    tagEVALREC* note = TPLGETOBJECT(job, field_id(job, notes, "NOTE"))->node->eval.get();
+    std::vector<std::string> rows;
+    while (rpt::DQGETNEXTRECORD(j, cb, cust_node, 0, connection_of(find_table(j, cust))) == 0)
+        while (rpt::DQGETNEXTRECORD(j, cb, notes_node, 0, connection_of(nt)) == 0)
+            rows.push_back(std::string(rpt::far_text(name->text.v)) + ":" +
+                           std::string(rpt::far_text(note->text.v)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Adams:first", "Adams:again", "Clark:third"}));
+    EXPECT_EQ(callbacks, 6);
+    rpt::DQENDSQL(j, nullptr);
+}
+
+}  // namespace
+}  // namespace tpl_test

@@ -47,6 +47,18 @@ struct tagFETCHREC {
 };
 #pragma pack(pop)
 using FETCHPROC = int (*)(tagFETCHREC* record);
+// Callback of a fetch table by table: 18 bytes of arguments, the last four
+// the user pointer (the relation-tree node).
+using RECPROC = int (*)(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user);
+
+// Offsets the table-by-table fetch reads: in the relation-tree node the
+// table's tagTABLENODE; in the table cursor block whether the table is
+// reached through a relation, the far address of that relation record and
+// the object node of the field it is reached from.
+constexpr std::size_t kTreeNodeTable = 20;
+constexpr std::size_t kCursorRelated = 328;
+constexpr std::size_t kCursorRelation = 50;
+constexpr std::size_t kCursorFromField = 334;
 
 // Where the data engine finds its tables: one SQLite database; a table's name
 // is its file-name part (C:\DATA\CUST.DBF is the table CUST) or, for server
@@ -81,10 +93,16 @@ int DQUNCATALOGSYMBOLIC(const char* table, const char* field);
 int DQSAVECURSOR(tagJOBREC* job, tagTABLENODE* table, const char* file);
 int DQDROPSORTTEMP(tagJOBREC* job, tagCONNECTREC* conn, tagTABLENODE* table);
 int DQCLOSEFILE(tagJOBREC* job, void* unused, tagTABLENODE* table);
-// Fetches the next record. Single statement (conn null): runs the statement
-// held by the first table's connection, fills the value text buffers of the
-// listed fields and calls `proc` once per column. 0 when a record came.
-int DQGETNEXTRECORD(tagJOBREC* job, FETCHPROC proc, void* user, int zero, tagCONNECTREC* conn);
+// Fetches the next record; 0 when a record came.
+// Single statement (conn null): runs the statement held by the first
+// table's connection, fills the value text buffers and values of the listed
+// fields and calls `callback` (a FETCHPROC) once per column.
+// Table by table (conn set): `user` is the relation-tree node; the node's
+// table is read through the connection's column list, restricted to the rows
+// whose join field equals the current value of the field the table is
+// reached from, and `callback` (a RECPROC) is called once per record. After
+// the last record the next call starts the table again.
+int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int zero, tagCONNECTREC* conn);
 int DQENDSQL(tagJOBREC* job, tagCONNECTREC* conn);
 
 // Symbolic columns catalogued so far, as "table!field=script" lines (tests).
