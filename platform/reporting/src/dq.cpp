@@ -758,6 +758,22 @@ int DQENDSQL(tagJOBREC* job, tagCONNECTREC*) {
     return 1;
 }
 
+int DQRELATEINIT(tagJOBREC*, tagCONNECTREC*, void*) {
+    return 1;
+}
+int DQRELATEFREE(tagJOBREC* job, tagCONNECTREC* conn, void*) {
+    return DQENDSQL(job, conn);
+}
+int DQCREATESORTTEMP(tagJOBREC*, tagCONNECTREC*, tagTABLENODE*, const WORD*, WORD) {
+    return 1;
+}
+int DQBINDCOL(tagJOBREC*, tagCONNECTREC*, tagTABLENODE*) {
+    return 1;
+}
+int DQCONNECTLOCK(int) {
+    return 1;
+}
+
 bool dq_is_safe_sql_expression(std::string_view text) {
     auto toks = sql::tokenize(text);
     int depth = 0;

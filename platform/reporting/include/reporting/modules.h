@@ -104,6 +104,15 @@ int DQCLOSEFILE(tagJOBREC* job, void* unused, tagTABLENODE* table);
 // the last record the next call starts the table again.
 int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int zero, tagCONNECTREC* conn);
 int DQENDSQL(tagJOBREC* job, tagCONNECTREC* conn);
+// The print run's set-up and end of relations, sorted results, bound columns
+// and the lock held during a run. The data here is read in place by the
+// fetch, so these only answer success.
+int DQRELATEINIT(tagJOBREC* job, tagCONNECTREC* first, void* unused);
+int DQRELATEFREE(tagJOBREC* job, tagCONNECTREC* first, void* unused);
+int DQCREATESORTTEMP(tagJOBREC* job, tagCONNECTREC* conn, tagTABLENODE* table,
+                     const WORD* message_ids, WORD status_window);
+int DQBINDCOL(tagJOBREC* job, tagCONNECTREC* conn, tagTABLENODE* table);
+int DQCONNECTLOCK(int lock);
 
 // Symbolic columns catalogued so far, as "table!field=script" lines (tests).
 std::string dq_symbolic_catalogue();
