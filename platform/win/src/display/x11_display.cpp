@@ -1,0 +1,297 @@
+// The live display on X11: one X window stands for the whole screen. Whenever
+// a loop of the desktop waits, its user agent sends the window what changed
+// on the screen, turns the X events into the person's input, and otherwise
+// sleeps in the X connection until an event comes or the next timer falls due.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "screen_image.h"
+#include "win/display.h"
+#include "win/input.h"
+#include "win/timers.h"
+#include "win/user.h"
+#include "win/user_agent.h"
+
+namespace win::display {
+namespace {
+
+// The longest a wait sleeps without looking again. A program's PeekMessage
+// loop is offered the same wait as its GetMessage loop, so the sleep is kept
+// short enough for polling loops to go on at a usable pace.
+constexpr int kLongestSleepMs = 50;
+
+class XAgent : public UserAgent {
+  public:
+    explicit XAgent(UserAgent& previous) : previous_(previous) {}
+    UserAgent& previous() const { return previous_; }
+
+    int message_box(HWND owner, std::string_view text, std::string_view caption,
+                    UINT style) override {
+        return previous_.message_box(owner, text, caption, style);
+    }
+    void beep(UINT type) override;
+    UINT program_started(std::string_view command_line, UINT show) override {
+        return previous_.program_started(command_line, show);
+    }
+    BOOL help_requested(HWND hwnd, std::string_view file, UINT command, DWORD data,
+                        std::string_view text) override {
+        return previous_.help_requested(hwnd, file, command, data, text);
+    }
+    bool idle(HWND modal, int kind) override;
+    void stuck(HWND modal, int kind) override { previous_.stuck(modal, kind); }
+
+  private:
+    UserAgent& previous_;
+};
+
+struct Live {
+    Display* dpy = nullptr;
+    Window win = 0;
+    Atom wm_delete = 0;
+    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<ScreenImage> screen;
+    std::unique_ptr<XAgent> agent;
+    std::optional<long> time_offset;  // desktop clock minus X server time
+};
+
+Live*& live() {
+    static Live* l = nullptr;
+    return l;
+}
+
+void copy_to_window(Live& l, const RECT& r) {
+    cairo_t* cr = cairo_create(l.surface);
+    cairo_set_source_surface(cr, l.screen->surface(), 0, 0);
+    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+}
+
+void present(Live& l) {
+    const std::vector<RECT> changed = l.screen->update();
+    for (const RECT& r : changed) copy_to_window(l, r);
+    if (!changed.empty()) cairo_surface_flush(l.surface);
+}
+
+DWORD desktop_time(Live& l, Time x_time) {
+    const long now = static_cast<long>(GetTickCount());
+    if (!l.time_offset) l.time_offset = now - static_cast<long>(x_time);
+    return static_cast<DWORD>(static_cast<long>(x_time) + *l.time_offset);
+}
+
+UINT button_message(unsigned button, bool down) {
+    switch (button) {
+        case Button1:
+            return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case Button2:
+            return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        case Button3:
+            return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        default:
+            return 0;  // the wheel: the platform had none
+    }
+}
+
+void key(Live& l, XKeyEvent& e, bool down) {
+    // The lock keys' toggles as the X server has them, before this key acts.
+    keyboard::set_toggled(VK_CAPITAL, (e.state & LockMask) != 0);
+    keyboard::set_toggled(VK_NUMLOCK, (e.state & Mod2Mask) != 0);
+    bool extended = false;
+    const int vk = vk_from_keysym(XLookupKeysym(&e, 0), &extended);
+    if (!vk) return;
+    const bool repeat = down && (GetKeyState(vk) & 0x8000) != 0;
+    key_event(vk, down, repeat, extended);
+}
+
+// Closing the X window asks every top-level window without an owner to close,
+// as the person would close each of them.
+void close_requested() {
+    std::vector<HWND> top;
+    EnumWindows(
+        [&](HWND h, LPARAM) {
+            if (IsWindowVisible(h) && !GetWindow(h, GW_OWNER)) top.push_back(h);
+            return TRUE;
+        },
+        0);
+    for (HWND h : top) PostMessage(h, WM_CLOSE, 0, 0);
+}
+
+bool handle(Live& l, XEvent& e) {
+    switch (e.type) {
+        case Expose: {
+            const RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                         e.xexpose.y + e.xexpose.height};
+            copy_to_window(l, r);
+            cairo_surface_flush(l.surface);
+            return false;
+        }
+        case MotionNotify: {
+            // Only the last of a run of moves matters.
+            while (XPending(l.dpy)) {
+                XEvent next;
+                XPeekEvent(l.dpy, &next);
+                if (next.type != MotionNotify) break;
+                XNextEvent(l.dpy, &e);
+            }
+            mouse_event(WM_MOUSEMOVE, POINT{e.xmotion.x, e.xmotion.y},
+                        desktop_time(l, e.xmotion.time));
+            return true;
+        }
+        case ButtonPress:
+        case ButtonRelease: {
+            const UINT m = button_message(e.xbutton.button, e.type == ButtonPress);
+            if (!m) return false;
+            mouse_event(m, POINT{e.xbutton.x, e.xbutton.y}, desktop_time(l, e.xbutton.time));
+            return true;
+        }
+        case KeyPress:
+            key(l, e.xkey, true);
+            return true;
+        case KeyRelease: {
+            // A key held down repeats as a release and a press at the same time:
+            // the press is a repeat, and the release never happened.
+            if (XPending(l.dpy)) {
+                XEvent next;
+                XPeekEvent(l.dpy, &next);
+                if (next.type == KeyPress && next.xkey.keycode == e.xkey.keycode &&
+                    next.xkey.time == e.xkey.time) {
+                    XNextEvent(l.dpy, &next);
+                    key(l, next.xkey, true);
+                    return true;
+                }
+            }
+            key(l, e.xkey, false);
+            return true;
+        }
+        case FocusOut:
+            release_all_keys();
+            return true;
+        case ClientMessage:
+            if (static_cast<Atom>(e.xclient.data.l[0]) == l.wm_delete) {
+                close_requested();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void XAgent::beep(UINT) {
+    if (Live* l = live()) {
+        XBell(l->dpy, 0);
+        XFlush(l->dpy);
+    }
+}
+
+bool XAgent::idle(HWND modal, int kind) {
+    Live* l = live();
+    if (!l) return previous_.idle(modal, kind);
+    if (pump()) return true;
+    // A virtual clock moves by itself; only the real one is waited for.
+    if (clock::is_virtual()) return false;
+    int timeout = kLongestSleepMs;
+    DWORD due = 0;
+    if (clock::next_due(&due)) {
+        const DWORD now = GetTickCount();
+        if (due <= now) return false;  // a timer is due: the loop reads it
+        timeout = static_cast<int>(std::min<DWORD>(due - now, kLongestSleepMs));
+    }
+    pollfd fd{ConnectionNumber(l->dpy), POLLIN, 0};
+    ::poll(&fd, 1, timeout);
+    pump();
+    return true;
+}
+
+}  // namespace
+
+bool open_x11(const char* display_name, SIZE size) {
+    if (live()) return true;
+    Display* dpy = XOpenDisplay(display_name);
+    if (!dpy) return false;
+    const int screen = DefaultScreen(dpy);
+    const int w = std::max(size.cx, 1), h = std::max(size.cy, 1);
+    const Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0,
+                                           static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                                           BlackPixel(dpy, screen), BlackPixel(dpy, screen));
+    XStoreName(dpy, win, "Quorvex desktop");
+    // The screen has the size it has: the window manager is asked not to resize it.
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = w;
+        hints->min_height = hints->max_height = h;
+        XSetWMNormalHints(dpy, win, hints);
+        XFree(hints);
+    }
+    Atom wm_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(dpy, win, &wm_delete, 1);
+    XSelectInput(dpy, win,
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                     ButtonReleaseMask | PointerMotionMask | FocusChangeMask);
+    XMapWindow(dpy, win);
+
+    auto* l = new Live;
+    l->dpy = dpy;
+    l->win = win;
+    l->wm_delete = wm_delete;
+    l->surface = cairo_xlib_surface_create(dpy, win, DefaultVisual(dpy, screen), w, h);
+    l->screen = std::make_unique<ScreenImage>(w, h);
+    l->agent = std::make_unique<XAgent>(user_agent());
+    live() = l;
+    set_user_agent(l->agent.get());
+    reset_input();
+    present(*l);
+    XFlush(dpy);
+    return true;
+}
+
+void close() {
+    Live* l = live();
+    if (!l) return;
+    if (&user_agent() == l->agent.get()) set_user_agent(&l->agent->previous());
+    cairo_surface_destroy(l->surface);
+    XDestroyWindow(l->dpy, l->win);
+    XCloseDisplay(l->dpy);
+    live() = nullptr;
+    delete l;
+}
+
+bool is_live() {
+    return live() != nullptr;
+}
+
+unsigned long x_window() {
+    return live() ? live()->win : 0;
+}
+
+bool pump() {
+    Live* l = live();
+    if (!l) return false;
+    present(*l);
+    XFlush(l->dpy);
+    // One event of the person at a time: the loop handles its messages before
+    // the next is read, so the key-state table is as it was at that event
+    // (Shift released later still counts for the key typed before).
+    while (XPending(l->dpy)) {
+        XEvent e;
+        XNextEvent(l->dpy, &e);
+        if (handle(*l, e)) return true;
+    }
+    return false;
+}
+
+bool sync() {
+    Live* l = live();
+    if (!l) return false;
+    present(*l);
+    XSync(l->dpy, False);
+    return pump();
+}
+
+}  // namespace win::display

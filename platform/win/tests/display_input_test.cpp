@@ -1,0 +1,337 @@
+// Device-level input of the live display: which window gets the mouse and the
+// keys, with which message and packing, double clicks by time and distance,
+// capture and activation by a click.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "qvtest/desktop_test.h"
+#include "win/controls.h"
+#include "win/display.h"
+#include "win/user.h"
+
+using namespace win;
+
+namespace {
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Seen>& seen() {
+    static std::vector<Seen> s;
+    return s;
+}
+
+bool is_input(UINT m) {
+    return (m >= WM_MOUSEFIRST && m <= WM_MBUTTONDBLCLK) ||
+           (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) ||
+           (m >= WM_KEYFIRST && m <= WM_KEYLAST) || m == WM_MOUSEACTIVATE;
+}
+
+LRESULT record_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (is_input(m)) seen().push_back({h, m, w, l});
+    return DefWindowProc(h, m, w, l);
+}
+
+class DisplayInput : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        seen().clear();
+        display::reset_input();
+        WNDCLASS wc{};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = record_proc;
+        wc.lpszClassName = "DisplayRecorder";
+        RegisterClass(&wc);
+        wc.style = 0;
+        wc.lpszClassName = "DisplayPlain";
+        RegisterClass(&wc);
+        // Client area of `main` starts where the frame and caption end.
+        main_ = CreateWindow("DisplayRecorder", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50,
+                             300, 200, 0, 0, 0, nullptr);
+        ASSERT_NE(main_, 0);
+        drain();
+        seen().clear();
+    }
+    void TearDown() override {
+        if (IsWindow(main_)) DestroyWindow(main_);
+        DesktopTest::TearDown();
+    }
+
+    // Reads and handles everything queued, as a message loop would.
+    void drain() {
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+
+    POINT client_to_screen(HWND h, int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(h, &p);
+        return p;
+    }
+
+    std::vector<UINT> messages_to(HWND h) {
+        std::vector<UINT> out;
+        for (const Seen& s : seen())
+            if (s.hwnd == h && s.message != WM_MOUSEACTIVATE) out.push_back(s.message);
+        return out;
+    }
+
+    void click(POINT at, DWORD time) {
+        display::mouse_event(WM_LBUTTONDOWN, at, time);
+        display::mouse_event(WM_LBUTTONUP, at, time + 10);
+    }
+
+    HWND main_ = 0;
+};
+
+TEST_F(DisplayInput, MouseGoesToTheClientAreaUnderThePointerInClientCoordinates) {
+    display::mouse_event(WM_MOUSEMOVE, client_to_screen(main_, 30, 40), 1000);
+    display::mouse_event(WM_LBUTTONDOWN, client_to_screen(main_, 30, 40), 1010);
+    drain();
+    ASSERT_EQ(seen().size(), 2u);
+    EXPECT_EQ(seen()[0].message, WM_MOUSEMOVE);
+    EXPECT_EQ(seen()[1].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(seen()[1].wParam, MK_LBUTTON);
+    EXPECT_EQ(LOWORD(seen()[1].lParam), 30);
+    EXPECT_EQ(HIWORD(seen()[1].lParam), 40);
+    EXPECT_TRUE(GetKeyState(VK_LBUTTON) & 0x8000);
+    display::mouse_event(WM_LBUTTONUP, client_to_screen(main_, 30, 40), 1020);
+    EXPECT_FALSE(GetKeyState(VK_LBUTTON) & 0x8000);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, client_to_screen(main_, 30, 40).x);
+}
+
+TEST_F(DisplayInput, CaptionGetsNonClientMessagesWithTheHitTestCode) {
+    RECT r{};
+    GetWindowRect(main_, &r);
+    const POINT caption{r.left + 150, r.top + 10};
+    display::mouse_event(WM_LBUTTONDOWN, caption, 1000);
+    drain();
+    ASSERT_EQ(messages_to(main_), std::vector<UINT>{WM_NCLBUTTONDOWN});
+    EXPECT_EQ(seen().back().wParam, static_cast<WPARAM>(HTCAPTION));
+    EXPECT_EQ(static_cast<SHORT>(LOWORD(seen().back().lParam)), caption.x);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(seen().back().lParam)), caption.y);
+}
+
+TEST_F(DisplayInput, DoubleClickNeedsTheClassStyleTheTimeAndTheDistance) {
+    const HWND plain = CreateWindow("DisplayPlain", "Plain", WS_POPUP | WS_VISIBLE, 450, 300, 100,
+                                    100, 0, 0, 0, nullptr);
+    const DWORD t = GetDoubleClickTime();
+    struct Case {
+        const char* what;
+        bool plain_window;
+        DWORD gap;
+        int dx;
+        UINT second;
+    };
+    const Case cases[] = {
+        {"quick, same place", false, 100, 0, WM_LBUTTONDBLCLK},
+        {"at the limit of the time", false, t - 10, 0, WM_LBUTTONDBLCLK},
+        {"too slow", false, t + 10, 0, WM_LBUTTONDOWN},
+        {"moved too far", false, 100, 10, WM_LBUTTONDOWN},
+        {"class without CS_DBLCLKS", true, 100, 0, WM_LBUTTONDOWN},
+    };
+    DWORD time = 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display::reset_input();
+        const HWND h = c.plain_window ? plain : main_;
+        const POINT at = client_to_screen(h, 20, 20);
+        click(at, time);
+        click(POINT{at.x + c.dx, at.y}, time + c.gap);
+        time += 10000;
+        drain();
+        std::vector<Seen> to_h;
+        for (const Seen& s : seen())
+            if (s.hwnd == h && s.message != WM_MOUSEACTIVATE) to_h.push_back(s);
+        if (!c.plain_window) {
+            ASSERT_EQ(to_h.size(), 4u);
+            EXPECT_EQ(to_h[2].message, c.second);
+        }
+        seen().clear();
+    }
+    // A third click right after a double click starts a new pair.
+    display::reset_input();
+    const POINT at = client_to_screen(main_, 20, 20);
+    click(at, 100000);
+    click(at, 100100);
+    click(at, 100200);
+    drain();
+    EXPECT_EQ(messages_to(main_), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                                     WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    DestroyWindow(plain);
+}
+
+TEST_F(DisplayInput, CaptureTakesTheMouseWhereverThePointerIs) {
+    SetCapture(main_);
+    display::mouse_event(WM_MOUSEMOVE, POINT{5, 5}, 1000);
+    display::mouse_event(WM_LBUTTONUP, POINT{5, 5}, 1010);
+    drain();
+    ASSERT_EQ(messages_to(main_), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONUP}));
+    POINT expected{5, 5};
+    ScreenToClient(main_, &expected);
+    EXPECT_EQ(static_cast<SHORT>(LOWORD(seen().back().lParam)), expected.x);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(seen().back().lParam)), expected.y);
+    ReleaseCapture();
+}
+
+TEST_F(DisplayInput, AClickActivatesAnInactiveWindowAndADisabledOneTakesNothing) {
+    const HWND other = CreateWindow("DisplayRecorder", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                    420, 250, 200, 150, 0, 0, 0, nullptr);
+    ASSERT_EQ(GetActiveWindow(), other);
+    drain();
+    seen().clear();
+    click(client_to_screen(main_, 10, 10), 1000);
+    drain();
+    EXPECT_EQ(GetActiveWindow(), main_);
+    ASSERT_FALSE(seen().empty());
+    EXPECT_EQ(seen().front().message, WM_MOUSEACTIVATE);
+    EXPECT_EQ(messages_to(main_), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+
+    seen().clear();
+    EnableWindow(other, FALSE);
+    click(client_to_screen(other, 10, 10), 2000);
+    drain();
+    EXPECT_TRUE(seen().empty());
+    EXPECT_EQ(GetActiveWindow(), main_);
+    EXPECT_EQ(user().beeps().size(), 1u);
+    DestroyWindow(other);
+}
+
+TEST_F(DisplayInput, ADisabledChildPassesTheMouseToItsParent) {
+    const HWND child = CreateWindow("DisplayRecorder", "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10,
+                                    10, 50, 50, main_, static_cast<HMENU>(7), 0, nullptr);
+    click(client_to_screen(main_, 20, 20), 1000);
+    drain();
+    EXPECT_TRUE(messages_to(child).empty());
+    EXPECT_EQ(messages_to(main_), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(LOWORD(seen().back().lParam), 20);
+}
+
+TEST_F(DisplayInput, KeysGoToTheFocusWithTheirPackingAndTranslateToCharacters) {
+    SetFocus(main_);
+    // Each key is handled before the next comes, as a person types.
+    const auto key = [&](int vk, bool down, bool repeat = false) {
+        display::key_event(vk, down, repeat, false);
+        drain();
+    };
+    key(VK_SHIFT, true);
+    key('A', true);
+    key('A', true, true);  // held: a repeat
+    key('A', false);
+    key(VK_SHIFT, false);
+    key('B', true);
+    key('B', false);
+    std::vector<UINT> msgs;
+    std::vector<WPARAM> chars;
+    for (const Seen& s : seen()) {
+        msgs.push_back(s.message);
+        if (s.message == WM_CHAR) chars.push_back(s.wParam);
+    }
+    EXPECT_EQ(msgs, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR,
+                                       WM_KEYUP, WM_KEYUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    EXPECT_EQ(chars, (std::vector<WPARAM>{'A', 'A', 'b'}));
+    const auto l = [](const Seen& s) { return static_cast<DWORD>(s.lParam); };
+    EXPECT_EQ(l(seen()[1]), 0x001E0001u);  // 'A' down: scan 0x1E, count 1
+    EXPECT_EQ(l(seen()[3]), 0x401E0001u);  // repeat: was down
+    EXPECT_EQ(l(seen()[5]), 0xC01E0001u);  // up
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+}
+
+TEST_F(DisplayInput, AltMakesSystemKeysAndExtendedKeysAreMarked) {
+    SetFocus(main_);
+    display::key_event(VK_MENU, true, false, false);
+    display::key_event('F', true, false, false);
+    display::key_event('F', false, false, false);
+    display::key_event(VK_MENU, false, false, false);
+    display::key_event(VK_LEFT, true, false, true);
+    display::key_event(VK_F10, true, false, false);
+    std::vector<Seen> keys;
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+        keys.push_back({m.hwnd, m.message, m.wParam, m.lParam});
+    ASSERT_EQ(keys.size(), 6u);
+    EXPECT_EQ(keys[0].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(keys[1].message, WM_SYSKEYDOWN);
+    EXPECT_TRUE(static_cast<DWORD>(keys[1].lParam) & (1u << 29));
+    EXPECT_EQ(keys[2].message, WM_SYSKEYUP);
+    EXPECT_EQ(keys[3].message, WM_SYSKEYUP);
+    EXPECT_EQ(keys[4].message, WM_KEYDOWN);
+    EXPECT_TRUE(static_cast<DWORD>(keys[4].lParam) & (1u << 24));
+    EXPECT_EQ(keys[5].message, WM_SYSKEYDOWN);  // F10 is the menu key
+    display::release_all_keys();
+    EXPECT_FALSE(GetKeyState(VK_LEFT) & 0x8000);
+}
+
+TEST_F(DisplayInput, WithoutFocusKeysAreSystemKeysOfTheActiveWindow) {
+    SetActiveWindow(main_);
+    SetFocus(0);
+    display::key_event('Q', true, false, false);
+    MSG m{};
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, main_);
+    EXPECT_EQ(m.message, WM_SYSKEYDOWN);
+    // A release the table never saw pressed is dropped.
+    display::release_all_keys();
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+    }
+    display::key_event('Z', false, false, false);
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+}
+
+TEST_F(DisplayInput, ClickingAndTypingFillAnEditControl) {
+    const HWND edit = CreateWindow("Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24,
+                                   main_, static_cast<HMENU>(101), 0, nullptr);
+    click(client_to_screen(edit, 5, 5), 1000);
+    drain();
+    EXPECT_EQ(GetFocus(), edit);
+    for (int vk : {int{'H'}, int{'I'}, VK_SPACE, int{'4'}, VK_BACK, int{'2'}}) {
+        display::key_event(vk, true, false, false);
+        display::key_event(vk, false, false, false);
+        drain();
+    }
+    char text[32] = {};
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "hi 2");
+}
+
+TEST(DisplayKeys, KeysymsOfTheUsLayout) {
+    struct Case {
+        unsigned long keysym;
+        int vk;
+        bool extended;
+    };
+    const Case cases[] = {
+        {0x0061, 'A', false},                                    // a
+        {0x005A, 'Z', false},                                    // Z
+        {0x0037, '7', false},                                    // 7
+        {0xFFBE, VK_F1, false},                                  // F1
+        {0xFF0D, VK_RETURN, false},  {0xFF8D, VK_RETURN, true},  // keypad Enter
+        {0xFF51, VK_LEFT, true},     {0xFFE9, VK_MENU, false},   // Alt_L
+        {0xFFEA, VK_MENU, true},                                 // Alt_R
+        {0xFFE3, VK_CONTROL, false}, {0x003B, 0xBA, false},      // semicolon
+        {0x0027, 0xDE, false},                                   // apostrophe
+        {0xFFB5, VK_NUMPAD5, false}, {0x20AC, 0, false},         // the euro sign has no key here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        bool extended = !c.extended;
+        EXPECT_EQ(display::vk_from_keysym(c.keysym, &extended), c.vk);
+        EXPECT_EQ(extended, c.extended);
+    }
+    EXPECT_EQ(display::scan_code('Q'), 0x10);
+    EXPECT_EQ(display::scan_code(VK_RETURN), 0x1C);
+    EXPECT_EQ(display::scan_code(0xFF), 0);
+}
+
+}  // namespace
