@@ -1,0 +1,343 @@
+// The common dialogs: a dialog window waits in the desktop's dialog loop for
+// the person's answer; the structures are then filled as the platform does.
+#include "win/commdlg.h"
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "win/desktop.h"
+#include "win/dialogs.h"
+#include "win/dos_paths.h"
+#include "win/hooks.h"
+#include "win/kernel.h"
+#include "win/message_box.h"
+#include "win/profile.h"
+#include "win/window.h"
+
+namespace win {
+namespace {
+
+enum class Kind { File, Color, Font, Print };
+
+struct Pending {
+    Kind kind;
+    bool done = false;
+    bool ok = false;
+    std::string file;
+    COLORREF color = 0;
+    commdlg::FontChoice font;
+    commdlg::PrintChoice print;
+};
+
+std::vector<Pending>& pending() {
+    static std::vector<Pending> p;
+    return p;
+}
+
+DWORD& last_error() {
+    static DWORD e = 0;
+    return e;
+}
+
+// Shows the dialog and waits for an answer; empty when cancelled.
+std::optional<Pending> ask(HWND owner, Kind kind, const std::string& caption) {
+    const bool owner_enabled = owner && IsWindowEnabled(owner);
+    if (owner_enabled) EnableWindow(owner, FALSE);
+    const HWND dlg =
+        CreateWindow("#32770", caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40,
+                     40, 360, 260, owner, 0, 0, nullptr);
+    pending().push_back(Pending{kind});
+    const std::size_t level = pending().size();
+    desktop::run_modal_loop(dlg, MSGF_DIALOGBOX, [level] {
+        return pending().size() < level || pending()[level - 1].done;
+    });
+    const Pending p = pending()[level - 1];
+    pending().resize(level - 1);
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    if (owner_enabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (!p.done || !p.ok) return std::nullopt;
+    return p;
+}
+
+bool answer(Kind kind, const std::function<void(Pending&)>& fill) {
+    if (pending().empty() || pending().back().kind != kind || pending().back().done) return false;
+    fill(pending().back());
+    pending().back().done = true;
+    pending().back().ok = true;
+    return true;
+}
+
+std::string name_part(const std::string& path) {
+    const auto slash = path.find_last_of("\\:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool file_exists(const std::string& dos_path) {
+    const auto p = dos::to_linux(dos_path);
+    std::error_code ec;
+    return p && std::filesystem::exists(*p, ec);
+}
+
+BOOL file_dialog(OPENFILENAME* ofn, bool save) {
+    last_error() = 0;
+    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
+        last_error() = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    const std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
+    std::string path;
+    while (true) {
+        const auto p = ask(ofn->hwndOwner, Kind::File, title);
+        if (!p) return FALSE;
+        std::string given = p->file;
+        // A bare name is in the initial directory.
+        if (given.find_first_of("\\:") == std::string::npos && ofn->lpstrInitialDir &&
+            *ofn->lpstrInitialDir) {
+            std::string dir = ofn->lpstrInitialDir;
+            if (dir.back() != '\\') dir += '\\';
+            given = dir + given;
+        }
+        if (name_part(given).find('.') == std::string::npos && ofn->lpstrDefExt &&
+            *ofn->lpstrDefExt)
+            given += std::string(".") + ofn->lpstrDefExt;
+        // The dialog answers DOS names, in upper case.
+        path = dos::full_path(given);
+        for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (path.empty()) {
+            MessageBox(ofn->hwndOwner, (given + "\nThe filename is not valid.").c_str(),
+                       title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !file_exists(path)) {
+            MessageBox(
+                ofn->hwndOwner,
+                (path + "\nFile not found.\nPlease verify the correct filename was given.").c_str(),
+                title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && file_exists(path) &&
+            MessageBox(ofn->hwndOwner,
+                       (path + " already exists.\nDo you want to replace it?").c_str(),
+                       title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            continue;
+        break;
+    }
+    if (!ofn->lpstrFile || ofn->nMaxFile <= path.size()) {
+        // Too small: the first word says the size needed.
+        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
+            const WORD need = static_cast<WORD>(path.size() + 1);
+            std::memcpy(ofn->lpstrFile, &need, 2);
+        }
+        last_error() = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+    const std::string name = name_part(path);
+    ofn->nFileOffset = static_cast<UINT>(path.size() - name.size());
+    const auto dot = name.rfind('.');
+    ofn->nFileExtension =
+        static_cast<UINT>(dot == std::string::npos ? path.size() : ofn->nFileOffset + dot + 1);
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+        const std::size_t n = std::min<std::size_t>(name.size(), ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, name.data(), n);
+        ofn->lpstrFileTitle[n] = '\0';
+    }
+    return TRUE;
+}
+
+struct Printer {
+    std::string device, driver, port;
+};
+
+// The default printer: WIN.INI [windows] device=name,driver,port.
+std::optional<Printer> default_printer() {
+    char buf[256] = {};
+    GetProfileString("windows", "device", "", buf, sizeof buf);
+    std::vector<std::string> parts;
+    std::string cur;
+    for (const char* p = buf; *p; ++p) {
+        if (*p == ',') {
+            parts.push_back(cur);
+            cur.clear();
+        } else if (!(*p == ' ' && cur.empty())) {
+            cur += *p;
+        }
+    }
+    parts.push_back(cur);
+    if (parts.size() < 3 || parts[0].empty()) return std::nullopt;
+    return Printer{parts[0], parts[1], parts[2]};
+}
+
+HGLOBAL dev_names(const Printer& p) {
+    std::vector<BYTE> b(sizeof(DEVNAMES));
+    DEVNAMES dn{};
+    auto add = [&](const std::string& s) {
+        const WORD at = static_cast<WORD>(b.size());
+        b.insert(b.end(), s.begin(), s.end());
+        b.push_back(0);
+        return at;
+    };
+    dn.wDriverOffset = add(p.driver);
+    dn.wDeviceOffset = add(p.device);
+    dn.wOutputOffset = add(p.port);
+    dn.wDefault = 1;
+    std::memcpy(b.data(), &dn, sizeof dn);
+    const HGLOBAL h = GlobalAlloc(GHND, static_cast<DWORD>(b.size()));
+    std::memcpy(GlobalLock(h), b.data(), b.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+HGLOBAL dev_mode(const Printer& p, UINT copies) {
+    DEVMODE dm{};
+    std::strncpy(dm.dmDeviceName, p.device.c_str(), sizeof dm.dmDeviceName - 1);
+    dm.dmSpecVersion = 0x30A;
+    dm.dmSize = sizeof(DEVMODE);
+    dm.dmFields = 0x0001 | 0x0002 | 0x0100;  // orientation, paper size, copies
+    dm.dmOrientation = 1;                    // portrait
+    dm.dmPaperSize = 1;                      // letter
+    dm.dmCopies = static_cast<short>(copies);
+    dm.dmPrintQuality = static_cast<short>(gdi::kPrinterDpi);
+    const HGLOBAL h = GlobalAlloc(GHND, sizeof dm);
+    std::memcpy(GlobalLock(h), &dm, sizeof dm);
+    GlobalUnlock(h);
+    return h;
+}
+
+}  // namespace
+
+BOOL GetOpenFileName(OPENFILENAME* ofn) {
+    return file_dialog(ofn, false);
+}
+BOOL GetSaveFileName(OPENFILENAME* ofn) {
+    return file_dialog(ofn, true);
+}
+
+short GetFileTitle(LPCSTR file, LPSTR title, UINT size) {
+    if (!file) return -1;
+    const std::string name = name_part(file);
+    if (!title || size <= name.size()) return static_cast<short>(name.size() + 1);
+    std::memcpy(title, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+BOOL ChooseColor(CHOOSECOLOR* cc) {
+    last_error() = 0;
+    if (!cc || cc->lStructSize != sizeof(CHOOSECOLOR)) {
+        last_error() = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    const auto p = ask(cc->hwndOwner, Kind::Color, "Color");
+    if (!p) return FALSE;
+    cc->rgbResult = p->color & 0xFFFFFF;
+    return TRUE;
+}
+
+BOOL ChooseFont(CHOOSEFONT* cf) {
+    last_error() = 0;
+    if (!cf || cf->lStructSize != sizeof(CHOOSEFONT)) {
+        last_error() = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!cf->lpLogFont) {
+        last_error() = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    const auto p = ask(cf->hwndOwner, Kind::Font, "Font");
+    if (!p) return FALSE;
+    const commdlg::FontChoice& f = p->font;
+    const int dpi = (cf->Flags & CF_PRINTERFONTS) && cf->hDC ? GetDeviceCaps(cf->hDC, LOGPIXELSY)
+                                                             : gdi::kScreenDpi;
+    LOGFONT& lf = *cf->lpLogFont;
+    lf.lfHeight = static_cast<std::int16_t>(-((dpi * f.point_size + 36) / 72));
+    lf.lfWidth = 0;
+    lf.lfWeight = static_cast<std::int16_t>(f.bold ? FW_BOLD : FW_NORMAL);
+    lf.lfItalic = f.italic ? 1 : 0;
+    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+    std::strncpy(lf.lfFaceName, f.face.c_str(), LF_FACESIZE - 1);
+    cf->iPointSize = f.point_size * 10;
+    cf->nFontType =
+        static_cast<UINT>(SCREEN_FONTTYPE | (f.bold ? BOLD_FONTTYPE : REGULAR_FONTTYPE) |
+                          (f.italic ? ITALIC_FONTTYPE : 0));
+    if (cf->Flags & CF_EFFECTS) cf->rgbColors = f.color;
+    return TRUE;
+}
+
+BOOL PrintDlg(PRINTDLG* pd) {
+    last_error() = 0;
+    if (!pd || pd->lStructSize != sizeof(PRINTDLG)) {
+        last_error() = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    const auto printer = default_printer();
+    if (!printer) {
+        last_error() = PDERR_NODEFAULTPRN;
+        return FALSE;
+    }
+    commdlg::PrintChoice choice{static_cast<UINT>(pd->nCopies ? pd->nCopies : 1), 0, 0};
+    if (!(pd->Flags & PD_RETURNDEFAULT)) {
+        const auto p =
+            ask(pd->hwndOwner, Kind::Print, (pd->Flags & PD_PRINTSETUP) ? "Print Setup" : "Print");
+        if (!p) return FALSE;
+        choice = p->print;
+    } else if (pd->hDevMode || pd->hDevNames) {
+        last_error() = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if (pd->hDevNames) GlobalFree(pd->hDevNames);
+    if (pd->hDevMode) GlobalFree(pd->hDevMode);
+    pd->hDevNames = dev_names(*printer);
+    pd->hDevMode = dev_mode(*printer, choice.copies);
+    if (!(pd->Flags & (PD_PRINTSETUP | PD_RETURNDEFAULT))) {
+        pd->nCopies = choice.copies;
+        if (choice.from_page || choice.to_page) {
+            pd->Flags = (pd->Flags & ~(PD_SELECTION)) | PD_PAGENUMS;
+            pd->nFromPage = choice.from_page;
+            pd->nToPage = choice.to_page;
+        } else {
+            pd->Flags &= ~(PD_PAGENUMS | PD_SELECTION);
+        }
+    }
+    if (pd->Flags & PD_RETURNDC)
+        pd->hDC = CreateDC(printer->driver.c_str(), printer->device.c_str(), printer->port.c_str(),
+                           nullptr);
+    else if (pd->Flags & PD_RETURNIC)
+        pd->hDC = CreateIC(printer->driver.c_str(), printer->device.c_str(), printer->port.c_str(),
+                           nullptr);
+    return TRUE;
+}
+
+DWORD CommDlgExtendedError() {
+    return last_error();
+}
+
+namespace commdlg {
+
+bool answer_file(const std::string& dos_path) {
+    return answer(Kind::File, [&](Pending& p) { p.file = dos_path; });
+}
+bool answer_color(COLORREF color) {
+    return answer(Kind::Color, [&](Pending& p) { p.color = color; });
+}
+bool answer_font(const FontChoice& font) {
+    return answer(Kind::Font, [&](Pending& p) { p.font = font; });
+}
+bool answer_print(const PrintChoice& choice) {
+    return answer(Kind::Print, [&](Pending& p) { p.print = choice; });
+}
+bool cancel() {
+    if (pending().empty() || pending().back().done) return false;
+    pending().back().done = true;
+    pending().back().ok = false;
+    return true;
+}
+
+}  // namespace commdlg
+}  // namespace win
