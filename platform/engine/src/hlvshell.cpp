@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/command.h"
 #include "engine/engine.h"
 #include "qv/marks.h"
 
@@ -222,11 +223,36 @@ WORD HSHELLDELETETABLE(const char* table, WORD) {
     });
 }
 
-WORD HSHELLCOPYROWS(const char* table, const char*, const char* other, const char*, WORD, WORD) {
+// Copies the rows named by the key list ("['k1','k2']"; empty: every row) of
+// the table into the other one; mode 2 replaces rows already there, any other
+// mode keeps them.
+WORD HSHELLCOPYROWS(const char* table, const char* keys, const char* other, const char*, WORD mode,
+                    WORD) {
     return guarded([&](Engine& e) -> WORD {
         if (!table || !other || !e.session(e.shell().session)) return kShellFailed;
-        for (const auto& key : e.store().keys(table))
-            if (auto rec = e.store().read_row(table, key)) e.store().write_row(other, key, *rec);
+        std::vector<std::string> wanted;
+        if (keys && *keys) {
+            try {
+                const auto cmd = engine::parse_command(std::string("RUN COPY ") + keys);
+                for (const auto& a : cmd.arguments) {
+                    if (a.kind == engine::Argument::Kind::List)
+                        for (const auto& item : a.items) wanted.push_back(item.value());
+                    else
+                        wanted.push_back(a.value());
+                }
+            } catch (const engine::CommandError& err) {
+                e.set_last_error_text("Bad key list: " + err.text);
+                return kShellFailed;
+            }
+        } else {
+            wanted = e.store().keys(table);
+        }
+        for (const auto& key : wanted) {
+            auto rec = e.store().read_row(table, key);
+            if (!rec) continue;
+            if (mode != 2 && e.store().read_row(other, key)) continue;
+            e.store().write_row(other, key, *rec);
+        }
         return 0;
     });
 }

@@ -111,6 +111,22 @@ TEST(EngineSession, ShellExecutesWithItsDelimiters) {
     EXPECT_NE(HSHELLGETSESSION(&none), 0);
 }
 
+TEST(EngineSession, CopyRowsTakesTheListedKeys) {
+    engine::TestEngine eng;
+    eng.row("T", "a", "1").row("T", "b", "2").row("T", "c", "3").row("U", "b", "old");
+    ASSERT_NE(eng.open_session(), 0);
+    EXPECT_EQ(HSHELLCOPYROWS("T", "['a','b','missing']", "U", "", 0, 1), 0);
+    EXPECT_EQ(eng->store().keys("U"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(eng->store().read_row("U", "b"), std::string("old"));  // kept
+    EXPECT_EQ(HSHELLCOPYROWS("T", "['b']", "U", "", 2, 1), 0);
+    EXPECT_EQ(eng->store().read_row("U", "b"), std::string("2"));  // replaced
+    EXPECT_EQ(HSHELLCOPYROWS("T", "", "V", "", 0, 1), 0);
+    EXPECT_EQ(eng->store().keys("V").size(), 3u);
+    EXPECT_NE(HSHELLCOPYROWS("T", "['open", "V", "", 0, 1), 0);
+    EXPECT_EQ(HSHELLDELETETABLE("V", 1), 0);
+    EXPECT_TRUE(eng->store().keys("V").empty());
+}
+
 TEST(EngineSession, RowLocksBelongToTheirSession) {
     engine::TestEngine eng;
     const HSESSION first = eng.open_session();
