@@ -173,5 +173,12 @@ TEST(VekcomRun, SelectOnStringsAndResumeAtALabel) {
               (Probes{"1", "2", "2", "3"}));
 }
 
+TEST(VekcomRun, TwoDimensionalArrays) {
+    EXPECT_EQ(run_ok("SUB main\n DIM g(1 TO 3, 1 TO 2)\n FOR i = 1 TO 3\n  FOR j = 1 TO 2\n   g(i, "
+                     "j) = i * 10 + j\n"
+                     "  NEXT j, i\n probe g(3, 1)\n probe g(1, 2)\n probe g(2, 2)\nEND SUB\n"),
+              (Probes{"31", "12", "22"}));
+}
+
 }  // namespace
 }  // namespace vekcom::testing
