@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "../src/display/frames.h"
 #include "../src/display/screen_image.h"
 #include "qvtest/desktop_test.h"
 #include "win/gdi.h"
@@ -119,6 +120,35 @@ TEST_F(DisplayScreen, ALargerScreenShowsTheDesktopBeyondItsOwnSurface) {
     EXPECT_EQ(pixel(screen, 790, 10), (std::uint32_t{GetRValue(bg)} << 16) |
                                           (std::uint32_t{GetGValue(bg)} << 8) | GetBValue(bg));
     DestroyWindow(w);
+}
+
+TEST_F(DisplayScreen, FramesArePaintedAgainWhenWhatTheyShowChanges) {
+    display::forget_frames();
+    const HWND plain = make(400, 300, 50, 50);  // no frame: never painted here
+    const HWND a = CreateWindow("DisplayScreenWindow", "First", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                50, 50, 200, 150, 0, 0, 0, nullptr);
+    ASSERT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(display::repaint_changed_frames(), 1);
+    display::ScreenImage screen(640, 480);
+    screen.update();
+    const POINT caption{50 + 30, 50 + 8};
+    EXPECT_EQ(pixel(screen, caption.x, caption.y), 0x000080u);  // the active caption
+    EXPECT_EQ(display::repaint_changed_frames(), 0);
+
+    SetWindowText(a, "Renamed");
+    EXPECT_EQ(display::repaint_changed_frames(), 1);
+    SetWindowText(plain, "Text of a window without a frame");
+    EXPECT_EQ(display::repaint_changed_frames(), 0);
+
+    const HWND b = CreateWindow("DisplayScreenWindow", "Second", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                300, 50, 200, 150, 0, 0, 0, nullptr);
+    EXPECT_EQ(display::repaint_changed_frames(), 2);  // the new one, and the one no longer active
+    screen.update();
+    EXPECT_EQ(pixel(screen, caption.x, caption.y), 0xFFFFFFu);  // an inactive caption
+    DestroyWindow(b);
+    DestroyWindow(plain);
+    DestroyWindow(a);
+    display::forget_frames();
 }
 
 }  // namespace

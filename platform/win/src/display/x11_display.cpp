@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "frames.h"
 #include "screen_image.h"
 #include "win/display.h"
 #include "win/input.h"
@@ -74,6 +75,7 @@ void copy_to_window(Live& l, const RECT& r) {
 }
 
 void present(Live& l) {
+    repaint_changed_frames();
     const std::vector<RECT> changed = l.screen->update();
     for (const RECT& r : changed) copy_to_window(l, r);
     if (!changed.empty()) cairo_surface_flush(l.surface);
@@ -246,6 +248,7 @@ bool open_x11(const char* display_name, SIZE size) {
     live() = l;
     set_user_agent(l->agent.get());
     reset_input();
+    forget_frames();
     present(*l);
     XFlush(dpy);
     return true;
@@ -260,6 +263,7 @@ void close() {
     XCloseDisplay(l->dpy);
     live() = nullptr;
     delete l;
+    forget_frames();
 }
 
 bool is_live() {
