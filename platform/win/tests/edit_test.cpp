@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls_support.h"
+#include "win/clipboard.h"
 
 using namespace win;
 using ctltest::notes;
@@ -138,4 +139,26 @@ TEST_F(Edit, PasswordCharacterAndDialogCodes) {
     const HWND m = make("Edit", ES_MULTILINE, 36);
     EXPECT_NE(send(m, WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
     EXPECT_NE(send(m, WM_GETDLGCODE) & DLGC_HASSETSEL, 0);
+}
+
+TEST_F(Edit, CutCopyAndPasteGoThroughTheClipboard) {
+    const HWND e = make("Edit", 0, 37, "alpha beta");
+    send(e, EM_SETSEL, 0, MAKELPARAM(0, 5));
+    send(e, WM_CHAR, 0x03);  // Ctrl+C
+    EXPECT_EQ(clipboard::text(), "alpha");
+    send(e, EM_SETSEL, 0, MAKELPARAM(10, 10));
+    send(e, WM_PASTE);
+    EXPECT_EQ(text(e), "alpha betaalpha");
+    send(e, EM_SETSEL, 0, MAKELPARAM(5, 10));
+    send(e, WM_CUT);
+    EXPECT_EQ(text(e), "alphaalpha");
+    EXPECT_EQ(clipboard::text(), " beta");
+    // A password is never copied.
+    const HWND p = make("Edit", ES_PASSWORD, 38, "secret");
+    send(p, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    send(p, WM_COPY);
+    EXPECT_EQ(clipboard::text(), " beta");
+    OpenClipboard(parent);
+    EmptyClipboard();
+    CloseClipboard();
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "control_util.h"
+#include "win/clipboard.h"
+#include "win/kernel.h"
 
 namespace win::controls {
 namespace {
@@ -228,11 +230,63 @@ void key_down(HWND hwnd, EditState& s, WPARAM key) {
     }
 }
 
+// The clipboard: the selection copied as CF_TEXT, and pasted back.
+void copy_selection(HWND hwnd, EditState& s) {
+    if (s.anchor == s.caret || s.password || !OpenClipboard(hwnd)) return;
+    const std::string t = s.text.substr(static_cast<std::size_t>(sel_start(s)),
+                                        static_cast<std::size_t>(sel_end(s) - sel_start(s)));
+    const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(t.size() + 1));
+    if (void* p = GlobalLock(h)) {
+        std::memcpy(p, t.c_str(), t.size() + 1);
+        GlobalUnlock(h);
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, h);
+    }
+    CloseClipboard();
+}
+
+void paste(HWND hwnd, EditState& s) {
+    if (style_of(hwnd) & ES_READONLY) {
+        MessageBeep(0);
+        return;
+    }
+    if (!OpenClipboard(hwnd)) return;
+    std::string t;
+    if (const HGLOBAL h = GetClipboardData(CF_TEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+            t.assign(p, strnlen(p, GlobalSize(h)));
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    if (!t.empty()) replace_selection(hwnd, s, t, true);
+}
+
+void clear_selection(HWND hwnd, EditState& s) {
+    if (style_of(hwnd) & ES_READONLY) {
+        MessageBeep(0);
+        return;
+    }
+    if (s.anchor != s.caret) replace_selection(hwnd, s, "", true);
+}
+
 void typed(HWND hwnd, EditState& s, unsigned char c) {
     const bool ml = multiline(hwnd);
-    if (c == 0x1A) {  // Ctrl+Z
-        SendMessage(hwnd, EM_UNDO, 0, 0);
-        return;
+    switch (c) {
+        case 0x1A:
+            SendMessage(hwnd, EM_UNDO, 0, 0);
+            return;  // Ctrl+Z
+        case 0x03:
+            SendMessage(hwnd, WM_COPY, 0, 0);
+            return;  // Ctrl+C
+        case 0x18:
+            SendMessage(hwnd, WM_CUT, 0, 0);
+            return;  // Ctrl+X
+        case 0x16:
+            SendMessage(hwnd, WM_PASTE, 0, 0);
+            return;  // Ctrl+V
+        default:
+            break;
     }
     if (c != '\b' && c != '\r' && c != '\t' && (c < 0x20 || c == 0x7F)) return;
     if ((c == '\r' || c == '\t') && !ml) {
@@ -368,6 +422,19 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CHAR:
             typed(hwnd, *s, static_cast<unsigned char>(wParam));
+            return 0;
+        case WM_COPY:
+            copy_selection(hwnd, *s);
+            return 0;
+        case WM_CUT:
+            copy_selection(hwnd, *s);
+            if ((s = state(hwnd))) clear_selection(hwnd, *s);
+            return 0;
+        case WM_PASTE:
+            paste(hwnd, *s);
+            return 0;
+        case WM_CLEAR:
+            clear_selection(hwnd, *s);
             return 0;
         case WM_KEYDOWN:
             // A combo box's field hands its list keys to the combo box.
