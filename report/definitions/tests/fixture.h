@@ -13,6 +13,7 @@
 #include "reporting/modules.h"
 #include "tpl/tpl.h"
 #include "win/dos_paths.h"
+#include "win/gdi.h"
 #include "win/profile.h"
 
 namespace tpl_test {
@@ -51,6 +52,10 @@ class ReportFixture : public ::testing::Test {
         for (DWORD j : jobs_) DOCLOSEREPORT(j, 0);
         TPLDISABLE();
         EXPECT_EQ(rpt::far_live_blocks(), blocks_before_) << "far blocks leaked";
+        // Closed jobs leave no font, brush or pen behind, and the patterns
+        // went with TPLDISABLE.
+        for (win::HGDIOBJ o : win::diag::live_gdi_objects())
+            ADD_FAILURE() << "GDI object left: " << win::diag::describe_gdi_object(o);
         rpt::dq_close_database();
         win::dos::map_drive('C', {});
         std::filesystem::remove_all(dir_);
