@@ -21,6 +21,7 @@
 namespace quorvue {
 
 win::DWORD eventInDelivery = 0;
+win::POINT pressPoint{0, 0}, releasePoint{0, 0};
 
 namespace {
 
@@ -48,8 +49,21 @@ std::string key_flag(int vkey) {
 }
 
 // The event's parameters as a FIELD_MARK list; empty when it has none.
-std::string event_parameters(HWND object, WORD type, WORD event) {
+std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
     switch (event) {
+        case EV_BUTTONDOWN:
+        case EV_BUTTONUP:
+        case EV_SELINIT:
+        case EV_SELECT: {
+            std::string text;
+            for (const int n : {pressPoint.x, pressPoint.y, releasePoint.x, releasePoint.y,
+                                (datum & MK_CONTROL) ? 1 : 0, (datum & MK_SHIFT) ? 1 : 0,
+                                (datum & MK_RBUTTON) ? 1 : 0}) {
+                if (!text.empty()) text += qv::FIELD_MARK;
+                text += std::to_string(n);
+            }
+            return text;
+        }
         case EV_CHANGED:
         case EV_DROPDOWN:
             if (type == OT_EDITFIELD || type == OT_EDITBOX || type == OT_COMBOBOX)
@@ -187,7 +201,7 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
     const bool getEvent = (PSFLAGS & PSF_GETEVENT) != 0;
     if (eventInDelivery && !getEvent) return;
 
-    std::string parameters = event_parameters(object, type, event);
+    std::string parameters = event_parameters(object, type, event, wParam);
     const bool withParameters = !parameters.empty();
     const std::string rpst = atom_text(GetProp(form, "RPST"));
     const std::string name = object_name(object).substr(0, kObjectNameMax);

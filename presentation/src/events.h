@@ -23,6 +23,9 @@ win::HWND form_of(win::HWND object);
 void deliver_event(win::HWND form, win::WPARAM wParam, win::LPARAM lParam);
 // The lParam of the event whose RUN_EVENT request runs now, 0 for none.
 extern win::DWORD eventInDelivery;
+// Where the last mouse button went down and came up, in the form's client
+// coordinates.
+extern win::POINT pressPoint, releasePoint;
 
 // Waits for the next event for the engine's GET_EVENT: messages are handled
 // until an event or a command is sent as the reply, or the window (when one

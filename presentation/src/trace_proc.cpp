@@ -16,6 +16,9 @@ namespace quorvue {
 
 namespace {
 
+// A button release that follows a double click raises nothing.
+bool doubleClickSeen = false;
+
 // 1 while a request is outstanding, an event is in delivery or GET_EVENT is
 // pending; otherwise 2 when the engine is busy, 0 when it is idle.
 win::LRESULT busy() {
@@ -91,6 +94,33 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return busy();
         case PM_EVENTMESSAGE:
             if (hwnd != server_window()) deliver_event(hwnd, wParam, lParam);
+            return 0;
+        case win::WM_LBUTTONDOWN:
+        case win::WM_RBUTTONDOWN:
+            if (hwnd == server_window()) break;
+            pressPoint = {static_cast<win::SHORT>(win::LOWORD(lParam)),
+                          static_cast<win::SHORT>(win::HIWORD(lParam))};
+            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_BUTTONDOWN)),
+                          wParam | (msg == win::WM_LBUTTONDOWN ? 1 : 2));
+            return 0;
+        case win::WM_LBUTTONUP:
+        case win::WM_RBUTTONUP:
+            if (hwnd == server_window()) break;
+            if (doubleClickSeen) {
+                doubleClickSeen = false;
+                return 0;
+            }
+            releasePoint = {static_cast<win::SHORT>(win::LOWORD(lParam)),
+                            static_cast<win::SHORT>(win::HIWORD(lParam))};
+            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_BUTTONUP)),
+                          wParam | (msg == win::WM_LBUTTONUP ? 1 : 2));
+            return 0;
+        case win::WM_LBUTTONDBLCLK:
+        case win::WM_RBUTTONDBLCLK:
+            if (hwnd == server_window()) break;
+            doubleClickSeen = true;
+            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_DBLCLK)),
+                          wParam | (msg == win::WM_LBUTTONDBLCLK ? 1 : 2));
             return 0;
         case win::WM_COMMAND:
             if (hwnd != server_window() && win::LOWORD(lParam))

@@ -165,6 +165,29 @@ TEST_F(Events, AFormWithACloseHandlerAsksTheEngine) {
     EXPECT_EQ(delivered[0], (std::vector<std::string>{"RP", "F", "WINDOW", "CLOSE*F_CLOSE"}));
 }
 
+TEST_F(Events, AMouseEventInGetEventCarriesPressReleaseAndKeys) {
+    std::string list;
+    for (const char* c = "G||WINDOW||0|0|200|100|G|1|1|0|0|G|||||||BUTTONDOWN*ON_DOWN|RP2"; *c; ++c)
+        list += *c == '|' ? '\xFD' : *c;
+    const win::HWND g = PM_CREATEFROMDEFINITIONS(list, 0);
+    ASSERT_NE(g, 0);
+    eng().put_procedure("WAIT", "PROCEDURE WAIT\nE = GET_EVENT(\"\", 1)\nRETURN E");
+    win::PostMessage(g, win::WM_LBUTTONDOWN, win::MK_LBUTTON | win::MK_CONTROL,
+                     win::MAKELPARAM(10, 20));
+    win::PostMessage(g, win::WM_LBUTTONUP, win::MK_CONTROL, win::MAKELPARAM(30, 40));
+    EXPECT_EQ(take_text(PM_SUBMITREQUEST(HSESSION, "RUN WAIT", nullptr, 9, 0)),
+              "RP2\xFEG\xFEWINDOW\xFE"
+              "BUTTONDOWN*ON_DOWN\xFE"
+              "10\xFE"
+              "20\xFE"
+              "30\xFE"
+              "40\xFE"
+              "1\xFE"
+              "0\xFE"
+              "0");
+    win::DestroyWindow(g);
+}
+
 TEST(EventNotifications, NotificationsMapToEvents) {
     struct Case {
         win::WORD type, code, event;
