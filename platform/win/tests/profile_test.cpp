@@ -122,6 +122,10 @@ TEST_F(Profiles, BadWritesChangeNothing) {
     char buf[16];
     GetPrivateProfileString("S", "K", "", buf, sizeof buf, "c:\\qv\\app.ini");
     EXPECT_STREQ(buf, "here");
+    // The Windows directory is made when it is missing.
+    std::filesystem::remove_all(drive_c() / "WINDOWS");
+    EXPECT_TRUE(WriteProfileString("windows", "device", "PDF,pdf,FILE:"));
+    EXPECT_TRUE(std::filesystem::exists(drive_c() / "WINDOWS" / "WIN.INI"));
 }
 
 TEST_F(Profiles, ProfileFileKeepsWhatItDoesNotChange) {

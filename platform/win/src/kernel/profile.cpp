@@ -130,6 +130,11 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         if (part && std::strpbrk(part, "\r\n")) return FALSE;
     const auto path = profile_path(file);
     if (!path) return FALSE;
+    // The Windows directory is always there on the platform: made when missing.
+    if (std::string_view(file).find_first_of("\\/:") == std::string_view::npos) {
+        std::error_code ec;
+        std::filesystem::create_directories(path->parent_path(), ec);
+    }
     std::string existing;
     if (!read_text(*path, &existing)) return FALSE;
     ProfileFile profile = ProfileFile::parse(existing);
