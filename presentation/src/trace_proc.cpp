@@ -8,6 +8,7 @@
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "system_monitor.h"
+#include "win/atoms.h"
 #include "win/controls.h"
 #include "win/user.h"
 #include "window_builder.h"
@@ -33,9 +34,23 @@ void control_command(win::HWND form, win::HWND control, win::WORD code) {
     const win::WORD type = object_type_of(control);
     const win::WORD event = PM_EVENTFORNOTIFY(type, code);
     if (!event) return;
-    if (type == OT_RADIOBUTTON && code == win::BN_CLICKED &&
-        !win::SendMessage(control, win::BM_GETCHECK, 0, 0))
-        return;
+    if (type == OT_RADIOBUTTON) {
+        if (code == win::BN_CLICKED && !win::SendMessage(control, win::BM_GETCHECK, 0, 0)) return;
+        // The group takes the button's value.
+        const win::HWND group = win::GetParent(control);
+        if (object_type_of(group) == OT_RADIOGROUP) {
+            const win::ATOM value = win::GetProp(control, "VAL");
+            win::ATOM copy = 0x8000;
+            if (value && value != 0x8000) {
+                char text[256] = {};
+                win::GetAtomName(value, text, sizeof text);
+                copy = win::AddAtom(text);
+            }
+            const win::ATOM old = win::GetProp(group, "VAL");
+            win::SetProp(group, "VAL", copy ? copy : 0x8000);
+            if (old && old != 0x8000) win::DeleteAtom(old);
+        }
+    }
     PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), 0);
 }
 

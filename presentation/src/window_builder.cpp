@@ -137,8 +137,37 @@ bool common_setup(HWND hwnd, const CurrentDefinition& d) {
     return true;
 }
 
+// An atom of a radio value; 0x8000 for the empty value.
+ATOM value_atom(const std::string& value) {
+    if (value.empty()) return kUnnamedHandler;
+    const ATOM atom = AddAtom(value.c_str());
+    return atom ? atom : kUnnamedHandler;
+}
+
+// The n-th SUBVALUE_MARK part of a scroll field, read as a number.
+DWORD scroll_part(const std::string& field, std::size_t n) {
+    return static_cast<DWORD>(
+        part_number(std::string(qv::field(field, qv::SUBVALUE_MARK, n)).c_str()));
+}
+
+// A radio button in a radio group carries its value and is set when it is the
+// group's; elsewhere it is set as a check box is.
+void radio_setup(HWND hwnd, const CurrentDefinition& d) {
+    if (object_type_of(d.parent) != OT_RADIOGROUP) {
+        SendMessage(hwnd, BM_SETCHECK,
+                    static_cast<WPARAM>(part_number(d.fields.checkState.c_str())), 0);
+        return;
+    }
+    const ATOM value = value_atom(d.fields.checkState);
+    SetProp(hwnd, "VAL", value);
+    const ATOM groupValue = GetProp(d.parent, "VAL");
+    if (value == groupValue && value != kUnnamedHandler) SendMessage(hwnd, BM_SETCHECK, 1, 0);
+    if (!IsWindowEnabled(d.parent)) EnableWindow(hwnd, FALSE);
+}
+
 // Set-up that depends on the control's type.
 void type_setup(HWND hwnd, const CurrentDefinition& d) {
+    if (d.type.type == OT_RADIOBUTTON) radio_setup(hwnd, d);
     switch (d.type.type) {
         case OT_EDITFIELD:
         case OT_EDITBOX:
@@ -146,7 +175,6 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
             if ((d.flags & 0x0020) && d.textLimit) SetProp(hwnd, "LEN", d.textLimit);
             break;
         case OT_CHECKBOX:
-        case OT_RADIOBUTTON:
             SendMessage(hwnd, BM_SETCHECK,
                         static_cast<WPARAM>(part_number(d.fields.checkState.c_str())), 0);
             break;
@@ -160,6 +188,20 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
             }
             break;
         }
+        case OT_RADIOBUTTON:
+            break;
+        case OT_RADIOGROUP:
+            SetProp(hwnd, "VAL", value_atom(d.fields.checkState));
+            SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            break;
+        case OT_GROUPBOX:
+            SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            break;
+        case OT_HSCROLLBAR:
+        case OT_VSCROLLBAR:
+            PM_SETSCROLLRANGE(hwnd, scroll_part(d.fields.scrollRanges, 1),
+                              static_cast<WORD>(scroll_part(d.fields.scrollSteps, 1)), SB_CTL);
+            break;
         case OT_STATUS: {
             HWND form = d.parent;
             while (form && GetParent(form) && object_type_of(GetParent(form)))
@@ -180,6 +222,19 @@ void forget_stale(const std::string& name) {
 }
 
 }  // namespace
+
+void PM_SETSCROLLRANGE(HWND hwnd, DWORD range, WORD step, WORD bar) {
+    if (!range) range = MAKELONG(1, 100);
+    if (!step) step = 10;
+    SetScrollRange(hwnd, bar, static_cast<SHORT>(LOWORD(range)), static_cast<SHORT>(HIWORD(range)),
+                   TRUE);
+    WORD steps = GetProp(hwnd, "SCCH");
+    if (bar == SB_VERT)
+        steps = static_cast<WORD>((steps & 0x00FF) | (LOBYTE(step) << 8));
+    else
+        steps = static_cast<WORD>((steps & 0xFF00) | LOBYTE(step));
+    if (steps) SetProp(hwnd, "SCCH", steps);
+}
 
 COLORREF PM_MAPCOLOR(DWORD value) {
     if ((value & 0x00FFFFFF) == 0 && (value >> 24) >= 0x80)
@@ -305,6 +360,12 @@ HWND PM_CREATEOBJECT() {
     }
     if (type == OT_WINDOW) {
         if (!d.parent) ++topLevelWindows;
+        if (d.style & WS_VSCROLL)
+            PM_SETSCROLLRANGE(hwnd, scroll_part(d.fields.scrollRanges, 1),
+                              static_cast<WORD>(scroll_part(d.fields.scrollSteps, 1)), SB_VERT);
+        if (d.style & WS_HSCROLL)
+            PM_SETSCROLLRANGE(hwnd, scroll_part(d.fields.scrollRanges, 2),
+                              static_cast<WORD>(scroll_part(d.fields.scrollSteps, 2)), SB_HORZ);
         if (!d.fields.rpst.empty())
             if (const ATOM rpst = AddAtom(d.fields.rpst.c_str())) SetProp(hwnd, "RPST", rpst);
     } else {
@@ -334,6 +395,8 @@ HWND PM_CREATEOBJECT() {
 void PM_CLEARPROPERTIES(HWND hwnd) {
     const std::string name = object_name(hwnd);
     if (!name.empty()) unregister_object(name, hwnd);
+    if (const ATOM value = RemoveProp(hwnd, "VAL"); value && value != kUnnamedHandler)
+        DeleteAtom(value);
     for (const char* key : {"NAME", "RPST"})
         if (const ATOM atom = RemoveProp(hwnd, key)) DeleteAtom(atom);
     for (WORD event = 1; event <= kLastEvent; ++event) {
@@ -353,7 +416,7 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
         SetProp(previous, "TBN", next);
         SetProp(next, "TBP", previous);
     }
-    for (const char* key : {"TYPE", "DFLT", "CNCL", "IFOC", "PSS", "PSX", "LEN", "STTS"})
+    for (const char* key : {"TYPE", "DFLT", "CNCL", "IFOC", "PSS", "PSX", "LEN", "STTS", "SCCH"})
         RemoveProp(hwnd, key);
 }
 

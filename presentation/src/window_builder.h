@@ -35,6 +35,11 @@ bool PM_PARSEDEFINITION(const std::string& definition);
 // Creates the object of currentDefinition; 0 when it cannot be made.
 win::HWND PM_CREATEOBJECT();
 
+// Sets the scroll range of a bar (0 = 1 to 100: minimum in the low word,
+// maximum in the high word) and keeps its step (0 = 10) in SCCH: the vertical
+// bar's in the high byte, the others' in the low byte.
+void PM_SETSCROLLRANGE(win::HWND hwnd, win::DWORD range, win::WORD step, win::WORD bar);
+
 // A colour value of a definition or property: low 24 bits 0 with a nonzero
 // high byte names a system colour (high byte 0x80 + index).
 win::COLORREF PM_MAPCOLOR(win::DWORD value);

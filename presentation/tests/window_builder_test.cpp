@@ -189,6 +189,28 @@ TEST_F(WindowBuilder, AStartedWindowWithACreateHandlerGetsItsCreateEvent) {
     win::DestroyWindow(window);
 }
 
+TEST_F(WindowBuilder, RadioButtonsTakeTheirGroupsValueAndScrollBarsTheirRange) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        definitions({"F||WINDOW||0|0|300|200|F|1|1",
+                     "F.G||RADIOGROUP|F|0|0|200|100||1|1|0|0|F||||||||||b",
+                     "F.G.A||RADIOBUTTON|F.G|5|5|80|20|A|1|1|0|0|F.G||||||||||a",
+                     "F.G.B||RADIOBUTTON|F.G|5|30|80|20|B|1|1|0|0|F.G.A||||||||||b",
+                     "F.G.C||RADIOBUTTON|F.G|5|55|80|20|C|1|1|0|0|F.G.B||||||||||b",
+                     "F.S||VSCROLLBAR|F|250|0|16|100||1|1|0|0|F.G|||||||||||3276805|7"}),
+        0);
+    ASSERT_NE(form, 0);
+    EXPECT_EQ(win::SendMessage(find_object("F.G.A"), win::BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(win::SendMessage(find_object("F.G.B"), win::BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(win::SendMessage(find_object("F.G.C"), win::BM_GETCHECK, 0, 0), 1);
+    const win::HWND bar = find_object("F.S");
+    int low = 0, high = 0;
+    win::GetScrollRange(bar, win::SB_CTL, &low, &high);
+    EXPECT_EQ(low, 5);
+    EXPECT_EQ(high, 50);
+    EXPECT_EQ(win::GetProp(bar, "SCCH"), 7);
+    win::DestroyWindow(form);
+}
+
 TEST_F(WindowBuilder, NoStartWhileTheServerIsBusy) {
     PSFLAGS |= PSF_GETEVENT;
     EXPECT_EQ(PM_STARTWINDOW("CUSTFORM", 1), 0);
