@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "gdi_support.h"
+#include "win/diag.h"
 #include "win/gdi.h"
+#include "win/resources.h"
 
 using namespace win;
 
@@ -122,4 +124,47 @@ TEST(GdiDib, BitmapBitsRoundTripInTheDeviceLayout) {
     DeleteDC(dc);
     DeleteObject(bm);
     EXPECT_TRUE(gdi::write_bitmap_png(GetStockObject(BLACK_BRUSH), "/nonexistent/x.png") == false);
+}
+
+TEST(GdiDib, BitmapsAndIconsOfAModulesResources) {
+    // A 2x2 bitmap resource: the DIB without its file header.
+    const std::vector<BYTE> file = bmp_file();
+    static std::vector<BYTE> bitmap_res;
+    bitmap_res.assign(file.begin() + sizeof(BITMAPFILEHEADER), file.end());
+    resources::register_resource(0x55, RT_BITMAP, "Picture", bitmap_res);
+    const HBITMAP bm = LoadBitmap(0x55, "PICTURE");
+    ASSERT_NE(bm, 0);
+    BITMAP info{};
+    GetObject(bm, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 4);
+    EXPECT_EQ(info.bmHeight, 2);
+    DeleteObject(bm);
+    EXPECT_EQ(LoadBitmap(0x55, "NONE"), 0);
+    // A cut resource is refused.
+    static std::vector<BYTE> cut;
+    cut.assign(bitmap_res.begin(), bitmap_res.end() - 3);
+    resources::register_resource(0x55, RT_BITMAP, "CUT", cut);
+    EXPECT_EQ(LoadBitmap(0x55, "CUT"), 0);
+
+    // A 2x2 icon image: 24-bit colours (bottom-up), then the 1-bit mask.
+    BITMAPINFOHEADER h{40, 2, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    static std::vector<BYTE> icon_res(sizeof h);
+    std::memcpy(icon_res.data(), &h, sizeof h);
+    const BYTE colours[16] = {0,   0, 255, 0,   0, 255, 0, 0,   // bottom row: red red
+                              255, 0, 0,   255, 0, 0,   0, 0};  // top row: blue blue
+    const BYTE mask[8] = {0x40, 0, 0, 0, 0x00, 0, 0, 0};        // bottom row: second pixel clear
+    icon_res.insert(icon_res.end(), colours, colours + 16);
+    icon_res.insert(icon_res.end(), mask, mask + 8);
+    resources::register_resource(0x55, RT_ICON, MAKEINTRESOURCE(1), icon_res);
+    const HICON icon = LoadIcon(0x55, MAKEINTRESOURCE(1));
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(LoadIcon(0x55, MAKEINTRESOURCE(1)), icon);  // shared
+    EXPECT_TRUE(diag::live_icons().empty());              // and not a leak
+    gditest::MemoryDc dc(2, 2);
+    DrawIcon(dc, 0, 0, icon);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));  // the mask lets the white through
+    EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(IDI_HAND)), LoadStockIcon(IDI_HAND));
+    resources::unregister(0x55);
 }

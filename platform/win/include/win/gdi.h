@@ -593,6 +593,11 @@ BOOL DestroyIcon(HICON icon);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // The stock icons by ordinal (IDI_...), shared and never destroyed; 0 for others.
 HICON LoadStockIcon(WORD ordinal);
+// A module's icon (RT_GROUP_ICON or RT_ICON resource), loaded once and shared;
+// with no instance, a stock icon by MAKEINTRESOURCE(IDI_...).
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// A module's RT_BITMAP resource as a new bitmap (the caller deletes it).
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 
 // ---- Our own helpers, not the platform's ----------------------------------
 namespace gdi {

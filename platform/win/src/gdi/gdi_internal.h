@@ -253,6 +253,8 @@ int text_width(const FontMetrics& m, LPCSTR text, int count, int extra);
 // Draws a run at device (x, baseline y), glyph after glyph at integer widths.
 void draw_run(cairo_t* cr, const FontMetrics& m, double x, double baseline, LPCSTR text, int count,
               int extra, const int* dx);
+// Icons loaded from resources are shared like the stock ones: never destroyed.
+void mark_icon_shared(HICON icon);
 // Converts Windows-1252 bytes to Unicode.
 char32_t cp1252_to_unicode(unsigned char c);
 

@@ -162,6 +162,12 @@ BOOL DrawIcon(HDC h, int x, int y, HICON hicon) {
     return TRUE;
 }
 
+namespace gdi {
+void mark_icon_shared(HICON h) {
+    if (Icon* i = icons().get(h)) i->stock = true;
+}
+}  // namespace gdi
+
 namespace diag {
 std::vector<HICON> live_icons() {
     std::vector<HICON> out;
