@@ -63,6 +63,8 @@ void reset_state() {
     s.timers.clear();
     s.hooks.clear();
     s.in_send.clear();
+    s.default_slot = 0;
+    s.next_free_timer_id = 1;
     loop_stack().clear();
     journal_reset();
 }

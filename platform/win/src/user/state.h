@@ -108,6 +108,7 @@ struct State {
     WORD next_hook = 1;
     std::vector<int> in_send;  // per window-procedure call: 1 when sent by another task
     ATOM next_class_atom = 0xC000;
+    int default_slot = 0;  // the next CW_USEDEFAULT position
     std::vector<std::pair<int, std::function<void(HWND)>>> destroy_listeners;
     int next_listener = 1;
     desktop::MenuSupport menus;

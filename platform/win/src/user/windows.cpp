@@ -141,8 +141,6 @@ void place(Window& w, HWND after) {
     list.insert(it, w.hwnd);
 }
 
-int default_slot = 0;
-
 void send_parent_notify(HWND child, UINT event) {
     Window* w = window(child);
     if (!w || !(w->style & WS_CHILD) || (w->ex_style & WS_EX_NOPARENTNOTIFY)) return;
@@ -260,7 +258,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
         if (child) {
             x = y = 0;
         } else {
-            x = y = 24 + 24 * (user::default_slot++ % 8);
+            x = y = 24 + 24 * (user::state().default_slot++ % 8);
         }
     }
     if (width == CW_USEDEFAULT) {
