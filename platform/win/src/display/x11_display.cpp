@@ -4,10 +4,12 @@
 // sleeps in the X connection until an event comes or the next timer falls due.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo-xlib.h>
+#include <cairo.h>
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -55,7 +57,10 @@ struct Live {
     Display* dpy = nullptr;
     Window win = 0;
     Atom wm_delete = 0;
-    cairo_surface_t* surface = nullptr;
+    GC gc = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
     std::unique_ptr<ScreenImage> screen;
     std::unique_ptr<XAgent> agent;
     std::optional<long> time_offset;  // desktop clock minus X server time
@@ -66,19 +71,33 @@ Live*& live() {
     return l;
 }
 
+// The screen image's pixels (0x00RRGGBB words in the machine's byte order)
+// go to the window as they are: the window has a 24-bit true-colour visual.
 void copy_to_window(Live& l, const RECT& r) {
-    cairo_t* cr = cairo_create(l.surface);
-    cairo_set_source_surface(cr, l.screen->surface(), 0, 0);
-    cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_fill(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* image = l.screen->surface();
+    cairo_surface_flush(image);
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const int left = std::max(0, static_cast<int>(r.left)),
+              top = std::max(0, static_cast<int>(r.top));
+    const int right = std::min(w, static_cast<int>(r.right)),
+              bottom = std::min(h, static_cast<int>(r.bottom));
+    if (right <= left || bottom <= top) return;
+    XImage* x = XCreateImage(l.dpy, l.visual, static_cast<unsigned>(l.depth), ZPixmap, 0,
+                             reinterpret_cast<char*>(cairo_image_surface_get_data(image)),
+                             static_cast<unsigned>(w), static_cast<unsigned>(h), 32,
+                             cairo_image_surface_get_stride(image));
+    if (!x) return;
+    const std::uint32_t probe = 1;
+    x->byte_order = *reinterpret_cast<const unsigned char*>(&probe) ? LSBFirst : MSBFirst;
+    XPutImage(l.dpy, l.win, l.gc, x, left, top, left, top, static_cast<unsigned>(right - left),
+              static_cast<unsigned>(bottom - top));
+    x->data = nullptr;  // the pixels stay the screen image's
+    XDestroyImage(x);
 }
 
 void present(Live& l) {
     repaint_changed_frames();
-    const std::vector<RECT> changed = l.screen->update();
-    for (const RECT& r : changed) copy_to_window(l, r);
-    if (!changed.empty()) cairo_surface_flush(l.surface);
+    for (const RECT& r : l.screen->update()) copy_to_window(l, r);
 }
 
 DWORD desktop_time(Live& l, Time x_time) {
@@ -130,7 +149,6 @@ bool handle(Live& l, XEvent& e) {
             const RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
                          e.xexpose.y + e.xexpose.height};
             copy_to_window(l, r);
-            cairo_surface_flush(l.surface);
             return false;
         }
         case MotionNotify: {
@@ -218,10 +236,35 @@ bool open_x11(const char* display_name, SIZE size) {
     Display* dpy = XOpenDisplay(display_name);
     if (!dpy) return false;
     const int screen = DefaultScreen(dpy);
+    XVisualInfo want{};
+    want.screen = screen;
+    want.depth = 24;
+    want.c_class = TrueColor;
+    want.red_mask = 0xFF0000;
+    want.green_mask = 0x00FF00;
+    want.blue_mask = 0x0000FF;
+    int found = 0;
+    XVisualInfo* info =
+        XGetVisualInfo(dpy,
+                       VisualScreenMask | VisualDepthMask | VisualClassMask | VisualRedMaskMask |
+                           VisualGreenMaskMask | VisualBlueMaskMask,
+                       &want, &found);
+    if (!info || found == 0) {
+        if (info) XFree(info);
+        std::fprintf(stderr, "The X display has no 24-bit true-colour visual.\n");
+        XCloseDisplay(dpy);
+        return false;
+    }
+    Visual* visual = info->visual;
+    XFree(info);
     const int w = std::max(size.cx, 1), h = std::max(size.cy, 1);
-    const Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0,
-                                           static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
-                                           BlackPixel(dpy, screen), BlackPixel(dpy, screen));
+    XSetWindowAttributes attrs{};
+    attrs.colormap = XCreateColormap(dpy, RootWindow(dpy, screen), visual, AllocNone);
+    attrs.background_pixel = 0;
+    attrs.border_pixel = 0;
+    const Window win = XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(h), 0, 24, InputOutput, visual,
+                                     CWColormap | CWBackPixel | CWBorderPixel, &attrs);
     XStoreName(dpy, win, "Quorvex desktop");
     // The screen has the size it has: the window manager is asked not to resize it.
     if (XSizeHints* hints = XAllocSizeHints()) {
@@ -242,7 +285,10 @@ bool open_x11(const char* display_name, SIZE size) {
     l->dpy = dpy;
     l->win = win;
     l->wm_delete = wm_delete;
-    l->surface = cairo_xlib_surface_create(dpy, win, DefaultVisual(dpy, screen), w, h);
+    l->gc = XCreateGC(dpy, win, 0, nullptr);
+    l->visual = visual;
+    l->depth = 24;
+    l->colormap = attrs.colormap;
     l->screen = std::make_unique<ScreenImage>(w, h);
     l->agent = std::make_unique<XAgent>(user_agent());
     live() = l;
@@ -258,8 +304,9 @@ void close() {
     Live* l = live();
     if (!l) return;
     if (&user_agent() == l->agent.get()) set_user_agent(&l->agent->previous());
-    cairo_surface_destroy(l->surface);
+    XFreeGC(l->dpy, l->gc);
     XDestroyWindow(l->dpy, l->win);
+    XFreeColormap(l->dpy, l->colormap);
     XCloseDisplay(l->dpy);
     live() = nullptr;
     delete l;
