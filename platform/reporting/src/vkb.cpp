@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "reporting/modules.h"
+#include "win/timers.h"
 
 namespace rpt {
 namespace {
@@ -295,14 +295,19 @@ struct Value {
     std::string str;
 };
 
-// Now as a day serial: days from 30 December 1899 and the time of day.
+// Now as a day serial (days from 30 December 1899 and the time of day), from
+// the desktop's date and time, which tests move with the virtual clock.
 double serial_now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const long long days = static_cast<long long>(std::floor((t + local.tm_gmtoff) / 86400.0));
-    return 25569.0 + static_cast<double>(days) +
-           (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+    const win::clock::DateTime t = win::clock::local_time();
+    const long long y = t.month <= 2 ? t.year - 1 : t.year;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long mp = (t.month + 9) % 12;
+    const long long doy = (153 * mp + 2) / 5 + t.day - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days_1970 = era * 146097 + doe - 719468;
+    return 25569.0 + static_cast<double>(days_1970) +
+           (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 
 std::string lower(std::string_view s) {
@@ -498,7 +503,13 @@ class Evaluator {
         const std::string n = lower(name);
         if (n == "now") return num(serial_now());
         if (n == "date") return num(std::floor(serial_now()));
-        if (n == "time$" || n == "date$") {
+        if (n == "date$") {
+            const win::clock::DateTime t = win::clock::local_time();
+            char b[64];
+            std::snprintf(b, sizeof b, "%02d-%02d-%04d", t.month, t.day, t.year);
+            return txt(b);
+        }
+        if (n == "time$") {
             const double now = serial_now();
             const long secs = static_cast<long>((now - std::floor(now)) * 86400 + 0.5);
             char b[64];

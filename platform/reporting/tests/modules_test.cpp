@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "win/timers.h"
+
 namespace {
 
 using namespace rpt;
@@ -187,6 +189,35 @@ TEST(Kt, OnlyTheOwnerReleasesALock) {
     EXPECT_EQ(KTUNLOCKQUERY("NOT LOCKED.KTQ"), 1);
     EXPECT_EQ(KTUNLOCKQUERY(""), 0);
     kt_set_user(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptStore, NowIsTheDesktopsDate) {
+    using namespace rpt;
+    win::clock::use_virtual(0);
+    win::clock::set_virtual_date({1995, 10, 28, 18, 0, 0, 6});
+    auto run = [](const char* script) {
+        const std::size_t n = std::strlen(script);
+        const FARPTR code = far_alloc(6 + n);
+        auto* b = static_cast<unsigned char*>(far_resolve(code));
+        poke<WORD>(b, 4, static_cast<WORD>(n));
+        std::memcpy(b + 6, script, n);
+        tagOBJNODE node{};
+        node.eval.v = far_alloc(sizeof(tagEVALREC));
+        EXPECT_EQ(VKBRUNSCRIPT(nullptr, code, &node), 1);
+        const double v = node.eval->value;
+        far_free(node.eval.v);
+        far_free(code);
+        return v;
+    };
+    // 28 October 1995 is day 35000; six in the evening is three quarters.
+    EXPECT_EQ(run("Now()"), 35000.75);
+    EXPECT_EQ(run("Year(Now())"), 1995);
+    EXPECT_EQ(run("TimeValue(Time$())"), 0.75);
+    win::clock::use_real();
 }
 
 }  // namespace
