@@ -81,6 +81,16 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
             // The start parameter, kept as the presentation server window's text.
             return type == OT_WINDOW ? window_text(server_window()) : std::string();
         }
+        case EV_SIZE: {
+            RECT r{};
+            GetWindowRect(object, &r);
+            std::string text;
+            for (const int n : {r.left, r.top, r.right - r.left, r.bottom - r.top}) {
+                if (!text.empty()) text += qv::FIELD_MARK;
+                text += std::to_string(n);
+            }
+            return type == OT_WINDOW ? text : std::string();
+        }
         case EV_DBLCLK:
             return key_flag(VK_CONTROL) + qv::FIELD_MARK + key_flag(VK_SHIFT) + qv::FIELD_MARK +
                    (GetKeyState(VK_RBUTTON) < 0 ? "1" : "0");
@@ -122,6 +132,17 @@ BOOL PM_RAISEEVENT(HWND form, DWORD lParam, WPARAM wParam) {
     const HWND object = LOWORD(lParam) ? static_cast<HWND>(LOWORD(lParam)) : form;
     if (!PM_FINDHANDLER(object, HIWORD(lParam))) return FALSE;
     return PostMessage(form, PM_EVENTMESSAGE, wParam, static_cast<LPARAM>(lParam));
+}
+
+WORD PM_SKIPEVENT(HWND form, HWND object, WORD event) {
+    if (!form) form = form_of(object);
+    if (!object) object = form;
+    if (!object || !PM_FINDHANDLER(object, event)) return 0;
+    const WORD skip = GetProp(object, "SKIP");
+    const WORD count = static_cast<WORD>((LOBYTE(skip) == event ? HIBYTE(skip) : 0) + 1);
+    SetProp(object, "SKIP",
+            static_cast<HANDLE>(MAKEWORD(static_cast<BYTE>(event), static_cast<BYTE>(count))));
+    return count;
 }
 
 WORD PM_EVENTFORNOTIFY(WORD type, WORD code) {

@@ -14,6 +14,10 @@ win::ATOM PM_FINDHANDLER(win::HWND object, win::WORD event);
 // Posts the event message to the form unless events are blocked or the object
 // has no handler.
 win::BOOL PM_RAISEEVENT(win::HWND form, win::DWORD lParam, win::WPARAM wParam);
+// Makes the next delivery of the event to the object be swallowed (one more
+// each call); the form defaults to the object's, the object to the form.
+// Answers the new skip count, 0 when the object has no handler.
+win::WORD PM_SKIPEVENT(win::HWND form, win::HWND object, win::WORD event);
 // The event of a control's WM_COMMAND notification, 0 for none.
 win::WORD PM_EVENTFORNOTIFY(win::WORD type, win::WORD code);
 // The form of an object: the object itself or its nearest WINDOW parent.

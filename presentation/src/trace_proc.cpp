@@ -110,6 +110,14 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         case PM_EVENTMESSAGE:
             if (hwnd != server_window()) deliver_event(hwnd, wParam, lParam);
             return 0;
+        case win::WM_MOVE:
+        case win::WM_SIZE:
+            // A form moved (datum 1) or resized (datum 0).
+            if (hwnd != server_window() && object_type_of(hwnd) == OT_WINDOW)
+                PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_SIZE)),
+                              msg == win::WM_MOVE ? 1 : 0);
+            if (msg == win::WM_SIZE && object_type_of(hwnd) == OT_WINDOW) return 0;
+            break;
         case win::WM_LBUTTONDOWN:
         case win::WM_RBUTTONDOWN:
             if (hwnd == server_window()) break;

@@ -186,6 +186,17 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
                 const std::string text(item);
                 SendMessage(hwnd, add, 0, reinterpret_cast<LPARAM>(text.c_str()));
             }
+            if (d.type.type == OT_COMBOBOX && !d.fields.text.empty()) {
+                // The item equal to the text is selected: an exact match first,
+                // then the first that begins with it; the text stays.
+                LRESULT index = SendMessage(hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(d.fields.text.c_str()));
+                if (index < 0)
+                    index = SendMessage(hwnd, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(d.fields.text.c_str()));
+                if (index >= 0) SendMessage(hwnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+                SetWindowText(hwnd, d.fields.text.c_str());
+            }
             break;
         }
         case OT_RADIOBUTTON:

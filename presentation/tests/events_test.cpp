@@ -188,6 +188,34 @@ TEST_F(Events, AMouseEventInGetEventCarriesPressReleaseAndKeys) {
     win::DestroyWindow(g);
 }
 
+TEST_F(Events, SkipsCountUpAndNeedAHandler) {
+    const win::HWND ok = find_object("OK");
+    EXPECT_EQ(PM_SKIPEVENT(0, ok, EV_CLICK), 1);
+    EXPECT_EQ(PM_SKIPEVENT(form, ok, EV_CLICK), 2);
+    EXPECT_EQ(PM_SKIPEVENT(0, ok, EV_DBLCLK), 0);
+    click("OK");
+    click("OK");
+    click("OK");
+    pump();
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(Events, AMovedFormRaisesSizeWithItsRectangle) {
+    std::string list;
+    for (const char* c = "M||WINDOW||0|0|200|100|M|1|1|0|0|M|||||||SIZE*ON_SIZE"; *c; ++c)
+        list += *c == '|' ? '\xFD' : *c;
+    const win::HWND m = PM_CREATEFROMDEFINITIONS(list, 0);
+    ASSERT_NE(m, 0);
+    pump();
+    delivered.clear();
+    win::MoveWindow(m, 30, 40, 200, 100, win::TRUE);
+    pump();
+    ASSERT_FALSE(delivered.empty());
+    EXPECT_EQ(delivered.back(), (std::vector<std::string>{"", "M", "WINDOW", "SIZE*ON_SIZE", "30",
+                                                          "40", "200", "100"}));
+    win::DestroyWindow(m);
+}
+
 TEST(EventNotifications, NotificationsMapToEvents) {
     struct Case {
         win::WORD type, code, event;

@@ -211,6 +211,21 @@ TEST_F(WindowBuilder, RadioButtonsTakeTheirGroupsValueAndScrollBarsTheirRange) {
     win::DestroyWindow(form);
 }
 
+TEST_F(WindowBuilder, AComboBoxSelectsTheItemOfItsText) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        definitions({"F||WINDOW||0|0|300|200|F|1|1",
+                     "F.C||COMBOBOX|F|0|0|100|100|Bl|1|1|0|0|F|||||||||Alpha^Blue^Bl^Black"}),
+        0);
+    ASSERT_NE(form, 0);
+    const win::HWND combo = find_object("F.C");
+    const win::LRESULT selected = win::SendMessage(combo, win::CB_GETCURSEL, 0, 0);
+    char item[16] = {};
+    win::SendMessage(combo, win::CB_GETLBTEXT, static_cast<win::WPARAM>(selected),
+                     reinterpret_cast<win::LPARAM>(item));
+    EXPECT_STREQ(item, "Bl");
+    win::DestroyWindow(form);
+}
+
 TEST_F(WindowBuilder, NoStartWhileTheServerIsBusy) {
     PSFLAGS |= PSF_GETEVENT;
     EXPECT_EQ(PM_STARTWINDOW("CUSTFORM", 1), 0);
