@@ -41,6 +41,11 @@ TEST(EngineCommand, EveryQuotingFormGivesTheSameArguments) {
          "b'",
          {"a" + fm + "b"}},
         {"RUN X 0, 1, -3", {"0", "1", "-3"}},
+        // The event command: its fixed part formatted with ", ", the parameters
+        // completed by the request layer with ",".
+        {"RUN RUN_EVENT 'R', 'W.OK', 'PUSHBUTTON', 'CLICK*OK', '10','20'",
+         {"R", "W.OK", "PUSHBUTTON", "CLICK*OK", "10", "20"}},
+        {"RUN RUN_EVENT 'R', 'W', 'WINDOW', 'CLOSE'", {"R", "W", "WINDOW", "CLOSE"}},
     };
     for (const auto& c : cases) EXPECT_EQ(values(c.text), c.args) << c.text;
 }
