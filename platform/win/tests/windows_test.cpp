@@ -322,3 +322,40 @@ TEST_F(Windows, SeamsForMenusAndStateOfOtherParts) {
     EXPECT_EQ(destroyed, (std::vector<HMENU>{0x77, 0x55}));
     desktop::set_menu_support(menus);
 }
+
+TEST_F(Windows, DestroyingFromInsideDestructionIsSafe) {
+    HWND top = qvtest::create_test_window("Top");
+    HWND child = qvtest::create_test_window("Child", WS_CHILD, top, 1);
+    HWND other = qvtest::create_test_window("Other");
+    // The child destroys its parent again and another window; properties are
+    // enumerated on a window that goes during the enumeration.
+    qvtest::on_message(child, [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_DESTROY) {
+            EXPECT_TRUE(DestroyWindow(top));  // already on its way: nothing more
+            DestroyWindow(other);
+        }
+        return std::nullopt;
+    });
+    SetProp(other, "A", 1);
+    SetProp(other, "B", 2);
+    int visited = 0;
+    EnumProps(other, [&](HWND h, LPCSTR, HANDLE) {
+        ++visited;
+        RemoveProp(h, "A");
+        RemoveProp(h, "B");
+        return TRUE;
+    });
+    EXPECT_EQ(visited, 1);
+    DestroyWindow(top);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(other));
+    EXPECT_EQ(qvtest::logged(top, {WM_NCDESTROY}).size(), 1u);
+    EXPECT_EQ(qvtest::logged(child, {WM_DESTROY}).size(), 1u);
+    // Stale handles are refused everywhere.
+    EXPECT_FALSE(SetProp(top, "X", 1));
+    EXPECT_EQ(SendMessage(top, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(top, WM_USER, 0, 0));
+    EXPECT_EQ(GetWindowLong(top, GWL_STYLE), 0);
+    EXPECT_FALSE(ShowWindow(top, SW_SHOW));
+}
