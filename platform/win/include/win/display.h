@@ -38,8 +38,9 @@ SIZE screen_size(const char* qv_screen);
 bool open_from_environment();
 
 // Opens the live window on the named X display (null: DISPLAY) and installs its
-// user agent; the agent in place before keeps answering message boxes, help
-// and program starts. False when the display cannot be opened.
+// user agent: message boxes are shown on the screen for the person to answer;
+// the agent in place before keeps answering help and program starts. False
+// when the display cannot be opened (or has no 24-bit true-colour visual).
 bool open_x11(const char* display_name, SIZE size);
 // Closes the window and puts the previous user agent back.
 void close();

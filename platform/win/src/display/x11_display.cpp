@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "frames.h"
+#include "message_window.h"
 #include "screen_image.h"
 #include "win/display.h"
 #include "win/input.h"
@@ -34,9 +35,10 @@ class XAgent : public UserAgent {
     explicit XAgent(UserAgent& previous) : previous_(previous) {}
     UserAgent& previous() const { return previous_; }
 
+    // The person answers message boxes on the screen.
     int message_box(HWND owner, std::string_view text, std::string_view caption,
                     UINT style) override {
-        return previous_.message_box(owner, text, caption, style);
+        return show_message_window(owner, text, caption, style);
     }
     void beep(UINT type) override;
     UINT program_started(std::string_view command_line, UINT show) override {
