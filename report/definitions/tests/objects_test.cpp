@@ -533,3 +533,31 @@ TEST_F(ReportFixture, ScriptsRunOnTheFetchedValues) {
 
 }  // namespace
 }  // namespace tpl_test
+
+namespace tpl_test {
+namespace {
+
+TEST_F(ReportFixture, LinksDatabaseTablesAreChosenByIndex) {
+    const DWORD job = new_report();
+    static std::vector<std::string> names;
+    names.clear();
+    QRYENUMTABLES(
+        job, nullptr, [](void* p, DWORD) { names.push_back(static_cast<const char*>(p) + 179); },
+        16, 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"CUST", "ORDERS"}));
+    const DWORD t = add_table(job, (names[1] + std::string(50, ' ') + "IDX=1").c_str(), 16);
+    ASSERT_NE(t, 0u);
+    std::vector<BYTE> info(kTableInfoSize);
+    ASSERT_EQ(TPLGETTABLE(job, t, info.data()), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(info.data()) + kTableInfoName, "C:\\DATA\\ORDERS");
+    // A links table has a connection of its own and is fetched by itself.
+    const DWORD again = add_table(job, "ORDERS IDX=1", 16);
+    tagJOBREC* j = GETJOB(job);
+    EXPECT_NE(find_table(j, t)->cursor->connection + 0u,
+              find_table(j, again)->cursor->connection + 0u);
+    EXPECT_EQ(+connection_of(find_table(j, t))->connClass, 7);
+    EXPECT_EQ(+j->printer->separateFetch, 1);
+}
+
+}  // namespace
+}  // namespace tpl_test
