@@ -1,5 +1,6 @@
 #include "engine/memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -29,7 +30,7 @@ std::uint32_t get32(const std::uint8_t* p) {
 
 FarPtr Arena::alloc(std::size_t size) {
     if (size > 0xFFFF) throw std::length_error("engine memory block over 64 KB");
-    std::size_t seg = 0;
+    std::size_t seg = first_free_;
     while (seg < used_.size() && used_[seg]) ++seg;
     if (seg == used_.size()) {
         if (seg >= 0xFFFF) throw std::length_error("engine memory full");
@@ -38,6 +39,7 @@ FarPtr Arena::alloc(std::size_t size) {
     }
     segments_[seg].assign(size == 0 ? 1 : size, 0);
     used_[seg] = true;
+    first_free_ = seg + 1;
     return static_cast<FarPtr>((seg + 1) << 16);
 }
 
@@ -45,6 +47,7 @@ void Arena::free(FarPtr p) {
     const std::size_t seg = p >> 16;
     if (seg == 0 || seg > used_.size() || !used_[seg - 1]) return;
     used_[seg - 1] = false;
+    first_free_ = std::min(first_free_, seg - 1);
     segments_[seg - 1].clear();
     segments_[seg - 1].shrink_to_fit();
 }

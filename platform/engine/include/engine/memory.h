@@ -39,6 +39,7 @@ class Arena {
   private:
     std::vector<std::vector<std::uint8_t>> segments_;  // segment n at n - 1
     std::vector<bool> used_;
+    std::size_t first_free_ = 0;  // no free segment below this index
 };
 
 // The state block, the context and the object code of the loaded programs.
