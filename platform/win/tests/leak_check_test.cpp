@@ -18,7 +18,7 @@ TEST(LeakCheck, FindsABlockLeftAllocatedAndWhatElseIsAlive) {
     const auto leaks = qvtest::find_leaks(baseline);
     const std::string text = qvtest::describe(leaks);
     EXPECT_NE(text.find("1 global blocks"), std::string::npos) << text;
-    EXPECT_NE(text.find("1 global atoms"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 global atoms (\"LEFT BEHIND\")"), std::string::npos) << text;
     EXPECT_NE(text.find("1 windows"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Forgotten\""), std::string::npos) << text;
     char handle[8];

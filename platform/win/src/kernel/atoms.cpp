@@ -85,6 +85,14 @@ class AtomTable {
 
     std::size_t size() const { return atoms_.size(); }
 
+    // Up to eight names, for leak reports.
+    void describe(std::string* out) const {
+        atoms_.for_each([&](std::uint16_t, const Entry& e) {
+            if (out->size() > 160) return;
+            *out += (out->empty() ? "\"" : ", \"") + e.name.substr(0, 24) + "\"";
+        });
+    }
+
   private:
     enum class Kind { kString, kInteger, kInvalid };
 
@@ -131,9 +139,22 @@ AtomTable& local() {
     return atoms().local[GetCurrentTask()];
 }
 
-diag::CounterRegistrar local_counter{{"local atoms", [] { return diag::live_local_atoms(); }, {}}};
+std::string describe_local() {
+    std::string out;
+    for (const auto& [task, table] : atoms().local) table.describe(&out);
+    return out;
+}
+
+std::string describe_global() {
+    std::string out;
+    atoms().global.describe(&out);
+    return out;
+}
+
+diag::CounterRegistrar local_counter{
+    {"local atoms", [] { return diag::live_local_atoms(); }, describe_local}};
 diag::CounterRegistrar global_counter{
-    {"global atoms", [] { return diag::live_global_atoms(); }, {}}};
+    {"global atoms", [] { return diag::live_global_atoms(); }, describe_global}};
 
 }  // namespace
 
