@@ -6,6 +6,7 @@
 #include "definition.h"
 #include "event_text.h"
 #include "manager_seams.h"
+#include "menu_builder.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
@@ -208,9 +209,23 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
     const HWND object = LOWORD(lParam) ? static_cast<HWND>(LOWORD(lParam)) : form;
     const WORD event = HIWORD(lParam);
     if (!IsWindow(object)) return;
-    const ATOM handler = PM_FINDHANDLER(object, event);
+    ATOM handler = PM_FINDHANDLER(object, event);
     if (!handler) return;
-    const WORD type = object_type_of(object);
+    WORD type = object_type_of(object);
+    std::string name = object_name(object).substr(0, kObjectNameMax);
+
+    if (!LOWORD(lParam) && event == EV_MENU) {
+        // A menu item: named by its owner, a full stop and the item's name, with
+        // the handler of its table entry.
+        const HGLOBAL table = menu_table_of(form);
+        MenuEntry entry;
+        if (!table || !read_menu_entry(table, wParam, entry)) return;
+        const HWND owner = (entry.flags & 0x0040) ? form : static_cast<HWND>(menu_owner(table));
+        name = (object_name(IsWindow(owner) ? owner : form) + "." + entry.name)
+                   .substr(0, kObjectNameMax);
+        handler = entry.handler;
+        type = OT_MENU;
+    }
 
     if (const WORD skip = GetProp(object, "SKIP"); skip && LOBYTE(skip) == event) {
         if (HIBYTE(skip) <= 1)
@@ -225,7 +240,6 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
     std::string parameters = event_parameters(object, type, event, wParam);
     const bool withParameters = !parameters.empty();
     const std::string rpst = atom_text(GetProp(form, "RPST"));
-    const std::string name = object_name(object).substr(0, kObjectNameMax);
     const std::string handlerName = atom_text(handler);
     const EventNames names{rpst, name, object_type_name(type), event_name(event), handlerName};
     const std::string text =

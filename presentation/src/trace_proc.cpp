@@ -5,8 +5,10 @@
 #include "definition.h"
 #include "engine_api.h"
 #include "events.h"
+#include "menu_builder.h"
 #include "object_registry.h"
 #include "ps_flags.h"
+#include "request_layer.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/controls.h"
@@ -84,6 +86,19 @@ void destroy_every_window() {
         if (win::IsWindow(form)) win::DestroyWindow(form);
 }
 
+// A menu item was chosen: MENU is raised unless the item takes no events.
+void menu_command(win::HWND form, win::WPARAM id) {
+    const win::HGLOBAL table = menu_table_of(form);
+    if (!table) {
+        PM_MONITORPRINTF("\r\n?menu?");
+        return;
+    }
+    MenuEntry entry;
+    if (id == 0 || id > menu_item_count(table) || !read_menu_entry(table, id, entry)) return;
+    if (!(entry.flags & MIS_NOEVENTS))
+        PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(0, EV_MENU)), id);
+}
+
 }  // namespace
 
 bool PM_CLOSEWINDOWS() {
@@ -146,9 +161,13 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                           wParam | (msg == win::WM_LBUTTONDBLCLK ? 1 : 2));
             return 0;
         case win::WM_COMMAND:
-            if (hwnd != server_window() && win::LOWORD(lParam))
+            if (hwnd == server_window()) return 0;
+            if (win::LOWORD(lParam))
                 control_command(hwnd, win::LOWORD(lParam), win::HIWORD(lParam));
+            else
+                menu_command(hwnd, wParam);
             return 0;
+
         case win::WM_CLOSE:
             // The presentation server window lives until shutdown; closing it
             // closes the windows the engine built.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "events.h"
+#include "menu_builder.h"
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
@@ -17,6 +18,7 @@
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
+#include "win/menus.h"
 #include "win/message_box.h"
 #include "win/user.h"
 
@@ -260,8 +262,11 @@ bool PM_PARSEDEFINITION(const std::string& definition) {
     d.type = object_type(d.fields.typeName, d.fields.classText);
     if (d.type.type == OT_NONE) return false;
     if (d.type.type == OT_RADIOGROUP && !d.fields.classText.empty())
-        d.type.windowClass = nullptr;          // the class named in the definition
-    if (d.type.type == OT_MENU) return false;  // menus are built on their own
+        d.type.windowClass = nullptr;  // the class named in the definition
+    if (d.type.type == OT_MENU) {      // built here, not created as an object
+        PM_BUILDMENU(definition);
+        return false;
+    }
 
     const WORD type = d.type.type;
     d.flags = d.fields.flags;
@@ -406,6 +411,14 @@ HWND PM_CREATEOBJECT() {
 void PM_CLEARPROPERTIES(HWND hwnd) {
     const std::string name = object_name(hwnd);
     if (!name.empty()) unregister_object(name, hwnd);
+    if (object_type_of(hwnd) == OT_WINDOW) {
+        PM_FREEMENUTABLE(GetWindowWord(hwnd, kWordMenuTable));
+        SetWindowWord(hwnd, kWordMenuTable, 0);
+        SetWindowWord(hwnd, kWordMenu, 0);
+        SetWindowWord(hwnd, kWordWindowPopup, 0);
+    }
+    if (const HMENU floating = RemoveProp(hwnd, "FMNU")) DestroyMenu(floating);
+    PM_FREEMENUTABLE(RemoveProp(hwnd, "MTBL"));
     if (const ATOM value = RemoveProp(hwnd, "VAL"); value && value != kUnnamedHandler)
         DeleteAtom(value);
     for (const char* key : {"NAME", "RPST"})
