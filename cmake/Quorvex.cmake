@@ -1,6 +1,10 @@
 # Build helpers shared by every folder of the project.
 
 set(QV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# GCC 12 reports false -Wrestrict overlaps inside std::string at -O2 and above.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND QV_WARNINGS -Wno-restrict)
+endif()
 if(QV_WERROR)
   list(APPEND QV_WARNINGS -Werror)
 endif()
