@@ -46,11 +46,16 @@ bool wildcard(const std::string& pattern, const std::string& name) {
 }  // namespace
 
 int list_directory(HWND list, UINT attributes, LPCSTR pattern) {
-    const std::string full = dos::full_path(pattern && *pattern ? pattern : "*.*");
-    if (full.empty()) return LB_ERR;
-    const auto slash = full.rfind('\\');
-    const std::string dir = full.substr(0, slash + 1);
-    const std::string mask = full.substr(slash + 1);
+    // The pattern's last part has the wildcards; the rest names the directory.
+    const std::string given = pattern && *pattern ? pattern : "*.*";
+    const auto cut = given.find_last_of("\\:");
+    const std::string mask = cut == std::string::npos ? given : given.substr(cut + 1);
+    std::string dir_part = cut == std::string::npos ? "." : given.substr(0, cut + 1);
+    if (dir_part.size() > 1 && dir_part.back() == '\\' && dir_part[dir_part.size() - 2] != ':')
+        dir_part.pop_back();
+    if (dir_part.size() == 2 && dir_part[1] == ':') dir_part += '.';
+    const std::string dir = dos::full_path(dir_part);
+    if (dir.empty() || mask.empty()) return LB_ERR;
     const auto where = dos::to_linux(dir);
     if (!where) return LB_ERR;
     std::vector<std::string> names;
