@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "events.h"
+#include "fonts.h"
 #include "menu_builder.h"
 #include "name_tables.h"
 #include "next_part.h"
@@ -134,6 +135,16 @@ bool common_setup(HWND hwnd, const CurrentDefinition& d) {
     if (!d.fields.misc.empty())
         if (const HANDLE block = text_block(d.fields.misc)) SetProp(hwnd, "MISC", block);
     set_handlers(hwnd, d.fields.handlers, type);
+    if (!d.fields.font.empty()) {
+        PM_CREATEFONT(hwnd, d.fields.font, nullptr);
+    } else if (type != OT_WINDOW) {
+        // The font of the object's nearest parent that has one.
+        for (HWND at = d.parent; at; at = GetParent(at))
+            if (const HFONT inherited = GetProp(at, "FONT")) {
+                SendMessage(hwnd, WM_SETFONT, inherited, 0);
+                break;
+            }
+    }
     if (LOWORD(d.flags) >= 0x0010) SetProp(hwnd, "PSS", LOWORD(d.flags) & 0xFFF0);
     if (HIWORD(d.flags)) SetProp(hwnd, "PSX", HIWORD(d.flags));
     return true;
@@ -421,6 +432,24 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
     PM_FREEMENUTABLE(RemoveProp(hwnd, "MTBL"));
     if (const ATOM value = RemoveProp(hwnd, "VAL"); value && value != kUnnamedHandler)
         DeleteAtom(value);
+    // Fonts cached under "?" names, user blocks under "@" names and DDE texts.
+    std::vector<std::string> owned;
+    EnumProps(hwnd, [&](HWND, LPCSTR key, HANDLE) {
+        if (!IS_INTATOM(key) && key &&
+            (key[0] == '?' || key[0] == '@' || std::strncmp(key, "DDE", 3) == 0))
+            owned.emplace_back(key);
+        return TRUE;
+    });
+    for (const std::string& key : owned) {
+        const HANDLE value = RemoveProp(hwnd, key.c_str());
+        if (!value) continue;
+        if (key[0] == '?') {
+            if (IsGDIObject(value)) DeleteObject(value);
+        } else if (GlobalSize(value)) {
+            GlobalFree(value);
+        }
+    }
+    RemoveProp(hwnd, "FONT");
     for (const char* key : {"NAME", "RPST"})
         if (const ATOM atom = RemoveProp(hwnd, key)) DeleteAtom(atom);
     for (WORD event = 1; event <= kLastEvent; ++event) {
