@@ -1,19 +1,31 @@
 // The routine table. The routines of each theme (strings, numbers, files,
-// dialogs, ...) enter themselves here as they are written.
+// dialogs, ...) enter themselves here through their family's entries.
 #include "builtins.h"
 
 #include <array>
 
+#include "builtins/tables.h"
+
 namespace vekrun {
 namespace {
 
-constexpr std::array<BuiltinRoutine, kBuiltinCount> kRoutines{};
+using Table = std::array<BuiltinRoutine, kBuiltinCount>;
+
+Table make_table() {
+    Table t{};
+    for (auto family : {builtins::string_builtins(), builtins::numeric_builtins(),
+                        builtins::value_builtins(), builtins::channel_builtins()}) {
+        for (const builtins::Entry& e : family) t[static_cast<std::size_t>(e.number)] = e.routine;
+    }
+    return t;
+}
 
 }  // namespace
 
 BuiltinRoutine builtin_routine(int number) {
+    static const Table table = make_table();
     if (number < 0 || number >= kBuiltinCount) return nullptr;
-    return kRoutines[static_cast<std::size_t>(number)];
+    return table[static_cast<std::size_t>(number)];
 }
 
 }  // namespace vekrun

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "builtins/channels.h"
+
 namespace vekrun {
 namespace {
 
@@ -13,9 +15,6 @@ void destroy_message_window(tagRUNRES& res) {
 }
 void end_dde_conversations(tagRUNRES& res) {
     res.cDdeConv = 0;
-}
-void close_all_channels(tagRUNRES& res) {
-    res.cFiles = 0;
 }
 void free_event_queue(tagRUNRES& res) {
     res.eventQueue = nullptr;
@@ -31,7 +30,7 @@ void free_run_resources(std::unique_ptr<tagRUNRES> res) {
     if (!res) return;
     destroy_message_window(*res);
     end_dde_conversations(*res);
-    close_all_channels(*res);
+    builtins::close_all_channels(*res);
     free_event_queue(*res);
 }
 

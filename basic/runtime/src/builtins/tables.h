@@ -1,0 +1,18 @@
+// The families of built-in routines, each with its part of the routine table.
+#pragma once
+
+#include <span>
+
+#include "frame.h"
+
+namespace vekrun::builtins {
+
+std::span<const Entry> string_builtins();
+std::span<const Entry> numeric_builtins();
+std::span<const Entry> value_builtins();
+std::span<const Entry> channel_builtins();
+
+// Puts the random state back to its state at load (for tests).
+void reset_random_state();
+
+}  // namespace vekrun::builtins
