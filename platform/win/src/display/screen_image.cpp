@@ -14,15 +14,10 @@
 namespace win::display {
 namespace {
 
-std::vector<std::uint32_t> copy_pixels(cairo_surface_t* s, int* width, int* height) {
-    const gdi::Pixels p = gdi::pixels_of(s);
-    *width = p.width;
-    *height = p.height;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(p.width) *
-                                   static_cast<std::size_t>(p.height));
-    for (int y = 0; y < p.height; ++y)
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * p.width, &p.at(0, y),
-                    static_cast<std::size_t>(p.width) * sizeof(std::uint32_t));
+std::vector<std::uint32_t> copy_pixels(const gdi::Pixels& p) {
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+    for (int y = 0; y < p.height; ++y) out.insert(out.end(), &p.at(0, y), &p.at(0, y) + p.width);
     return out;
 }
 
@@ -44,12 +39,10 @@ ScreenImage::~ScreenImage() {
     cairo_surface_destroy(surface_);
 }
 
-std::vector<ScreenImage::Layer> ScreenImage::look() const {
-    std::vector<Layer> layers;
-    Layer desk;
-    desk.pixels = copy_pixels(gdi::screen_surface(), &desk.width, &desk.height);
-    desk.rect = RECT{0, 0, desk.width, desk.height};
-    layers.push_back(std::move(desk));
+std::vector<ScreenImage::Source> ScreenImage::look() const {
+    std::vector<Source> sources;
+    const gdi::Pixels desk = gdi::pixels_of(gdi::screen_surface());
+    sources.push_back(Source{0, RECT{0, 0, desk.width, desk.height}, desk});
     std::vector<HWND> top;
     EnumWindows(
         [&](HWND h, LPARAM) {
@@ -57,24 +50,23 @@ std::vector<ScreenImage::Layer> ScreenImage::look() const {
             return TRUE;
         },
         0);
-    // Bottom of the z-order first, so each window covers those under it.
+    // Bottom of the z-order first, so each window covers those under it. The
+    // images stay where they are until the windows draw again.
     for (auto it = top.rbegin(); it != top.rend(); ++it) {
         const HWND h = *it;
         if (!IsWindowVisible(h) || IsIconic(h)) continue;
         const HDC dc = GetWindowDC(h);
         const gdi::Dc* d = gdi::dc(dc);
         if (d && d->target && cairo_surface_get_type(d->target) == CAIRO_SURFACE_TYPE_IMAGE) {
-            Layer l;
-            l.hwnd = h;
-            l.pixels = copy_pixels(d->target, &l.width, &l.height);
-            GetWindowRect(h, &l.rect);
-            l.rect.right = l.rect.left + l.width;
-            l.rect.bottom = l.rect.top + l.height;
-            layers.push_back(std::move(l));
+            const gdi::Pixels p = gdi::pixels_of(d->target);
+            RECT r{};
+            GetWindowRect(h, &r);
+            sources.push_back(
+                Source{h, RECT{r.left, r.top, r.left + p.width, r.top + p.height}, p});
         }
         ReleaseDC(h, dc);
     }
-    return layers;
+    return sources;
 }
 
 void ScreenImage::mark(const RECT& r) {
@@ -88,23 +80,22 @@ void ScreenImage::mark(const RECT& r) {
             dirty_[static_cast<std::size_t>(y) * cols_ + x] = true;
 }
 
-void ScreenImage::mark_changes(const Layer& before, const Layer& now) {
-    if (before.pixels == now.pixels) return;
-    const int w = now.width;
-    for (int y = 0; y < now.height; ++y) {
-        const std::uint32_t* a = before.pixels.data() + static_cast<std::size_t>(y) * w;
-        const std::uint32_t* b = now.pixels.data() + static_cast<std::size_t>(y) * w;
+void ScreenImage::take_changes(Layer& copy, const Source& now) {
+    const int w = now.pixels.width;
+    for (int y = 0; y < now.pixels.height; ++y) {
+        std::uint32_t* a = copy.pixels.data() + static_cast<std::size_t>(y) * w;
+        const std::uint32_t* b = &now.pixels.at(0, y);
         if (std::memcmp(a, b, static_cast<std::size_t>(w) * sizeof(std::uint32_t)) == 0) continue;
         // The spans of the row that differ, cut where the screen's tiles are.
         for (int x = 0; x < w;) {
             const int screen_x = now.rect.left + x;
-            int end = x + (kTile - ((screen_x % kTile) + kTile) % kTile);
-            end = std::min(end, w);
+            const int end = std::min(w, x + (kTile - ((screen_x % kTile) + kTile) % kTile));
             if (std::memcmp(a + x, b + x, static_cast<std::size_t>(end - x) * 4) != 0)
                 mark(RECT{now.rect.left + x, now.rect.top + y, now.rect.left + end,
                           now.rect.top + y + 1});
             x = end;
         }
+        std::memcpy(a, b, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
     }
 }
 
@@ -156,34 +147,35 @@ void ScreenImage::compose(const RECT& r) {
 }
 
 std::vector<RECT> ScreenImage::update() {
-    std::vector<Layer> now = look();
+    const std::vector<Source> now = look();
     std::fill(dirty_.begin(), dirty_.end(), false);
-    if (everything_) {
-        mark(RECT{0, 0, width_, height_});
-        everything_ = false;
-    } else {
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            const Layer& n = now[i];
-            const bool kept = i < layers_.size() && layers_[i].hwnd == n.hwnd &&
-                              same_rect(layers_[i].rect, n.rect);
-            if (kept) {
-                mark_changes(layers_[i], n);
-                continue;
-            }
-            mark(n.rect);
-            for (const Layer& b : layers_)
-                if (b.hwnd == n.hwnd) mark(b.rect);
+    if (everything_) mark(RECT{0, 0, width_, height_});
+    std::vector<Layer> layers;
+    layers.reserve(now.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Source& n = now[i];
+        // The same window at the same place in the z-order and on the screen:
+        // only its changed pixels count.
+        if (i < layers_.size() && layers_[i].hwnd == n.hwnd && same_rect(layers_[i].rect, n.rect)) {
+            layers.push_back(std::move(layers_[i]));
+            take_changes(layers.back(), n);
+            continue;
         }
-        for (std::size_t i = now.size(); i < layers_.size(); ++i) mark(layers_[i].rect);
-        for (const Layer& b : layers_) {
-            const bool gone = std::none_of(now.begin(), now.end(),
-                                           [&](const Layer& n) { return n.hwnd == b.hwnd; });
-            if (gone) mark(b.rect);
-        }
+        mark(n.rect);
+        for (const Layer& b : layers_)
+            if (b.hwnd == n.hwnd) mark(b.rect);
+        layers.push_back(
+            Layer{n.hwnd, n.rect, n.pixels.width, n.pixels.height, copy_pixels(n.pixels)});
     }
-    layers_ = std::move(now);
-    std::vector<RECT> rects = dirty_rects();
-    cairo_surface_flush(surface_);
+    // Windows gone, hidden or moved down the z-order uncover what was under them.
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        const Layer& b = layers_[i];
+        if (b.pixels.empty()) continue;  // taken over above
+        mark(b.rect);
+    }
+    everything_ = false;
+    layers_ = std::move(layers);
+    const std::vector<RECT> rects = dirty_rects();
     for (const RECT& r : rects) compose(r);
     cairo_surface_flush(surface_);
     return rects;

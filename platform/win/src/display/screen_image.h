@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../gdi/gdi_internal.h"
 #include "win/types.h"
 
 namespace win::display {
@@ -39,9 +40,15 @@ class ScreenImage {
         int width = 0, height = 0;
         std::vector<std::uint32_t> pixels;  // a copy of the image, row-major
     };
-    std::vector<Layer> look() const;
+    struct Source {
+        HWND hwnd;
+        RECT rect;
+        gdi::Pixels pixels;  // the image itself, as the desktop draws it
+    };
+    std::vector<Source> look() const;
     void mark(const RECT& r);
-    void mark_changes(const Layer& before, const Layer& now);
+    // Marks what differs between the copy and the image, and brings the copy up to date.
+    void take_changes(Layer& copy, const Source& now);
     std::vector<RECT> dirty_rects() const;
     void compose(const RECT& r);
 

@@ -29,6 +29,8 @@ namespace {
 // loop is offered the same wait as its GetMessage loop, so the sleep is kept
 // short enough for polling loops to go on at a usable pace.
 constexpr int kLongestSleepMs = 50;
+// How often an idle screen is looked at for changes nothing announced.
+constexpr DWORD kLookEveryMs = 250;
 
 class XAgent : public UserAgent {
   public:
@@ -63,6 +65,9 @@ struct Live {
     Visual* visual = nullptr;
     int depth = 0;
     Colormap colormap = 0;
+    bool look_next = true;
+    DWORD last_look = 0;
+    DWORD last_message_time = 0;
     std::unique_ptr<ScreenImage> screen;
     std::unique_ptr<XAgent> agent;
     std::optional<long> time_offset;  // desktop clock minus X server time
@@ -205,6 +210,18 @@ bool handle(Live& l, XEvent& e) {
     }
 }
 
+// One event of the person at a time: the loop handles its messages before the
+// next is read, so the key-state table is as it was at that event (Shift
+// released later still counts for the key typed before).
+bool read_events(Live& l) {
+    while (XPending(l.dpy)) {
+        XEvent e;
+        XNextEvent(l.dpy, &e);
+        if (handle(l, e)) return true;
+    }
+    return false;
+}
+
 void XAgent::beep(UINT) {
     if (Live* l = live()) {
         XBell(l->dpy, 0);
@@ -215,19 +232,41 @@ void XAgent::beep(UINT) {
 bool XAgent::idle(HWND modal, int kind) {
     Live* l = live();
     if (!l) return previous_.idle(modal, kind);
-    if (pump()) return true;
+    // The screen is looked at again after the person acted, a timer fell due or
+    // a message was read; otherwise only now and then, for what a polling loop
+    // may have drawn. Looking costs a comparison of every window's pixels.
+    const DWORD now = GetTickCount();
+    const DWORD message_time = GetMessageTime();
+    if (l->look_next || message_time != l->last_message_time ||
+        now - l->last_look >= kLookEveryMs) {
+        present(*l);
+        l->look_next = false;
+        l->last_look = now;
+        l->last_message_time = message_time;
+    }
+    XFlush(l->dpy);
+    if (read_events(*l)) return l->look_next = true;
     // A virtual clock moves by itself; only the real one is waited for.
-    if (clock::is_virtual()) return false;
+    if (clock::is_virtual()) {
+        l->look_next = true;
+        return false;
+    }
     int timeout = kLongestSleepMs;
+    bool timer = false;
     DWORD due = 0;
     if (clock::next_due(&due)) {
-        const DWORD now = GetTickCount();
-        if (due <= now) return false;  // a timer is due: the loop reads it
-        timeout = static_cast<int>(std::min<DWORD>(due - now, kLongestSleepMs));
+        if (due <= now) {  // a timer is due: the loop reads it
+            l->look_next = true;
+            return false;
+        }
+        if (due - now <= static_cast<DWORD>(kLongestSleepMs)) {
+            timeout = static_cast<int>(due - now);
+            timer = true;
+        }
     }
     pollfd fd{ConnectionNumber(l->dpy), POLLIN, 0};
     ::poll(&fd, 1, timeout);
-    pump();
+    if (read_events(*l) || timer) l->look_next = true;
     return true;
 }
 
@@ -328,15 +367,7 @@ bool pump() {
     if (!l) return false;
     present(*l);
     XFlush(l->dpy);
-    // One event of the person at a time: the loop handles its messages before
-    // the next is read, so the key-state table is as it was at that event
-    // (Shift released later still counts for the key typed before).
-    while (XPending(l->dpy)) {
-        XEvent e;
-        XNextEvent(l->dpy, &e);
-        if (handle(*l, e)) return true;
-    }
-    return false;
+    return read_events(*l);
 }
 
 bool sync() {
