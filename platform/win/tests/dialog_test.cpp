@@ -10,6 +10,7 @@
 #include "win/dialogs.h"
 #include "win/kernel.h"
 #include "win/paint.h"
+#include "win/resources.h"
 #include "win/user.h"
 
 using namespace win;
@@ -359,4 +360,18 @@ TEST_F(Dialogs, ModelessDialogsAndTheItemHelpers) {
     SendMessage(dlg, WM_CLOSE, 0, 0);
     EXPECT_EQ(result.log.back(), "cancel");
     DestroyWindow(dlg);
+}
+
+TEST_F(Dialogs, DialogsFromAModulesResourceTable) {
+    static std::vector<BYTE> bytes;
+    bytes = dialogs::dialog_template_bytes(order_form());
+    resources::register_resource(0x66, RT_DIALOG, "ORDER", bytes);
+    when_dialog("Order", [](DialogUser& d) { d.press("OK"); });
+    EXPECT_EQ(DialogBoxParam(0x66, "order", owner, order_proc, 5), 7);
+    EXPECT_EQ(result.log.front(), "init 5");
+    const HWND modeless = CreateDialog(0x66, "ORDER", owner, order_proc);
+    ASSERT_NE(modeless, 0);
+    EXPECT_TRUE(IsWindowVisible(modeless) == FALSE);  // the template has no WS_VISIBLE
+    DestroyWindow(modeless);
+    resources::unregister(0x66);
 }

@@ -34,6 +34,10 @@ namespace gdi {
 // Paints the window's class background into the DC's clip (what
 // DefWindowProc does for WM_ERASEBKGND); false when the class has none.
 bool paint_class_background(HWND hwnd, HDC dc);
+// Paints the window's frame in the platform's look: border or thick frame,
+// caption with its boxes, menu bar, the window's scroll bars (what
+// DefWindowProc does for WM_NCPAINT).
+void paint_frame(HWND hwnd);
 // Repaints the top-level window and every child (frame, client areas) and
 // writes its image as a PNG file.
 bool write_window_png(HWND hwnd, const std::string& path);

@@ -116,6 +116,8 @@ void paint_scroll_bar(HDC dc, HWND hwnd, const RECT& r, bool vertical) {
     }
 }
 
+}  // namespace
+
 // Paints what lies between a window's rectangle and its client area.
 void paint_frame(HWND hwnd) {
     const DWORD st = style_of(hwnd);
@@ -187,6 +189,8 @@ void paint_frame(HWND hwnd) {
             dc, hwnd, RECT{client.left - 1, client.bottom - 1, client.right + 1, h - b + 1}, false);
     ReleaseDC(hwnd, dc);
 }
+
+namespace {
 
 // Paints the window and then its children, bottom of the z-order first.
 void paint_tree(HWND hwnd) {
