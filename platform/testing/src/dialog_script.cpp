@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qvtest/scripted_user.h"
+#include "win/commdlg.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/hooks.h"
@@ -161,6 +162,23 @@ void when_dialog(std::string caption, std::function<void(DialogUser&)> action) {
         return 1;
     };
     scripted_user().add(std::move(step));
+}
+
+void when_file_dialog(std::string caption, std::string dos_path) {
+    when_dialog(std::move(caption), [dos_path](DialogUser&) {
+        const bool done =
+            dos_path.empty() ? win::commdlg::cancel() : win::commdlg::answer_file(dos_path);
+        if (!done) ADD_FAILURE() << "No file dialog waits for \"" << dos_path << "\"";
+    });
+}
+
+void when_print_dialog(std::string caption, int copies) {
+    when_dialog(std::move(caption), [copies](DialogUser&) {
+        const bool done = copies <= 0
+                              ? win::commdlg::cancel()
+                              : win::commdlg::answer_print({static_cast<win::UINT>(copies), 0, 0});
+        if (!done) ADD_FAILURE() << "No print dialog waits";
+    });
 }
 
 }  // namespace qvtest

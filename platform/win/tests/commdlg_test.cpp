@@ -63,7 +63,7 @@ TEST_F(CommonDialogs, OpenAndSaveFillTheFileNameAsThePlatformDoes) {
     // A file that must exist and does not: the person is told and asked again.
     when_dialog("Open", [](DialogUser&) { commdlg::answer_file("C:\\DATA\\NONE.DBF"); });
     user().answer_message_box("File not found", IDOK);
-    when_dialog("Open", [](DialogUser&) { commdlg::cancel(); });
+    qvtest::when_file_dialog("Open", "");  // cancelled
     o = ofn(file, sizeof file, OFN_FILEMUSTEXIST);
     EXPECT_FALSE(GetOpenFileName(&o));
     EXPECT_EQ(CommDlgExtendedError(), 0u);  // cancelled
@@ -138,7 +138,7 @@ TEST_F(CommonDialogs, ColourFontAndPrinterChoices) {
     // Print set-up changes the settings only.
     pd.Flags = PD_PRINTSETUP;
     pd.hDC = 0;
-    when_dialog("Print Setup", [](DialogUser&) { commdlg::answer_print({1, 0, 0}); });
+    qvtest::when_print_dialog("Print Setup", 1);
     ASSERT_TRUE(PrintDlg(&pd));
     EXPECT_EQ(pd.hDC, 0);
     GlobalFree(pd.hDevNames);

@@ -52,4 +52,10 @@ class DialogUser {
 // waits for the person, runs the action with it.
 void when_dialog(std::string caption, std::function<void(DialogUser&)> action);
 
+// The common dialogs: the next file dialog ("Open", "Save As" or the caller's
+// title) is answered with the DOS path, or cancelled when it is empty; the next
+// "Print" or "Print Setup" dialog is confirmed with the copies, or cancelled.
+void when_file_dialog(std::string caption, std::string dos_path);
+void when_print_dialog(std::string caption, int copies);
+
 }  // namespace qvtest
