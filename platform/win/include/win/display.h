@@ -77,4 +77,20 @@ int vk_from_keysym(unsigned long keysym, bool* extended);
 // Forgets the last click (double-click detection) and the pointer's window.
 void reset_input();
 
+// Moving and sizing with the mouse, as the platform's DefWindowProc does:
+// a press on the caption or a sizing border (WM_NCLBUTTONDOWN) becomes
+// WM_SYSCOMMAND SC_MOVE + HTCAPTION or SC_SIZE + the border (1 left ... 8
+// bottom right); nc_left_button_down sends it and answers 0.
+LRESULT nc_left_button_down(HWND hwnd, WPARAM hit, LPARAM lParam);
+// WM_SYSCOMMAND SC_MOVE or SC_SIZE started by the mouse (lParam: the pointer on
+// the screen): runs track_move_size; false for other commands and for the
+// keyboard's SC_MOVE and SC_SIZE (not handled here).
+bool move_size_command(HWND hwnd, WPARAM command, LPARAM lParam);
+// The window (`hit`: HTCAPTION moves, HTLEFT ... HTBOTTOMRIGHT size a window
+// with a thick frame) follows the pointer from `start` in a modal loop
+// (MSGF_MOVE or MSGF_SIZE) until the left button is released or Enter is
+// pressed; Escape puts it back. Sizes stop at the minimum tracking size.
+// Answers whether the window ended at another place or size.
+bool track_move_size(HWND hwnd, int hit, POINT start);
+
 }  // namespace win::display
