@@ -159,6 +159,7 @@ TEST_F(Mdi, MaximisingPutsTheChildsSystemMenuFirstOnTheBar) {
     EXPECT_EQ(GetMenuItemCount(bar), 3);
     EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(docs[1], FALSE));
     EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) & MF_BITMAP, MF_BITMAP);
+    EXPECT_EQ(name_of(frame), "Frame - [Two]");
     // The client area is all the child's.
     RECT cr{}, dr{};
     GetClientRect(client, &cr);
@@ -175,6 +176,7 @@ TEST_F(Mdi, MaximisingPutsTheChildsSystemMenuFirstOnTheBar) {
     EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), MAKELONG(docs[0], 0));
     EXPECT_EQ(GetMenuItemCount(bar), 2);
     EXPECT_FALSE(IsZoomed(docs[0]));
+    EXPECT_EQ(name_of(frame), "Frame");
 }
 
 TEST_F(Mdi, CascadeAndTileArrangeTheChildren) {

@@ -22,9 +22,11 @@ struct ClientState : desktop::WindowObject {
     bool maximized = false;
     HMENU window_menu = 0;
     UINT first_id = 0;
-    HMENU bar_sysmenu = 0;  // the maximised child's system menu put on the bar
-    RECT restore{};         // the maximised child's place before
-    int listed = 0;         // items we added to the window menu, separator included
+    HMENU bar_sysmenu = 0;    // the maximised child's system menu put on the bar
+    RECT restore{};           // the maximised child's place before
+    int listed = 0;           // items we added to the window menu, separator included
+    std::string frame_title;  // the frame's own caption while a child is maximised
+    bool titled = false;
 };
 
 ClientState* state(HWND client) {
@@ -91,6 +93,16 @@ void bar_system_menu(HWND client, ClientState& s, HWND child) {
     if (child && bar) {
         s.bar_sysmenu = GetSystemMenu(child, FALSE);
         InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, s.bar_sysmenu, nullptr);
+    }
+    // The frame's caption names the maximised child: "Frame - [Child]".
+    const HWND frame = frame_of(client);
+    if (child) {
+        if (!s.titled) s.frame_title = controls::window_text(frame);
+        s.titled = true;
+        SetWindowText(frame, (s.frame_title + " - [" + controls::window_text(child) + "]").c_str());
+    } else if (s.titled) {
+        s.titled = false;
+        SetWindowText(frame, s.frame_title.c_str());
     }
     if (bar) DrawMenuBar(frame_of(client));
 }
