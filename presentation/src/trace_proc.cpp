@@ -176,6 +176,25 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                 eventInDelivery = 0;
                 return 0;
             }
+            if (wParam) {
+                // A control of this form goes, with what it holds.
+                const win::HWND control = static_cast<win::HWND>(wParam);
+                if (win::IsWindow(control) && win::IsChild(hwnd, control)) {
+                    std::vector<win::HWND> inner;
+                    win::EnumChildWindows(
+                        control,
+                        [&](win::HWND child, win::LPARAM) {
+                            inner.push_back(child);
+                            return win::TRUE;
+                        },
+                        0);
+                    for (const win::HWND child : inner)
+                        if (object_type_of(child)) PM_CLEARPROPERTIES(child);
+                    PM_CLEARPROPERTIES(control);
+                    win::DestroyWindow(control);
+                }
+                return 0;
+            }
             if (win::GetProp(hwnd, "CLOSE")) {
                 win::SendMessage(hwnd, PM_EVENTMESSAGE, 0, win::MAKELONG(hwnd, EV_CLOSE));
                 return 0;
