@@ -8,8 +8,10 @@
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_fixture.h"
+#include "request_layer.h"
 #include "system_monitor.h"
 #include "win/controls.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace quorvue::testing {
@@ -223,6 +225,20 @@ TEST_F(WindowBuilder, AComboBoxSelectsTheItemOfItsText) {
     win::SendMessage(combo, win::CB_GETLBTEXT, static_cast<win::WPARAM>(selected),
                      reinterpret_cast<win::LPARAM>(item));
     EXPECT_STREQ(item, "Bl");
+    win::DestroyWindow(form);
+}
+
+TEST_F(WindowBuilder, OutputOfRequestsGoesToTheActiveFormsStatusControl) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        definitions({"F||WINDOW||0|0|300|200|F|1|1", "F.S||STATUS|F|0|180|300|20||1|1"}), 0);
+    ASSERT_NE(form, 0);
+    const win::HWND status = find_object("F.S");
+    EXPECT_EQ(win::GetProp(form, "STTS"), status);
+    win::SetActiveWindow(form);
+    eng().put_procedure("SAY", "PROCEDURE SAY\nPRINT \"Saving\"\nRETURN \"1\"");
+    win::GlobalFree(PM_SUBMITREQUEST(HSESSION, "RUN SAY", nullptr, 9, 0));
+    EXPECT_EQ(text_of(status), "Saving");
+    EXPECT_EQ(monitor_output(), "");
     win::DestroyWindow(form);
 }
 
