@@ -1,0 +1,760 @@
+// The record loop and page building: records fetched and filtered, groups
+// and aggregates, and the sections laid out into pages as display items.
+#include <cstdio>
+#include <cstring>
+
+#include "reporting/modules.h"
+#include "run.h"
+#include "win/gdi.h"
+#include "win/messages.h"
+
+namespace lyt {
+namespace {
+
+using rpt::tagCALCFIELDREC;
+using rpt::tagGROUPREC;
+using rpt::tagINFOREC;
+
+bool is_role(tagSECNODE* s, FARPTR which) {
+    return s && which && s->record.v && at<tagSECNODE>(which) == s;
+}
+
+tagSECNODE* sec(FARPTR p) {
+    return at<tagSECNODE>(p);
+}
+
+tagINFOREC* layout_of(tagJOBREC* job) {
+    static tagINFOREC none{};
+    return job->info ? job->info.get() : &none;
+}
+
+int columns_of(tagJOBREC* job) {
+    const int c = layout_of(job)->columns;
+    return c > 1 ? c : 1;
+}
+
+// ---- fetching ----
+
+int fetch_node(tagJOBREC* job, RelTreeNode* node) {
+    auto* t = at<rpt::tagTABLENODE>(node->tableNode);
+    auto* conn = t && t->cursor ? at<rpt::tagCONNECTREC>(t->cursor->connection) : nullptr;
+    if (!conn) return 1;
+    return rpt::DQGETNEXTRECORD(job, reinterpret_cast<void*>(&CBLOADRECDATA), node, 0, conn);
+}
+
+RelTreeNode* first_child(RelTreeNode* n) {
+    FARPTR* cell = at<FARPTR>(n->childCell);
+    return cell ? at<RelTreeNode>(*cell) : nullptr;
+}
+
+bool first_fetch_list(tagJOBREC* job, RelTreeNode* list) {
+    bool any = false;
+    for (RelTreeNode* n = list; n; n = at<RelTreeNode>(n->next)) {
+        if (fetch_node(job, n) == 0) {
+            any = true;
+            first_fetch_list(job, first_child(n));
+        }
+    }
+    return any;
+}
+
+bool next_list(tagJOBREC* job, RelTreeNode* list) {
+    bool advanced = false;
+    for (RelTreeNode* n = list; n; n = at<RelTreeNode>(n->next)) {
+        RelTreeNode* kids = first_child(n);
+        if (kids && next_list(job, kids)) {
+            advanced = true;
+        } else if (n->mode == 2 || n->mode == 0) {
+            if (fetch_node(job, n) == 0) {
+                advanced = true;
+                first_fetch_list(job, kids);
+            }
+        }
+    }
+    return advanced;
+}
+
+// Whether a record came.
+bool fetch(tagJOBREC* job, int next) {
+    PrintRun& r = run();
+    if (r.dataEnded) return false;
+    auto* root = at<RelTreeNode>(job->relationTree);
+    bool came = false;
+    if (job->tables && root) {
+        if (!job->printer || job->printer->separateFetch == 0)
+            came = rpt::DQGETNEXTRECORD(job, reinterpret_cast<void*>(&CBLOADFLDDATA), root, 0,
+                                        nullptr) == 0;
+        else
+            came = next ? next_list(job, root) : first_fetch_list(job, root);
+    }
+    if (!came) r.dataEnded = true;
+    return came;
+}
+
+rpt::tagCRITERIAREC* filter_of(tagJOBREC* job) {
+    for (rpt::tagLISTELEM* e = job->criteria.get(); e; e = e->next.get()) {
+        auto* c = at<rpt::tagCRITERIAREC>(e->record);
+        if (c && c->kind == 0) return c->compiled ? c : nullptr;
+    }
+    return nullptr;
+}
+
+// ---- section placement ----
+
+void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
+                   bool skip_new_page_test = false);
+
+void restore_rects(tagSECNODE* s) {
+    const auto objs = section_objects(s);
+    for (int i = 0; i < static_cast<int>(objs.size()); ++i)
+        if (objs[i] && objs[i]->eval) objs[i]->eval->rect = objs[i]->eval->designRect;
+}
+
+bool next_column(tagJOBREC* job) {
+    PrintState* st = state_of(job);
+    const tagINFOREC* layout = layout_of(job);
+    if (!layout->downThenAcross || columns_of(job) <= 1) return false;
+    if (st->column < columns_of(job) - 1) {
+        ++st->column;
+        run().y = st->pageHeaderHeight;
+        st->rows = 0;
+        return true;
+    }
+    st->column = 0;
+    return false;
+}
+
+int measure_grown(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s) {
+    int grown = 0;
+    const auto objs = section_objects(s);
+    PrintState* st = state_of(job);
+    for (int i = 0; i < static_cast<int>(objs.size()); ++i) {
+        tagOBJNODE* o = objs[i];
+        if (!o || !o->record || !o->eval) continue;
+        const DWORD kind = o->record->kind;
+        if (kind != rpt::kKindCalcBox && kind != rpt::kKindDbBox) continue;
+        tagOBJNODE* src = source_of(job, o);
+        if (!src || !src->eval || !src->eval->text) continue;
+        const std::string text(rpt::far_text(src->eval->text.v));
+        win::RECT r{o->eval->rect.left, o->eval->rect.top, o->eval->rect.right,
+                    o->eval->rect.bottom};
+        const int dy = run().y + info->m_rectDraw.top;
+        r.top += dy;
+        r.bottom += dy;
+        r.left += info->m_rectDraw.left;
+        r.right += info->m_rectDraw.left;
+        DSTEXTWRAP wrap{};
+        DSRTFSTUFF rtf{};
+        const int saved = win::SaveDC(dc->out);
+        HVTCALCTEXTWRAP(job, dc, o, s, &r, st->bottomLimit + info->m_rectDraw.top, text.c_str(),
+                        &wrap, &rtf);
+        win::RestoreDC(dc->out, saved);
+        const int g = s->height + (r.top + wrap.totalHeight - r.bottom);
+        if (g > grown) grown = g;
+    }
+    return grown;
+}
+
+bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s) {
+    PrintState* st = state_of(job);
+    const WORD layout = s->record->layout;
+    if (layout & 0x1) return true;
+    if (!(layout & 0x8)) return false;
+    s->grown = static_cast<SHORT>(measure_grown(job, dc, info, s));
+    const int h = s->grown ? s->grown : s->height;
+    bool yes = false;
+    if (run().y + h > st->bottomLimit && !is_role(s, st->pageFooter) && !next_column(job)) {
+        st->pageEnded = 1;
+        st->recordPending = 0;
+        yes = true;
+    }
+    if (!yes) s->grown = 0;
+    return yes;
+}
+
+bool keep_with_next(tagJOBREC* job, tagSECNODE* s) {
+    PrintState* st = state_of(job);
+    if (!(s->record->layout & 0x10)) return false;
+    // On a page that holds nothing but its header a new page would not help.
+    if (run().y <= st->pageHeaderHeight) return false;
+    int sum = 0;
+    tagSECNODE* n = s;
+    while (n && n->record && (n->record->layout & 0x10)) {
+        sum += n->height;
+        n = n->next.get();
+    }
+    if (n) sum += n->height;
+    return run().y + sum > st->bottomLimit;
+}
+
+bool object_fits(tagJOBREC* job, tagOBJNODE* o, tagSECNODE* s) {
+    PrintState* st = state_of(job);
+    if (run().y + o->eval->rect.bottom <= st->bottomLimit) return true;
+    if (is_role(s, st->pageFooter)) return true;
+    if (next_column(job)) return true;
+    st->pageEnded = 1;
+    return false;
+}
+
+bool is_text_kind(DWORD kind) {
+    return kind == rpt::kKindCalcBox || kind == rpt::kKindDbBox || kind == rpt::kKindTextBlock;
+}
+
+DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s) {
+    const win::RECT r{0, 0, info->m_rectDraw.right - info->m_rectDraw.left, s->height};
+    tagSECNODE* self = s;
+    FARPTR addr = 0;
+    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
+        if (at<tagSECNODE>(p) == self) addr = p;
+    return record_item(job, kItemSection, addr, r, std::string());
+}
+
+// Lays one object out; false when a text object left a part for the next page.
+bool try_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o, tagSECNODE* s,
+                bool force) {
+    tagEVALREC* ev = o->eval.get();
+    if (!force && !object_fits(job, o, s)) return false;
+    ev->mark = 1;
+    const int resume = ev->resume;
+    const int rest = layout_object_build(job, dc, info, o, s);
+    if (is_text_kind(o->record->kind) && rest > resume) {
+        ev->mark = 0;
+        ev->resume = 0;
+        ev->remaining = static_cast<SHORT>(rest);
+        return false;
+    }
+    ev->remaining = 0;
+    return true;
+}
+
+DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
+                           DisplayItem* background) {
+    const auto objs = section_objects(s);
+    const int count = static_cast<int>(objs.size());
+    bool missing = false;
+    for (int i = 0; i < count; ++i) {
+        tagOBJNODE* o = objs[i];
+        if (!o || !o->eval || !o->record) continue;
+        o->eval->resume = 0;
+        o->eval->remaining = 0;
+        o->eval->mark = 0;
+        o->eval->lastInSection = i == count - 1 ? 1 : 0;
+        if (!try_object(job, dc, info, o, s, false)) missing = true;
+    }
+    // What did not fit goes on new pages; an object that does not fit on a
+    // fresh page either is placed there anyway, so no page is opened twice
+    // for the same part of it.
+    int pages = 0;
+    while (missing && pages < 1000) {
+        ++pages;
+        if (s->grown > s->height && background) {
+            background->rect.bottom += s->grown - s->height;
+            s->grown = 0;
+        }
+        restore_rects(s);
+        close_page(job, dc, info);
+        open_page(job, dc, info);
+        background = record_background(job, info, s);
+        missing = false;
+        for (int i = 0; i < count; ++i) {
+            tagOBJNODE* o = objs[i];
+            if (!o || !o->eval || !o->record || o->eval->mark) continue;
+            if (o->eval->remaining > 0) {
+                o->eval->resume = o->eval->remaining;
+                o->eval->remaining = 0;
+            }
+            if (!try_object(job, dc, info, o, s, true)) missing = true;
+        }
+        state_of(job)->recordPending = 0;
+    }
+    return background;
+}
+
+void advance_y(tagJOBREC* job, tagSECNODE* s) {
+    PrintState* st = state_of(job);
+    PrintRun& r = run();
+    if (st->printToFile) return;
+    const int amount = s->grown ? s->grown : s->height;
+    if (is_role(s, st->pageFooter)) return;
+    if (!is_role(s, st->detail)) {
+        r.y += amount;
+        return;
+    }
+    if (!st->objectRecorded) return;
+    const int cols = columns_of(job);
+    if (cols == 1 || layout_of(job)->downThenAcross) {
+        ++st->rows;
+        r.y += amount;
+    } else if (st->column < cols - 1) {
+        ++st->column;
+    } else {
+        ++st->rows;
+        r.y += amount;
+        st->column = 0;
+    }
+}
+
+void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
+                   bool skip_new_page_test) {
+    PrintState* st = state_of(job);
+    if (!s || !s->record || !s->record->visible || s->printing) return;
+    s->printing = 1;
+    const FARPTR saved_placing = st->placing;
+    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
+        if (at<tagSECNODE>(p) == s) st->placing = p;
+    restore_rects(s);
+    if (!skip_new_page_test && new_page_before(job, dc, info, s)) {
+        close_page(job, dc, info);
+        open_page(job, dc, info);
+    }
+    if (keep_with_next(job, s)) {
+        close_page(job, dc, info);
+        open_page(job, dc, info);
+    }
+    st->objectRecorded = 0;
+    DisplayItem* bg = record_background(job, info, s);
+    bg = place_objects(job, dc, info, s, bg);
+    if ((s->record->layout & 0x4) && st->pageField)
+        if (auto* pf = at<tagOBJNODE>(st->pageField); pf && pf->eval) pf->eval->value = 0;
+    if ((s->record->layout & 0x2) && !st->recordsEnded) {
+        s->grown = 0;
+        close_page(job, dc, info);
+        open_page(job, dc, info);
+        s->printing = 0;
+        st->placing = saved_placing;
+        return;
+    }
+    advance_y(job, s);
+    if (s->grown > s->height && bg) bg->rect.bottom += s->grown - s->height;
+    s->grown = 0;
+    s->printing = 0;
+    st->placing = saved_placing;
+}
+
+tagGROUPREC* group_rec(tagJOBREC* job, int level) {
+    auto* g = at<tagOBJNODE>(state_of(job)->group[level]);
+    return g && g->record ? reinterpret_cast<tagGROUPREC*>(g->record.get()) : nullptr;
+}
+
+void reset_aggregates(tagJOBREC* job, tagSECNODE* s, int level) {
+    tagGROUPREC* g = group_rec(job, level);
+    tagOBJNODE* group_source = g ? object_by_id(job, g->fieldId) : nullptr;
+    const auto objs = section_objects(s);
+    for (int i = 0; i < static_cast<int>(objs.size()); ++i) {
+        tagOBJNODE* o = objs[i];
+        if (!o || !o->record || o->record->kind != rpt::kKindCalcBox) continue;
+        tagOBJNODE* src = source_of(job, o);
+        if (!src || !src->eval) continue;
+        tagEVALREC* e = src->eval.get();
+        if (e->aggKind == 1 ||
+            (e->aggKind == 2 && group_source && e->condNode.get() == group_source)) {
+            e->value = 0;
+            e->work1 = 0;
+            e->work2 = 0;
+            e->counter = 0;
+        }
+    }
+}
+
+void place_group_footers(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
+    PrintState* st = state_of(job);
+    for (int level = 9; level >= 0; --level) {
+        tagGROUPREC* g = group_rec(job, level);
+        if (!st->due[level][1] || !g || g->footerId == 0 || g->footerId == kNone) continue;
+        tagSECNODE* s = sec(g->footerId);
+        place_section(job, dc, info, s);
+        st->due[level][1] = 0;
+        reset_aggregates(job, s, level);
+    }
+}
+
+void place_group_headers(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
+    PrintState* st = state_of(job);
+    for (int level = 0; level < 10; ++level) {
+        tagGROUPREC* g = group_rec(job, level);
+        if (!st->due[level][0] || !g || g->headerId == 0 || g->headerId == kNone) continue;
+        tagSECNODE* s = sec(g->headerId);
+        place_section(job, dc, info, s);
+        st->due[level][0] = 0;
+        if (!st->firstRecord && run().pastFirstRecord) reset_aggregates(job, s, level);
+    }
+}
+
+void close_report(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
+    PrintState* st = state_of(job);
+    PrintRun& r = run();
+    tagSECNODE* rf = sec(st->reportFooter);
+    if (!r.reportFooterMoved) {
+        for (auto& d : st->due) d[1] = 1;
+        place_group_footers(job, dc, info);
+    }
+    st->recordsEnded = 1;
+    if (rf && rf->record && rf->record->visible && !r.reportFooterMoved &&
+        (new_page_before(job, dc, info, rf) ||
+         (!(rf->record->layout & 0x8) && r.y + rf->height > st->bottomLimit &&
+          r.y > st->pageHeaderHeight))) {
+        // The report footer goes alone on one more page.
+        st->recordsEnded = 0;
+        r.reportFooterMoved = true;
+        close_page(job, dc, info);
+        return;
+    }
+    place_section(job, dc, info, rf, true);
+    st->recordsEnded = 1;
+    const int y = r.y;
+    r.y = st->bottomLimit;
+    place_section(job, dc, info,
+                  sec(top_job(job) == job ? st->pageFooter : state_of(top_job(job))->pageFooter));
+    r.y = y;
+    if (PageEntry* p = current_page()) p->complete = 1;
+}
+
+}  // namespace
+
+int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
+                        tagSECNODE* s) {
+    PrintState* st = state_of(job);
+    const DWORD kind = o->record->kind;
+    tagEVALREC* ev = o->eval.get();
+    const win::RECT r{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
+    switch (kind) {
+        case rpt::kKindCalcBox:
+        case rpt::kKindDbBox:
+        case rpt::kKindTextBlock:
+            return field_text(job, dc, info, o, s);
+        case rpt::kKindText:
+        case rpt::kKindShape:
+        case rpt::kKindEmbedded:
+        case rpt::kKindPicture:
+            record_item(job, kItemObject, o->record->node.v, r, std::string());
+            return 0;
+        case rpt::kKindPageBreak:
+            if (!is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
+                st->bottomLimit = static_cast<SHORT>(run().y + ev->rect.top);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                   tagSECNODE* section, DisplayItem* item) {
+    if (!node || !node->record) return;
+    if (!run().drawingStoredPage || !item) {
+        if (node->eval) layout_object_build(job, dc, info, node, section);
+        return;
+    }
+    switch (node->record->kind) {
+        case rpt::kKindCalcBox:
+        case rpt::kKindDbBox:
+        case rpt::kKindTextBlock:
+        case rpt::kKindText:
+            draw_text_item(job, dc, item);
+            break;
+        case rpt::kKindShape:
+            draw_shape(job, dc, item);
+            break;
+        case rpt::kKindPicture:
+        case rpt::kKindEmbedded:
+            draw_picture(job, dc, item);
+            break;
+        default:
+            break;
+    }
+}
+
+void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
+    PrintState* st = state_of(job);
+    const int dy = run().y + info->m_rectDraw.top;
+    r.top += dy;
+    r.bottom += dy;
+    r.left += info->m_rectDraw.left;
+    r.right += info->m_rectDraw.left;
+    if (r.right > info->m_rectDraw.right) r.right = info->m_rectDraw.right;
+    const tagINFOREC* layout = layout_of(job);
+    // Page headers and footers keep their place whatever column or row the
+    // detail has reached.
+    const bool page_section =
+        st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
+    if (layout->offsetsOff || page_section) return;
+    const int step = static_cast<int>(st->columnWidth + st->gap);
+    r.left += st->column * step;
+    r.right += st->column * step;
+    const int down = static_cast<int>(st->rows * st->spacing);
+    r.top += down;
+    r.bottom += down;
+    if (st->columnWidth > 0) {
+        const int col_right =
+            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
+        if (r.right > col_right) r.right = col_right;
+    }
+    if (r.right <= r.left) r.right = r.left + 1;
+}
+
+void compute_margins(tagJOBREC* job, CPrintInfo* info) {
+    PrintState* st = state_of(job);
+    const tagINFOREC* layout = layout_of(job);
+    const int rx = job->printer ? job->printer->logPixelsX : 0;
+    const int ry = job->printer ? job->printer->logPixelsY : 0;
+    const int left = static_cast<int>(layout->leftMargin * rx);
+    const int right = static_cast<int>(layout->rightMargin * rx);
+    const int top = static_cast<int>(layout->topMargin * ry);
+    const int bottom = static_cast<int>(layout->bottomMargin * ry);
+    win::RECT& d = info->m_rectDraw;
+    d.left += left - st->offsetX;
+    d.right -= right - st->offsetX;
+    d.top += top - st->offsetY;
+    d.bottom -= bottom - st->offsetY;
+    int limit = d.bottom - d.top;
+    tagSECNODE* pf = sec(st->pageFooter);
+    if (pf && pf->record && pf->record->visible) limit -= pf->height;
+    st->bottomLimit = static_cast<SHORT>(limit);
+    run().bottomLimit = limit;
+    st->top = static_cast<SHORT>(d.top);
+    st->right = static_cast<SHORT>(d.right);
+    st->bottom = static_cast<SHORT>(d.bottom);
+    st->leftMargin = static_cast<SHORT>(left);
+    st->spacing = layout->spacing * static_cast<float>(ry);
+    st->gap = layout->gap * static_cast<float>(rx);
+    st->columnWidth = layout->columnWidth * static_cast<float>(rx);
+    st->fourth = layout->fourth * static_cast<float>(rx);
+}
+
+int record_step(tagJOBREC* job, int next) {
+    PrintState* st = state_of(job);
+    char text[64];
+    std::snprintf(text, sizeof text, "Processing Record %i (<esc> to quit)", record_counter());
+    send_status(text);
+    ++record_counter();
+    // Only the Escape key is taken off the queue; other messages stay.
+    win::MSG m{};
+    if (win::PeekMessage(&m, 0, win::WM_KEYDOWN, win::WM_KEYUP, win::PM_NOREMOVE) &&
+        m.wParam == 27) {
+        win::PeekMessage(&m, 0, m.message, m.message, win::PM_REMOVE);
+        st->recordsEnded = 1;
+    }
+    if (st->recordsEnded) {
+        st->recordPending = 0;
+        return 0;
+    }
+    const bool came = fetch(job, next);
+    st->recordPending = came ? 1 : 0;
+    if (!came) {
+        st->recordsEnded = 1;
+        return 0;
+    }
+    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
+        if (!n->record || !n->eval || n->record->kind != rpt::kKindCalcField) continue;
+        auto* c = reinterpret_cast<tagCALCFIELDREC*>(n->record.get());
+        if (n->eval->aggFlag == 0x8000 || c->builtinId == -3 || c->calcClass != 0) continue;
+        rpt::VKBRUNSCRIPT(job, c->code.v, n);
+        n->eval->loaded = 1;
+    }
+    if (rpt::tagCRITERIAREC* f = filter_of(job)) {
+        st->verdict = 0;
+        rpt::VKBRUNSCRIPT(job, f->compiled.v, nullptr);
+        if (st->verdict) st->recordPending = 0;
+        return st->verdict;
+    }
+    return 0;
+}
+
+bool group_test(tagJOBREC* job) {
+    PrintState* st = state_of(job);
+    const bool first = st->firstRecord != 0;
+    if (!first)
+        for (auto& d : st->due) d[0] = d[1] = 0;
+    bool changed = false;
+    for (int level = 0; level < 10 && st->group[level]; ++level) {
+        tagGROUPREC* g = group_rec(job, level);
+        tagOBJNODE* src = g ? object_by_id(job, g->fieldId) : nullptr;
+        if (!src || !src->eval) continue;
+        tagEVALREC* e = src->eval.get();
+        const SHORT type = data_type_of(src);
+        if ((type >= 3 && type <= 9) || (type >= 11 && type <= 13)) {
+            if (e->value != e->groupValue || first) {
+                if (!first) {
+                    st->due[level][0] = 1;
+                    changed = true;
+                }
+                e->prevGroupValue = e->groupValue;
+                e->groupValue = e->value;
+            }
+        } else if (type == 10 || type == 16) {
+            const std::string now(e->text ? rpt::far_text(e->text.v) : std::string_view());
+            if (!e->groupText) {
+                if (!first) {
+                    st->due[level][0] = 1;
+                    changed = true;
+                }
+            } else if (rpt::far_text(e->groupText) != now) {
+                st->due[level][0] = 1;
+                changed = true;
+                rpt::far_free(e->prevGroupText);
+                e->prevGroupText = rpt::far_strdup(rpt::far_text(e->groupText));
+            }
+            rpt::far_free(e->groupText);
+            e->groupText = rpt::far_strdup(now);
+        }
+    }
+    if (changed) {
+        int lowest = -1;
+        for (int level = 0; level < 10; ++level)
+            if (st->due[level][0]) {
+                lowest = level;
+                break;
+            }
+        for (int level = lowest; lowest >= 0 && level < st->groupCount && level < 10; ++level)
+            st->due[level][0] = 1;
+        if (!first)
+            for (auto& d : st->due) d[1] = d[0];
+    }
+    st->firstRecord = 0;
+    run().pastFirstRecord = true;
+    return changed;
+}
+
+void aggregates_step(tagJOBREC* job) {
+    PrintState* st = state_of(job);
+    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
+        if (!n->record || !n->eval) continue;
+        const DWORD kind = n->record->kind;
+        if (kind != rpt::kKindSummary && kind != rpt::kKindCalcField) continue;
+        if (n->eval->aggFlag != 0x8000) continue;
+        auto* c = reinterpret_cast<tagCALCFIELDREC*>(n->record.get());
+        if (c->calcClass != 0) continue;
+        const bool report_wide = n->eval->aggKind == 4;
+        if (st->summaryPass ? !report_wide : report_wide) continue;
+        rpt::VKBRUNSCRIPT(job, c->code.v, n);
+        n->eval->loaded = 1;
+    }
+}
+
+void first_fetch(tagJOBREC* job) {
+    PrintState* st = state_of(job);
+    int verdict = record_step(job, 0);
+    while (!st->recordsEnded && verdict) verdict = record_step(job, 1);
+    st->firstFetched = 1;
+    if (st->recordPending) {
+        group_test(job);
+        aggregates_step(job);
+    }
+}
+
+void summary_pass(tagJOBREC* job) {
+    PrintState* st = state_of(job);
+    setup_engine(job);
+    run().dataEnded = false;
+    int next = 0;
+    while (!st->recordsEnded) {
+        record_step(job, next);
+        next = 1;
+        if (st->recordPending) aggregates_step(job);
+    }
+    end_relations(job);
+    st->summaryPass = 0;
+    st->recordsEnded = 0;
+    st->recordPending = 0;
+    record_counter() = 0;
+    run().dataEnded = false;
+}
+
+void open_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
+    PrintState* st = state_of(job);
+    PrintRun& r = run();
+    append_page();
+    st->bottomLimit = static_cast<SHORT>(r.bottomLimit);
+    tagSECNODE* rh = sec(st->reportHeader);
+    const bool in_report_header = rh && rh->printing;
+    if (!in_report_header) {
+        r.y = 0;
+        st->rows = 0;
+        st->column = 0;
+        tagJOBREC* top = top_job(job);
+        PrintState* tst = state_of(top);
+        if (auto* pf = at<tagOBJNODE>(tst->pageField); pf && pf->eval) pf->eval->value += 1;
+        const bool first_page = r.pages && r.pages->size() == 1;
+        if (first_page) place_section(job, dc, info, rh);
+        place_section(top, dc, info, sec(tst->pageHeader));
+        if (first_page) place_group_headers(job, dc, info);
+    }
+    if (r.pages && info->m_nCurPage > r.pages->size())
+        info->m_nCurPage = static_cast<unsigned>(r.pages->size());
+}
+
+void close_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
+    PrintState* st = state_of(job);
+    PrintRun& r = run();
+    st->pageEnded = 1;
+    const int y = r.y;
+    r.y = st->bottomLimit;
+    tagJOBREC* top = top_job(job);
+    place_section(top, dc, info, sec(state_of(top)->pageFooter));
+    r.y = y;
+    if (PageEntry* p = current_page()) p->complete = 1;
+}
+
+int BUILDPAGES(tagJOBREC* job, void* dcp, CPrintInfo* info) {
+    if (!job || !dcp || !info) return 0;
+    auto* dc = static_cast<DrawContext*>(dcp);
+    PrintState* st = state_of(job);
+    PrintRun& r = run();
+    tagSECNODE* detail = sec(st->detail);
+    if (!detail || detail->objectCount == 0) st->recordsEnded = 1;
+    if (r.reportFooterMoved) {
+        close_report(job, dc, info);
+        return 1;
+    }
+    while (!st->pageEnded && !st->recordsEnded) {
+        if (st->recordPending) {
+            place_section(job, dc, info, detail);
+            save_previous_values(job);
+            st->recordPending = 0;
+            if (st->pageEnded) break;
+        }
+        record_step(job, 1);
+        if (!st->recordPending) continue;
+        if (group_test(job)) {
+            place_group_footers(job, dc, info);
+            place_group_headers(job, dc, info);
+        }
+        aggregates_step(job);
+        if (st->pageEnded) break;
+    }
+    if (!st->recordsEnded) return 0;
+    if (st->pageEnded && st->recordPending) return 0;
+    close_report(job, dc, info);
+    return st->recordsEnded ? 1 : 0;
+}
+
+int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
+    if (!user) return 0;
+    auto* node = static_cast<RelTreeNode*>(user);
+    auto* t = at<rpt::tagTABLENODE>(node->tableNode);
+    rpt::tagTABLEREC* tr = t ? t->record.get() : nullptr;
+    auto* objs = tr ? at<FARPTR>(tr->objects) : nullptr;
+    for (int i = 0; objs && i < tr->objectCount; ++i)
+        if (auto* o = at<tagOBJNODE>(objs[i]); o && o->eval) o->eval->loaded = 1;
+    return 0;
+}
+
+int CBLOADFLDDATA(void* record) {
+    auto* rec = static_cast<rpt::tagFETCHREC*>(record);
+    tagJOBREC* job = run().job;
+    if (!rec || !job || !job->tables || !job->tables->cursor) return 0;
+    rpt::tagFETCHCOLREC* col = rec->column.get();
+    auto* conn = at<rpt::tagCONNECTREC>(job->tables->cursor->connection);
+    if (!col || !conn || col->index >= static_cast<WORD>(conn->columnCount)) return 0;
+    auto* list = at<FARPTR>(conn->columns);
+    tagOBJNODE* o = list ? at<tagOBJNODE>(list[col->index]) : nullptr;
+    if (!o || !o->record || !o->eval) return 0;
+    const DWORD kind = o->record->kind;
+    if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) return 0;
+    const SHORT type = data_type_of(o);
+    // The data engine hands every value as a double.
+    if ((type >= 3 && type <= 9) || type == 12) o->eval->value = col->value;
+    o->eval->loaded = 1;
+    return 0;
+}
+
+}  // namespace lyt

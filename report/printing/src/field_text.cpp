@@ -1,0 +1,250 @@
+// The display text of fields: the value of the current (or, in a group
+// footer, the previous) record turned into text by its data type, formatted
+// with the box's picture, tested for red, measured and recorded on the page.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "run.h"
+#include "tpl_link.h"
+#include "win/gdi.h"
+
+namespace lyt {
+namespace {
+
+std::string format(const std::string& value, const char* picture, SHORT type) {
+    char in[128] = {};
+    char out[128] = {};
+    std::snprintf(in, sizeof in, "%s", value.c_str());
+    TPLFORMATDATA(in, picture, out, type);
+    return std::string(out, strnlen(out, sizeof out));
+}
+
+// Red when the picture's section for the value's sign asks for it.
+void red_test(tagEVALREC* ev, const char* picture, double value) {
+    if (!ev->redAllowed) return;
+    const std::string pic(picture, strnlen(picture, 64));
+    std::string sections[3];
+    std::size_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t semi = i < 2 ? pic.find(';', from) : std::string::npos;
+        sections[i] = pic.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+        if (semi == std::string::npos) {
+            for (int k = i + 1; k < 3; ++k) sections[k].clear();
+            break;
+        }
+        from = semi + 1;
+    }
+    const bool red = (value > 0 && sections[0].find("Red") != std::string::npos) ||
+                     (value < 0 && sections[1].find("Red") != std::string::npos) ||
+                     (value == 0 && sections[2].find("Red") != std::string::npos);
+    ev->redNow = red ? 1 : 0;
+}
+
+// Moves the objects of a section below a grown object down.
+void grow(tagOBJNODE* node, int growth, tagSECNODE* section) {
+    if (growth <= 0 || !section) return;
+    tagEVALREC* ev = node->eval.get();
+    const auto objs = section_objects(section);
+    for (int i = 0; i < static_cast<int>(objs.size()); ++i) {
+        tagOBJNODE* o = objs[i];
+        if (!o || o == node || !o->eval) continue;
+        tagEVALREC* oe = o->eval.get();
+        if (std::memcmp(&oe->designRect, &ev->designRect, sizeof oe->designRect) == 0) continue;
+        if (oe->rect.top < ev->designRect.bottom) continue;
+        oe->composite = static_cast<SHORT>(oe->designRect.top - ev->designRect.bottom);
+        oe->rect.top = static_cast<SHORT>(oe->rect.top + growth);
+        oe->rect.bottom = static_cast<SHORT>(oe->rect.bottom + growth);
+    }
+    const int grown = section->height + growth;
+    if (grown > section->grown) section->grown = static_cast<SHORT>(grown);
+}
+
+}  // namespace
+
+void real_to_value_text(double value, char* out) {
+    const double mag = std::fabs(value);
+    const bool plain = mag == 0 || (mag >= 1e-10 && mag <= 1e10);
+    int exponent = 0;
+    double v = value;
+    if (!plain) {
+        int two = 0;
+        std::frexp(value, &two);
+        exponent = static_cast<int>(two * 0.301029995);
+        v = value / std::pow(10.0, exponent);
+    }
+    double ip = 0;
+    const double frac = std::modf(v, &ip);
+    const double scaled = std::fabs(frac) * 1000000000.0;
+    unsigned long decimals = static_cast<unsigned long>(scaled);
+    if (scaled - static_cast<double>(decimals) >= 0.5) ++decimals;
+    long whole = static_cast<long>(ip);
+    if (decimals >= 1000000000UL) {
+        decimals -= 1000000000UL;
+        whole += v < 0 ? -1 : 1;
+    }
+    const char* sign = (v < 0 && whole == 0) ? "-" : "";
+    if (plain)
+        std::snprintf(out, 100, "%s%ld.%09lu", sign, whole, decimals);
+    else
+        std::snprintf(out, 100, "%s%ld.%09luE%d", sign, whole, decimals, exponent);
+}
+
+char* FLOATTOSTRING(char* out, double value, int digits) {
+    if (!out) return out;
+    char whole[400];
+    const double mag = std::fabs(value);
+    double ip = std::floor(mag);
+    std::snprintf(whole, sizeof whole, "%.0f", ip);
+    std::string s = value < 0 ? "-" : "";
+    const std::string w = mag < 1 ? std::string() : std::string(whole);
+    if (digits > 0 && static_cast<int>(w.size()) > digits) {
+        s += w.substr(0, static_cast<std::size_t>(digits - 1));
+        std::strcpy(out, s.c_str());
+        return out;
+    }
+    s += w;
+    char frac[32];
+    std::snprintf(frac, sizeof frac, "%.15f", mag - ip);
+    const char* point = std::strchr(frac, '.');
+    s += point ? point : ".000000000000000";
+    std::strcpy(out, s.c_str());
+    return out;
+}
+
+int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+               tagSECNODE* section) {
+    tagTPLOBJREC* rec = node->record.get();
+    tagEVALREC* ev = node->eval.get();
+    if (!rec || !ev) return 0;
+    win::RECT rect{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
+    if (rec->kind == rpt::kKindTextBlock) {
+        const std::string text(rpt::far_text(reinterpret_cast<rpt::tagTEXTBLOCKREC*>(rec)->text.v));
+        if (!text.empty()) record_text(job, dc, info, node, rect, text, 0, 0);
+        return 0;
+    }
+    tagOBJNODE* source = source_of(job, node);
+    if (!source || !source->eval || !source->record) return 0;
+    tagEVALREC* se = source->eval.get();
+    const bool aggregate = se->aggFlag == 0x8000;
+    if (rec->kind == rpt::kKindCalcBox) {
+        const SHORT cls = reinterpret_cast<rpt::tagCALCFIELDREC*>(source->record.get())->calcClass;
+        if (!se->loaded && (cls == 2 || cls == 3)) return 0;
+    } else if (!se->loaded) {
+        return 0;
+    }
+    const WORD role = section && section->record ? section->record->role : 0;
+    const bool footer = (role & rpt::kRoleGroup) && (role & rpt::kRoleFooter);
+    const bool previous = footer && !aggregate;
+    const double value = previous ? se->prevValue : se->value;
+    const FARPTR text_p = previous ? se->prevText : se->text.v;
+    const SHORT type = data_type_of(source);
+    const char* picture = rec->picture;
+    char buf[100] = {};
+    std::string shown;
+    bool measure = false;
+    switch (type) {
+        case 3:
+        case 5:
+        case 11:
+            std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(static_cast<int32_t>(value)));
+            red_test(ev, picture, value);
+            shown = format(buf, picture, type);
+            break;
+        case 4:
+        case 6:
+            std::snprintf(buf, sizeof buf, "%d", static_cast<int>(static_cast<int16_t>(value)));
+            red_test(ev, picture, value);
+            shown = format(buf, picture, type);
+            break;
+        case 7:
+        case 8:
+        case 9:
+        case 13:
+            real_to_value_text(value, buf);
+            red_test(ev, picture, value);
+            shown = format(buf, picture, type);
+            break;
+        case 12:
+            if (value != 0) real_to_value_text(value, buf);
+            shown = format(buf, picture, 12);
+            break;
+        case 14:
+            real_to_value_text(value, buf);
+            shown = format(buf, picture, 12);
+            break;
+        case 15:
+            real_to_value_text(value, buf);
+            shown = format(buf, picture, 4);
+            break;
+        case 1:
+        case 2:
+        case 10:
+        case 16: {
+            if (!text_p) return 0;
+            std::string t(rpt::far_text(text_p));
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            shown = picture[0] ? format(t + ".", picture, 3) : t;
+            measure = true;
+            break;
+        }
+        default:
+            return 0;
+    }
+    int result = 0;
+    if (measure && !shown.empty()) {
+        win::RECT onpage = rect;
+        const int dy = run().y + info->m_rectDraw.top;
+        onpage.top += dy;
+        onpage.bottom += dy;
+        onpage.left += info->m_rectDraw.left;
+        onpage.right += info->m_rectDraw.left;
+        PrintState* st = state_of(job);
+        DSTEXTWRAP wrap{};
+        DSRTFSTUFF rtf{};
+        const int saved = win::SaveDC(dc->out);
+        HVTCALCTEXTWRAP(job, dc, node, section, &onpage, st->bottomLimit + info->m_rectDraw.top,
+                        shown.c_str(), &wrap, &rtf);
+        win::RestoreDC(dc->out, saved);
+        if (wrap.canGrow) {
+            grow(node, ev->rect.top + wrap.totalHeight - ev->designRect.bottom, section);
+            ev->rect.bottom = static_cast<SHORT>(ev->rect.top + wrap.fittingHeight);
+            rect.bottom = ev->rect.bottom;
+        }
+        result = wrap.breakOffset;
+    }
+    if (!shown.empty()) {
+        DisplayItem* item =
+            record_text(job, dc, info, node, rect, shown, ev->resume, ev->remaining);
+        // The page shows the text up to where it stopped fitting.
+        if (item && result > 0) item->textLimit = result;
+    }
+    return result;
+}
+
+DisplayItem* record_text(tagJOBREC* job, DrawContext*, CPrintInfo* info, tagOBJNODE* node,
+                         win::RECT rect, const std::string& text, int resume, int remaining) {
+    tagEVALREC* ev = node->eval.get();
+    (void)info;
+    DisplayItem* item =
+        record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect, text);
+    if (!item) return nullptr;
+    item->red = ev ? ev->redNow : 0;
+    item->textStart = resume;
+    item->textLimit = remaining;
+    return item;
+}
+
+void save_previous_values(tagJOBREC* job) {
+    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
+        if (!n->record || !n->eval) continue;
+        const DWORD kind = n->record->kind;
+        if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) continue;
+        tagEVALREC* ev = n->eval.get();
+        ev->prevValue = ev->value;
+        rpt::far_free(ev->prevText);
+        ev->prevText = ev->text ? rpt::far_strdup(rpt::far_text(ev->text.v)) : 0;
+    }
+}
+
+}  // namespace lyt

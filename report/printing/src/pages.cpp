@@ -1,0 +1,80 @@
+// The page table: every built page kept as a chain of display items, drawn
+// from them as often as the host asks without reading records again.
+#include "run.h"
+#include "win/gdi.h"
+
+namespace lyt {
+
+bool look_up_page(unsigned number) {
+    PrintRun& r = run();
+    if (!r.pages || number == 0 || number > r.pages->size()) return false;
+    r.current = static_cast<int>(number) - 1;
+    return true;
+}
+
+void append_page() {
+    PrintRun& r = run();
+    if (!r.pages) r.pages = new std::vector<PageEntry>();
+    PageEntry e;
+    e.number = static_cast<int>(r.pages->size()) + 1;
+    r.pages->push_back(e);
+    r.current = static_cast<int>(r.pages->size()) - 1;
+}
+
+PageEntry* current_page() {
+    PrintRun& r = run();
+    if (!r.pages || r.current < 0 || r.current >= static_cast<int>(r.pages->size())) return nullptr;
+    return &(*r.pages)[static_cast<std::size_t>(r.current)];
+}
+
+DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
+                         const std::string& text) {
+    PageEntry* page = current_page();
+    if (!page) return nullptr;
+    auto* item = new DisplayItem();
+    item->kind = kind;
+    item->node = node;
+    item->text = text;
+    item->rect = rect;
+    if (run().info) position_rect(job, run().info, item->rect);
+    DisplayItem** link = &page->first;
+    while (*link) link = &(*link)->next;
+    *link = item;
+    if (kind == kItemObject) state_of(job)->objectRecorded = 1;
+    return item;
+}
+
+void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page) {
+    if (!page || static_cast<unsigned>(page->number) < info->m_nFromPage) return;
+    PrintRun& r = run();
+    r.drawingStoredPage = 1;
+    for (DisplayItem* item = page->first; item; item = item->next) {
+        const win::RECT wide{item->rect.left - 5, item->rect.top - 5, item->rect.right + 5,
+                             item->rect.bottom + 5};
+        if (!win::RectVisible(dc->out, &wide)) continue;
+        if (item->kind == kItemSection) {
+            draw_section_background(job, dc, item);
+        } else if (tagOBJNODE* node = at<tagOBJNODE>(item->node)) {
+            layout_object(job, dc, info, node, nullptr, item);
+        }
+    }
+    r.drawingStoredPage = 0;
+}
+
+void free_pages() {
+    PrintRun& r = run();
+    if (r.pages) {
+        for (PageEntry& e : *r.pages) {
+            for (DisplayItem* i = e.first; i;) {
+                DisplayItem* next = i->next;
+                delete i;
+                i = next;
+            }
+        }
+        delete r.pages;
+    }
+    r.pages = nullptr;
+    r.current = -1;
+}
+
+}  // namespace lyt

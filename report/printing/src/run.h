@@ -1,0 +1,207 @@
+// The state of a print run: the job's print state record, laid out byte for
+// byte because the script store writes the filter verdict into it, and the
+// process-wide print run record with the page table.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "lyt/lyt.h"
+#include "reporting/far_pointer.h"
+#include "reporting/records.h"
+
+namespace lyt {
+
+using rpt::FARPTR;
+using rpt::FarPtr;
+using rpt::tagEVALREC;
+using rpt::tagINFOREC;
+using rpt::tagJOBREC;
+using rpt::tagOBJNODE;
+using rpt::tagSECNODE;
+using rpt::tagTPLOBJREC;
+using rpt::tagTPLSECREC;
+
+constexpr DWORD kNone = 0xFFFFFFFFu;
+
+#pragma pack(push, 1)
+struct PrintState {
+    SHORT offsetX, offsetY;    // 0
+    SHORT leftMargin;          // 4
+    SHORT top, right, bottom;  // 6
+    BYTE reserved12[4];        //
+    SHORT firstFetched;        // 16
+    SHORT preparing;           // 18
+    SHORT recordsEnded;        // 20
+    SHORT objectRecorded;      // 22
+    SHORT verdict;             // 24
+    SHORT reserved26;          //
+    SHORT firstRecord;         // 28
+    SHORT recordPending;       // 30
+    SHORT summaryPass;         // 32
+    SHORT crossTabPass;        // 34
+    SHORT pageEnded;           // 36
+    SHORT hideCalc;            // 38
+    FARPTR group[10];          // 40: object nodes of the groups
+    BYTE reserved80[40];       //
+    SHORT due[10][2];          // 120: header due, footer due
+    SHORT groupCount;          // 160
+    FARPTR sortKey[10];        // 162
+    BYTE reserved202[40];      //
+    FARPTR reportHeader;       // 242
+    FARPTR pageHeader;         // 246
+    FARPTR detail;             // 250
+    FARPTR pageFooter;         // 254
+    FARPTR reportFooter;       // 258
+    FARPTR placing;            // 262
+    SHORT pageHeaderHeight;    // 266
+    SHORT bottomLimit;         // 268
+    FARPTR pageField;          // 270
+    SHORT graphicsOff;         // 274
+    SHORT printToFile;         // 276
+    BYTE reserved278[262];     //
+    SHORT fileHandle;          // 540
+    FARPTR parent;             // 542
+    SHORT column;              // 546
+    float spacing;             // 548
+    float gap;                 // 552
+    float columnWidth;         // 556
+    float fourth;              // 560
+    SHORT rows;                // 564
+    FARPTR selectedFont;       // 566
+    FARPTR selectedBrush;      // 570
+    FARPTR selectedPen;        // 574
+    DWORD oldFont;             // 578
+    DWORD oldBrush;            // 582
+    DWORD oldPen;              // 586
+};
+static_assert(sizeof(PrintState) == rpt::kPrintStateSize);
+static_assert(offsetof(PrintState, verdict) == 24);
+static_assert(offsetof(PrintState, due) == 120);
+static_assert(offsetof(PrintState, reportHeader) == 242);
+static_assert(offsetof(PrintState, fileHandle) == 540);
+static_assert(offsetof(PrintState, selectedFont) == 566);
+
+// A relation-tree node of a run.
+struct RelTreeNode {
+    FARPTR table;  // the table record
+    WORD one;
+    FARPTR next;
+    BYTE reserved10[4];
+    FARPTR childCell;  // a four-byte cell holding the first child
+    WORD mode;
+    FARPTR tableNode;
+};
+static_assert(sizeof(RelTreeNode) == 24);
+static_assert(offsetof(RelTreeNode, tableNode) == 20);
+#pragma pack(pop)
+
+// One display item of a page.
+struct DisplayItem {
+    std::string text;
+    FARPTR node = 0;  // object node or section node
+    win::RECT rect{};
+    int kind = 0;  // 1 object, 2 section background
+    int red = 0;
+    DisplayItem* next = nullptr;
+    int textStart = 0;
+    int textLimit = 0;
+};
+constexpr int kItemObject = 1;
+constexpr int kItemSection = 2;
+
+struct PageEntry {
+    int number = 0;
+    DisplayItem* first = nullptr;
+    int continuation = 0;
+    int complete = 0;
+};
+
+// The print run record: one per process.
+struct PrintRun {
+    tagJOBREC* job = nullptr;
+    int y = 0;
+    std::vector<PageEntry>* pages = nullptr;
+    int current = -1;  // index of the current page entry
+    int drawingStoredPage = 0;
+    CPrintInfo* info = nullptr;  // of the call in progress
+    int bottomLimit = 0;         // of the page, before any page break object
+    bool dataEnded = false;      // the data engine has no further record
+    bool pastFirstRecord = false;
+    bool reportFooterMoved = false;  // the report footer waits for one more page
+};
+
+PrintRun& run();
+PrintState* state_of(tagJOBREC* job);
+// The top-level job of a subreport's chain of parents.
+tagJOBREC* top_job(tagJOBREC* job);
+
+// Progress texts to the host's status window.
+void send_status(const char* text);
+void set_status_target(const WORD* ids, WORD window);
+int& record_counter();
+
+// Helpers over TPL's records.
+template <class T>
+T* at(FARPTR p) {
+    return static_cast<T*>(rpt::far_resolve(p));
+}
+tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id);
+tagSECNODE* section_of(FARPTR node);
+// The objects of a section in their sorted order.
+std::vector<tagOBJNODE*> section_objects(tagSECNODE* s);
+// The field a box shows, or null.
+tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box);
+SHORT data_type_of(tagOBJNODE* field);
+int mul_div(int a, int b, int c);
+
+// ---- preparation and end of the run (prepare.cpp) ----
+void prepare_job(tagJOBREC* job, DrawContext* dc, bool subreport = false);
+void setup_engine(tagJOBREC* job);
+void end_relations(tagJOBREC* job);
+void end_run(tagJOBREC* job);
+
+// ---- record loop and page building (build.cpp) ----
+void compute_margins(tagJOBREC* job, CPrintInfo* info);
+int record_step(tagJOBREC* job, int next);
+void first_fetch(tagJOBREC* job);
+void summary_pass(tagJOBREC* job);
+void open_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info);
+void close_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info);
+bool group_test(tagJOBREC* job);
+void aggregates_step(tagJOBREC* job);
+void save_previous_values(tagJOBREC* job);
+// Lays out (while building) or draws (while drawing a stored page) an object.
+int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
+                        tagSECNODE* s);
+void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                   tagSECNODE* section, DisplayItem* item);
+// Moves a rectangle relative to the drawing area onto the page.
+void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r);
+
+// ---- field value text (field_text.cpp) ----
+int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+               tagSECNODE* section);
+DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                         win::RECT rect, const std::string& text, int resume, int remaining);
+void real_to_value_text(double value, char* out);
+
+// ---- page table (pages.cpp) ----
+bool look_up_page(unsigned number);
+void append_page();
+PageEntry* current_page();
+DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
+                         const std::string& text);
+void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page);
+void free_pages();
+
+// ---- rendering (render.cpp) ----
+void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+void draw_shape(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+void draw_picture(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+void select_object_resources(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node);
+void restore_page_resources(tagJOBREC* job, DrawContext* dc);
+
+}  // namespace lyt

@@ -1,0 +1,224 @@
+// The text engine: lines broken at carriage returns and at the last blank
+// that fits, measured with the selected font, drawn clipped to their line,
+// and how much of a text fits above a bottom limit.
+#include <cctype>
+#include <cstring>
+
+#include "run.h"
+#include "win/gdi.h"
+
+namespace lyt {
+namespace {
+
+win::HDC hdc_of(void* dc) {
+    return dc ? static_cast<DrawContext*>(dc)->out : 0;
+}
+
+int extent(win::HDC dc, const char* text, int n, int tab_width) {
+    if (n <= 0) return 0;
+    const int stops[1] = {tab_width};
+    return win::LOWORD(win::GetTabbedTextExtent(dc, text, n, tab_width > 0 ? 1 : 0,
+                                                tab_width > 0 ? stops : nullptr));
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Rich text reaches the plain engine without its control words and groups.
+std::string plain_of_rich_text(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '{' || *p == '}') continue;
+        if (*p == '\\') {
+            ++p;
+            if (!*p) break;
+            if (*p == '\\' || *p == '{' || *p == '}') {
+                out += *p;
+                continue;
+            }
+            const bool par = std::strncmp(p, "par", 3) == 0 && !std::isalpha(p[3]);
+            while (*p && (std::isalpha(static_cast<unsigned char>(*p)) || *p == '-' ||
+                          std::isdigit(static_cast<unsigned char>(*p))))
+                ++p;
+            if (par) out += '\r';
+            if (*p != ' ') --p;
+            continue;
+        }
+        if (*p == '\r' || *p == '\n') continue;
+        out += *p;
+    }
+    return out;
+}
+
+}  // namespace
+
+int HVTENDOFLINE(const char* text, int limit, int start) {
+    if (!text) return limit;
+    for (int i = start; i < limit; ++i)
+        if (text[i] == '\r') return i;
+    return limit;
+}
+
+int HVTNEXTLINE(const char* text, int limit, int offset) {
+    if (!text) return offset;
+    int i = offset;
+    while (i < limit && text[i] == '\r') ++i;
+    if (i < limit && text[i] == '\n') ++i;
+    return i;
+}
+
+int HVTCLIPLINE(void* dc, const int* widths, int width, int tab_width, const char* text, int start,
+                int end) {
+    if (!text || !widths || start >= end) return start;
+    const win::HDC h = hdc_of(dc);
+    int w = 0;
+    int i = start;
+    while (i < end) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\t' && tab_width > 0)
+            w = (w / tab_width + 1) * tab_width;
+        else
+            w += widths[c];
+        ++i;
+        if (w > width) break;
+    }
+    int m = extent(h, text + start, i - start, tab_width);
+    while (m > width && i > start) {
+        --i;
+        m = extent(h, text + start, i - start, tab_width);
+    }
+    while (m < width && i < end) {
+        const int next = extent(h, text + start, i + 1 - start, tab_width);
+        if (next > width) break;
+        ++i;
+        m = next;
+    }
+    return i;
+}
+
+SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                  int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
+    if (!wrap || !rect || !text) return 0;
+    wrap->totalHeight = 0;
+    wrap->fittingHeight = 0;
+    std::string rich;
+    if (flags & kDrawRichText) {
+        if (rtf) rtf->dc = dc;
+        rich = plain_of_rich_text(text);
+        text = rich.c_str();
+    }
+    const win::HDC h = hdc_of(dc);
+    const int length = static_cast<int>(std::strlen(text));
+    int limit = length;
+    if (wrap->end > wrap->start && wrap->end < length) limit = wrap->end;
+    const bool grow = wrap->canGrow != 0;
+    if (!grow) bottom = rect->bottom;
+    int y = rect->top;
+    const int width = rect->right - rect->left;
+    win::TEXTMETRIC tm{};
+    win::GetTextMetrics(h, &tm);
+    const int line_height = tm.tmHeight > 0 ? tm.tmHeight : 1;
+    const int tab_width = extent(h, "\t", 1, 0) / 32;
+    int widths[256] = {};
+    win::GetCharWidth(h, 0, 255, widths);
+
+    bool broke = false;
+    int total = 0, fitting = 0;
+    int pos = wrap->start < 0 ? 0 : wrap->start;
+    while (pos < limit) {
+        const int eol = HVTENDOFLINE(text, limit, pos);
+        const int fit = HVTCLIPLINE(dc, widths, width, tab_width, text, pos, eol);
+        enum { kEnd, kBlank, kCut } how = kEnd;
+        int line_end = eol;
+        if (fit < eol) {
+            how = kCut;
+            line_end = fit > pos ? fit : pos + 1;
+            for (int b = fit; b > pos; --b)
+                if (is_blank(text[b])) {
+                    line_end = b;
+                    how = kBlank;
+                    break;
+                }
+        }
+        if (flags & kDrawText) {
+            const win::RECT line{rect->left, y, rect->right, y + line_height};
+            if (win::RectVisible(h, &line)) {
+                if (brush) win::FillRect(h, &line, brush);
+                const int x = alignment == 1   ? (rect->left + rect->right) / 2
+                              : alignment == 2 ? rect->right
+                                               : rect->left;
+                win::ExtTextOut(h, x, y, win::ETO_CLIPPED, &line, text + pos,
+                                static_cast<unsigned>(line_end - pos), nullptr);
+            }
+        }
+        y += line_height;
+        total += line_height;
+        if (y > bottom) {
+            if (!broke) {
+                broke = true;
+                wrap->breakOffset = static_cast<SHORT>(pos);
+            }
+            if (!grow) {
+                wrap->breakOffset = 0;
+                break;
+            }
+        } else {
+            fitting += line_height;
+        }
+        if (how == kBlank) {
+            pos = line_end;
+            while (pos < limit && is_blank(text[pos])) ++pos;
+        } else if (how == kEnd) {
+            pos = HVTNEXTLINE(text, limit, eol);
+            if (pos == eol) break;  // the text's end
+        } else {
+            pos = line_end;
+        }
+    }
+    if (!broke) wrap->breakOffset = 0;
+    wrap->totalHeight = static_cast<SHORT>(total);
+    wrap->fittingHeight = static_cast<SHORT>(fitting);
+    return wrap->fittingHeight;
+}
+
+SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
+                      const win::RECT* rect, int bottom, const char* text, DSTEXTWRAP* wrap,
+                      DSRTFSTUFF* rtf) {
+    if (!object || !object->record || !object->eval || !wrap) return 0;
+    tagTPLOBJREC* rec = object->record.get();
+    tagEVALREC* ev = object->eval.get();
+    const win::HDC h = hdc_of(dc);
+    win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
+    if (ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
+    if (ev->font) old_font = win::SelectObject(h, ev->font->object);
+    if (ev->pen) old_pen = win::SelectObject(h, ev->pen->object);
+
+    const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
+    wrap->canGrow = rec->kind == rpt::kKindTextBlock ? 1
+                    : box                            ? reinterpret_cast<rpt::tagBOXREC*>(rec)->w183
+                                                     : 0;
+    wrap->start = ev->resume;
+    wrap->end = ev->remaining;
+    wrap->breakOffset = wrap->totalHeight = wrap->fittingHeight = 0;
+    tagOBJNODE* source = box ? source_of(job, object) : nullptr;
+    const SHORT type = source ? data_type_of(source) : 0;
+    if (rtf) {
+        rtf->dc = dc;
+        rtf->resolution = job && job->printer ? job->printer->logPixelsX : 0;
+        rtf->zero = 0;
+        rtf->font = 0;
+        if (type == 16 && source && source->record &&
+            !(rpt::peek<SHORT>(source->record.get(), 185) & 0x8) && ev->font)
+            rtf->font = ev->font->object;
+    }
+    SHORT result = 0;
+    if (text && *text)
+        result = HVTDRAWTEXT(dc, 0, type == 16 ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf);
+    if (ev->pen) win::SelectObject(h, old_pen);
+    if (ev->font) win::SelectObject(h, old_font);
+    if (ev->brush) win::SelectObject(h, old_brush);
+    return result;
+}
+
+}  // namespace lyt

@@ -1,0 +1,187 @@
+// The text engine on a memory device context with a real font: line ends,
+// fitting, breaking at blanks and inside words, heights and break offsets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lyt/lyt.h"
+#include "win/gdi.h"
+
+namespace {
+
+using namespace lyt;
+
+class TextWrap : public ::testing::Test {
+  public:
+    void SetUp() override {
+        dc_.out = win::CreateCompatibleDC(0);
+        ASSERT_NE(dc_.out, 0);
+        // A surface large enough that every line is visible.
+        const win::HDC screen = win::CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+        bitmap_ = win::CreateCompatibleBitmap(screen, 1200, 600);
+        win::DeleteDC(screen);
+        old_bitmap_ = win::SelectObject(dc_.out, bitmap_);
+        win::LOGFONT lf{};
+        lf.lfHeight = -40;
+        std::strcpy(lf.lfFaceName, "Arial");
+        font_ = win::CreateFontIndirect(&lf);
+        old_ = win::SelectObject(dc_.out, font_);
+        win::TEXTMETRIC tm{};
+        win::GetTextMetrics(dc_.out, &tm);
+        line_ = tm.tmHeight;
+        ASSERT_GT(line_, 0);
+        win::GetCharWidth(dc_.out, 0, 255, widths_);
+    }
+    void TearDown() override {
+        win::SelectObject(dc_.out, old_);
+        win::DeleteObject(font_);
+        win::SelectObject(dc_.out, old_bitmap_);
+        win::DeleteObject(bitmap_);
+        win::DeleteDC(dc_.out);
+    }
+    int width(const char* s) const {
+        return win::LOWORD(win::GetTextExtent(dc_.out, s, static_cast<int>(std::strlen(s))));
+    }
+    // The lines drawn for a text in a rectangle, as the drawing record lists them.
+    std::vector<std::string> drawn(const char* text, const win::RECT& r, DSTEXTWRAP& wrap,
+                                   int bottom) {
+        win::diag::clear_drawing_record();
+        win::diag::start_drawing_record();
+        HVTDRAWTEXT(&dc_, 0, kDrawText, &r, bottom, 0, text, &wrap, nullptr);
+        win::diag::stop_drawing_record();
+        std::vector<std::string> lines;
+        for (const std::string& call : win::diag::drawing_record()) {
+            const auto q = call.find('"');
+            if (call.find("ExtTextOut") == std::string::npos || q == std::string::npos) continue;
+            lines.push_back(call.substr(q + 1, call.find('"', q + 1) - q - 1));
+        }
+        win::diag::clear_drawing_record();
+        return lines;
+    }
+
+    DrawContext dc_;
+    win::HFONT font_ = 0;
+    win::HGDIOBJ old_ = 0;
+    win::HBITMAP bitmap_ = 0;
+    win::HGDIOBJ old_bitmap_ = 0;
+    int line_ = 0;
+    int widths_[256] = {};
+};
+
+TEST(TextLines, EndOfLineAndNextLine) {
+    struct Case {
+        const char* text;
+        int limit, at, end_of_line, next_line;
+    };
+    const Case cases[] = {
+        {"abc", 3, 0, 3, 0},         // no return: the limit
+        {"ab\rcd", 5, 0, 2, 0},      // at a letter the next line stays
+        {"ab\rcd", 5, 2, 2, 3},      // one return
+        {"ab\r\r\ncd", 7, 2, 2, 5},  // two returns and a line feed
+        {"ab\r\n\ncd", 7, 2, 2, 4},  // only one line feed is passed
+        {"ab\rcd", 2, 0, 2, 0},      // a return at the limit is not seen
+        {"\r\r\r", 2, 0, 0, 2},      // never past the limit
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HVTENDOFLINE(c.text, c.limit, c.at), c.end_of_line) << c.text << " " << c.at;
+        EXPECT_EQ(HVTNEXTLINE(c.text, c.limit, c.at), c.next_line) << c.text << " " << c.at;
+    }
+}
+
+TEST_F(TextWrap, ClipLineStopsAtTheFirstCharacterThatDoesNotFit) {
+    const char* t = "hello world";
+    EXPECT_EQ(HVTCLIPLINE(&dc_, widths_, width("hello"), 0, t, 0, 11), 5);
+    EXPECT_EQ(HVTCLIPLINE(&dc_, widths_, width("hello w") - 1, 0, t, 0, 11), 6);
+    EXPECT_EQ(HVTCLIPLINE(&dc_, widths_, 100000, 0, t, 0, 11), 11);
+    EXPECT_EQ(HVTCLIPLINE(&dc_, widths_, width("wor"), 0, t, 6, 11), 9);
+    // Nothing fits in no width; the end bounds the walk.
+    EXPECT_EQ(HVTCLIPLINE(&dc_, widths_, 0, 0, t, 0, 11), 0);
+    EXPECT_EQ(HVTCLIPLINE(&dc_, widths_, 100000, 0, t, 2, 4), 4);
+}
+
+TEST_F(TextWrap, LinesBreakAtTheLastBlankThatFitsAndLoseNoLetter) {
+    struct Case {
+        const char* text;
+        const char* fits;  // the box is just wide enough for this
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"hello world", "hello ", {"hello", "world"}},
+        // The blank that stops fitting ends the line; the ones before it stay.
+        {"hello   world", "hello ", {"hello ", "world"}},
+        {"abcdefgh", "abc", {"abc", "def", "gh"}},  // a word wider than the box is cut
+        {"one\r\ntwo", "one two three", {"one", "two"}},
+        {"\r\nafter", "after", {"", "after"}},
+    };
+    for (const Case& c : cases) {
+        const win::RECT r{10, 20, 10 + width(c.fits), 20 + line_};
+        DSTEXTWRAP wrap{};
+        wrap.canGrow = 1;
+        const auto lines = drawn(c.text, r, wrap, 100000);
+        std::vector<std::string> seen;
+        for (const auto& l : lines) seen.push_back(l);
+        EXPECT_EQ(seen, c.lines) << c.text;
+        EXPECT_EQ(wrap.totalHeight, static_cast<SHORT>(line_ * c.lines.size())) << c.text;
+        EXPECT_EQ(wrap.fittingHeight, wrap.totalHeight) << c.text;
+        EXPECT_EQ(wrap.breakOffset, 0) << c.text;
+    }
+}
+
+TEST_F(TextWrap, HeightsAndBreakOffsetsAtTheBottomLimit) {
+    const char* text = "a\rbb\rccc";
+    const win::RECT r{0, 100, 1000, 100 + line_ + line_ / 2};
+    // May not grow: stops at the first line past the rectangle's bottom.
+    DSTEXTWRAP fixed{};
+    EXPECT_EQ(HVTDRAWTEXT(&dc_, 0, 0, &r, 100000, 0, text, &fixed, nullptr), line_);
+    EXPECT_EQ(fixed.totalHeight, 2 * line_);
+    EXPECT_EQ(fixed.fittingHeight, line_);
+    EXPECT_EQ(fixed.breakOffset, 0);
+    // May grow down to a limit: measured to the end, break where the first
+    // line passed the limit.
+    DSTEXTWRAP grow{};
+    grow.canGrow = 1;
+    EXPECT_EQ(HVTDRAWTEXT(&dc_, 0, 0, &r, r.bottom, 0, text, &grow, nullptr), line_);
+    EXPECT_EQ(grow.totalHeight, 3 * line_);
+    EXPECT_EQ(grow.breakOffset, 2);
+    // From a start offset up to an end offset.
+    DSTEXTWRAP part{};
+    part.canGrow = 1;
+    part.start = 2;
+    part.end = 4;
+    EXPECT_EQ(HVTDRAWTEXT(&dc_, 0, 0, &r, 100000, 0, text, &part, nullptr), line_);
+    // A start past the end measures nothing.
+    DSTEXTWRAP past{};
+    past.canGrow = 1;
+    past.start = 50;
+    EXPECT_EQ(HVTDRAWTEXT(&dc_, 0, 0, &r, 100000, 0, text, &past, nullptr), 0);
+    EXPECT_EQ(past.totalHeight, 0);
+}
+
+TEST_F(TextWrap, DrawnLinesAreClippedToTheirLineAtTheAlignment) {
+    const win::RECT r{10, 20, 210, 20 + 3 * line_};
+    DSTEXTWRAP wrap{};
+    win::diag::clear_drawing_record();
+    win::diag::start_drawing_record();
+    HVTDRAWTEXT(&dc_, 0, kDrawText, &r, 100000, 2, "x\ry", &wrap, nullptr);
+    win::diag::stop_drawing_record();
+    std::vector<std::string> calls;
+    for (const auto& c : win::diag::drawing_record())
+        if (c.find("ExtTextOut") != std::string::npos)
+            calls.push_back(c.substr(0, c.find(" font")));
+    win::diag::clear_drawing_record();
+    const std::string l1 = std::to_string(20 + line_), l2 = std::to_string(20 + 2 * line_);
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "memory: ExtTextOut(210,20,\"x\") clip=10,20,210," + l1,
+                         "memory: ExtTextOut(210," + l1 + ",\"y\") clip=10," + l1 + ",210," + l2}));
+}
+
+TEST(ValueText, FloatToString) {
+    char buf[64];
+    EXPECT_STREQ(FLOATTOSTRING(buf, 0.001, 20), ".001000000000000");
+    EXPECT_STREQ(FLOATTOSTRING(buf, -12.5, 20), "-12.500000000000000");
+    EXPECT_STREQ(FLOATTOSTRING(buf, 123456.0, 4), "123");
+}
+
+}  // namespace
