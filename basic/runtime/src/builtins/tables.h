@@ -11,6 +11,7 @@ std::span<const Entry> string_builtins();
 std::span<const Entry> numeric_builtins();
 std::span<const Entry> value_builtins();
 std::span<const Entry> channel_builtins();
+std::span<const Entry> date_builtins();
 
 // Puts the random state back to its state at load (for tests).
 void reset_random_state();
