@@ -121,7 +121,11 @@ int LYTONPRINT(DWORD id, CDC* cdc, CPrintInfo* info) {
         setup_engine(job);
         st->preparing = 0;
     }
+    // A page that a page break object already ended early keeps its limit.
+    const bool continuing = look_up_page(info->m_nCurPage) && !current_page()->complete;
+    const SHORT page_limit = st->bottomLimit;
     compute_margins(job, info);
+    if (continuing) st->bottomLimit = page_limit;
     if (!st->firstFetched) first_fetch(job);
     if (look_up_page(info->m_nCurPage)) {
         PageEntry* page = current_page();
