@@ -110,8 +110,9 @@ void select_attributes(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node, int re
     tagTPLOBJREC* rec = node->record.get();
     const SHORT a = rec->alignment;
     win::SetTextAlign(h, a == 1 ? win::TA_CENTER : a == 2 ? win::TA_RIGHT : win::TA_LEFT);
-    win::SetTextColor(h, red ? kRed : rec->textColor);
-    win::SetBkColor(h, rec->brushColor);
+    const win::COLORREF text = rec->textColor, background = rec->brushColor;
+    win::SetTextColor(h, red ? kRed : text);
+    win::SetBkColor(h, background);
     win::SetBkMode(h, win::TRANSPARENT);
 }
 

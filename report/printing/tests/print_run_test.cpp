@@ -6,31 +6,6 @@
 namespace lyt_test {
 namespace {
 
-// 0.25 inch sections are 75 device units at 300 dots per inch; boxes of
-// 12 points are 50 units high, and 150 points from the left is 625 units.
-struct Grouped {
-    DWORD header, group_header, detail, group_footer, report_footer;
-};
-
-Grouped build_grouped(PrintFixture& f) {
-    Grouped g{};
-    g.header = f.section(kRolePage | kRoleHeader);
-    g.detail = f.section(kRoleDetail);
-    g.group_header = f.section(kRoleGroup | kRoleHeader);
-    g.group_footer = f.section(kRoleGroup | kRoleFooter);
-    g.report_footer = f.section(kRoleReport | kRoleFooter);
-    const DWORD cust = f.field("CUST"), amount = f.field("AMOUNT");
-    const DWORD total = f.calc("TOTAL", "Sum(AMOUNT)");
-    const DWORD grand = f.calc("GRAND", "SumReport(AMOUNT)");
-    f.text_block(g.header, {0, 0, 100, 12}, "Orders");
-    f.group(cust, 0, g.group_header, g.group_footer);
-    f.box(cust, g.group_header, {0, 0, 100, 12});
-    f.box(amount, g.detail, {150, 0, 250, 12}, "#,##0.00");
-    f.box(total, g.group_footer, {150, 0, 250, 12}, "#,##0.00", kKindCalcBox);
-    f.box(grand, g.report_footer, {150, 0, 250, 12}, "#,##0.00", kKindCalcBox);
-    return g;
-}
-
 TEST_F(PrintFixture, GroupsWithTheirSumsAndTheReportTotalOnOnePage) {
     build_grouped(*this);
     const std::vector<Item> expected = {
@@ -40,10 +15,16 @@ TEST_F(PrintFixture, GroupsWithTheirSumsAndTheReportTotalOnOnePage) {
         {1, "5.00", 625, 675, 725},  {1, "5.00", 625, 750, 800},  {1, "145.00", 625, 825, 875},
     };
     EXPECT_EQ(print(), expected);
+    // Written to a Report Template file and opened again, it prints the same.
+    ASSERT_EQ(TPLWRITEREPORT(job_, (dir_ / "grouped.rpt").string().c_str()), 1);
+    DOCLOSEREPORT(job_, 0);
+    job_ = DOOPENREPORT((dir_ / "grouped.rpt").string().c_str(), 0, 0, "", "", 0);
+    ASSERT_NE(job_, 0u);
+    EXPECT_EQ(print(), expected);
     // The run is over: its pages are gone, and the PDF has one page.
     EXPECT_EQ(page_count(), 0u);
     const auto docs = win::diag::take_printed_documents();
-    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs.size(), 2u);
     EXPECT_EQ(docs[0].pages, 1);
 }
 

@@ -33,6 +33,9 @@ int TPLPUTCRITERIA(rpt::DWORD job, rpt::tagCRITERIAREC* record);
 int TPLENUMDBFIELDS(rpt::DWORD job, rpt::DWORD table, void (*proc)(rpt::tagTPLOBJREC*, rpt::DWORD),
                     rpt::DWORD user);
 int DOCLOSEREPORT(rpt::DWORD job, rpt::WORD unused);
+rpt::DWORD DOOPENREPORT(const char* path, rpt::WORD unused, rpt::SHORT mode, const char* query_file,
+                        const char* criteria, rpt::SHORT criteria_kind);
+int TPLWRITEREPORT(rpt::DWORD job, const char* file);
 rpt::tagJOBREC* GETJOB(rpt::DWORD job);
 }
 
@@ -247,5 +250,30 @@ class PrintFixture : public ::testing::Test {
     lyt::CDC dc_;
     lyt::CPrintInfo info_;
 };
+
+// 0.25 inch sections are 75 device units at 300 dots per inch; boxes of
+// 12 points are 50 units high, and 150 points from the left is 625 units.
+struct Grouped {
+    DWORD header, group_header, detail, group_footer, report_footer;
+};
+
+inline Grouped build_grouped(PrintFixture& f) {
+    Grouped g{};
+    g.header = f.section(kRolePage | kRoleHeader);
+    g.detail = f.section(kRoleDetail);
+    g.group_header = f.section(kRoleGroup | kRoleHeader);
+    g.group_footer = f.section(kRoleGroup | kRoleFooter);
+    g.report_footer = f.section(kRoleReport | kRoleFooter);
+    const DWORD cust = f.field("CUST"), amount = f.field("AMOUNT");
+    const DWORD total = f.calc("TOTAL", "Sum(AMOUNT)");
+    const DWORD grand = f.calc("GRAND", "SumReport(AMOUNT)");
+    f.text_block(g.header, {0, 0, 100, 12}, "Orders");
+    f.group(cust, 0, g.group_header, g.group_footer);
+    f.box(cust, g.group_header, {0, 0, 100, 12});
+    f.box(amount, g.detail, {150, 0, 250, 12}, "#,##0.00");
+    f.box(total, g.group_footer, {150, 0, 250, 12}, "#,##0.00", kKindCalcBox);
+    f.box(grand, g.report_footer, {150, 0, 250, 12}, "#,##0.00", kKindCalcBox);
+    return g;
+}
 
 }  // namespace lyt_test
