@@ -92,6 +92,15 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
             }
             return type == OT_WINDOW ? text : std::string();
         }
+        case EV_LOSTFOCUS: {
+            // Where the focus went: 1 and a control of the same form, else 0.
+            const HWND focus = GetFocus();
+            if (focus && focus != object && object_type_of(focus) &&
+                form_of(focus) == form_of(object))
+                return std::string("1") + qv::FIELD_MARK +
+                       object_name(focus).substr(0, kObjectNameMax);
+            return std::string("0") + qv::FIELD_MARK;
+        }
         case EV_DBLCLK:
             return key_flag(VK_CONTROL) + qv::FIELD_MARK + key_flag(VK_SHIFT) + qv::FIELD_MARK +
                    (GetKeyState(VK_RBUTTON) < 0 ? "1" : "0");
@@ -232,6 +241,23 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
             RemoveProp(object, "SKIP");
         else
             SetProp(object, "SKIP", static_cast<HANDLE>(skip - 0x100));
+        return;
+    }
+    if (event == EV_LOSTFOCUS) {
+        // Not while the form is disabled or the object still has the focus: the
+        // next GOTFOCUS goes with it.
+        const HWND top = [&] {
+            HWND at = form;
+            while (GetParent(at)) at = GetParent(at);
+            return at;
+        }();
+        if (!IsWindowEnabled(form) || !IsWindowEnabled(top) || GetFocus() == object) {
+            PM_SKIPEVENT(form, object, EV_GOTFOCUS);
+            return;
+        }
+    }
+    if (event == EV_GOTFOCUS && object == form && IsIconic(form)) {
+        PM_SKIPEVENT(form, object, EV_LOSTFOCUS);
         return;
     }
     const bool getEvent = (PSFLAGS & PSF_GETEVENT) != 0;

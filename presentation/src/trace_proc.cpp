@@ -133,6 +133,22 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                               msg == win::WM_MOVE ? 1 : 0);
             if (msg == win::WM_SIZE && object_type_of(hwnd) == OT_WINDOW) return 0;
             break;
+        case win::WM_SETFOCUS:
+            if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
+            if (const win::HWND first = win::GetProp(hwnd, "IFOC");
+                first && win::IsWindow(first) && static_cast<win::HWND>(wParam) != hwnd) {
+                if (win::IsWindowEnabled(first) && !(win::GetProp(first, "PSS") & 0x0040))
+                    win::SetFocus(first);
+                return 0;
+            }
+            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_GOTFOCUS)), 0);
+            return 0;
+        case win::WM_KILLFOCUS:
+            if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
+            if (!wParam || (static_cast<win::HWND>(wParam) != hwnd &&
+                            !win::IsChild(hwnd, static_cast<win::HWND>(wParam))))
+                PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_LOSTFOCUS)), 0);
+            return 0;
         case win::WM_LBUTTONDOWN:
         case win::WM_RBUTTONDOWN:
             if (hwnd == server_window()) break;

@@ -216,6 +216,38 @@ TEST_F(Events, AMovedFormRaisesSizeWithItsRectangle) {
     win::DestroyWindow(m);
 }
 
+TEST_F(Events, LostFocusNamesTheControlThatTookTheFocus) {
+    std::string list;
+    for (const char* c =
+             "G||WINDOW||0|0|200|100|G|1|1#"
+             "G.A||EDITFIELD|G|0|0|50|20||1|1|0|0|G|||||||LOSTFOCUS*ON_LOST^GOTFOCUS*ON_GOT#"
+             "G.B||EDITFIELD|G|0|30|50|20||1|1|0|0|G.A";
+         *c; ++c)
+        list += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c == '#' ? '\xFE' : *c;
+    const win::HWND g = PM_CREATEFROMDEFINITIONS(list, 0);
+    ASSERT_NE(g, 0);
+    const win::HWND a = find_object("G.A");
+    win::SetFocus(a);
+    pump();
+    delivered.clear();
+    win::SetFocus(find_object("G.B"));
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0],
+              (std::vector<std::string>{"", "G.A", "EDITFIELD", "LOSTFOCUS*ON_LOST", "1", "G.B"}));
+
+    // A LOSTFOCUS reached while the control still has the focus is not sent,
+    // and the next GOTFOCUS goes with it.
+    win::SetFocus(a);
+    pump();
+    delivered.clear();
+    win::SendMessage(g, win::WM_COMMAND, 1, win::MAKELPARAM(a, 0x200));
+    pump();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(win::GetProp(a, "SKIP"), EV_GOTFOCUS | 0x100);
+    win::DestroyWindow(g);
+}
+
 TEST(EventNotifications, NotificationsMapToEvents) {
     struct Case {
         win::WORD type, code, event;
