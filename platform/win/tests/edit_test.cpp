@@ -4,6 +4,7 @@
 
 #include "controls_support.h"
 #include "win/clipboard.h"
+#include "win/paint.h"
 
 using namespace win;
 using ctltest::notes;
@@ -161,4 +162,21 @@ TEST_F(Edit, CutCopyAndPasteGoThroughTheClipboard) {
     OpenClipboard(parent);
     EmptyClipboard();
     CloseClipboard();
+}
+
+TEST_F(Edit, TheFocusedFieldHasTheCaretAtItsCaretPosition) {
+    const HWND e = make("Edit", 0, 39, "abc");
+    SetFocus(e);
+    caret::State c = caret::state();
+    EXPECT_EQ(c.owner, e);
+    EXPECT_EQ(c.hide_count, 0);
+    EXPECT_EQ(c.pos.x, 1);  // before the first character
+    send(e, EM_SETSEL, 0, MAKELPARAM(3, 3));
+    const HDC dc = GetDC(e);
+    const int w =
+        LOWORD(GetTextExtent(dc, "abc", 3));  // the field's font is the DC's (the system font)
+    ReleaseDC(e, dc);
+    EXPECT_EQ(caret::state().pos.x, 1 + w);
+    SetFocus(parent);
+    EXPECT_EQ(caret::state().owner, 0);
 }

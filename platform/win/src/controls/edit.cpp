@@ -107,6 +107,27 @@ int line_of(const std::vector<Line>& lines, int index) {
     return line;
 }
 
+// Puts the caret at the caret position's place in the field, when it has the focus.
+void place_caret(HWND hwnd, const EditState& s) {
+    if (!s.focus) return;
+    const std::vector<Line> lines = layout(hwnd, s);
+    const int line = line_of(lines, s.caret);
+    const Line& l = lines[static_cast<std::size_t>(line)];
+    const HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    const HGDIOBJ old = SelectObject(dc, s.font.get());
+    std::string before =
+        s.text.substr(static_cast<std::size_t>(l.start),
+                      static_cast<std::size_t>(std::max(0, std::min(s.caret - l.start, l.len))));
+    if (s.password) before.assign(before.size(), s.password);
+    const int x =
+        LOWORD(GetTabbedTextExtent(dc, before.data(), static_cast<int>(before.size()), 0, nullptr));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    SetCaretPos(kMargin + x, (line - s.first_line) * tm.tmHeight);
+}
+
 void changed(HWND hwnd) {
     notify(hwnd, EN_UPDATE);
     if (IsWindow(hwnd)) notify(hwnd, EN_CHANGE);
@@ -151,6 +172,7 @@ bool replace_selection(HWND hwnd, EditState& s, std::string t, bool user) {
         s.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), t);
         s.anchor = s.caret = start + static_cast<int>(t.size());
         s.modified = true;
+        place_caret(hwnd, s);
         changed(hwnd);
     }
     if (cut && IsWindow(hwnd)) notify(hwnd, EN_MAXTEXT);
@@ -168,6 +190,7 @@ void set_sel(HWND hwnd, EditState& s, int start, int end) {
     start = std::clamp(start, 0, n);
     s.anchor = start;
     s.caret = end;
+    place_caret(hwnd, s);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -175,6 +198,7 @@ void move_caret(HWND hwnd, EditState& s, int to, bool extend) {
     to = std::clamp(to, 0, static_cast<int>(s.text.size()));
     s.caret = to;
     if (!extend) s.anchor = to;
+    place_caret(hwnd, s);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -410,13 +434,19 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (multiline(hwnd)) code |= DLGC_WANTALLKEYS;
             return code;
         }
-        case WM_SETFOCUS:
+        case WM_SETFOCUS: {
             s->focus = true;
+            // The caret: a line as high as the font.
+            CreateCaret(hwnd, 0, 1, metrics_of(s->font.get()).tmHeight);
+            place_caret(hwnd, *s);
+            ShowCaret(hwnd);
             InvalidateRect(hwnd, nullptr, FALSE);
             notify(hwnd, EN_SETFOCUS);
             return 0;
+        }
         case WM_KILLFOCUS:
             s->focus = false;
+            if (caret::state().owner == hwnd) DestroyCaret();
             InvalidateRect(hwnd, nullptr, FALSE);
             notify(hwnd, EN_KILLFOCUS);
             return 0;
