@@ -1,2 +1,143 @@
-// Exported functions of DICTKIT.
+// Exported functions of DICTKIT. None lets an exception out.
+#include "database.h"
+#include "dictkit/dictkit.h"
+#include "messages.h"
+#include "module_state.h"
 #include "qv/export.h"
+#include "string_table.h"
+#include "win/kernel.h"
+
+using win::DWORD;
+using win::HGLOBAL;
+using win::WORD;
+
+namespace {
+
+template <typename R, typename F>
+R guarded(R failed, F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        return failed;
+    }
+}
+
+template <typename F>
+void guarded_void(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+// Both calls of the two-call protocol into a new block.
+template <typename F>
+HGLOBAL into_block(F&& fill) {
+    const DWORD size = fill(nullptr, 0);
+    if (size == 0 || size >= win::kGlobalMaxBlock) return 0;
+    HGLOBAL h = win::GlobalAlloc(win::GHND, size);
+    if (!h) return 0;
+    char* p = static_cast<char*>(win::GlobalLock(h));
+    const DWORD copied = p ? fill(p, size) : 0;
+    if (p) win::GlobalUnlock(h);
+    if (copied == 0) {
+        win::GlobalFree(h);
+        return 0;
+    }
+    return h;
+}
+
+}  // namespace
+
+QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
+    return guarded<win::BOOL>(1, [&] {
+        dictkit::module().instance = instance;
+        if (instance) dictkit::register_string_table(instance);
+        return 1;
+    });
+}
+
+QV_EXPORT int WEP(WORD) {
+    return 1;
+}
+
+QV_EXPORT void DICTKIT_MC_STARTCHECK() {
+    ++dictkit::module().check_nesting;
+}
+
+QV_EXPORT void DICTKIT_MC_ENDCHECK() {
+    --dictkit::module().check_nesting;
+}
+
+QV_EXPORT WORD GETLASTAPIERROR() {
+    return static_cast<WORD>(dictkit::module().last_status);
+}
+
+QV_EXPORT HDB LOADDATABASE(const char* database, const char* user, const char* password,
+                           HSESSION* session) {
+    return guarded<HDB>(0,
+                        [&] { return dictkit::load_database(database, user, password, session); });
+}
+
+QV_EXPORT void CLOSEDATABASE(HDB db) {
+    guarded_void([&] { dictkit::close_database(db); });
+}
+
+QV_EXPORT HDB GETCURRENTDATABASE() {
+    return guarded<HDB>(0, [] { return dictkit::current_database(); });
+}
+
+QV_EXPORT void SETCURRENTDATABASE(HDB db) {
+    guarded_void([&] { dictkit::set_current_database(db); });
+}
+
+QV_EXPORT void CLEARCURRENTDATABASE() {
+    guarded_void([] { dictkit::clear_current_database(); });
+}
+
+QV_EXPORT DWORD GETTBLNAMES(HDB db, char* buffer, DWORD size, const char* delimiter) {
+    return guarded<DWORD>(0, [&] { return dictkit::table_names(db, buffer, size, delimiter); });
+}
+
+QV_EXPORT HGLOBAL WINGETTBLNAMES(HDB db, const char* delimiter) {
+    return guarded<HGLOBAL>(0, [&] {
+        return into_block(
+            [&](char* b, DWORD n) { return dictkit::table_names(db, b, n, delimiter); });
+    });
+}
+
+QV_EXPORT WORD SETPRIMARYTABLE(HDB db, HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::set_primary_table(db, dict); });
+}
+
+QV_EXPORT DWORD GETPRIMARYTABLE(HDB db, char* buffer, DWORD size) {
+    return guarded<DWORD>(0, [&] { return dictkit::primary_table(db, buffer, size); });
+}
+
+QV_EXPORT HGLOBAL WINGETPRIMARYTABLE(HDB db) {
+    return guarded<HGLOBAL>(0, [&] {
+        return into_block([&](char* b, DWORD n) { return dictkit::primary_table(db, b, n); });
+    });
+}
+
+QV_EXPORT WORD UPDATEDATABASE(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::update_database(dict); });
+}
+
+QV_EXPORT HGLOBAL CREATETEMPNAME(HGLOBAL name) {
+    return guarded<HGLOBAL>(0, [&] { return dictkit::create_temp_name(name); });
+}
+
+QV_EXPORT WORD GETTBLAPISTATUS(char* buffer) {
+    return guarded<WORD>(0, [&] { return dictkit::get_status_text(buffer); });
+}
+
+QV_EXPORT WORD SETTBLAPISTATUS(const char* text) {
+    return guarded<WORD>(0, [&] { return dictkit::set_status_text(text); });
+}
+
+QV_EXPORT WORD TBLAPIERRMSG(win::HWND owner, const char* caption, const char* detail, WORD code,
+                            WORD kind) {
+    return guarded<WORD>(
+        0, [&] { return dictkit::show_error_message(owner, caption, detail, code, kind); });
+}

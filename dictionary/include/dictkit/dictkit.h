@@ -1,0 +1,42 @@
+// DICTKIT, the table dictionary library: database and dictionary handles, the
+// engine calls behind them, and the library's error texts. Exports that fill a
+// caller's buffer answer the size needed when called with a NULL buffer; their
+// WIN forms answer a new movable block that the caller frees.
+#pragma once
+
+#include "engine/hlvcapi.h"
+#include "win/types.h"
+
+using HDB = win::HGLOBAL;
+using HDICT = win::HGLOBAL;
+
+extern "C" {
+
+// ---- module
+win::BOOL LIBMAIN(win::HINSTANCE instance, win::WORD data_segment, win::WORD heap_size,
+                  const char* command_line);
+int WEP(win::WORD reason);
+void DICTKIT_MC_STARTCHECK();
+void DICTKIT_MC_ENDCHECK();
+win::WORD GETLASTAPIERROR();
+
+// ---- databases
+HDB LOADDATABASE(const char* database, const char* user, const char* password, HSESSION* session);
+void CLOSEDATABASE(HDB db);
+HDB GETCURRENTDATABASE();
+void SETCURRENTDATABASE(HDB db);
+void CLEARCURRENTDATABASE();
+win::DWORD GETTBLNAMES(HDB db, char* buffer, win::DWORD size, const char* delimiter);
+win::HGLOBAL WINGETTBLNAMES(HDB db, const char* delimiter);
+win::WORD SETPRIMARYTABLE(HDB db, HDICT dict);
+win::DWORD GETPRIMARYTABLE(HDB db, char* buffer, win::DWORD size);
+win::HGLOBAL WINGETPRIMARYTABLE(HDB db);
+win::WORD UPDATEDATABASE(HDICT dict);
+
+// ---- names and messages
+win::HGLOBAL CREATETEMPNAME(win::HGLOBAL name);
+win::WORD GETTBLAPISTATUS(char* buffer);
+win::WORD SETTBLAPISTATUS(const char* text);
+win::WORD TBLAPIERRMSG(win::HWND owner, const char* caption, const char* detail, win::WORD code,
+                       win::WORD kind);
+}

@@ -1,0 +1,24 @@
+// The library's module-wide state and its string table.
+#include "module_state.h"
+
+#include "string_table.h"
+#include "win/resources.h"
+#include "win/tasks.h"
+
+namespace dictkit {
+
+ModuleState& module() {
+    static ModuleState state;
+    return state;
+}
+
+win::HINSTANCE instance() {
+    ModuleState& m = module();
+    if (!m.instance) {
+        m.instance = win::tasks::register_module("DICTKIT.DLL");
+        register_string_table(m.instance);
+    }
+    return m.instance;
+}
+
+}  // namespace dictkit

@@ -1,0 +1,62 @@
+// The fixture of the library's tests: a desktop, an engine in memory with the
+// dictionary procedures, a few table types and tables.
+#pragma once
+
+#include <string>
+
+#include "dictkit/dictkit.h"
+#include "engine/dictionary_procedures.h"
+#include "engine/test_engine.h"
+#include "qv/marks.h"
+#include "qvtest/desktop_test.h"
+#include "win/kernel.h"
+
+namespace dictkit_test {
+
+inline std::string fm(std::initializer_list<std::string> parts) {
+    std::string out;
+    bool first = true;
+    for (const auto& p : parts) {
+        if (!first) out += qv::FIELD_MARK;
+        out += p;
+        first = false;
+    }
+    return out;
+}
+
+class DictkitTest : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        qvtest::DesktopTest::SetUp();
+        engine::register_dictionary_procedures(*eng);
+        eng.row("SYSTABLETYPES", "RTP57", fm({"Local table", "0", "1"}));
+        eng.row("SYSTABLETYPES", "SQLSRV", fm({"Server table", "1", "0"}));
+        table("ORDERS", "C:\\DATA", "RTP57");
+        table("ACCESSIBLE_COLUMNS", "C:\\DATA", "RTP57");
+        table("XACCESSIBLE_COLUMNS", "C:\\DATA", "RTP57");
+    }
+    void TearDown() override {
+        CLEARCURRENTDATABASE();
+        qvtest::DesktopTest::TearDown();
+    }
+
+    // A table known to the engine: its SYSTABLES row.
+    void table(const std::string& name, const std::string& location, const std::string& type) {
+        eng.row("SYSTABLES", "DICT." + name,
+                fm({"VOL*" + location, "", "", std::string("T") + qv::VALUE_MARK + type}));
+    }
+
+    // The text of a block, and the block freed.
+    static std::string take(win::HGLOBAL h, std::size_t size = 0) {
+        if (!h) return {};
+        const char* p = static_cast<const char*>(win::GlobalLock(h));
+        std::string out = size ? std::string(p, size) : std::string(p);
+        win::GlobalUnlock(h);
+        win::GlobalFree(h);
+        return out;
+    }
+
+    engine::TestEngine eng;
+};
+
+}  // namespace dictkit_test
