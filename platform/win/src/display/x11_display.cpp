@@ -4,12 +4,14 @@
 // sleeps in the X connection until an event comes or the next timer falls due.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <cairo.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -65,6 +67,8 @@ struct Live {
     Visual* visual = nullptr;
     int depth = 0;
     Colormap colormap = 0;
+    std::map<HCURSOR, Cursor> cursors;  // made when first shown
+    HCURSOR shown_cursor = 0;
     bool look_next = true;
     DWORD last_look = 0;
     DWORD last_message_time = 0;
@@ -102,9 +106,42 @@ void copy_to_window(Live& l, const RECT& r) {
     XDestroyImage(x);
 }
 
+// The X cursor standing for a stock cursor of the desktop.
+unsigned x_cursor_shape(HCURSOR c) {
+    struct Pair {
+        UINT id;
+        unsigned shape;
+    };
+    static const Pair kShapes[] = {
+        {IDC_IBEAM, XC_xterm},
+        {IDC_WAIT, XC_watch},
+        {IDC_CROSS, XC_crosshair},
+        {IDC_UPARROW, XC_center_ptr},
+        {IDC_SIZE, XC_fleur},
+        {IDC_SIZENWSE, XC_bottom_right_corner},
+        {IDC_SIZENESW, XC_bottom_left_corner},
+        {IDC_SIZEWE, XC_sb_h_double_arrow},
+        {IDC_SIZENS, XC_sb_v_double_arrow},
+    };
+    for (const Pair& p : kShapes)
+        if (LoadCursor(0, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(p.id))) == c)
+            return p.shape;
+    return XC_left_ptr;
+}
+
+void show_cursor(Live& l) {
+    const HCURSOR c = GetCursor();
+    if (c == l.shown_cursor) return;
+    l.shown_cursor = c;
+    Cursor& x = l.cursors[c];
+    if (!x) x = XCreateFontCursor(l.dpy, x_cursor_shape(c));
+    XDefineCursor(l.dpy, l.win, x);
+}
+
 void present(Live& l) {
     repaint_changed_frames();
     for (const RECT& r : l.screen->update()) copy_to_window(l, r);
+    show_cursor(l);
 }
 
 DWORD desktop_time(Live& l, Time x_time) {
@@ -346,6 +383,8 @@ void close() {
     if (!l) return;
     if (&user_agent() == l->agent.get()) set_user_agent(&l->agent->previous());
     XFreeGC(l->dpy, l->gc);
+    for (const auto& [handle, cursor] : l->cursors)
+        if (cursor) XFreeCursor(l->dpy, cursor);
     XDestroyWindow(l->dpy, l->win);
     XFreeColormap(l->dpy, l->colormap);
     XCloseDisplay(l->dpy);
