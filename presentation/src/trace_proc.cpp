@@ -122,6 +122,14 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
     switch (msg) {
         case PM_QUERYBUSY:
             return busy();
+        // Atoms of the program's local table, for code that runs as another task.
+        case win::WM_USER + 116:
+            return static_cast<win::LRESULT>(
+                win::GetAtomName(wParam, reinterpret_cast<win::LPSTR>(lParam), 60));
+        case win::WM_USER + 117:
+            return win::DeleteAtom(wParam);
+        case win::WM_USER + 118:
+            return win::AddAtom(reinterpret_cast<win::LPCSTR>(lParam));
         case PM_EVENTMESSAGE:
             if (hwnd != server_window()) deliver_event(hwnd, wParam, lParam);
             return 0;

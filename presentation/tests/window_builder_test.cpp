@@ -10,6 +10,7 @@
 #include "request_fixture.h"
 #include "request_layer.h"
 #include "system_monitor.h"
+#include "trace_proc.h"
 #include "win/controls.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -247,6 +248,19 @@ TEST_F(WindowBuilder, NoStartWhileTheServerIsBusy) {
     EXPECT_EQ(PM_STARTWINDOW("CUSTFORM", 1), 0);
     EXPECT_EQ(monitor_output(), "\r\nVX is busy. Cannot start CUSTFORM");
     PSFLAGS = 0;
+}
+
+TEST_F(WindowBuilder, TheServerWindowKeepsAtomsForOtherTasks) {
+    const win::HWND server = server_window();
+    const auto atom = static_cast<win::ATOM>(
+        win::SendMessage(server, win::WM_USER + 118, 0, reinterpret_cast<win::LPARAM>("FORM.X")));
+    ASSERT_NE(atom, 0);
+    char name[61] = {};
+    EXPECT_EQ(
+        win::SendMessage(server, win::WM_USER + 116, atom, reinterpret_cast<win::LPARAM>(name)), 6);
+    EXPECT_STREQ(name, "FORM.X");
+    EXPECT_EQ(win::SendMessage(server, win::WM_USER + 117, atom, 0), 0);
+    EXPECT_EQ(win::SendMessage(server, PM_QUERYBUSY, 0, 0), 0);
 }
 
 TEST(WindowBuilderColours, SystemColoursAreNamedInTheHighByte) {
