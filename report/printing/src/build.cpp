@@ -526,13 +526,11 @@ int record_step(tagJOBREC* job, int next) {
     std::snprintf(text, sizeof text, "Processing Record %i (<esc> to quit)", record_counter());
     send_status(text);
     ++record_counter();
-    // Only the Escape key is taken off the queue; other messages stay.
+    // One key message is taken off the queue; other messages stay for the
+    // host's own loop.
     win::MSG m{};
-    if (win::PeekMessage(&m, 0, win::WM_KEYDOWN, win::WM_KEYUP, win::PM_NOREMOVE) &&
-        m.wParam == 27) {
-        win::PeekMessage(&m, 0, m.message, m.message, win::PM_REMOVE);
+    if (win::PeekMessage(&m, 0, win::WM_KEYDOWN, win::WM_KEYUP, win::PM_REMOVE) && m.wParam == 27)
         st->recordsEnded = 1;
-    }
     if (st->recordsEnded) {
         st->recordPending = 0;
         return 0;

@@ -24,6 +24,7 @@ extern "C" {
 rpt::DWORD TPLNEWREPORT(const char* file);
 int TPLCONFIG(const rpt::tagSETTINGSREC* settings);
 int TPLDISABLE();
+rpt::WORD TPLENABLE();
 rpt::DWORD TPLADDTABLE(rpt::DWORD job, void* info);
 int TPLPUTOBJECT(rpt::DWORD job, rpt::tagTPLOBJREC* record);
 int TPLPUTSECTION(rpt::DWORD job, rpt::tagTPLSECREC* record);
@@ -225,6 +226,7 @@ class PrintFixture : public ::testing::Test {
     }
     int prepare_printing() {
         lyt::tagPRINTREQREC request{};
+        request.statusWindow = status_window_;
         return lyt::LYTONPREPAREPRINTING(job_, &info_, &request);
     }
     void end() {
@@ -249,6 +251,7 @@ class PrintFixture : public ::testing::Test {
     DWORD job_ = 0, table_ = 0;
     lyt::CDC dc_;
     lyt::CPrintInfo info_;
+    rpt::WORD status_window_ = 0;
 };
 
 // 0.25 inch sections are 75 device units at 300 dots per inch; boxes of
