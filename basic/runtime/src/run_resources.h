@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "vekrun/run_request.h"
 
@@ -13,6 +15,8 @@ struct tagRUNRES {
     void* eventQueue = nullptr;  // the keyboard and mouse event queue
     BYTE dtaDirSearch[43] = {};
     WORD fDirSearch = 0;
+    std::vector<std::string> dirSearchNames;  // what the open dir$ search has still to give
+    std::size_t dirSearchNext = 0;
     WORD wTaskKey = 0;
     void* wDdeTable = nullptr;  // the DDE conversation table
     WORD cDdeConv = 0;

@@ -12,6 +12,8 @@ std::span<const Entry> numeric_builtins();
 std::span<const Entry> value_builtins();
 std::span<const Entry> channel_builtins();
 std::span<const Entry> date_builtins();
+std::span<const Entry> file_builtins();
+std::span<const Entry> query_builtins();
 
 // Puts the random state back to its state at load (for tests).
 void reset_random_state();

@@ -1,0 +1,21 @@
+// One-dimension arrays of the run's string heap re-dimensioned by built-ins
+// (FileList, DiskDrives, ReadINISection and the host extension interface).
+#pragma once
+
+#include "run.h"
+
+namespace vekrun::builtins {
+
+// The dimension count of an array block (0 for handle 0).
+WORD array_dimensions(tagRUNCONTEXT& ctx, WORD handle);
+
+// Frees every element string and resizes the array to n empty elements with
+// its lower bound kept (0 when it had no dimensions); n = 0 leaves it without
+// dimensions. Raises 311 for more than one dimension. Answers the array's
+// handle, which may have changed, or 0 when the block cannot grow.
+WORD resize_string_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok);
+// The same for 16-bit elements, keeping their values; nothing changes when
+// the array already has one dimension of n elements.
+WORD resize_int_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok);
+
+}  // namespace vekrun::builtins
