@@ -1,5 +1,6 @@
 // The record loop and page building: records fetched and filtered, groups
 // and aggregates, and the sections laid out into pages as display items.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -731,7 +732,9 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
     auto* t = at<rpt::tagTABLENODE>(node->tableNode);
     rpt::tagTABLEREC* tr = t ? t->record.get() : nullptr;
     auto* objs = tr ? at<FARPTR>(tr->objects) : nullptr;
-    for (int i = 0; objs && i < tr->objectCount; ++i)
+    const int count =
+        objs ? std::min<int>(tr->objectCount, static_cast<int>(rpt::far_size(tr->objects) / 4)) : 0;
+    for (int i = 0; i < count; ++i)
         if (auto* o = at<tagOBJNODE>(objs[i]); o && o->eval) o->eval->loaded = 1;
     return 0;
 }

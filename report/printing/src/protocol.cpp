@@ -23,7 +23,7 @@ Progress& progress() {
     return p;
 }
 
-// Stops a run whose job is gone from reaching its records.
+// The job whose run holds the print run record.
 tagJOBREC* current_job() {
     PrintRun& r = run();
     return r.job;
@@ -69,8 +69,7 @@ int LYTONPREPAREPRINTING(DWORD id, CPrintInfo* info, tagPRINTREQREC* request) {
     run().job = job;
     st->preparing = 1;
     st->firstRecord = 1;
-    // Print to file is asked for by the request; a preview draws.
-    if (info && !info->m_bPreview && request) st->printToFile = 0;
+    // Print to file is not offered: every run draws its pages.
     return 1;
 }
 
