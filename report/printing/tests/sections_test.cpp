@@ -1,0 +1,84 @@
+// Section placement: nested groups, the report footer that moves to a page
+// of its own, new page before, keep with next and the page number reset.
+#include "report_fixture.h"
+
+namespace lyt_test {
+namespace {
+
+std::vector<std::string> texts_of(const std::vector<Item>& items) {
+    std::vector<std::string> t;
+    for (const Item& i : items) t.push_back(std::to_string(i.page) + " " + i.text);
+    return t;
+}
+
+TEST_F(PrintFixture, AnOuterGroupChangeClosesInnerThenOuterAndOpensOuterThenInner) {
+    const DWORD h0 = section(kRoleGroup | kRoleHeader, 0.25f);
+    const DWORD h1 = section(kRoleGroup | kRoleHeader, 0.25f);
+    const DWORD detail = section(kRoleDetail);
+    const DWORD f1 = section(kRoleGroup | kRoleFooter, 0.25f);
+    const DWORD f0 = section(kRoleGroup | kRoleFooter, 0.25f);
+    group(field("CUST"), 0, h0, f0);
+    group(field("AMOUNT"), 1, h1, f1);
+    box(field("CUST"), h0, {0, 0, 60, 12});
+    text_block(h1, {0, 0, 60, 12}, "h1");
+    box(field("AMOUNT"), detail, {0, 0, 60, 12}, "0");
+    text_block(f1, {0, 0, 60, 12}, "f1");
+    text_block(f0, {0, 0, 60, 12}, "f0");
+    // The groups sort the records: Adams 20 comes before Adams 50.
+    EXPECT_EQ(texts_of(print()),
+              (std::vector<std::string>{"1 Adams", "1 h1", "1 20", "1 f1", "1 h1", "1 50", "1 f1",
+                                        "1 f0", "1 Baker", "1 h1", "1 70", "1 f1", "1 f0",
+                                        "1 Clark", "1 h1", "1 5", "1 f1", "1 f0"}));
+    win::diag::take_printed_documents();
+}
+
+TEST_F(PrintFixture, AReportFooterThatDoesNotFitGoesAloneOnOneMorePage) {
+    const DWORD header = section(kRolePage | kRoleHeader);
+    const DWORD detail = section(kRoleDetail);
+    const DWORD footer = section(kRoleReport | kRoleFooter);
+    text_block(header, {0, 0, 60, 12}, "head");
+    box(field("CUST"), detail, {0, 0, 60, 12});
+    text_block(footer, {0, 0, 60, 12}, "end");
+    // The header and four rows fill the page exactly.
+    EXPECT_EQ(texts_of(print(75 * 5)),
+              (std::vector<std::string>{"1 head", "1 Adams", "1 Adams", "1 Baker", "1 Clark",
+                                        "2 head", "2 end"}));
+    win::diag::take_printed_documents();
+}
+
+TEST_F(PrintFixture, NewPageBeforeAndThePageNumberReset) {
+    const DWORD header = section(kRolePage | kRoleHeader);
+    const DWORD detail = section(kRoleDetail, 0.25f, 0x1 | 0x4);
+    box(field("CUST"), detail, {0, 0, 60, 12});
+    // The page number, shown in the page header.
+    DWORD page = 0;
+    for (tagOBJNODE* n = GETJOB(job_)->objects.get(); n; n = n->next.get())
+        if (n->record && n->record->kind == kKindBuiltIn &&
+            reinterpret_cast<tagCALCFIELDREC*>(n->record.get())->builtinId == -3)
+            page = n->record->id;
+    ASSERT_NE(page, 0u);
+    box(page, header, {0, 0, 60, 12}, "0", kKindCalcBox);
+    // Every detail starts a page; the numbering starts again after each, so
+    // the page opened for the first detail is still page 2.
+    EXPECT_EQ(texts_of(print()),
+              (std::vector<std::string>{"1 1", "2 2", "2 Adams", "3 1", "3 Adams", "4 1", "4 Baker",
+                                        "5 1", "5 Clark"}));
+    win::diag::take_printed_documents();
+}
+
+TEST_F(PrintFixture, KeepWithNextMovesASectionToTheNextPageWithTheOneAfterIt) {
+    const DWORD h0 = section(kRoleGroup | kRoleHeader, 0.25f, 0x10);
+    const DWORD detail = section(kRoleDetail);
+    group(field("CUST"), 0, h0, kNone);
+    box(field("CUST"), h0, {0, 0, 60, 12});
+    text_block(detail, {0, 0, 60, 12}, "row");
+    // Three sections fit a page: a header with no room for its row below it
+    // moves with the row to the next page.
+    EXPECT_EQ(texts_of(print(75 * 3)),
+              (std::vector<std::string>{"1 Adams", "1 row", "1 row", "2 Baker", "2 row", "3 Clark",
+                                        "3 row"}));
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
