@@ -89,3 +89,44 @@ TEST_F(ComboBox, DroppingDownTellsTheParentAndPlacesTheList) {
     send(cb, CB_RESETCONTENT);
     EXPECT_EQ(send(cb, CB_GETCOUNT), 0);
 }
+
+namespace {
+std::vector<std::string> combo_owner;
+LRESULT combo_owner_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_MEASUREITEM) {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        combo_owner.push_back("measure " + std::to_string(mi->CtlType) + " " +
+                              std::to_string(mi->CtlID));
+        mi->itemHeight = 18;
+        return TRUE;
+    }
+    if (m == WM_DRAWITEM) {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        combo_owner.push_back("draw " + std::to_string(di->CtlType) + " " +
+                              std::to_string(static_cast<int>(static_cast<SHORT>(di->itemID))) +
+                              ((di->itemState & 0x1000) ? " field" : ""));
+        return TRUE;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+}  // namespace
+
+TEST_F(ComboBox, OwnerDrawnItemsAreTheParentsToDraw) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = combo_owner_proc;
+    wc.lpszClassName = "ComboOwner";
+    RegisterClass(&wc);
+    const HWND p = CreateWindow("ComboOwner", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 300, 0, 0,
+                                0, nullptr);
+    combo_owner.clear();
+    const HWND cb =
+        CreateWindow("ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                     0, 0, 150, 100, p, static_cast<HMENU>(84), 0, nullptr);
+    send(cb, CB_ADDSTRING, 0, 7);
+    send(cb, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(send(cb, CB_GETITEMDATA, 0), 7);
+    UpdateWindow(cb);
+    const std::vector<std::string> expected = {"measure 3 84", "draw 3 0 field"};
+    EXPECT_EQ(combo_owner, expected);
+    DestroyWindow(p);
+}

@@ -97,7 +97,26 @@ void paint(HWND hwnd, ComboState& s) {
     if (kind(hwnd) != CBS_SIMPLE) {
         const int field = s.field_height ? s.field_height : metrics_of(s.font.get()).tmHeight + 6;
         const int bw = GetSystemMetrics(SM_CXVSCROLL);
-        if (kind(hwnd) == CBS_DROPDOWNLIST) {
+        const bool owner_drawn = style_of(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+        if (kind(hwnd) == CBS_DROPDOWNLIST && owner_drawn) {
+            // The selection field of an owner-drawn list is drawn by the parent too.
+            RECT f{0, 0, r.right - bw, field};
+            frame_rect(dc, f, GetSysColor(COLOR_WINDOWFRAME));
+            const int i = static_cast<int>(SendMessage(s.list, LB_GETCURSEL, 0, 0));
+            DRAWITEMSTRUCT di{ODT_COMBOBOX,
+                              static_cast<UINT>(id_of(hwnd)),
+                              static_cast<UINT>(i),
+                              ODA_DRAWENTIRE,
+                              static_cast<UINT>(0x1000 | (s.focus ? ODS_SELECTED | ODS_FOCUS : 0)),
+                              hwnd,
+                              dc,
+                              RECT{1, 1, f.right - 1, f.bottom - 1},
+                              i >= 0 ? static_cast<DWORD>(SendMessage(s.list, LB_GETITEMDATA,
+                                                                      static_cast<WPARAM>(i), 0))
+                                     : 0};
+            SendMessage(GetParent(hwnd), WM_DRAWITEM, static_cast<WPARAM>(id_of(hwnd)),
+                        reinterpret_cast<LPARAM>(&di));
+        } else if (kind(hwnd) == CBS_DROPDOWNLIST) {
             const HBRUSH bg = ctl_color(hwnd, dc, CTLCOLOR_EDIT);
             RECT f{0, 0, r.right - bw, field};
             FillRect(dc, &f, bg);
@@ -158,14 +177,16 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (st & CBS_HASSTRINGS) list_style |= LBS_HASSTRINGS;
             if (st & CBS_OWNERDRAWFIXED) list_style |= LBS_OWNERDRAWFIXED;
             if (st & CBS_OWNERDRAWVARIABLE) list_style |= LBS_OWNERDRAWVARIABLE;
+            ListCreateParams params;
+            params.notify = hwnd;
             if (kind(hwnd) == CBS_SIMPLE) {
                 s->list = CreateWindow("ListBox", nullptr, WS_CHILD | WS_VISIBLE | list_style, 0, 0,
-                                       0, 0, hwnd, static_cast<HMENU>(kListId), inst, nullptr);
+                                       0, 0, hwnd, static_cast<HMENU>(kListId), inst, &params);
             } else {
                 RECT r{};
                 GetWindowRect(hwnd, &r);
                 s->list = CreateWindow("ListBox", nullptr, WS_POPUP | list_style, r.left, r.bottom,
-                                       r.right - r.left, 100, hwnd, 0, inst, nullptr);
+                                       r.right - r.left, 100, hwnd, 0, inst, &params);
             }
             if (!(s = state(hwnd)) || !s->list) return -1;
             set_list_notify_target(s->list, hwnd);
@@ -235,6 +256,41 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
             if (IsWindow(hwnd)) notify(hwnd, CBN_KILLFOCUS);
             return 0;
+        // The list's owner-draw questions go to the combo box's parent, about the combo box.
+        case WM_MEASUREITEM: {
+            auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (!mi) return 0;
+            mi->CtlType = ODT_COMBOBOX;
+            mi->CtlID = static_cast<UINT>(id_of(hwnd));
+            return SendMessage(GetParent(hwnd), WM_MEASUREITEM, static_cast<WPARAM>(id_of(hwnd)),
+                               lParam);
+        }
+        case WM_DRAWITEM: {
+            auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            if (!di) return 0;
+            di->CtlType = ODT_COMBOBOX;
+            di->CtlID = static_cast<UINT>(id_of(hwnd));
+            return SendMessage(GetParent(hwnd), WM_DRAWITEM, static_cast<WPARAM>(id_of(hwnd)),
+                               lParam);
+        }
+        case WM_DELETEITEM: {
+            auto* di = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
+            if (!di) return 0;
+            di->CtlType = ODT_COMBOBOX;
+            di->CtlID = static_cast<UINT>(id_of(hwnd));
+            di->hwndItem = hwnd;
+            return SendMessage(GetParent(hwnd), WM_DELETEITEM, static_cast<WPARAM>(id_of(hwnd)),
+                               lParam);
+        }
+        case WM_COMPAREITEM: {
+            auto* ci = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+            if (!ci) return 0;
+            ci->CtlType = ODT_COMBOBOX;
+            ci->CtlID = static_cast<UINT>(id_of(hwnd));
+            ci->hwndItem = hwnd;
+            return SendMessage(GetParent(hwnd), WM_COMPAREITEM, static_cast<WPARAM>(id_of(hwnd)),
+                               lParam);
+        }
         case WM_COMMAND: {
             const WORD code = HIWORD(lParam);
             const HWND from = static_cast<HWND>(LOWORD(lParam));

@@ -339,6 +339,11 @@ LRESULT listbox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_NCCREATE: {
             desktop::set_window_object(hwnd, std::make_unique<ListState>());
+            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            const auto* lc =
+                cs ? static_cast<const ListCreateParams*>(cs->lpCreateParams) : nullptr;
+            if (lc && lc->magic == ListCreateParams::kListCreateMagic)
+                state(hwnd)->notify_to = lc->notify;
             break;
         }
         case WM_CREATE: {
