@@ -34,26 +34,6 @@ void file_exists(tagRUNCONTEXT* c) {
     result_int(*c, error == 0 ? -1 : 0);
 }
 
-// 1 a DOS program, 2 a Windows program, 3 another file, 4 cannot be opened.
-int executable_kind(const std::string& dos_name) {
-    const win::HFILE f = win::_lopen(dos_name.c_str(), win::READ);
-    if (f <= 0) return 4;
-    int kind = 3;
-    unsigned char b[4] = {};
-    if (win::_lread(f, b, 2) == 2 && b[0] == 'M' && b[1] == 'Z') {
-        kind = 1;
-        if (win::_llseek(f, 60, 0) == 60 && win::_lread(f, b, 4) == 4) {
-            const win::LONG at = static_cast<win::LONG>(b[0] | (b[1] << 8) | (b[2] << 16) |
-                                                        (static_cast<unsigned>(b[3]) << 24));
-            if (at > 0 && win::_llseek(f, at, 0) == at && win::_lread(f, b, 2) == 2 &&
-                b[0] == 'N' && b[1] == 'E')
-                kind = 2;
-        }
-    }
-    win::_lclose(f);
-    return kind;
-}
-
 void file_type(tagRUNCONTEXT* c) {
     std::string_view name = arg_ztext(*c, 1);
     if (name.size() > kMaxPath) raise_error(*c, 310);

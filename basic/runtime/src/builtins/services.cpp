@@ -1,7 +1,9 @@
 #include "services.h"
 
 #include "ansi_text.h"
+#include "environment.h"
 #include "win/dos_paths.h"
+#include "win/files.h"
 
 namespace vekrun::builtins {
 
@@ -69,6 +71,56 @@ std::string full_path_name(std::string_view path) {
         pos = end + 1;
     }
     return out;
+}
+
+std::string find_file_on_path(std::string_view name, bool (*test)(const std::string& full_name)) {
+    auto try_in = [&](std::string directory) -> std::string {
+        if (directory.empty()) return {};
+        if (directory.back() != '\\') directory += '\\';
+        const std::string full = directory + std::string(name);
+        return test(full) ? full : std::string();
+    };
+    char buffer[81] = {};
+    std::string found = try_in(win::dos::current_directory());
+    if (found.empty() && win::GetWindowsDirectory(buffer, sizeof buffer) > 0)
+        found = try_in(buffer);
+    if (found.empty() && win::GetSystemDirectory(buffer, sizeof buffer) > 0) found = try_in(buffer);
+    if (!found.empty()) return found;
+    for (const std::string& entry : dos_environment()) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string::npos ||
+            ansi_compare_nocase(std::string_view(entry).substr(0, eq), "path") != 0)
+            continue;
+        Tokenizer tok;
+        if (tok.start(std::string_view(entry).substr(eq + 1), ";")) return {};
+        bool at_end = false;
+        while (!at_end) {
+            const std::string directory = full_path_name(tok.next(at_end, 80));
+            found = try_in(directory);
+            if (!found.empty()) return found;
+        }
+        return {};
+    }
+    return {};
+}
+
+int executable_kind(const std::string& dos_name) {
+    const win::HFILE f = win::_lopen(dos_name.c_str(), win::READ);
+    if (f <= 0) return 4;
+    int kind = 3;
+    unsigned char b[4] = {};
+    if (win::_lread(f, b, 2) == 2 && b[0] == 'M' && b[1] == 'Z') {
+        kind = 1;
+        if (win::_llseek(f, 60, 0) == 60 && win::_lread(f, b, 4) == 4) {
+            const auto at = static_cast<win::LONG>(b[0] | (b[1] << 8) | (b[2] << 16) |
+                                                   (static_cast<unsigned>(b[3]) << 24));
+            if (at > 0 && win::_llseek(f, at, 0) == at && win::_lread(f, b, 2) == 2 &&
+                b[0] == 'N' && b[1] == 'E')
+                kind = 2;
+        }
+    }
+    win::_lclose(f);
+    return kind;
 }
 
 }  // namespace vekrun::builtins

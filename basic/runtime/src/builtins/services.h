@@ -37,4 +37,13 @@ class Tokenizer {
 // that does not exist, ".." above the root, characters DOS refuses).
 std::string full_path_name(std::string_view path);
 
+// Looks for a file in the current directory, the Windows directory, the
+// System directory and each entry of the DOS environment's PATH, in that
+// order; the first full name the test accepts is the answer (empty when none).
+std::string find_file_on_path(std::string_view name, bool (*test)(const std::string& full_name));
+
+// What a file is: 1 a DOS program, 2 a Windows program, 3 another file, 4 a
+// file that cannot be opened.
+int executable_kind(const std::string& dos_name);
+
 }  // namespace vekrun::builtins
