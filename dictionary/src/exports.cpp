@@ -1,5 +1,6 @@
 // Exported functions of DICTKIT. None lets an exception out.
 #include "database.h"
+#include "dictionary.h"
 #include "dictkit/dictkit.h"
 #include "messages.h"
 #include "module_state.h"
@@ -140,4 +141,63 @@ QV_EXPORT WORD TBLAPIERRMSG(win::HWND owner, const char* caption, const char* de
                             WORD kind) {
     return guarded<WORD>(
         0, [&] { return dictkit::show_error_message(owner, caption, detail, code, kind); });
+}
+
+QV_EXPORT HDICT CREATEDICT(HGLOBAL request, WORD* out) {
+    return guarded<HDICT>(0, [&] { return dictkit::create_dict(request, out); });
+}
+
+QV_EXPORT HDICT LOADDICT(HDB db, const char* table, WORD mode, WORD* out) {
+    return guarded<HDICT>(0, [&] { return dictkit::load_dict(db, table, mode, out); });
+}
+
+QV_EXPORT HDICT GETDICT(const char* table, WORD mode) {
+    return guarded<HDICT>(0, [&] { return dictkit::get_dict(table, mode); });
+}
+
+QV_EXPORT WORD LOCKDICT(HDICT dict) {
+    return guarded<WORD>(dictkit::kOutLocking, [&] { return dictkit::lock_dict(dict); });
+}
+
+QV_EXPORT WORD UNLOCKDICT(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::unlock_dict(dict); });
+}
+
+QV_EXPORT WORD RUNATTACHTABLE(void* dict, WORD mode) {
+    return guarded<WORD>(
+        0, [&] { return dictkit::attach_table(static_cast<dictkit::DictionaryRec*>(dict), mode); });
+}
+
+QV_EXPORT WORD SAVEDICT(HDICT dict, WORD flags) {
+    return guarded<WORD>(dictkit::kOutBadArgument, [&] { return dictkit::save_dict(dict, flags); });
+}
+
+QV_EXPORT WORD CLOSEDICT(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::close_dict(dict); });
+}
+
+QV_EXPORT WORD RENAMEDICT(HDICT dict, const char* table) {
+    return guarded<WORD>(dictkit::kOutBadArgument,
+                         [&] { return dictkit::rename_dict(dict, table); });
+}
+
+QV_EXPORT WORD SETDICTFOREIGNNAME(HDICT dict, const char* name) {
+    return guarded<WORD>(dictkit::kOutBadArgument,
+                         [&] { return dictkit::set_foreign_name(dict, name); });
+}
+
+QV_EXPORT WORD ISDICTCHANGED(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::is_changed(dict); });
+}
+
+QV_EXPORT WORD ISNONMODIFIABLE(HDICT dict) {
+    return guarded<WORD>(1, [&] { return dictkit::is_non_modifiable(dict); });
+}
+
+QV_EXPORT WORD ISDICTMODIFIABLE(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::is_non_modifiable(dict) ? WORD(0) : WORD(1); });
+}
+
+QV_EXPORT void CLOSENEWTBL(HGLOBAL request) {
+    guarded_void([&] { dictkit::close_new_table(request); });
 }

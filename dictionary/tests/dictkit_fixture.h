@@ -34,6 +34,19 @@ class DictkitTest : public qvtest::DesktopTest {
         table("ORDERS", "C:\\DATA", "RTP57");
         table("ACCESSIBLE_COLUMNS", "C:\\DATA", "RTP57");
         table("XACCESSIBLE_COLUMNS", "C:\\DATA", "RTP57");
+        eng.row("SYSTABLEATTRS", "ORDERS", fm({"500", " 64", "1", "1024", "80"}));
+        eng.row("DICT.ORDERS", "NAME", column("F", "0", "1"));
+        eng.row("DICT.ORDERS", "DATE", column("F", "0", "2"));
+        eng.row("DICT.ORDERS", "AMOUNT", column("F", "1", ""));
+    }
+
+    // A column record: type, position, key part; the other fields empty.
+    static std::string column(const std::string& type, const std::string& position,
+                              const std::string& key_part) {
+        std::string rec = type + qv::FIELD_MARK + position + qv::FIELD_MARK + qv::FIELD_MARK + "S" +
+                          qv::FIELD_MARK + key_part;
+        for (int f = 6; f <= 34; ++f) rec += qv::FIELD_MARK;
+        return rec;
     }
     void TearDown() override {
         CLEARCURRENTDATABASE();

@@ -40,3 +40,22 @@ win::WORD SETTBLAPISTATUS(const char* text);
 win::WORD TBLAPIERRMSG(win::HWND owner, const char* caption, const char* detail, win::WORD code,
                        win::WORD kind);
 }
+
+extern "C" {
+
+// ---- dictionaries (modes: 17 read-only, 33 read/write, 49 either)
+HDICT CREATEDICT(win::HGLOBAL request, win::WORD* out);
+HDICT LOADDICT(HDB db, const char* table, win::WORD mode, win::WORD* out);
+HDICT GETDICT(const char* table, win::WORD mode);
+win::WORD LOCKDICT(HDICT dict);
+win::WORD UNLOCKDICT(HDICT dict);
+win::WORD RUNATTACHTABLE(void* dict, win::WORD mode);
+win::WORD SAVEDICT(HDICT dict, win::WORD flags);
+win::WORD CLOSEDICT(HDICT dict);
+win::WORD RENAMEDICT(HDICT dict, const char* table);
+win::WORD SETDICTFOREIGNNAME(HDICT dict, const char* name);
+win::WORD ISDICTCHANGED(HDICT dict);
+win::WORD ISNONMODIFIABLE(HDICT dict);
+win::WORD ISDICTMODIFIABLE(HDICT dict);
+void CLOSENEWTBL(win::HGLOBAL request);
+}

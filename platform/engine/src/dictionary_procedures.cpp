@@ -20,6 +20,29 @@ std::string upper(std::string_view s) {
 
 constexpr std::string_view kDictPrefix = "DICT.";
 
+// A table name without a leading "DICT.", upper case.
+std::string base_name(std::string_view name) {
+    std::string n = upper(name);
+    if (std::string_view(n).starts_with(kDictPrefix)) n.erase(0, kDictPrefix.size());
+    return n;
+}
+
+std::string dict_key(std::string_view name) {
+    return std::string(kDictPrefix) + base_name(name);
+}
+
+std::string with_mark(std::string_view text, char from, char to) {
+    std::string out(text);
+    for (char& ch : out)
+        if (ch == from) ch = to;
+    return out;
+}
+
+// The second item of a "[location, type]" list argument.
+std::string list_item(std::string_view list, std::size_t n) {
+    return std::string(qv::field(list, qv::VALUE_MARK, n));
+}
+
 }  // namespace
 
 void register_dictionary_procedures(Engine& e) {
@@ -53,6 +76,102 @@ void register_dictionary_procedures(Engine& e) {
         if (c.arg(1).empty() || c.arg(3).empty()) throw ProcError{"DEFINE_DATABASE: arguments"};
         c.engine.store().write_row("SYSDBDEFS", upper(c.arg(1)) + "*" + c.arg(3), c.arg(2));
         c.results.push_back("1");
+    });
+
+    e.register_native("ISTABLEEXIST", [](NativeCall& c) {
+        c.results.push_back(c.engine.store().read_row("SYSTABLES", dict_key(c.arg(2))) ? "1" : "0");
+    });
+    e.register_native("ISTABLEATTACHED", [](NativeCall& c) {
+        c.results.push_back(c.engine.store().read_row("SYSATTACHED", base_name(c.arg(1))) ? "1"
+                                                                                          : "0");
+    });
+    // Attributes are kept with FIELD_MARK between their items.
+    e.register_native("GET_TABLE_ATTRIBS", [](NativeCall& c) {
+        if (!c.engine.store().read_row("SYSTABLES", dict_key(c.arg(1))))
+            throw ProcError{"REP121 Table " + base_name(c.arg(1)) + " not found"};
+        c.results.push_back(
+            c.engine.store().read_row("SYSTABLEATTRS", base_name(c.arg(1))).value_or(""));
+    });
+    e.register_native("SET_TABLE_ATTRIBS", [](NativeCall& c) {
+        c.engine.store().write_row("SYSTABLEATTRS", base_name(c.arg(1)),
+                                   with_mark(c.arg(2), qv::VALUE_MARK, qv::FIELD_MARK));
+        c.results.push_back("1");
+    });
+    // A new table: its SYSTABLES row (location FM FM FM "T" VM type).
+    e.register_native("CREATE_TABLE", [](NativeCall& c) {
+        const std::string list = c.arg(1);
+        const std::string location =
+            std::string(qv::field(list_item(list, 1), qv::SUBVALUE_MARK, 1));
+        const std::string type = list_item(list, 2);
+        const std::string table = base_name(c.arg(2));
+        if (table.empty() || type.empty()) throw ProcError{"CREATE_TABLE: arguments"};
+        Store& store = c.engine.store();
+        if (store.read_row("SYSTABLES", dict_key(table)))
+            throw ProcError{"REP122 Table " + table + " already exists"};
+        store.write_row("SYSTABLES", dict_key(table),
+                        "VOL*" + location + qv::FIELD_MARK + qv::FIELD_MARK + qv::FIELD_MARK + "T" +
+                            qv::VALUE_MARK + upper(type));
+        store.write_row("SYSTABLEATTRS", table,
+                        with_mark(c.arg(4), qv::VALUE_MARK, qv::FIELD_MARK));
+        c.results.push_back("1");
+    });
+    e.register_native("GETFULLTABLENAME",
+                      [](NativeCall& c) { c.results.push_back(base_name(c.arg(1))); });
+    // Copies a dictionary's rows into another (made anew) and its SYSTABLES row.
+    e.register_native("CREATETEMPDICT", [](NativeCall& c) {
+        Store& store = c.engine.store();
+        const std::string from = dict_key(c.arg(1)), to = dict_key(c.arg(4));
+        const auto table = store.read_row("SYSTABLES", from);
+        if (!table) throw ProcError{"REP121 Table " + base_name(from) + " not found"};
+        store.delete_all(to);
+        for (const auto& key : store.keys(from))
+            store.write_row(to, key, store.read_row(from, key).value_or(""));
+        store.write_row("SYSTABLES", to, *table);
+        c.results.push_back("1");
+    });
+    e.register_native("DELETETEMPDICT", [](NativeCall& c) {
+        Store& store = c.engine.store();
+        const std::string dict = dict_key(c.arg(1));
+        store.delete_all(dict);
+        store.delete_row("SYSTABLES", dict);
+        store.delete_row("SYSATTACHED", base_name(dict));
+        c.results.push_back("1");
+    });
+    // Attaches a table or dictionary the engine knows. A new table, known only
+    // by its temporary twin, is made from the twin when it is first attached.
+    e.register_native("ATTACH_TABLE", [](NativeCall& c) {
+        Store& store = c.engine.store();
+        const std::string name = upper(c.arg(2));
+        if (!store.read_row("SYSTABLES", dict_key(name))) {
+            const std::string base = base_name(name);
+            const auto dot = base.find('.');
+            const std::string twin =
+                dict_key(dot == std::string::npos
+                             ? "TEMP_" + base
+                             : base.substr(0, dot + 1) + "TEMP_" + base.substr(dot + 1));
+            const auto table = store.read_row("SYSTABLES", twin);
+            if (!table) throw ProcError{"REP121 Table " + base + " not found"};
+            for (const auto& key : store.keys(twin))
+                store.write_row(dict_key(name), key, store.read_row(twin, key).value_or(""));
+            store.write_row("SYSTABLES", dict_key(name), *table);
+            if (auto attrs = store.read_row("SYSTABLEATTRS", base_name(twin)))
+                store.write_row("SYSTABLEATTRS", base, *attrs);
+        }
+        store.write_row("SYSATTACHED", base_name(name), upper(c.arg(3)));
+        c.results.push_back("Table " + name + " attached");
+    });
+    e.register_native("DICT_CLEANUP", [](NativeCall& c) { c.results.push_back("1"); });
+    // The columns of a dictionary: the column name, then the fields of its
+    // record, separated by RECORD_MARK.
+    e.register_native("GET_DICT_INFO", [](NativeCall& c) {
+        Store& store = c.engine.store();
+        const std::string dict = dict_key(c.arg(1));
+        for (const auto& key : store.keys(dict)) {
+            if (key == "%FIELDS%") continue;
+            c.results.push_back(
+                key + qv::RECORD_MARK +
+                with_mark(store.read_row(dict, key).value_or(""), qv::FIELD_MARK, qv::RECORD_MARK));
+        }
     });
 }
 

@@ -1,0 +1,136 @@
+// The column chain of a dictionary.
+#include "columns.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "blocks.h"
+#include "common/divirude.h"
+#include "dictionary.h"
+#include "engine_calls.h"
+#include "qv/marks.h"
+
+namespace dictkit {
+
+namespace {
+
+win::WORD read_number(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (negative) ++i;
+    unsigned v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = (v * 10 + (s[i] - '0')) & 0xFFFF;
+    return static_cast<win::WORD>(negative ? -static_cast<int>(v) : static_cast<int>(v));
+}
+
+void free_column(win::HGLOBAL h) {
+    {
+        Locked<ColumnRec> c(h);
+        if (c) {
+            free_block(c->fields);
+            free_block(c->extra);
+        }
+    }
+    win::GlobalFree(h);
+}
+
+// Frees a chain from its head.
+void free_chain(win::HGLOBAL h) {
+    while (h) {
+        win::HGLOBAL next = 0;
+        {
+            Locked<ColumnRec> c(h);
+            if (c) next = c->next;
+        }
+        free_column(h);
+        h = next;
+    }
+}
+
+}  // namespace
+
+win::HGLOBAL LoadColumns(HDICT h, DictionaryRec& dict) {
+    const HeldText& name = dict.read_only ? dict.table_name : dict.temp_name;
+    if (!name.text) return 0;
+    const std::string command = "RUN GET_DICT_INFO '" + quoted(name.text) + "'";
+    win::WORD status = 0;
+    char* answer = QVCRUNCOMMAND(command.c_str(), qv::kFieldMarkText, qv::kFieldMarkText, &status);
+    if (!answer) return 0;
+    const std::string text(answer);
+    QVCFREE(answer);
+    if (text.empty()) return 0;
+    win::HGLOBAL first = 0, last = 0;
+    for (std::string_view item : qv::split(text, qv::FIELD_MARK)) {
+        const auto fields = qv::split(item, qv::RECORD_MARK);
+        win::HGLOBAL c = win::GlobalAlloc(win::GHND, sizeof(ColumnRec));
+        bool ok = c != 0;
+        if (ok) {
+            Locked<ColumnRec> col(c);
+            ok = static_cast<bool>(col);
+            if (ok) {
+                col->dict = h;
+                const std::string_view column = fields[0].substr(0, sizeof(col->name) - 1);
+                std::memcpy(col->name, column.data(), column.size());
+                auto at = [&](std::size_t n) {
+                    return n < fields.size() ? fields[n] : std::string_view();
+                };
+                col->type = at(1).empty() ? 0 : at(1)[0];
+                col->position = read_number(at(2));
+                col->key_part = read_number(at(5));
+                col->usage = read_number(at(34));
+                std::string record, extra;
+                for (std::size_t n = 1; n <= 34; ++n) {
+                    record += at(n);
+                    record += qv::FIELD_MARK;
+                }
+                for (std::size_t n = 36; n <= 50; ++n) {
+                    extra += qv::FIELD_MARK;
+                    extra += at(n);
+                }
+                col->fields = new_block(record);
+                col->extra = new_block(extra);
+                col->previous = last;
+                ok = col->fields && col->extra;
+            }
+        }
+        if (!ok) {
+            if (c) free_column(c);
+            free_chain(first);
+            return 0;
+        }
+        if (last) {
+            Locked<ColumnRec> prev(last);
+            prev->next = c;
+        } else {
+            first = c;
+        }
+        last = c;
+    }
+    return first;
+}
+
+void close_columns(DictionaryRec& dict) {
+    free_chain(dict.first_column);
+    dict.first_column = 0;
+}
+
+void RecountColumnNumbers(DictionaryRec& dict) {
+    int position = 0, key_part = 0;
+    for (win::HGLOBAL h = dict.first_column; h;) {
+        Locked<ColumnRec> c(h);
+        if (!c) break;
+        const int pos = static_cast<win::SHORT>(c->position);
+        const int key = static_cast<win::SHORT>(c->key_part);
+        if (c->type == 'F' && pos == 0)
+            key_part = std::max(key_part, key);
+        else
+            position = std::max(position, pos);
+        h = c->next;
+    }
+    dict.next_position = static_cast<win::WORD>(position + 1);
+    dict.next_key_part = static_cast<win::WORD>(key_part + 1);
+}
+
+}  // namespace dictkit

@@ -1,0 +1,271 @@
+// Dictionary handles: loading read-only and for writing, sharing by reference
+// count, the %FIELDS% lock, saving back through the temporary dictionary, new
+// tables, and the names and attribute texts they carry.
+#include "dictionary.h"
+
+#include <string>
+
+#include "blocks.h"
+#include "columns.h"
+#include "dictkit_fixture.h"
+#include "engine/hlvshell.h"
+#include "messages.h"
+#include "win/tasks.h"
+
+namespace dictkit_test {
+namespace {
+
+class Dictionary : public DictkitTest {
+  protected:
+    void SetUp() override {
+        DictkitTest::SetUp();
+        db = LOADDATABASE("", "TUVENK", "", nullptr);
+        ASSERT_NE(db, 0);
+    }
+    void TearDown() override {
+        CLOSEDATABASE(db);
+        DictkitTest::TearDown();
+    }
+
+    static int column_count(HDICT h) {
+        dictkit::Locked<dictkit::DictionaryRec> d(h);
+        int n = 0;
+        for (win::HGLOBAL c = d->first_column; c;) {
+            dictkit::Locked<dictkit::ColumnRec> col(c);
+            ++n;
+            c = col->next;
+        }
+        return n;
+    }
+
+    // Whether another session is kept off the table's %FIELDS% row.
+    bool fields_row_held() {
+        HSESSION mine = 0;
+        HSHELLGETSESSION(&mine);
+        WORD other = 0;
+        eng->open_session("SYSPROG", "TUVENK", "", other);
+        const bool held = eng->lock_row(other, "DICT.ORDERS", "%FIELDS%") != 0;
+        if (!held) eng->unlock_row(other, "DICT.ORDERS", "%FIELDS%");
+        eng->close_session(other);
+        return held;
+    }
+
+    using WORD = win::WORD;
+    HDB db = 0;
+};
+
+TEST_F(Dictionary, ReadOnlyLoadReadsTheTable) {
+    WORD out = 99;
+    HDICT h = LOADDICT(db, "orders", 17, &out);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(out, 0);
+    {
+        dictkit::Locked<dictkit::DictionaryRec> d(h);
+        EXPECT_EQ(dictkit::view(d->table_name), "ORDERS");
+        EXPECT_EQ(dictkit::view(d->location), "C:\\DATA");
+        EXPECT_EQ(dictkit::view(d->table_type), "RTP57");
+        EXPECT_EQ(d->attached_change, 1);
+        EXPECT_EQ(d->rows, 500u);
+        EXPECT_EQ(d->average_row, 64);
+        EXPECT_EQ(d->read_only, 1);
+        EXPECT_EQ(d->temp_name.text, nullptr);
+        EXPECT_EQ(dictkit::view(d->attributes), "['500','64','1','1024','80']");
+        EXPECT_EQ(d->next_key_part, 3);
+        EXPECT_EQ(d->next_position, 2);
+    }
+    EXPECT_EQ(column_count(h), 3);
+    EXPECT_EQ(ISNONMODIFIABLE(h), 1);
+    EXPECT_EQ(GETDICT("ORDERS", 17), h);
+    EXPECT_EQ(GETDICT("ORDERS", 49), h);
+    EXPECT_EQ(GETDICT("ORDERS", 33), 0);
+    EXPECT_FALSE(fields_row_held());
+    EXPECT_EQ(CLOSEDICT(h), 1);
+}
+
+TEST_F(Dictionary, WritingSharesOneHandleAndKeepsTheLock) {
+    WORD out = 99;
+    HDICT h = LOADDICT(db, "ORDERS", 33, &out);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(ISDICTMODIFIABLE(h), 1);
+    EXPECT_EQ(LOADDICT(db, "ORDERS", 33, &out), h);
+    EXPECT_TRUE(eng->store().read_row("DICT.TEMP_ORDERS", "AMOUNT").has_value());
+    EXPECT_TRUE(fields_row_held());
+
+    EXPECT_EQ(CLOSEDICT(h), 1);
+    EXPECT_TRUE(eng->store().read_row("SYSTABLES", "DICT.TEMP_ORDERS").has_value());
+    EXPECT_EQ(CLOSEDICT(h), 1);
+    EXPECT_FALSE(eng->store().read_row("SYSTABLES", "DICT.TEMP_ORDERS").has_value());
+    EXPECT_TRUE(eng->store().keys("DICT.TEMP_ORDERS").empty());
+    EXPECT_FALSE(fields_row_held());
+    EXPECT_EQ(GETDICT("ORDERS", 49), 0);
+}
+
+TEST_F(Dictionary, AnotherTaskCannotWrite) {
+    WORD out = 0;
+    HDICT h = LOADDICT(db, "ORDERS", 33, &out);
+    ASSERT_NE(h, 0);
+    const win::HTASK other = win::tasks::create_task("TOOL.EXE");
+    win::tasks::run_as(other, [&] {
+        EXPECT_EQ(LOADDICT(db, "ORDERS", 33, &out), 0);
+        EXPECT_EQ(out, dictkit::kOutReadWrite);
+    });
+    win::tasks::end_task(other, 0);
+    CLOSEDICT(h);
+}
+
+TEST_F(Dictionary, LockedElsewhereIsInUse) {
+    WORD other = 0;
+    eng->open_session("SYSPROG", "TUVENK", "", other);
+    ASSERT_EQ(eng->lock_row(other, "DICT.ORDERS", "%FIELDS%"), 0);
+    WORD out = 0;
+    EXPECT_EQ(LOADDICT(db, "ORDERS", 33, &out), 0);
+    EXPECT_EQ(out, dictkit::kOutInUse);
+    // Read-only needs no lock.
+    HDICT h = LOADDICT(db, "ORDERS", 17, &out);
+    EXPECT_NE(h, 0);
+    CLOSEDICT(h);
+    eng->unlock_row(other, "DICT.ORDERS", "%FIELDS%");
+    eng->close_session(other);
+}
+
+TEST_F(Dictionary, BadArgumentsAndUnknownTables) {
+    WORD out = 0;
+    EXPECT_EQ(LOADDICT(0, "ORDERS", 17, &out), 0);
+    EXPECT_EQ(out, dictkit::kOutBadArgument);
+    EXPECT_EQ(LOADDICT(db, "", 17, &out), 0);
+    EXPECT_EQ(out, dictkit::kOutBadArgument);
+    EXPECT_EQ(LOADDICT(db, "NOSUCH", 17, &out), 0);
+    EXPECT_EQ(out, dictkit::kOutAttach);
+    // A failed load for writing gives the lock back.
+    EXPECT_EQ(LOADDICT(db, "NOSUCH", 33, &out), 0);
+    WORD other = 0;
+    eng->open_session("SYSPROG", "TUVENK", "", other);
+    EXPECT_EQ(eng->lock_row(other, "DICT.NOSUCH", "%FIELDS%"), 0);
+    eng->close_session(other);
+    // A type the database does not list fails.
+    table("ODD", "C:\\DATA", "XYZ");
+    EXPECT_EQ(LOADDICT(db, "ODD", 17, &out), 0);
+    EXPECT_EQ(out, dictkit::kOutAttach);
+    EXPECT_EQ(CLOSEDICT(0), 0);
+    EXPECT_EQ(ISDICTCHANGED(0), 0);
+    EXPECT_EQ(ISNONMODIFIABLE(0), 1);
+}
+
+TEST_F(Dictionary, SaveCopiesTheTemporaryDictionaryBack) {
+    WORD out = 0;
+    HDICT h = LOADDICT(db, "ORDERS", 33, &out);
+    ASSERT_NE(h, 0);
+    // A table tool writes a column into the copy.
+    eng.row("DICT.TEMP_ORDERS", "CITY", column("F", "2", ""));
+    EXPECT_FALSE(eng->store().read_row("DICT.ORDERS", "CITY").has_value());
+    EXPECT_EQ(SAVEDICT(h, 1 | 2), 0);
+    EXPECT_TRUE(eng->store().read_row("DICT.ORDERS", "CITY").has_value());
+    EXPECT_EQ(column_count(h), 4);
+    EXPECT_EQ(ISDICTCHANGED(h), 0);
+    EXPECT_TRUE(fields_row_held());
+    // Reloading alone marks it changed.
+    EXPECT_EQ(SAVEDICT(h, 2), 0);
+    EXPECT_EQ(ISDICTCHANGED(h), 1);
+    CLOSEDICT(h);
+    // The next load sees the saved column.
+    h = LOADDICT(db, "ORDERS", 17, &out);
+    EXPECT_EQ(column_count(h), 4);
+    CLOSEDICT(h);
+}
+
+class NewTable : public Dictionary {
+  protected:
+    win::HGLOBAL request(const char* name) {
+        win::HGLOBAL h = win::GlobalAlloc(win::GHND, sizeof(dictkit::tagNEWTBLREC));
+        dictkit::Locked<dictkit::tagNEWTBLREC> r(h);
+        r->name = dictkit::new_block(name);
+        r->type = dictkit::new_block("RTP57");
+        r->location = dictkit::new_block("C:\\DATA");
+        r->db = db;
+        r->attached_change = 1;
+        r->third = 1;
+        return h;
+    }
+};
+
+TEST_F(NewTable, CreateSaveAndReload) {
+    win::HGLOBAL req = request("invoices");
+    WORD out = 99;
+    HDICT h = CREATEDICT(req, &out);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(out, 0);
+    {
+        dictkit::Locked<dictkit::DictionaryRec> d(h);
+        EXPECT_EQ(dictkit::view(d->table_name), "INVOICES");
+        EXPECT_EQ(dictkit::view(d->temp_name), "TEMP_INVOICES");
+        EXPECT_EQ(dictkit::view(d->attributes), "['1','1','1','1024','80']");
+        EXPECT_EQ(d->existing, 0);
+        EXPECT_EQ(d->rw_attached, 1);
+    }
+    EXPECT_TRUE(eng->store().read_row("SYSTABLES", "DICT.TEMP_INVOICES").has_value());
+    // The request's texts were taken over.
+    {
+        dictkit::Locked<dictkit::tagNEWTBLREC> r(req);
+        EXPECT_EQ(r->name, 0);
+        EXPECT_EQ(r->type, 0);
+    }
+    CLOSENEWTBL(req);
+    // A second request for the same name: its temporary twin exists.
+    win::HGLOBAL again = request("INVOICES");
+    EXPECT_EQ(CREATEDICT(again, &out), 0);
+    EXPECT_EQ(out, dictkit::kOutExists);
+    CLOSENEWTBL(again);
+
+    eng.row("DICT.TEMP_INVOICES", "NO", column("F", "0", "1"));
+    EXPECT_EQ(RENAMEDICT(h, "BILLS"), 0);
+    EXPECT_EQ(RENAMEDICT(h, "INVOICES"), 0);
+    EXPECT_EQ(SAVEDICT(h, 1 | 2), 0);
+    EXPECT_TRUE(eng->store().read_row("DICT.INVOICES", "NO").has_value());
+    EXPECT_EQ(eng->store().read_row("SYSTABLEATTRS", "INVOICES"),
+              fm({"1", "1", "1", "1024", "80"}));
+    // Now existing: no more renaming.
+    EXPECT_EQ(RENAMEDICT(h, "OTHER"), dictkit::kOutExists);
+    CLOSEDICT(h);
+}
+
+TEST(DictionaryNames, TemporaryNames) {
+    EXPECT_EQ(dictkit::temp_name("orders"), "TEMP_ORDERS");
+    EXPECT_EQ(dictkit::temp_name("DICT.Orders"), "DICT.TEMP_ORDERS");
+    EXPECT_EQ(dictkit::temp_name("VOL1.ORDERS"), "VOL1.TEMP_ORDERS");
+    win::HGLOBAL name = dictkit::new_block("DICT.Orders");
+    win::HGLOBAL temp = CREATETEMPNAME(name);
+    EXPECT_EQ(dictkit::block_text(temp), "DICT.TEMP_ORDERS");
+    win::GlobalFree(temp);
+    win::GlobalFree(name);
+    EXPECT_EQ(CREATETEMPNAME(0), 0);
+}
+
+TEST(DictionaryNames, RowCounts) {
+    struct Case {
+        const char* text;
+        bool valid;
+        win::DWORD value;
+    };
+    const Case cases[] = {{"  123x", true, 123},    {"", false, 0},
+                          {"abc", false, 0},        {"4294967295", true, 4294967295u},
+                          {"4294967296", false, 0}, {"99999999999999999999", false, 0}};
+    for (const auto& c : cases) {
+        win::DWORD v = 0;
+        EXPECT_EQ(dictkit::ParseRowCount(c.text, v), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(DictionaryNames, Rtp57AttributesLeaveZerosOut) {
+    dictkit::DictionaryRec d{};
+    d.third = 1;
+    d.frame = 1024;
+    d.threshold = 80;
+    EXPECT_EQ(dictkit::rtp57_attributes(d), "['','','1','1024','80']");
+}
+
+}  // namespace
+}  // namespace dictkit_test
