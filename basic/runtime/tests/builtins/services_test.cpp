@@ -103,7 +103,8 @@ TEST(Services, DigitsAndTokens) {
     EXPECT_EQ(t.next(at_end), "25");
     EXPECT_TRUE(at_end);
     EXPECT_TRUE(t.start("---", "-"));
-    EXPECT_FALSE(t.start(std::string(200, 'x'), "-"));
+    const std::string long_token(200, 'x');  // the tokenizer reads the text in place
+    EXPECT_FALSE(t.start(long_token, "-"));
     EXPECT_EQ(t.next(at_end).size(), 81u);  // an overlong token is cut
 }
 
