@@ -1,0 +1,286 @@
+// The Source, variable and call stack children of the debugger's frame.
+#include <cstdio>
+#include <cstring>
+
+#include "breakpoints.h"
+#include "debug_state.h"
+#include "hlvapi.h"
+#include "source_cache.h"
+#include "symbol_table.h"
+#include "variable_windows.h"
+#include "win/gdi.h"
+#include "win/input.h"
+#include "win/kernel.h"
+#include "win/mdi.h"
+#include "win/menu_constants.h"
+#include "win/menus.h"
+#include "win/message_box.h"
+#include "win/messages.h"
+#include "win/paint.h"
+#include "win/window.h"
+
+namespace hlv {
+
+namespace {
+
+using namespace win;
+
+constexpr UINT kNewText = 1028, kRefreshVars = 1030, kCaretLine = 1031, kShowPending = 1032,
+               kRefreshCalls = 1033;
+
+int g_caret_line = 0;
+std::vector<std::string> g_calls;
+
+int line_height(HWND hwnd) {
+    const HDC dc = GetDC(hwnd);
+    SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(hwnd, dc);
+    const int h = tm.tmHeight + tm.tmExternalLeading;
+    return h > 0 ? h : 16;
+}
+
+void paint_rows(HWND hwnd, win::WORD (*count)(), const char* (*text)(win::WORD, int*)) {
+    PAINTSTRUCT ps{};
+    const HDC dc = BeginPaint(hwnd, &ps);
+    SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    const int lh = line_height(hwnd);
+    for (win::WORD row = 0; row < count(); ++row) {
+        int changed = 0;
+        const char* line = text(row, &changed);
+        TextOut(dc, 0, row * lh, line, GetRowTextLength());
+    }
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT variable_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND& handle,
+                      win::WORD (*count)(), const char* (*text)(win::WORD, int*),
+                      int (*open)(win::WORD)) {
+    switch (msg) {
+        case kRefreshVars:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_PAINT:
+            if (!(g_dbg.wStopFlags & STOPPED)) break;
+            paint_rows(hwnd, count, text);
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (!(g_dbg.wStopFlags & STOPPED)) break;
+            if (open(static_cast<win::WORD>(HIWORD(lParam) / line_height(hwnd))))
+                InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_MDIACTIVATE:
+            g_dbg.hwndActive = wParam ? hwnd : 0;
+            break;
+        case WM_DESTROY:
+            handle = 0;
+            break;
+        default:
+            break;
+    }
+    return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+void refresh_calls() {
+    g_calls.clear();
+    win::WORD total = 0;
+    const HGLOBAL h = GetCallChainNames(&total);
+    if (!h) return;
+    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(h));
+    for (win::WORD at = 0; at < total;) {
+        const win::WORD n = p[at];
+        if (at + 1u + n > total) break;
+        g_calls.emplace_back(reinterpret_cast<const char*>(p + at + 1), n);
+        at = static_cast<win::WORD>(at + n + 1);
+    }
+    GlobalUnlock(h);
+    GlobalFree(h);
+}
+
+bool showing_stopped_procedure() {
+    return CachedSourceName() == std::string_view(g_dbg.lpProcName, g_dbg.cbProcName);
+}
+
+void toggle_breakpoint(HWND hwnd) {
+    const std::string proc(CachedSourceName());
+    const auto n = static_cast<win::WORD>(proc.size());
+    const auto line = static_cast<win::WORD>(g_caret_line);
+    const int ok = IsBreakpointEnabled(proc.c_str(), n, line)
+                       ? ClearLineBreakpoint(proc.c_str(), n, line)
+                       : SetLineBreakpoint(proc.c_str(), n, line, 1, 0);
+    if (!ok) MessageBeep(0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void paint_source(HWND hwnd) {
+    PAINTSTRUCT ps{};
+    const HDC dc = BeginPaint(hwnd, &ps);
+    SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    const int lh = line_height(hwnd);
+    const win::WORD lines = SourceLineCount();
+    if (!lines) {
+        const char* none = "<The source code is not available>";
+        TextOut(dc, 8, 0, none, static_cast<int>(std::strlen(none)));
+    }
+    const std::string proc(CachedSourceName());
+    for (win::WORD line = 0; line < lines; ++line) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%05u: ", line + 1u);
+        std::string row = prefix;
+        row.append(LineText(line), LineLength(line));
+        const bool current = showing_stopped_procedure() && line == g_dbg.nLine;
+        const bool bp =
+            IsBreakpointEnabled(proc.c_str(), static_cast<win::WORD>(proc.size()), line);
+        SetTextColor(dc, bp && !current ? RGB(0, 0, 255) : RGB(0, 0, 0));
+        SetBkColor(dc, current ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        if (current) SetTextColor(dc, RGB(255, 255, 255));
+        TextOut(dc, 0, line * lh, row.c_str(), static_cast<int>(row.size()));
+    }
+    EndPaint(hwnd, &ps);
+}
+
+void source_unavailable_box() {
+    MessageBeep(0);
+    MessageBox(g_dbg.hwndFrame, "The source code for this module\nis not available.", "",
+               MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+const std::vector<std::string>& CallStackNames() {
+    return g_calls;
+}
+int SourceCaretLine() {
+    return g_caret_line;
+}
+
+LRESULT LOCALVARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return variable_proc(hwnd, msg, wParam, lParam, g_dbg.hwndLocals, GetLocalRowCount,
+                         GetLocalRowText, OpenLocalRow);
+}
+
+LRESULT GLOBVARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return variable_proc(hwnd, msg, wParam, lParam, g_dbg.hwndGlobals, GetGlobalRowCount,
+                         GetGlobalRowText, OpenGlobalRow);
+}
+
+LRESULT CALLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_CREATE:
+            refresh_calls();
+            break;
+        case kRefreshCalls:
+            refresh_calls();
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_PAINT: {
+            if (!(g_dbg.wStopFlags & STOPPED)) break;
+            PAINTSTRUCT ps{};
+            const HDC dc = BeginPaint(hwnd, &ps);
+            const int lh = line_height(hwnd);
+            for (std::size_t i = 0; i < g_calls.size(); ++i)
+                TextOut(dc, 0, static_cast<int>(i) * lh, g_calls[i].c_str(),
+                        static_cast<int>(g_calls[i].size()));
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_MDIACTIVATE:
+            g_dbg.hwndActive = wParam ? hwnd : 0;
+            break;
+        case WM_DESTROY:
+            g_dbg.hwndCallStack = 0;
+            break;
+        default:
+            break;
+    }
+    return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) {
+        if (g_dbg.hwndSource == hwnd) g_dbg.hwndSource = 0;
+        return DefMDIChildProc(hwnd, msg, wParam, lParam);
+    }
+    if (!(g_dbg.wStopFlags & STOPPED)) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+        case WM_CREATE:
+            g_dbg.hwndSource = hwnd;
+            if (g_dbg.nPending == PENDING_RECORD || g_dbg.nPending == PENDING_GOTO) {
+                if (!LoadSource(g_dbg.lpPending,
+                                static_cast<win::WORD>(std::strlen(g_dbg.lpPending))))
+                    source_unavailable_box();
+            } else {
+                LoadSource(nullptr, 0);
+            }
+            EnableMenuItem(g_dbg.hmenuDebugger, 550, MF_GRAYED);
+            SendMessage(hwnd, kNewText, 0, 0);
+            break;
+        case kNewText:
+            g_caret_line = showing_stopped_procedure() ? g_dbg.nLine : 0;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case kCaretLine:
+            return g_caret_line;
+        case kShowPending: {
+            const int ok =
+                LoadSource(g_dbg.lpPending, static_cast<win::WORD>(std::strlen(g_dbg.lpPending)));
+            if (!ok && lParam == 1) source_unavailable_box();
+            return ok ? SourceTextLength() : 0;
+        }
+        case WM_VSCROLL:
+            if (wParam == 100) {
+                g_caret_line = LOWORD(lParam);
+                InvalidateRect(hwnd, nullptr, TRUE);
+                return 0;
+            }
+            break;
+        case WM_PAINT:
+            paint_source(hwnd);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
+            const int line = HIWORD(lParam) / line_height(hwnd);
+            if (line < SourceLineCount()) g_caret_line = line;
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK:
+            if (wParam & MK_CONTROL) return 0;
+            SendMessage(hwnd, WM_COMMAND, 400, 0);
+            return 0;
+        case WM_RBUTTONDBLCLK:
+            PostMessage(g_dbg.hwndFrame, WM_COMMAND, 301, 0);
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_DOWN && g_caret_line + 1 < SourceLineCount()) ++g_caret_line;
+            if (wParam == VK_UP && g_caret_line > 0) --g_caret_line;
+            return 0;
+        case WM_KEYUP:
+            if (GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+                if (wParam == VK_F5) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 300, 0);
+                if (wParam == VK_F7) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 301, 0);
+                if (wParam == VK_F8) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 302, 0);
+            }
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == 400) {
+                toggle_breakpoint(hwnd);
+                return 0;
+            }
+            break;
+        case WM_MDIACTIVATE:
+            g_dbg.hwndActive = wParam ? hwnd : 0;
+            break;
+        case WM_CLOSE:
+            EnableMenuItem(g_dbg.hmenuDebugger, 550, MF_ENABLED);
+            FreeSource();
+            FreeLineMap();
+            g_dbg.hwndSource = 0;
+            break;
+        default:
+            break;
+    }
+    return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace hlv
