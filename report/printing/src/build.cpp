@@ -429,6 +429,9 @@ int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOB
         case rpt::kKindPicture:
             record_item(job, kItemObject, o->record->node.v, r, std::string());
             return 0;
+        case rpt::kKindCrossTab:
+            lay_out_cross_tab(job, dc, info, o);
+            return 0;
         case rpt::kKindPageBreak:
             if (!is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
                 st->bottomLimit = static_cast<SHORT>(run().y + ev->rect.top);

@@ -207,7 +207,10 @@ void prepare_objects(tagJOBREC* job) {
         ev->designRect = ev->rect;
         ev->resume = ev->remaining = 0;
         const DWORD kind = rec->kind;
-        if (kind == rpt::kKindCrossTab) st->crossTabPass = 1;
+        if (kind == rpt::kKindCrossTab) {
+            convert_cells(job, n);
+            st->crossTabPass = 1;
+        }
         if (kind == rpt::kKindCalcField && ev->aggFlag == 0x8000 && ev->aggKind == 4 &&
             ev->reportWide == -1)
             st->summaryPass = 1;
@@ -388,6 +391,7 @@ void end_run(tagJOBREC* job) {
             }
         }
     }
+    remove_cross_tab_files();
     free_tree(job->relationTree);
     job->relationTree = 0;
     for (tagSECNODE* s = job->sections.get(); s; s = s->next.get()) {

@@ -115,8 +115,7 @@ int LYTONPRINT(DWORD id, CDC* cdc, CPrintInfo* info) {
     if (st->preparing) {
         prepare_job(job, &dc);
         if (st->summaryPass) summary_pass(job);
-        // Cross-tab objects are not computed: they lay nothing out.
-        st->crossTabPass = 0;
+        if (st->crossTabPass) cross_tab_pass(job, &dc, info);
         setup_engine(job);
         st->preparing = 0;
     }

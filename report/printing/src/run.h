@@ -187,6 +187,12 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
                          win::RECT rect, const std::string& text, int resume, int remaining);
 void real_to_value_text(double value, char* out);
 
+// ---- cross-tabs (cross_tab.cpp) ----
+void convert_cells(tagJOBREC* job, tagOBJNODE* node);
+void cross_tab_pass(tagJOBREC* job, DrawContext* dc, CPrintInfo* info);
+void lay_out_cross_tab(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node);
+void remove_cross_tab_files();
+
 // ---- page table (pages.cpp) ----
 bool look_up_page(unsigned number);
 void append_page();

@@ -1,0 +1,63 @@
+// A cross-tab over the orders: customers down, the size of the order
+// across, the sum of the amounts in the cells, with the "Total" column and
+// row.
+#include "report_fixture.h"
+
+namespace lyt_test {
+namespace {
+
+void cell(std::vector<BYTE>& cells, int index, DWORD field, SHORT kind, SHORT aggregate, SHORT row,
+          SHORT col) {
+    auto* c = reinterpret_cast<tagBOXREC*>(cells.data() + index * kCellSize);
+    defaults(c->obj, kKindDbBox, kCellSize);
+    c->obj.rect = {0, 0, 48, 12};  // 200 by 50 units
+    c->fieldId = field;
+    std::strcpy(c->obj.picture, "0");
+    BYTE* b = reinterpret_cast<BYTE*>(c);
+    poke<SHORT>(b, 183, kind);
+    poke<SHORT>(b, 185, aggregate);
+    poke<SHORT>(b, 187, row);
+    poke<SHORT>(b, 189, col);
+}
+
+TEST_F(PrintFixture, ACrossTabSumsEachRowAndColumnWithTotals) {
+    exec("UPDATE ORDERS SET NOTE = CASE WHEN AMOUNT > 30 THEN 'big' ELSE 'small' END");
+    const DWORD header = section(kRoleReport | kRoleHeader, 2.0f);
+    const DWORD cust = field("CUST"), note = field("NOTE"), amount = field("AMOUNT");
+    // A grid of two rows and three columns: the row key, the column key and
+    // the data cell, then the totals of a row and of the table.
+    std::vector<BYTE> cells(6 * kCellSize);
+    cell(cells, 0, cust, 0, 0, 0, 0);
+    cell(cells, 1, note, 1, 0, 0, 1);
+    cell(cells, 2, amount, 2, 5, 0, 2);
+    cell(cells, 3, kNone, 3, 0, 0, 3);
+    cell(cells, 4, kNone, 3, 0, 2, 3);
+    cell(cells, 5, kNone, 9, 0, 1, 2);
+    tagCROSSTABREC x{};
+    defaults(x.obj, kKindCrossTab, sizeof x);
+    x.obj.section = header;
+    x.obj.rect = {0, 0, 200, 60};
+    x.rows = 2;
+    x.cols = 3;
+    x.cells.v = far_alloc(cells.size());
+    std::memcpy(far_resolve(x.cells.v), cells.data(), cells.size());
+    ASSERT_EQ(TPLPUTOBJECT(job_, &x.obj), 1);
+    far_free(x.cells.v);
+
+    std::vector<std::string> seen;
+    for (const Item& i : print())
+        seen.push_back(i.text + "@" + std::to_string(i.left) + "," + std::to_string(i.top));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "CUST@0,0",  "big@200,0",   "small@400,0", "Total@600,0", "Adams@0,50",
+                        "50@200,50", "20@400,50",   "70@600,50",   "Baker@0,100", "70@200,100",
+                        "0@400,100", "70@600,100",  "Clark@0,150", "0@200,150",   "5@400,150",
+                        "5@600,150", "Total@0,200", "145@600,200", "120@200,200", "25@400,200"}));
+    // The work file is gone with the run.
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_NE(e.path().filename().string().rfind("xtb", 0), 0u) << e.path();
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
