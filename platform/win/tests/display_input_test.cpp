@@ -3,6 +3,8 @@
 // capture and activation by a click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "qvtest/desktop_test.h"
@@ -116,11 +118,18 @@ TEST_F(DisplayInput, CaptionGetsNonClientMessagesWithTheHitTestCode) {
     GetWindowRect(main_, &r);
     const POINT caption{r.left + 150, r.top + 10};
     display::mouse_event(WM_LBUTTONDOWN, caption, 1000);
+    // The press starts moving the window; the person lets go where they pressed.
+    user().when_idle(MSGF_MOVE, "release the caption",
+                     [caption](HWND) { display::mouse_event(WM_LBUTTONUP, caption, 1100); });
     drain();
-    ASSERT_EQ(messages_to(main_), std::vector<UINT>{WM_NCLBUTTONDOWN});
-    EXPECT_EQ(seen().back().wParam, static_cast<WPARAM>(HTCAPTION));
-    EXPECT_EQ(static_cast<SHORT>(LOWORD(seen().back().lParam)), caption.x);
-    EXPECT_EQ(static_cast<SHORT>(HIWORD(seen().back().lParam)), caption.y);
+    ASSERT_FALSE(messages_to(main_).empty());
+    ASSERT_EQ(messages_to(main_).front(), static_cast<UINT>(WM_NCLBUTTONDOWN));
+    const auto press = std::find_if(seen().begin(), seen().end(),
+                                    [](const Seen& s) { return s.message == WM_NCLBUTTONDOWN; });
+    ASSERT_NE(press, seen().end());
+    EXPECT_EQ(press->wParam, static_cast<WPARAM>(HTCAPTION));
+    EXPECT_EQ(static_cast<SHORT>(LOWORD(press->lParam)), caption.x);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(press->lParam)), caption.y);
 }
 
 TEST_F(DisplayInput, DoubleClickNeedsTheClassStyleTheTimeAndTheDistance) {

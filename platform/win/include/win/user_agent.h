@@ -37,6 +37,13 @@ class UserAgent {
     // or MSGF_MAINLOOP. Answer true when something was done (input queued, a
     // dialog ended, the clock advanced), false when the person has nothing to do.
     virtual bool idle(HWND modal, int kind) { return false; }
+    // A GetMessage or WaitMessage loop found nothing to read and nothing to do,
+    // and the clock is the real one: block until input may have arrived or
+    // `timeout_ms` (kWaitForever: no timer is due) has passed. Answer true when
+    // the agent waited, false when it cannot wait (the desktop then sleeps
+    // until the next timer itself).
+    static constexpr DWORD kWaitForever = 0xFFFFFFFF;
+    virtual bool wait(HWND modal, int kind, DWORD timeout_ms) { return false; }
     // A loop waits and nothing can ever arrive (no input, no timer): the program
     // would hang here. The loop then ends as if WM_QUIT had come.
     virtual void stuck(HWND modal, int kind) {}

@@ -27,10 +27,6 @@
 namespace win::display {
 namespace {
 
-// The longest a wait sleeps without looking again. A program's PeekMessage
-// loop is offered the same wait as its GetMessage loop, so the sleep is kept
-// short enough for polling loops to go on at a usable pace.
-constexpr int kLongestSleepMs = 50;
 // How often an idle screen is looked at for changes nothing announced.
 constexpr DWORD kLookEveryMs = 250;
 
@@ -53,6 +49,7 @@ class XAgent : public UserAgent {
         return previous_.help_requested(hwnd, file, command, data, text);
     }
     bool idle(HWND modal, int kind) override;
+    bool wait(HWND modal, int kind, DWORD timeout_ms) override;
     void stuck(HWND modal, int kind) override { previous_.stuck(modal, kind); }
 
   private:
@@ -283,27 +280,26 @@ bool XAgent::idle(HWND modal, int kind) {
     }
     XFlush(l->dpy);
     if (read_events(*l)) return l->look_next = true;
-    // A virtual clock moves by itself; only the real one is waited for.
-    if (clock::is_virtual()) {
-        l->look_next = true;
-        return false;
-    }
-    int timeout = kLongestSleepMs;
-    bool timer = false;
-    DWORD due = 0;
-    if (clock::next_due(&due)) {
-        if (due <= now) {  // a timer is due: the loop reads it
-            l->look_next = true;
-            return false;
-        }
-        if (due - now <= static_cast<DWORD>(kLongestSleepMs)) {
-            timeout = static_cast<int>(due - now);
-            timer = true;
-        }
-    }
+    // A virtual clock moves by itself: nothing to wait for here.
+    if (clock::is_virtual()) l->look_next = true;
+    return false;
+}
+
+// A GetMessage loop with nothing to do sleeps in the X connection until the
+// person acts or the next timer falls due, so an idle desktop uses no CPU.
+bool XAgent::wait(HWND modal, int kind, DWORD timeout_ms) {
+    Live* l = live();
+    if (!l) return previous_.wait(modal, kind, timeout_ms);
+    present(*l);
+    l->last_look = GetTickCount();
+    XFlush(l->dpy);
+    if (read_events(*l)) return l->look_next = true;
+    const int timeout =
+        timeout_ms == kWaitForever ? -1 : static_cast<int>(std::min<DWORD>(timeout_ms, 0x7FFFFFFF));
     pollfd fd{ConnectionNumber(l->dpy), POLLIN, 0};
     ::poll(&fd, 1, timeout);
-    if (read_events(*l) || timer) l->look_next = true;
+    read_events(*l);
+    l->look_next = true;
     return true;
 }
 

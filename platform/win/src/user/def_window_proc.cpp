@@ -4,6 +4,8 @@
 
 #include "../kernel/text.h"
 #include "state.h"
+#include "win/display.h"
+#include "win/paint.h"
 #include "win/cursor.h"
 #include "win/input.h"
 
@@ -77,12 +79,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case WM_NCCALCSIZE:
+            return 0;
         case WM_NCPAINT:
+            gdi::paint_frame(hwnd);
             return 0;
         case WM_NCACTIVATE:
             return TRUE;
         case WM_NCHITTEST:
             return hit_test(*w, lParam);
+        case WM_NCLBUTTONDOWN:
+            // A press on the caption or a sizing border moves or sizes the window.
+            return display::nc_left_button_down(hwnd, wParam, lParam);
         case WM_SETTEXT:
             w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
             return TRUE;
@@ -97,9 +104,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ValidateRect(hwnd, nullptr);
             return 0;
         case WM_ERASEBKGND:
+            return gdi::paint_class_background(hwnd, static_cast<HDC>(wParam)) ? 1 : 0;
         case WM_ICONERASEBKGND:
-            // Painting the class background takes a device context (GDI); say
-            // whether there is one to paint.
             return w->cls->wc.hbrBackground ? 1 : 0;
         case WM_SETREDRAW:
             w->redraw = wParam != 0;
@@ -138,6 +144,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     break;
                 case SC_RESTORE:
                     ShowWindow(hwnd, SW_RESTORE);
+                    break;
+                case SC_MOVE:
+                case SC_SIZE:
+                    display::move_size_command(hwnd, wParam, lParam);
                     break;
                 default:
                     break;

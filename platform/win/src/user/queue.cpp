@@ -202,9 +202,15 @@ bool wait_step(const LoopContext& loop) {
     }
     if (journal_installed() && (journal_step() || journal_due(&journal))) return true;
     if (user_agent().idle(loop.modal, loop.kind)) return true;
-    // Time passes until the next timer falls due.
+    // Time passes until the next timer falls due. On the real clock the person
+    // may act meanwhile, so the agent blocks in its input until then.
     DWORD due = 0;
-    if (clock::next_due(&due) && due > now()) {
+    const DWORD t = now();
+    const bool timer_due = clock::next_due(&due) && due > t;
+    if (!clock::is_virtual() &&
+        user_agent().wait(loop.modal, loop.kind, timer_due ? due - t : UserAgent::kWaitForever))
+        return true;
+    if (timer_due) {
         wait_until(due);
         return true;
     }
