@@ -209,6 +209,14 @@ int QueryDictAccess(std::string_view table) {
     return QVCQUERYENTITYLOCK(entity_key(app, table).c_str());
 }
 
+}  // namespace
+
+bool uses_row_lock(const DictionaryRec& d) {
+    return !d.entity_lock || application().empty();
+}
+
+namespace {
+
 win::WORD lock_step(std::string_view table, bool entity_lock) {
     const std::string app = entity_lock ? application() : std::string();
     if (app.empty()) return LockDictRow(table);

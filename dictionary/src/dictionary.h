@@ -55,6 +55,8 @@ inline std::string_view view(const HeldText& t) {
     return t.text ? std::string_view(t.text) : std::string_view();
 }
 
+// Whether the dictionary is locked by its %FIELDS% row (not by its entity).
+bool uses_row_lock(const DictionaryRec& dict);
 // The %FIELDS% row lock of a table's dictionary.
 win::WORD LockDictRow(std::string_view table);
 win::WORD UnlockDictRow(std::string_view table);

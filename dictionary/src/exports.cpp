@@ -1,4 +1,5 @@
 // Exported functions of DICTKIT. None lets an exception out.
+#include "data_tables.h"
 #include "database.h"
 #include "dictionary.h"
 #include "dictkit/dictkit.h"
@@ -200,4 +201,36 @@ QV_EXPORT WORD ISDICTMODIFIABLE(HDICT dict) {
 
 QV_EXPORT void CLOSENEWTBL(HGLOBAL request) {
     guarded_void([&] { dictkit::close_new_table(request); });
+}
+
+QV_EXPORT WORD CREATEDATATBL(HDICT dict, DWORD kind) {
+    return guarded<WORD>(0, [&] { return dictkit::create_data_table(dict, kind); });
+}
+
+QV_EXPORT WORD OPENDATATBL(WORD, WORD, WORD) {
+    return 0;
+}
+
+QV_EXPORT WORD CLOSEDATATBL(HDICT dict, DWORD kind) {
+    return guarded<WORD>(0, [&] { return dictkit::close_data_table(dict, kind); });
+}
+
+QV_EXPORT WORD TRANSFERTEMPDATA(HDICT dict, WORD replace) {
+    return guarded<WORD>(0, [&] { return dictkit::transfer_temp_data(dict, replace); });
+}
+
+QV_EXPORT WORD DESTROYDATATBL(HDICT dict, DWORD kind) {
+    return guarded<WORD>(0, [&] { return dictkit::destroy_data_table(dict, kind); });
+}
+
+QV_EXPORT WORD DOESDATATBLEXIST(HDICT dict, DWORD kind) {
+    return guarded<WORD>(0, [&] { return dictkit::data_table_exists(dict, kind); });
+}
+
+QV_EXPORT WORD ALIASTEMPTBL(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::alias_temp_table(dict); });
+}
+
+QV_EXPORT WORD UNALIASTEMPTBL(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::unalias_temp_table(dict); });
 }

@@ -59,3 +59,16 @@ win::WORD ISNONMODIFIABLE(HDICT dict);
 win::WORD ISDICTMODIFIABLE(HDICT dict);
 void CLOSENEWTBL(win::HGLOBAL request);
 }
+
+extern "C" {
+
+// ---- data tables (kind 16 the table, 32 its temporary copy)
+win::WORD CREATEDATATBL(HDICT dict, win::DWORD kind);
+win::WORD OPENDATATBL(win::WORD, win::WORD, win::WORD);
+win::WORD CLOSEDATATBL(HDICT dict, win::DWORD kind);
+win::WORD TRANSFERTEMPDATA(HDICT dict, win::WORD replace);
+win::WORD DESTROYDATATBL(HDICT dict, win::DWORD kind);
+win::WORD DOESDATATBLEXIST(HDICT dict, win::DWORD kind);
+win::WORD ALIASTEMPTBL(HDICT dict);
+win::WORD UNALIASTEMPTBL(HDICT dict);
+}
