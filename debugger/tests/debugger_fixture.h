@@ -1,0 +1,97 @@
+// The fixture of the debugger's tests: a desktop with the scripted user, an
+// engine in memory whose stops call a function of the test, and the
+// debugger's state put back after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "breakpoints.h"
+#include "debug_state.h"
+#include "engine/memory.h"
+#include "engine/test_engine.h"
+#include "error_text.h"
+#include "frame.h"
+#include "hlvapi.h"
+#include "qvtest/desktop_test.h"
+#include "source_cache.h"
+#include "symbol_table.h"
+#include "win/tasks.h"
+
+namespace hlvtest {
+
+class DebuggerTest : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        qvtest::DesktopTest::SetUp();
+        hlv::SetFrameClock(false);
+        hlv::DebuggerLibMain(win::tasks::register_module("HLVDEBUG.DLL"));
+        eng_.emplace();
+        session_ = eng_->open_session();
+    }
+    void TearDown() override {
+        hlv::DebuggerExit();
+        hlv::DropAllCaches();
+        hlv::ResetSymbolTable();
+        hlv::FreeErrorFile();
+        hlv::g_dbg.nRunMode = hlv::RUN_GO;
+        hlv::g_dbg.wStopFlags = 0;
+        hlv::g_dbg.wStatus = 0;
+        hlv::DebuggerWep();
+        (*eng_)->set_debugger({});
+        eng_.reset();
+        hlv::SetFrameClock(true);
+        qvtest::DesktopTest::TearDown();
+    }
+
+    // Runs "RUN name args" to its end; the result values, or the error text
+    // as the only value prefixed with "failed: ".
+    std::vector<std::string> run(const std::string& command) {
+        std::vector<std::string> results;
+        std::string error;
+        if ((*eng_)->execute(session_, command, results, error) != engine::RQST_DONE)
+            return {"failed: " + error};
+        return results;
+    }
+    void on_stop(std::function<int()> f) { (*eng_)->set_debugger(std::move(f)); }
+    engine::EngineMemory& mem() { return (*eng_)->memory(); }
+    // The bytes of a loaded program's code.
+    std::uint8_t* code_of(const std::string& name, std::size_t& length) {
+        auto p = (*eng_)->program(name);
+        return mem().program_code(p->element, length);
+    }
+    std::vector<std::uint16_t> line_map(const std::string& name) {
+        return (*eng_)->program(name)->program.line_map;
+    }
+
+    engine::TestEngine& eng() { return *eng_; }
+    std::optional<engine::TestEngine> eng_;
+    win::WORD session_ = 0;
+};
+
+// The first steps of a stop as the stop entry takes them, then the stop
+// decision: 1 when the user would see the stop.
+inline int decide() {
+    hlv::ReadStopState();
+    win::WORD n = 0;
+    const std::uint8_t* name = hlv::GetProcName(&n);
+    std::memcpy(hlv::g_dbg.lpProcName, name, n);
+    hlv::g_dbg.lpProcName[n] = 0;
+    hlv::g_dbg.cbProcName = n;
+    hlv::g_dbg.wStopFlags = hlv::STOPPED;
+    hlv::g_dbg.nLine = static_cast<win::WORD>(hlv::GetCurrentLine());
+    hlv::g_dbg.wStatus = hlv::ReadControlBits();
+    hlv::ResetControl();
+    return hlv::ShouldStop();
+}
+
+inline std::string stopped_at() {
+    return std::string(hlv::g_dbg.lpProcName) + ":" + std::to_string(hlv::GetCurrentLine());
+}
+
+}  // namespace hlvtest
