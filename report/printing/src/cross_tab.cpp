@@ -438,11 +438,11 @@ void lay_out_cross_tab(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJ
             place_text(job, dc, info, cell,
                        {col.rect.left, w.y, col.rect.left + cell.width(), w.y + cell.height()},
                        r.text);
-            w.rowY[r.cell] = w.y;
+            w.rowY[FARPTR{r.cell}] = w.y;
             w.y += cell.height();
         } else if (r.type == 2) {
             const Cell data{r.cell};
-            const int y = w.rowY[r.rowKey];
+            const int y = w.rowY[FARPTR{r.rowKey}];
             if (!empty(col.rect))
                 place_text(job, dc, info, data,
                            {col.rect.left, y, col.rect.left + data.width(), y + data.height()},
@@ -450,7 +450,7 @@ void lay_out_cross_tab(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJ
             last = r;
             last_value = &last;
         } else if (r.type == 3) {
-            const int y = w.rowY[r.rowKey];
+            const int y = w.rowY[FARPTR{r.rowKey}];
             if (last_value) {
                 const Cell data{last_value->cell};
                 for (std::size_t c = last_value->column + 1; c < w.columns.size(); ++c) {

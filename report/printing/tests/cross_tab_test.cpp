@@ -1,6 +1,8 @@
 // A cross-tab over the orders: customers down, the size of the order
 // across, the sum of the amounts in the cells, with the "Total" column and
 // row.
+#include <set>
+
 #include "report_fixture.h"
 
 namespace lyt_test {
@@ -44,6 +46,15 @@ TEST_F(PrintFixture, ACrossTabSumsEachRowAndColumnWithTotals) {
     ASSERT_EQ(TPLPUTOBJECT(job_, &x.obj), 1);
     far_free(x.cells.v);
 
+    const std::string query = TPLGETSQLQUERY(job_);
+    auto work_files = [] {
+        std::set<std::string> names;
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            if (e.path().filename().string().rfind("xtb", 0) == 0) names.insert(e.path());
+        return names;
+    };
+    const auto before = work_files();
     std::vector<std::string> seen;
     for (const Item& i : print())
         seen.push_back(i.text + "@" + std::to_string(i.left) + "," + std::to_string(i.top));
@@ -52,10 +63,10 @@ TEST_F(PrintFixture, ACrossTabSumsEachRowAndColumnWithTotals) {
                         "50@200,50", "20@400,50",   "70@600,50",   "Baker@0,100", "70@200,100",
                         "0@400,100", "70@600,100",  "Clark@0,150", "0@200,150",   "5@400,150",
                         "5@600,150", "Total@0,200", "145@600,200", "120@200,200", "25@400,200"}));
+    // The query is sorted by the row keys only during the pass.
+    EXPECT_EQ(TPLGETSQLQUERY(job_), query);
     // The work file is gone with the run.
-    for (const auto& e :
-         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-        EXPECT_NE(e.path().filename().string().rfind("xtb", 0), 0u) << e.path();
+    EXPECT_EQ(work_files(), before);
     win::diag::take_printed_documents();
 }
 

@@ -37,6 +37,7 @@ int DOCLOSEREPORT(rpt::DWORD job, rpt::WORD unused);
 rpt::DWORD DOOPENREPORT(const char* path, rpt::WORD unused, rpt::SHORT mode, const char* query_file,
                         const char* criteria, rpt::SHORT criteria_kind);
 int TPLWRITEREPORT(rpt::DWORD job, const char* file);
+const char* TPLGETSQLQUERY(rpt::DWORD job);
 rpt::tagJOBREC* GETJOB(rpt::DWORD job);
 }
 
