@@ -282,9 +282,15 @@ void time_serial(tagRUNCONTEXT* c) {
     result_double(*c, static_cast<double>(3600 * hour + 60 * minute + second) / 86400.0);
 }
 
+// Serials beyond some 27000 years either side (and NaN) name no date the
+// parts can hold.
+constexpr double kSerialLimit = 1e7;
+
 template <int Field>
 void serial_part(tagRUNCONTEXT* c) {
-    const tagDATETIME t = datetime_from_serial(arg_double(*c, 1));
+    const double serial = arg_double(*c, 1);
+    if (!(serial > -kSerialLimit && serial < kSerialLimit)) raise_error(*c, 310);
+    const tagDATETIME t = datetime_from_serial(serial);
     const int fields[7] = {t.hour, t.minute, t.second, t.day, t.month, t.year, t.weekday};
     result_int(*c, fields[Field]);
 }

@@ -69,6 +69,12 @@ TEST_F(Channels, WriteAndPrintFormatTheirItems) {
           "PRINT #1, 1; -2; \"x\"\nPRINT #1, s\nPRINT #1, \"z\";\nPRINT #1, \"y\"\nCLOSE",
           {}}});
     EXPECT_EQ(get("P.TXT"), "a" + std::string(13, ' ') + "b\r\n 1 -2 x\r\n  1.5 \r\nzy\r\n");
+    // A PRINT # without items pads the zone a trailing comma left open.
+    check_cases(
+        {{"OPEN \"Z.TXT\" FOR OUTPUT AS #1\nPRINT #1, \"a\",\nPRINT #1,\nPRINT #1, \"b\"\nPRINT "
+          "#1,",
+          {}}});
+    EXPECT_EQ(get("Z.TXT"), "a" + std::string(13, ' ') + "b\r\n");
 }
 
 TEST_F(Channels, ReadingStopsAtTheEndAndAtCtrlZ) {

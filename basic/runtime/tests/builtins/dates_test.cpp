@@ -81,6 +81,10 @@ TEST_F(Dates, TimeSerialAndTheParts) {
          "15))\n"
          "probe Hour(-0.25)\nprobe Day(-0.25)\nprobe Second(TimeSerial(10, 20, 30))",
          {"7", "6", "1", "3", "18", "29", "30"}},
+        {"probe Year(1E+300)", {}, "Error 310 in line 2: Invalid parameter"},
+        {"probe Hour(TimeSerial(0, 0, -60))\nprobe Minute(TimeSerial(0, 0, -60))\nprobe "
+         "Hour(TimeSerial(-24, 0, 0))",
+         {"23", "59", "0"}},
     });
 }
 
