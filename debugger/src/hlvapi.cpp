@@ -308,8 +308,15 @@ FARPTR GetProgramCode(const std::uint8_t* name, win::WORD name_length, win::WORD
 
 int ReplaceVariable(const tagVARREFREC* ref, win::WORD sub1, win::WORD sub2, win::WORD sub3,
                     const std::uint8_t* value, win::WORD value_length) {
+    // The engine takes the variable as a reference to its descriptor: a copy of
+    // the value could not tell it which variable to change.
     const FARPTR top = stack_top();
-    BIGCOPYDESC(top, GetVariableDesc(ref));
+    BIGMAKESTRING(top, 0);
+    if (std::uint8_t* slot = EngineBytes(top, kDesc)) {
+        const FARPTR target = GetVariableDesc(ref);
+        std::memset(slot, 0, kDesc);
+        std::memcpy(slot + 8, &target, 4);
+    }
     set_stack_top(top + kDesc);
     push_long(sub1);
     push_long(sub2);

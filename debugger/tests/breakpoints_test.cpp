@@ -11,12 +11,12 @@ using hlvtest::decide;
 using hlvtest::stopped_at;
 
 constexpr char kLoop[] =
-    "PROCEDURE LOOP\n"   // 0
-    "X = 0\n"            // 1
-    "FOR I = 1 TO 5\n"   // 2
-    "X = X + I\n"        // 3
-    "NEXT I\n"           // 4
-    "RETURN X";          // 5
+    "PROCEDURE LOOP\n"  // 0
+    "X = 0\n"           // 1
+    "FOR I = 1 TO 5\n"  // 2
+    "X = X + I\n"       // 3
+    "NEXT I\n"          // 4
+    "RETURN X";         // 5
 
 constexpr char kSub[] =
     "PROCEDURE SUB(A)\n"  // 0
@@ -72,16 +72,15 @@ TEST_F(Breakpoints, LinesWithoutCodeAndBeyondTheMapAreRefused) {
     std::size_t length = 0;
     const std::uint8_t* code = code_of("LOOP", length);
     const std::vector<std::uint8_t> before(code, code + length);
-    EXPECT_EQ(set("LOOP", 0), 0);   // PROCEDURE has no code (entry 0xFFFF)
-    EXPECT_EQ(set("LOOP", 6), 0);   // beyond the map
+    EXPECT_EQ(set("LOOP", 0), 0);    // PROCEDURE has no code (entry 0xFFFF)
+    EXPECT_EQ(set("LOOP", 6), 0);    // beyond the map
     EXPECT_EQ(set("NOSUCH", 1), 0);  // no line map
     EXPECT_EQ(std::vector<std::uint8_t>(code, code + length), before);
     EXPECT_EQ(BreakpointCount(), 0);
 }
 
 TEST_F(Breakpoints, AnEleventhProcedureIsRefusedAndItsPatchUndone) {
-    for (int i = 1; i <= 11; ++i)
-        eng().procedure("P" + std::to_string(i), "X = 1\nRETURN X");
+    for (int i = 1; i <= 11; ++i) eng().procedure("P" + std::to_string(i), "X = 1\nRETURN X");
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(set(("P" + std::to_string(i)).c_str(), 1), 1);
     EXPECT_EQ(set("P11", 1), 0);
     std::size_t length = 0;
@@ -164,8 +163,7 @@ TEST_F(Stepping, TraceIntoFollowsTheCallAndComesBack) {
     eng().procedure("SUB", kSub).procedure("MAIN", kMain);
     ASSERT_EQ(set("MAIN", 2), 1);
     run_with(RUN_TRACE);
-    EXPECT_EQ(stops,
-              (std::vector<std::string>{"MAIN:2", "SUB:1", "SUB:2", "MAIN:3", "MAIN:4"}));
+    EXPECT_EQ(stops, (std::vector<std::string>{"MAIN:2", "SUB:1", "SUB:2", "MAIN:3", "MAIN:4"}));
 }
 
 TEST_F(Stepping, StepOverInTheCalleeStopsInTheCallerAfterTheReturn) {
