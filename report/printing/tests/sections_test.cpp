@@ -82,3 +82,79 @@ TEST_F(PrintFixture, KeepWithNextMovesASectionToTheNextPageWithTheOneAfterIt) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+TEST_F(PrintFixture, TextTallerThanTheRestOfThePageContinuesOnTheNextPage) {
+    const DWORD detail = section(kRoleDetail, 0.5f);
+    exec(
+        "UPDATE ORDERS SET NOTE = 'one two three four five six seven eight nine ten eleven "
+        "twelve thirteen fourteen' WHERE AMOUNT = 20");
+    box(field("NOTE"), detail, {0, 0, 40, 12}, "", kKindDbBox, 1);
+    print(300, false, true);
+    // The long note: its first lines at the foot of page 1, the rest from
+    // where it stopped at the top of the next pages.
+    struct Part {
+        int page, start, limit, top;
+    };
+    std::vector<Part> parts;
+    for (const lyt::PageEntry& e : *lyt::run().pages)
+        for (lyt::DisplayItem* i = e.first; i; i = i->next)
+            if (i->kind == lyt::kItemObject && i->text.size() > 10)
+                parts.push_back({e.number, i->textStart, i->textLimit, i->rect.top});
+    // Each page continues from where the one before stopped; the last part
+    // runs to the end of the text.
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].top, 150);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        EXPECT_EQ(parts[k].page, static_cast<int>(k) + 1);
+        EXPECT_EQ(parts[k].start, k == 0 ? 0 : parts[k - 1].limit);
+        if (k > 0) {
+            EXPECT_EQ(parts[k].top, 0);
+        }
+    }
+    EXPECT_GT(parts[1].limit, parts[0].limit);
+    EXPECT_EQ(parts[2].limit, 0);
+    // The next record follows below the grown row on the last page.
+    std::vector<std::string> after;
+    for (const Item& i : collect())
+        if (i.page == 3 && i.text.size() == 1) after.push_back(i.text);
+    EXPECT_EQ(after, (std::vector<std::string>{"c"}));
+    end();
+    win::diag::take_printed_documents();
+}
+
+TEST_F(PrintFixture, PagesBeforeThePrintRangeAreBuiltButNotDrawn) {
+    const DWORD detail = section(kRoleDetail);
+    box(field("CUST"), detail, {0, 0, 60, 12});
+    win::diag::clear_drawing_record();
+    win::diag::start_drawing_record();
+    dc_.m_hDC = win::CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
+    dc_.m_hAttribDC = dc_.m_hDC;
+    const unsigned from = 3;
+    info_ = lyt::CPrintInfo{};
+    info_.m_nFromPage = from;
+    EXPECT_EQ(prepare_printing(), 1);
+    EXPECT_EQ(lyt::LYTONBEGINPRINTING(job_, &dc_, &info_), 1);
+    std::vector<std::string> drawn;
+    for (unsigned page = 1; page <= 4; ++page) {
+        info_.m_nCurPage = page;
+        lyt::LYTONPREPAREDC(job_, &dc_, &info_);
+        if (!info_.m_bContinuePrinting) break;
+        info_.m_rectDraw = {0, 0, 2550, 75};
+        win::diag::clear_drawing_record();
+        lyt::LYTONPRINT(job_, &dc_, &info_);
+        for (const auto& c : win::diag::drawing_record())
+            if (c.find("ExtTextOut") != std::string::npos)
+                drawn.push_back(std::to_string(page) + c.substr(c.find('"'), 7));
+    }
+    win::diag::stop_drawing_record();
+    win::diag::clear_drawing_record();
+    // One record a page: only pages 3 and 4 reach the printer.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"3\"Baker\"", "4\"Clark\""}));
+    end();
+}
+
+}  // namespace
+}  // namespace lyt_test
