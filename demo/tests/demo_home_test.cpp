@@ -37,10 +37,13 @@ TEST_F(DemoHome, StartsItsEntryWindow) {
     const auto out = enginetest::run_request(session_, "RUN START_QVWIN 'CUSTFORM'", {}, 1);
     ASSERT_EQ(out.results.size(), 1u);
     const auto defs = qv::split(out.results[0], qv::FIELD_MARK);
-    ASSERT_EQ(defs.size(), 6u);
+    ASSERT_EQ(defs.size(), 10u);
     EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 3), "WINDOW");
     EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 22), "DEMO*QVWINEXE**CUSTFORM");
-    EXPECT_EQ(qv::field(defs[3], qv::VALUE_MARK, 21), "CLICK*CUST_OK");
+    EXPECT_EQ(qv::field(defs[1], qv::VALUE_MARK, 3), "MENU");
+    EXPECT_EQ(qv::field(defs[3], qv::VALUE_MARK, 1), "CUSTFORM.NAME");
+    EXPECT_EQ(qv::field(defs[7], qv::VALUE_MARK, 1), "CUSTFORM.OK");
+    EXPECT_EQ(qv::field(defs[7], qv::VALUE_MARK, 21), "CLICK*CUST_OK");
 }
 
 TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
@@ -49,19 +52,27 @@ TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
         session_,
         "RUN RUN_EVENT 'DEMO*QVWINEXE**CUSTFORM', 'CUSTFORM.OK', 'PUSHBUTTON', 'CLICK*CUST_OK'",
         [&](const std::string& cb) -> std::string {
-            if (cb.rfind("$G", 0) == 0) return "Emmy Noether";
+            if (cb == "$G" + PM + "CUSTFORM.NAME" + PM + "TEXT") return "Emmy Noether";
+            if (cb.rfind("$G" + PM + "CUSTFORM.CITY", 0) == 0) return "Erlangen";
+            if (cb.rfind("$G" + PM + "CUSTFORM.LIST", 0) == 0) return "Ada Lovelace, London";
             if (cb.rfind("$B", 0) == 0) return "6";
             return "1";
         });
     EXPECT_EQ(out.final_status, 3);
     EXPECT_EQ(out.results, std::vector<std::string>{"1"});
-    EXPECT_EQ(out.callbacks,
-              (std::vector<std::string>{
-                  "$G" + PM + "CUSTFORM.NAME" + PM + "TEXT",
-                  "$B" + PM + PM + "Save customer Emmy Noether?" + PM + "Customers" + PM + "4",
-                  "$M" + PM + "CUSTFORM.LIST" + PM + "INSERT" + PM + "Emmy Noether",
-              }));
-    EXPECT_EQ((*eng_)->store().read_row("CUSTOMERS", "C4"), std::string("Emmy Noether"));
+    const std::string FM(1, qv::FIELD_MARK), RM(1, qv::RECORD_MARK);
+    EXPECT_EQ(
+        out.callbacks,
+        (std::vector<std::string>{
+            "$G" + PM + "CUSTFORM.NAME" + PM + "TEXT",
+            "$G" + PM + "CUSTFORM.CITY" + PM + "TEXT",
+            "$B" + PM + PM + "Save customer Emmy Noether, Erlangen?" + PM + "Customers" + PM + "4",
+            "$G" + PM + "CUSTFORM.LIST" + PM + "LIST",
+            "$S" + PM + "CUSTFORM.LIST" + RM + "CUSTFORM.NAME" + PM + "LIST" + RM + "TEXT" + PM +
+                "Ada Lovelace, London" + FM + "Emmy Noether, Erlangen" + RM,
+        }));
+    EXPECT_EQ((*eng_)->store().read_row("CUSTOMERS", "C4"),
+              std::string("Emmy Noether") + qv::FIELD_MARK + "Erlangen");
 }
 
 TEST_F(DemoHome, AboutMakesItsWindowThroughTheSystemObject) {

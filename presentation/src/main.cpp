@@ -4,6 +4,8 @@
 #include <string>
 
 #include "program_entry.h"
+#include "snapshot_agent.h"
+#include "win/display.h"
 #include "win/dos_paths.h"
 
 namespace {
@@ -16,6 +18,14 @@ void use_demo_home() {
     std::error_code error;
     if (std::filesystem::exists(demo / "VEXCORE.DB", error))
         setenv("QV_ENGINE_HOME", demo.c_str(), 0);
+}
+
+// A run from the source tree without arguments runs the demo application as
+// its boot user (the demo home's only account).
+bool runs_demo_by_default(int argc) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    return argc <= 1 && source && *source && std::getenv("QV_ENGINE_HOME") &&
+           std::string(std::getenv("QV_ENGINE_HOME")) == QV_DEMO_HOME;
 }
 
 // Drive C: holds the Windows directory and with it Quorvue.ini. Unless the run
@@ -40,10 +50,12 @@ void map_drive_c() {
 int main(int argc, char** argv) {
     use_demo_home();
     map_drive_c();
-    std::string commandLine;
+    std::string commandLine = runs_demo_by_default(argc) ? "/AP=DEMO /UN=TUVENK" : "";
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
+    win::display::open_from_environment();
+    quorvue::install_snapshot_agent_from_environment();
     return quorvue::run_quorvue_process(commandLine);
 }

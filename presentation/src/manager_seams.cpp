@@ -1,8 +1,13 @@
 #include "manager_seams.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "common/divirude.h"
+#include "main_window.h"
 #include "platform_seams.h"
+#include "qv/marks.h"
 #include "settings_file.h"
 #include "startup.h"
 #include "system_methods.h"
@@ -11,6 +16,7 @@
 #include "win/kernel.h"
 #include "win/menus.h"
 #include "win/user.h"
+#include "window_builder.h"
 
 namespace quorvue {
 
@@ -63,8 +69,67 @@ win::HFONT manager_title_font() {
     return managerFont;
 }
 
-win::WORD AM_OPENAPPLICATION(win::HWND, win::WORD, win::WORD*, win::WORD) {
-    // No open or run dialog yet: no application is opened.
+namespace {
+
+// A command argument in single quotes, embedded quotes doubled.
+std::string quoted(const char* text) {
+    std::string out = "'";
+    for (const char* c = text; *c; ++c) {
+        out += *c;
+        if (*c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+// The answer of one engine command, its marks kept ("" when none came).
+std::string engine_answer(const std::string& command) {
+    win::WORD status = 0;
+    char* answer = QVCRUNCOMMAND(command.c_str(), qv::kFieldMarkText, qv::kFieldMarkText, &status);
+    if (!answer) return {};
+    std::string text = status == 3 ? answer : "";
+    QVCFREE(answer);
+    return text;
+}
+
+// Runs an application named with its user on the command line (or by the
+// settings file) without a dialog: the user's login is checked on the
+// application's database, the application becomes the session's, and its
+// entry-point window is started. Answers 1 when the window is shown.
+win::WORD run_named_application(win::HWND main) {
+    const char* application = appLogin.application;
+    const char* user = appLogin.user;
+    const std::string record = engine_answer("RUN READ_ROW 'SYSAPPS'," + quoted(application));
+    if (record.empty()) return 0;
+    const std::string database(qv::field(record, qv::FIELD_MARK, 2));
+    const std::string entryPoint(qv::field(record, qv::FIELD_MARK, 13));
+    const char* password = appLogin.password ? appLogin.password : "";
+    const std::string login = engine_answer("RUN BCHECKLEGALUSER " + quoted(database.c_str()) +
+                                            "," + quoted(user) + "," + quoted(password));
+    if (login != "1") return 0;
+    if (entryPoint.empty()) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "No application entry point defined. Application %s can not be started.",
+                      application);
+        win::MessageBox(main, text, "Application Manager", win::MB_OK | win::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (engine_answer("RUN SETAPPID " + quoted(application)).empty()) return 0;
+    return PM_STARTWINDOW(entryPoint.c_str(), win::FALSE) ? 1 : 0;
+}
+
+}  // namespace
+
+win::WORD AM_OPENAPPLICATION(win::HWND main, win::WORD mode, win::WORD*, win::WORD flag) {
+    // Only the quiet run of an application named with its user is here yet;
+    // the open and run dialogs come with the repository dialogs.
+    const bool named =
+        appLogin.application && *appLogin.application && appLogin.user && *appLogin.user;
+    if ((mode == 2 || mode == 5) && flag == 0 && named && run_named_application(main)) {
+        // A running application keeps the manager minimised behind its windows.
+        minimisedMode = mode;
+        return 1;
+    }
     return 0;
 }
 

@@ -10,8 +10,10 @@
 #include "common_api.h"
 #include "engine/engine.h"
 #include "main_window.h"
+#include "object_registry.h"
 #include "program_entry.h"
 #include "quorvue_resources.h"
+#include "qv/marks.h"
 #include "qvtest/desktop_test.h"
 #include "settings_file.h"
 #include "win/atoms.h"
@@ -113,14 +115,69 @@ TEST_F(Startup, TheBannerIsLookedForAsGivenThenInBmps) {
 
 TEST_F(Startup, RunsOnTheApplicationAndEndsWithTheSettingsWritten) {
     engine_->add_user("DEMO", "TUVENK", "", 1);
-    // The login dialog cannot open the application: the start named both
-    // application and user, so the program ends.
+    // The repository does not know the application and there is no login
+    // dialog yet: the start named both application and user, so the program ends.
     EXPECT_EQ(run_quorvue_task("/AP=DEMO /UN=JOE"), 0);
-    const std::vector<std::string> expected = {"open DEMO TUVENK", "stop", "close"};
+    const std::vector<std::string> expected = {"open DEMO TUVENK", "RUN READ_ROW 'SYSAPPS','DEMO'",
+                                               "stop", "close"};
     EXPECT_EQ(shell_log(), expected);
     EXPECT_EQ(read_setting("Application", "^"), "DEMO");
     EXPECT_EQ(read_setting("Login User", "^"), "JOE");
     EXPECT_TRUE(user().message_boxes().empty());
+}
+
+// An application named with its user runs its entry-point window when the
+// user's login holds; otherwise the program ends, saying why when the
+// application has no entry point.
+class NamedApplication : public Startup {
+  protected:
+    // Runs the command line on an application APP whose entry point is given;
+    // answers whether the form was shown.
+    bool runs(const char* line, const std::string& entryPoint) {
+        const std::string FM(1, qv::FIELD_MARK);
+        engine_->store().write_row("SYSAPPS", "APP",
+                                   "Demo" + FM + "SYSPROG" + FM + FM + FM + FM + "TUVENK" + FM +
+                                       FM + FM + FM + FM + FM + FM + entryPoint);
+        std::string form = "FORM||WINDOW||10|10|200|100|The form|1|1|0|0|FORM";
+        for (char& c : form)
+            if (c == '|') c = qv::VALUE_MARK;
+        engine_->store().write_row("QVWINDOWS", "FORM", form);
+        engine_->add_user("SYSPROG", "ANN", "secret", 1);
+        bool shown = false;
+        user().when_idle(win::MSGF_MAINLOOP, "look at the form and close", [&](win::HWND) {
+            const win::HWND hwnd = find_object("FORM");
+            shown = hwnd && win::IsWindowVisible(hwnd);
+            win::PostMessage(hwndMain, win::WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(run_quorvue_task(line), 0);
+        return shown;
+    }
+};
+
+TEST_F(NamedApplication, RunsItsEntryWindow) {
+    EXPECT_TRUE(runs("/AP=APP /UN=ann /PW=secret", "FORM"));
+    EXPECT_TRUE(user().message_boxes().empty());
+}
+
+TEST_F(NamedApplication, EndsOnAWrongPassword) {
+    EXPECT_FALSE(runs("/AP=APP /UN=ann /PW=wrong", "FORM"));
+    EXPECT_TRUE(user().message_boxes().empty());
+    user().clear();
+}
+
+TEST_F(NamedApplication, EndsOnAnUnknownApplicationWithAQuoteInItsName) {
+    EXPECT_FALSE(runs("/AP=O'NE /UN=ann /PW=secret", "FORM"));
+    user().clear();
+}
+
+TEST_F(NamedApplication, SaysSoWithoutAnEntryPoint) {
+    user().answer_message_box(
+        "No application entry point defined. Application APP can not be started.", win::IDOK,
+        "Application Manager");
+    EXPECT_FALSE(runs("/AP=APP /UN=ann /PW=secret", ""));
+    ASSERT_EQ(user().message_boxes().size(), 1u);
+    EXPECT_EQ(user().message_boxes()[0].style, win::MB_OK | win::MB_ICONEXCLAMATION);
+    user().clear();
 }
 
 TEST_F(Startup, FallsBackToSysprogWithTheBootUser) {
