@@ -1,0 +1,99 @@
+// Runtime error messages from HLVERROR.DAT with the error's arguments.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "debugger_fixture.h"
+#include "win/kernel.h"
+
+namespace {
+
+using namespace hlv;
+
+std::string err(std::string_view code, std::initializer_list<std::string_view> args) {
+    std::string s(code);
+    s.push_back('\0');
+    for (auto a : args) {
+        s.append(a);
+        s.push_back('\0');
+    }
+    return s;
+}
+
+TEST(ErrorText, MessagesAreFoundAndFilledIn) {
+    const std::string file =
+        "RT100: Variable %1% is not assigned in %2%\r\n"
+        "RT200: Only the second %2% here\n"
+        "RT300: Both %1% and %1% again, %3% missing\r\n"
+        "RT400: no line end";
+    struct Case {
+        std::string error, shown;
+    } cases[] = {
+        {err("RT100", {"X", "MAIN"}), "RT100: Variable X is not assigned in MAIN"},
+        {err("RT200", {"ONE"}), "RT200: Only the second ONE here"},
+        {err("RT300", {"A"}), "RT300: Both A and %1% again, %3% missing"},
+        {err("RT999", {"A"}), "RT999"},                             // not in the file
+        {err("RT400", {}), "RT400"},                                // no line feed after it
+        {err("ABCDEFGHIJKLMNOPQRST", {}), "ABCDEFGHIJKLMNOPQRST"},  // 20 characters
+        {err("RT10", {}), "RT10"},  // a prefix of a code is no match
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatErrorText(file, c.error), c.shown) << c.shown;
+    // The first line is found without a line feed before it.
+    EXPECT_EQ(FindErrorEntry("RT100", file), "RT100: Variable %1% is not assigned in %2%");
+    EXPECT_EQ(FormatErrorText(file, ""), "");
+}
+
+TEST(ErrorText, MorePlaceholdersThanArgumentsStay) {
+    std::string out;
+    AppendWithArgs("%1% %2% %3%", std::string("X\0", 2), out);
+    EXPECT_EQ(out, "X %2% %3%");
+}
+
+class ErrorStop : public hlvtest::DebuggerTest {
+  protected:
+    void write_file(const std::string& text, std::size_t size = 0) {
+        std::ofstream f(drive_c() / "HLVERROR.DAT", std::ios::binary);
+        f << text;
+        for (std::size_t n = text.size(); n < size; ++n) f << 'x';
+    }
+    void set_error(const std::string& text) {
+        ReadStopState();
+        mem().set_string(mem().context_entry(engine::CTX_ERROR), "\x01\x02" + text);
+    }
+    std::string build() {
+        win::WORD n = 0;
+        const win::HGLOBAL h = BuildErrorText(&n);
+        if (!h) return "<none>";
+        std::string s(static_cast<const char*>(win::GlobalLock(h)));
+        EXPECT_EQ(n, s.size() + 1);
+        win::GlobalUnlock(h);
+        win::GlobalFree(h);
+        return s;
+    }
+};
+
+TEST_F(ErrorStop, TheStopsErrorTextIsFormattedFromTheFile) {
+    write_file("RT100: Variable %1% is not assigned in %2%\r\n");
+    set_error(err("RT100", {"X", "MAIN"}));
+    EXPECT_EQ(build(), "RT100: Variable X is not assigned in MAIN");
+}
+
+TEST_F(ErrorStop, NoFileOrNoErrorTextGivesNoMessage) {
+    set_error(err("RT100", {"X"}));
+    EXPECT_EQ(LoadErrorFile(), 14);
+    EXPECT_EQ(build(), "<none>");
+    write_file("RT100: x\n");
+    mem().set_string(mem().context_entry(engine::CTX_ERROR), "");
+    EXPECT_EQ(build(), "<none>");
+}
+
+TEST_F(ErrorStop, ALargeFileIsReadAsItsFirst65530Bytes) {
+    write_file("RT1: first\n", 70000);
+    ASSERT_EQ(LoadErrorFile(), 0);
+    const char* text = LockErrorFile();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::strlen(text), 65530u);
+    UnlockErrorFile();
+}
+
+}  // namespace
