@@ -369,6 +369,7 @@ void input_items(tagRUNCONTEXT* c) {
             }
             int error = 0;
             const double v = text_to_number(text, error);
+            if (error != 0) raise_error(*c, static_cast<WORD>(error));
             if (type == 5) {
                 param_set_double(*c, slot, v);
             } else {

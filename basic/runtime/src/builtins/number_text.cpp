@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,10 +120,13 @@ double text_to_number(std::string_view text, int& error) {
         if (std::string_view("0123456789.+-Ee").find(ch) == std::string_view::npos) break;
         collected += ch;
     }
-    error = 0;
     // The longest prefix that forms a decimal number; strtod reads exactly
     // that (hexadecimal and infinity forms cannot occur in these characters).
-    return collected.empty() ? 0.0 : std::strtod(collected.c_str(), nullptr);
+    const double value = collected.empty() ? 0.0 : std::strtod(collected.c_str(), nullptr);
+    // A number beyond the doubles (1E999) is an overflow, not infinity.
+    if (std::isinf(value)) return 0;
+    error = 0;
+    return value;
 }
 
 }  // namespace vekrun::builtins

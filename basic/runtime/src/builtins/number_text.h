@@ -15,7 +15,8 @@ std::string number_to_text(double value, int digits, bool leading_blank);
 
 // Reads a number: &H hexadecimal and &O octal forms, else the decimal
 // characters collected while blanks are skipped. error becomes 0, or stays 201
-// for a hexadecimal or octal number that does not fit in 32 bits.
+// for a hexadecimal or octal number that does not fit in 32 bits and for a
+// decimal one beyond the range of doubles.
 double text_to_number(std::string_view text, int& error);
 
 }  // namespace vekrun::builtins

@@ -50,6 +50,7 @@ TEST(NumericBuiltins, ValReadsDecimalHexadecimalAndOctal) {
          "probed val(\"&HA B\")\nprobed val(\"&hffffffff\")\nprobed val(\"&H0000000012\")",
          {"-1", "1048575", "32767", "65535", "171", "-1", "18"}},
         {"probed val(\"&H123456789\")", {}, "Error 201 in line 2: Overflow"},
+        {"probed val(\"1E999\")", {}, "Error 201 in line 2: Overflow"},
         {"probed val(\"&O40000000000\")", {}, "Error 201 in line 2: Overflow"},
         {"probed val(\"&O37777777777\")", {"-1"}},
         {"probed val(\"1 2 3\")\nprobed val(\"12abc\")\nprobed val(\"abc\")\nprobed val(\"1E3\")\n"

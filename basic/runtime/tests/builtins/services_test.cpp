@@ -72,6 +72,8 @@ TEST(NumberText, TextToNumberForms) {
         {"&X12", 0, 0},
         {"007", 7, 0},
         {"+-3", 0, 0},
+        {"1E999", 0, 201},
+        {"-1E999", 0, 201},
     };
     for (const Case& c : cases) {
         int error = -1;
