@@ -13,17 +13,7 @@
 
 namespace dictkit {
 
-namespace {
-
-win::WORD read_number(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    const bool negative = i < s.size() && s[i] == '-';
-    if (negative) ++i;
-    unsigned v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = (v * 10 + (s[i] - '0')) & 0xFFFF;
-    return static_cast<win::WORD>(negative ? -static_cast<int>(v) : static_cast<int>(v));
-}
+namespace {}  // namespace
 
 void free_column(win::HGLOBAL h) {
     {
@@ -35,6 +25,8 @@ void free_column(win::HGLOBAL h) {
     }
     win::GlobalFree(h);
 }
+
+namespace {
 
 // Frees a chain from its head.
 void free_chain(win::HGLOBAL h) {
@@ -76,10 +68,6 @@ win::HGLOBAL LoadColumns(HDICT h, DictionaryRec& dict) {
                 auto at = [&](std::size_t n) {
                     return n < fields.size() ? fields[n] : std::string_view();
                 };
-                col->type = at(1).empty() ? 0 : at(1)[0];
-                col->position = read_number(at(2));
-                col->key_part = read_number(at(5));
-                col->usage = read_number(at(34));
                 std::string record, extra;
                 for (std::size_t n = 1; n <= 34; ++n) {
                     record += at(n);
@@ -121,9 +109,9 @@ void RecountColumnNumbers(DictionaryRec& dict) {
     for (win::HGLOBAL h = dict.first_column; h;) {
         Locked<ColumnRec> c(h);
         if (!c) break;
-        const int pos = static_cast<win::SHORT>(c->position);
-        const int key = static_cast<win::SHORT>(c->key_part);
-        if (c->type == 'F' && pos == 0)
+        const int pos = column_position(*c);
+        const int key = column_key_part(*c);
+        if (column_type(*c) == 'F' && pos == 0)
             key_part = std::max(key_part, key);
         else
             position = std::max(position, pos);
@@ -131,6 +119,59 @@ void RecountColumnNumbers(DictionaryRec& dict) {
     }
     dict.next_position = static_cast<win::WORD>(position + 1);
     dict.next_key_part = static_cast<win::WORD>(key_part + 1);
+}
+
+int read_number(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (negative) ++i;
+    unsigned v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = (v * 10 + (s[i] - '0')) & 0xFFFF;
+    return static_cast<win::SHORT>(static_cast<win::WORD>(negative ? 0x10000 - v : v));
+}
+
+std::string attribute_text(const ColumnRec& c, int n) {
+    if (n < 1 || n > 34) return {};
+    return std::string(
+        qv::field(block_text(c.fields), qv::FIELD_MARK, static_cast<std::size_t>(n)));
+}
+
+bool set_attribute_text(ColumnRec& c, int n, std::string_view text) {
+    if (n < 1 || n > 34) return false;
+    std::string fields = block_text(c.fields);
+    // 34 fields, each followed by a FIELD_MARK.
+    while (qv::count_parts(fields, qv::FIELD_MARK) < 35) fields += qv::FIELD_MARK;
+    fields = qv::replace_field(fields, qv::FIELD_MARK, static_cast<std::size_t>(n), text);
+    win::HGLOBAL h = new_block(fields);
+    if (!h) return false;
+    free_block(c.fields);
+    c.fields = h;
+    return true;
+}
+
+char column_type(const ColumnRec& c) {
+    const std::string t = attribute_text(c, 1);
+    return t.empty() ? 0 : t[0];
+}
+int column_position(const ColumnRec& c) {
+    return read_number(attribute_text(c, 2));
+}
+int column_key_part(const ColumnRec& c) {
+    return read_number(attribute_text(c, 5));
+}
+int column_usage(const ColumnRec& c) {
+    return read_number(attribute_text(c, 34));
+}
+bool master_column(const ColumnRec& c) {
+    const std::string t = attribute_text(c, 28);
+    return !t.empty() && t[0] != '0';
+}
+
+int NextColumnNumber(DictionaryRec& d, bool key) {
+    win::WORD& next = key ? d.next_key_part : d.next_position;
+    if (next == 0) next = 1;
+    return next++;
 }
 
 }  // namespace dictkit

@@ -1,4 +1,5 @@
 // Exported functions of DICTKIT. None lets an exception out.
+#include "column_items.h"
 #include "data_tables.h"
 #include "database.h"
 #include "dictionary.h"
@@ -233,4 +234,68 @@ QV_EXPORT WORD ALIASTEMPTBL(HDICT dict) {
 
 QV_EXPORT WORD UNALIASTEMPTBL(HDICT dict) {
     return guarded<WORD>(0, [&] { return dictkit::unalias_temp_table(dict); });
+}
+
+QV_EXPORT HDICTITEM CREATEDICTITEM(HDICT dict, const char* name, const char* type, WORD key,
+                                   WORD number, WORD values) {
+    return guarded<HDICTITEM>(
+        0, [&] { return dictkit::create_item(dict, name, type, key, number, values); });
+}
+
+QV_EXPORT WORD UPDATEDICTITEM(HDICTITEM item, const char* type) {
+    return guarded<WORD>(0, [&] { return dictkit::update_item(item, type); });
+}
+
+QV_EXPORT HDICTITEM LOADDICTITEM(HDICT dict, const char* name) {
+    return guarded<HDICTITEM>(0, [&] { return dictkit::load_item(dict, name); });
+}
+
+QV_EXPORT HDICTITEM COPYDICTITEM(HDICTITEM item) {
+    return guarded<HDICTITEM>(0, [&] { return dictkit::copy_item(item); });
+}
+
+QV_EXPORT WORD SETDICTITEMATTR(HDICTITEM item, WORD attribute, const void* value) {
+    return guarded<WORD>(0, [&] { return dictkit::set_item_attribute(item, attribute, value); });
+}
+
+QV_EXPORT DWORD GETDICTITEMATTR(HDICTITEM item, WORD attribute, void* buffer, DWORD size) {
+    return guarded<DWORD>(
+        0, [&] { return dictkit::get_item_attribute(item, attribute, buffer, size); });
+}
+
+QV_EXPORT DWORD WINGETDICTITEMATTR(HDICTITEM item, WORD attribute, WORD* done) {
+    return guarded<DWORD>(0,
+                          [&] { return dictkit::win_get_item_attribute(item, attribute, done); });
+}
+
+QV_EXPORT WORD SAVEDICTITEM(HDICTITEM item, WORD mode) {
+    return guarded<WORD>(0, [&] { return dictkit::save_item(item, mode); });
+}
+
+QV_EXPORT WORD CLOSEDICTITEM(HDICTITEM item) {
+    return guarded<WORD>(0, [&] { return dictkit::close_item(item); });
+}
+
+QV_EXPORT WORD DESTROYDICTITEM(HDICTITEM item) {
+    return guarded<WORD>(1, [&] { return dictkit::destroy_item(item, true); });
+}
+
+QV_EXPORT WORD DESTROYDICTITEMNOCLOSE(HDICTITEM item) {
+    return guarded<WORD>(1, [&] { return dictkit::destroy_item(item, false); });
+}
+
+QV_EXPORT WORD ISDICTITEMCHANGED(HDICTITEM item) {
+    return guarded<WORD>(0, [&] { return dictkit::item_changed(item); });
+}
+
+QV_EXPORT WORD ISDICTITEMMODIFIABLE(HDICTITEM item) {
+    return guarded<WORD>(0, [&] { return dictkit::item_modifiable(item); });
+}
+
+QV_EXPORT WORD ISKEYDEFINED(HDICT dict) {
+    return guarded<WORD>(0, [&] { return dictkit::key_defined(dict); });
+}
+
+QV_EXPORT int GETNUMKEYPARTS(HDICT dict, HGLOBAL* names) {
+    return guarded<int>(-1, [&] { return dictkit::key_parts(dict, names); });
 }

@@ -72,3 +72,26 @@ win::WORD DOESDATATBLEXIST(HDICT dict, win::DWORD kind);
 win::WORD ALIASTEMPTBL(HDICT dict);
 win::WORD UNALIASTEMPTBL(HDICT dict);
 }
+
+using HDICTITEM = win::HGLOBAL;
+
+extern "C" {
+
+// ---- dictionary items (columns); attributes 1 to 34, 0 = the name
+HDICTITEM CREATEDICTITEM(HDICT dict, const char* name, const char* type, win::WORD key,
+                         win::WORD number, win::WORD values);
+win::WORD UPDATEDICTITEM(HDICTITEM item, const char* type);
+HDICTITEM LOADDICTITEM(HDICT dict, const char* name);
+HDICTITEM COPYDICTITEM(HDICTITEM item);
+win::WORD SETDICTITEMATTR(HDICTITEM item, win::WORD attribute, const void* value);
+win::DWORD GETDICTITEMATTR(HDICTITEM item, win::WORD attribute, void* buffer, win::DWORD size);
+win::DWORD WINGETDICTITEMATTR(HDICTITEM item, win::WORD attribute, win::WORD* done);
+win::WORD SAVEDICTITEM(HDICTITEM item, win::WORD mode);
+win::WORD CLOSEDICTITEM(HDICTITEM item);
+win::WORD DESTROYDICTITEM(HDICTITEM item);
+win::WORD DESTROYDICTITEMNOCLOSE(HDICTITEM item);
+win::WORD ISDICTITEMCHANGED(HDICTITEM item);
+win::WORD ISDICTITEMMODIFIABLE(HDICTITEM item);
+win::WORD ISKEYDEFINED(HDICT dict);
+int GETNUMKEYPARTS(HDICT dict, win::HGLOBAL* names);
+}

@@ -160,6 +160,39 @@ void register_dictionary_procedures(Engine& e) {
         store.write_row("SYSATTACHED", base_name(name), upper(c.arg(3)));
         c.results.push_back("Table " + name + " attached");
     });
+    // The default attributes of a new column: 50 values, from the column
+    // given as [type, position, '', values, key part, 0, ..., data type].
+    e.register_native("GET_DEF_COLUMN_ATTRIBS", [](NativeCall& c) {
+        const std::string given = c.arg(3);
+        auto item = [&](std::size_t n) { return std::string(qv::field(given, qv::VALUE_MARK, n)); };
+        const std::string type = upper(item(12));
+        static const char* const kTypes[] = {"VARCHAR", "CHAR", "INTEGER", "DECIMAL", "DATE"};
+        bool known = false;
+        for (const char* t : kTypes) known = known || type == t;
+        if (!known) throw ProcError{"REP130 Data type " + type + " is not valid"};
+        const bool numeric = type == "INTEGER" || type == "DECIMAL";
+        std::vector<std::string> v(50);
+        v[0] = item(1);
+        v[1] = item(2);
+        v[2] = upper(c.arg(2));
+        v[3] = item(4);
+        v[4] = item(5);
+        v[8] = numeric ? "R" : "L";
+        v[9] = numeric ? "12" : "20";
+        v[11] = type;
+        v[27] = "1";
+        v[33] = "0";
+        c.results = std::move(v);
+    });
+    e.register_native("MAP_COLUMNNAME",
+                      [](NativeCall& c) { c.results.push_back(upper(c.arg(2))); });
+    // A column of a dictionary's table definition: its dictionary row.
+    e.register_native("WRITE_DICT_COLUMN", [](NativeCall& c) {
+        if (c.arg(1).empty() || c.arg(2).empty()) throw ProcError{"WRITE_DICT_COLUMN: arguments"};
+        c.engine.store().write_row(dict_key(c.arg(1)), c.arg(2), c.arg(3));
+        c.results.push_back("1");
+    });
+    e.register_native("DELETE_DICT_COLUMN", [](NativeCall& c) { c.results.push_back("1"); });
     e.register_native("DICT_CLEANUP", [](NativeCall& c) { c.results.push_back("1"); });
     // The columns of a dictionary: the column name, then the fields of its
     // record, separated by RECORD_MARK.

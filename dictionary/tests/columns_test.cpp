@@ -1,0 +1,133 @@
+// Dictionary items: defaults from the engine, attributes by number, writing to
+// the temporary dictionary and reading the chain back, deleting, key parts.
+#include <cstring>
+#include <string>
+
+#include "column_items.h"
+#include "dictionary.h"
+#include "dictkit_fixture.h"
+
+namespace dictkit_test {
+namespace {
+
+class Columns : public DictkitTest {
+  protected:
+    void SetUp() override {
+        DictkitTest::SetUp();
+        db = LOADDATABASE("", "TUVENK", "", nullptr);
+        win::WORD out = 0;
+        dict = LOADDICT(db, "ORDERS", 33, &out);
+        ASSERT_NE(dict, 0);
+    }
+    void TearDown() override {
+        CLOSEDICT(dict);
+        CLOSEDATABASE(db);
+        DictkitTest::TearDown();
+    }
+    static std::string text_of(HDICTITEM item, win::WORD attribute) {
+        char buffer[300] = {};
+        GETDICTITEMATTR(item, attribute, buffer, sizeof buffer - 1);
+        return buffer;
+    }
+    static int word_of(HDICTITEM item, win::WORD attribute) {
+        win::WORD w = 0;
+        GETDICTITEMATTR(item, attribute, &w, sizeof w);
+        return static_cast<win::SHORT>(w);
+    }
+    HDB db = 0;
+    HDICT dict = 0;
+};
+
+TEST_F(Columns, CreateTakesTheEnginesDefaults) {
+    HDICTITEM item = CREATEDICTITEM(dict, "PRICE", "decimal", 0, static_cast<win::WORD>(-1), 1);
+    ASSERT_NE(item, 0);
+    EXPECT_EQ(text_of(item, 12), "DECIMAL");
+    EXPECT_EQ(text_of(item, 9), "R");
+    EXPECT_EQ(word_of(item, 2), 2);  // the next position after AMOUNT
+    EXPECT_EQ(word_of(item, 10), 12);
+    EXPECT_EQ(text_of(item, 16), "PRICE");  // mapped when the engine left it empty
+    EXPECT_EQ(ISDICTITEMCHANGED(item), 1);
+    CLOSEDICTITEM(item);
+}
+
+TEST_F(Columns, RefusedTypeFallsBackToVarcharAndStaysUnnumbered) {
+    HDICTITEM item = CREATEDICTITEM(dict, "NOTE", "BLOB", 0, static_cast<win::WORD>(-2), 2);
+    ASSERT_NE(item, 0);
+    EXPECT_EQ(text_of(item, 12), "VARCHAR");
+    EXPECT_EQ(text_of(item, 4), "M");
+    EXPECT_EQ(word_of(item, 2), -1);
+    // Saving numbers it and writes the row into the temporary dictionary.
+    EXPECT_EQ(SAVEDICTITEM(item, 1), 1);
+    EXPECT_EQ(word_of(item, 2), 3);
+    EXPECT_TRUE(eng->store().read_row("DICT.TEMP_ORDERS", "NOTE").has_value());
+    EXPECT_EQ(ISDICTITEMCHANGED(item), 0);
+    EXPECT_EQ(ISDICTCHANGED(dict), 1);
+    CLOSEDICTITEM(item);
+    HDICTITEM loaded = LOADDICTITEM(dict, "note");
+    ASSERT_NE(loaded, 0);
+    EXPECT_EQ(word_of(loaded, 2), 3);
+    CLOSEDICTITEM(loaded);
+}
+
+TEST_F(Columns, AttributesByNumber) {
+    HDICTITEM item = LOADDICTITEM(dict, "AMOUNT");
+    ASSERT_NE(item, 0);
+    const char* type = "CHARACTERS";
+    EXPECT_EQ(SETDICTITEMATTR(item, 12, type), 1);
+    char four[4];
+    std::memset(four, 'x', sizeof four);
+    EXPECT_EQ(GETDICTITEMATTR(item, 12, four, 4), 10u);
+    EXPECT_EQ(std::string(four, 4), "CHAR");
+    EXPECT_EQ(GETDICTITEMATTR(item, 12, nullptr, 0), 10u);
+    // Position -1 is numbered at once.
+    const win::WORD minus_one = 0xFFFF;
+    EXPECT_EQ(SETDICTITEMATTR(item, 2, &minus_one), 1);
+    EXPECT_EQ(word_of(item, 2), 2);
+    const char j = 'T';
+    EXPECT_EQ(SETDICTITEMATTR(item, 9, &j), 1);
+    EXPECT_EQ(WINGETDICTITEMATTR(item, 9, nullptr), static_cast<win::DWORD>('T'));
+    // Hidden and unknown attributes.
+    EXPECT_EQ(SETDICTITEMATTR(item, 17, "x"), 0);
+    EXPECT_EQ(SETDICTITEMATTR(item, 35, "x"), 0);
+    EXPECT_EQ(GETDICTITEMATTR(item, 19, four, 4), 0u);
+    win::WORD done = 9;
+    EXPECT_EQ(WINGETDICTITEMATTR(item, 27, &done), 0u);
+    EXPECT_EQ(done, 0);
+    // Texts come as new blocks.
+    EXPECT_EQ(SETDICTITEMATTR(item, 3, "Amount\xFDin EUR"), 1);
+    win::HGLOBAL heading = WINGETDICTITEMATTR(item, 3, &done);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(take(heading), "Amount\xFDin EUR");
+    EXPECT_EQ(GETDICTITEMATTR(item, 0, four, 4), 6u);
+    CLOSEDICTITEM(item);
+}
+
+TEST_F(Columns, KeyPartsInOrder) {
+    win::HGLOBAL names = 0;
+    EXPECT_EQ(GETNUMKEYPARTS(dict, &names), 2);
+    EXPECT_EQ(take(names), "NAME,DATE");
+    EXPECT_EQ(ISKEYDEFINED(dict), 1);
+}
+
+TEST_F(Columns, DeleteWithoutCloseKeepsTheDataColumn) {
+    HDICTITEM item = LOADDICTITEM(dict, "AMOUNT");
+    ASSERT_NE(item, 0);
+    eng->clear_log();
+    EXPECT_EQ(DESTROYDICTITEMNOCLOSE(item), 1);
+    for (const auto& t : eng.logged("shell"))
+        EXPECT_EQ(t.find("DELETE_DICT_COLUMN"), std::string::npos);
+    EXPECT_FALSE(eng->store().read_row("DICT.TEMP_ORDERS", "AMOUNT").has_value());
+    EXPECT_EQ(LOADDICTITEM(dict, "AMOUNT"), 0);
+}
+
+TEST_F(Columns, OtherProductsColumnsAreNotModifiable) {
+    HDICTITEM item = LOADDICTITEM(dict, "AMOUNT");
+    EXPECT_EQ(ISDICTITEMMODIFIABLE(item), 1);
+    const win::WORD other = 1;
+    SETDICTITEMATTR(item, 34, &other);
+    EXPECT_EQ(ISDICTITEMMODIFIABLE(item), 0);
+    CLOSEDICTITEM(item);
+}
+
+}  // namespace
+}  // namespace dictkit_test
