@@ -113,7 +113,9 @@ TEST(Services, DigitsAndTokens) {
 class Paths : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / "vekrun_paths";
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("vekrun_paths_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         for (const char* d : {"WORK", "A", "WINDOWS/SYSTEM", "TOOLS"})
             std::filesystem::create_directories(dir_ / d);
