@@ -1,6 +1,7 @@
 // The display text of fields: the value of the current (or, in a group
 // footer, the previous) record turned into text by its data type, formatted
 // with the box's picture, tested for red, measured and recorded on the page.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -222,17 +223,114 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     return result;
 }
 
-DisplayItem* record_text(tagJOBREC* job, DrawContext*, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, const std::string& text, int resume, int remaining) {
+namespace {
+
+// The row of pages an ordinary page starts: its continuation pages follow it.
+int first_of_row() {
+    PrintRun& r = run();
+    int i = r.current;
+    while (i > 0 && (*r.pages)[static_cast<std::size_t>(i)].continuation) --i;
+    return i;
+}
+
+// Makes page `index` of the table current, appending continuation pages with
+// the page header's and page footer's backgrounds up to it.
+void reach_page(tagJOBREC* job, CPrintInfo* info, int index) {
+    PrintRun& r = run();
+    PrintState* st = state_of(job);
+    while (static_cast<int>(r.pages->size()) <= index) {
+        const int y = r.y;
+        append_page();
+        PageEntry* p = current_page();
+        p->continuation = 1;
+        p->complete = 1;
+        for (FARPTR s : {st->pageHeader, st->pageFooter}) {
+            tagSECNODE* sec = section_of(s);
+            if (!sec || !sec->record || !sec->record->visible) continue;
+            r.y = s == st->pageFooter ? st->bottomLimit : 0;
+            const FARPTR placing = st->placing;
+            st->placing = s;
+            const SHORT recorded = st->objectRecorded;
+            record_item(job, kItemSection, s,
+                        {0, 0, info->m_rectDraw.right - info->m_rectDraw.left, sec->height},
+                        std::string());
+            st->objectRecorded = recorded;
+            st->placing = placing;
+        }
+        r.y = y;
+    }
+    r.current = index;
+}
+
+int text_width(DrawContext* dc, tagOBJNODE* node, const std::string& text) {
     tagEVALREC* ev = node->eval.get();
-    (void)info;
+    win::HGDIOBJ old = 0;
+    if (ev && ev->font) old = win::SelectObject(dc->out, ev->font->object);
+    const int w =
+        win::LOWORD(win::GetTextExtent(dc->out, text.data(), static_cast<int>(text.size())));
+    if (old) win::SelectObject(dc->out, old);
+    return w;
+}
+
+DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
+                        const std::string& text, int resume, int remaining) {
     DisplayItem* item =
         record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect, text);
     if (!item) return nullptr;
-    item->red = ev ? ev->redNow : 0;
+    item->red = node->eval ? node->eval->redNow : 0;
     item->textStart = resume;
     item->textLimit = remaining;
     return item;
+}
+
+}  // namespace
+
+DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                         win::RECT rect, const std::string& text, int resume, int remaining) {
+    tagEVALREC* ev = node->eval.get();
+    const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
+    PrintRun& r = run();
+    if (!ev || !r.pages || W <= 0 || rect.right + L <= W)
+        return record_one(job, node, rect, text, resume, remaining);
+    // The text spreads over the row of pages to the right.
+    ev->continuation = 1;
+    const int first = first_of_row();
+    const int d = std::max(1, rect.left / W);
+    DisplayItem* last = nullptr;
+    if (rect.left + L >= d * W) {
+        reach_page(job, info, first + d);
+        const int width = rect.right - rect.left;
+        rect.left -= d * W;
+        rect.right -= d * W;
+        if (rect.left < 0) rect = {0, rect.top, width > L ? width - L : width, rect.bottom};
+    }
+    if (rect.left + L < W && rect.right + L > W) {
+        int room = W - (rect.left + L);
+        const SHORT align = node->record->alignment;
+        std::size_t n = 0;
+        while (n < text.size() && text_width(dc, node, text.substr(0, n + 1)) <= room) ++n;
+        if (align == 1 || align == 2) {
+            const int w = text_width(dc, node, "W");
+            const std::size_t off =
+                w > 0 ? static_cast<std::size_t>((rect.right - rect.left) / w) : 0;
+            n = n > off ? n - off : 0;
+        }
+        if (n >= text.size()) {
+            last = record_one(job, node, rect, text, resume, remaining);
+        } else {
+            record_one(job, node, {rect.left, rect.top, W - L, rect.bottom}, text.substr(0, n),
+                       resume, remaining);
+            reach_page(job, info, r.current + 1);
+            const std::string rest = text.substr(n);
+            last = record_one(job, node, {0, rect.top, text_width(dc, node, rest), rect.bottom},
+                              rest, 0, 0);
+        }
+    } else {
+        last = record_one(job, node, rect, text, resume, remaining);
+    }
+    r.current = first;
+    ev->continuation = 0;
+    return last;
 }
 
 void save_previous_values(tagJOBREC* job) {

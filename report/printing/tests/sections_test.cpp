@@ -1,5 +1,7 @@
 // Section placement: nested groups, the report footer that moves to a page
 // of its own, new page before, keep with next and the page number reset.
+#include <map>
+
 #include "report_fixture.h"
 
 namespace lyt_test {
@@ -154,6 +156,44 @@ TEST_F(PrintFixture, PagesBeforeThePrintRangeAreBuiltButNotDrawn) {
     // One record a page: only pages 3 and 4 reach the printer.
     EXPECT_EQ(drawn, (std::vector<std::string>{"3\"Baker\"", "4\"Clark\""}));
     end();
+}
+
+}  // namespace
+}  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+TEST_F(PrintFixture, TextPastTheRightEdgeContinuesOnTheNextPageOfTheRow) {
+    const DWORD detail = section(kRoleDetail);
+    // 2450 to 2750 device units: 100 units on the page, 200 past its edge.
+    box(field("CUST"), detail, {588, 0, 660, 12});
+    const std::vector<Item> items = print();
+    // Rows by their top: what is on the page and what continues.
+    std::map<int, std::string> heads, tails;
+    for (const Item& i : items) {
+        if (i.page == 1) {
+            heads[i.top] = i.text;
+            EXPECT_EQ(i.left, 2450) << i;
+        } else {
+            EXPECT_EQ(i.page, 2) << i;
+            EXPECT_EQ(i.left, 0) << i;
+            tails[i.top] = i.text;
+        }
+    }
+    // Every name is cut at the edge and continues at the same height on the
+    // one continuation page; a name that fits in what is left stays whole.
+    const std::vector<std::string> names = {"Adams", "Adams", "Baker", "Clark"};
+    ASSERT_EQ(heads.size(), names.size());
+    int row = 0;
+    for (const auto& [top, head] : heads) {
+        EXPECT_EQ(top, 75 * row);
+        EXPECT_EQ(head + tails[top], names[static_cast<std::size_t>(row)]);
+        ++row;
+    }
+    EXPECT_FALSE(tails[0].empty());
+    EXPECT_EQ(info_.m_nMaxPage, 2u);
+    win::diag::take_printed_documents();
 }
 
 }  // namespace
