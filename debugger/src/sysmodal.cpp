@@ -49,9 +49,12 @@ int EnterSystemModal(win::HWND frame) {
         clear_state();
         return 0;
     }
+    // A desktop without a window of its own has no double-click to swallow.
     const win::HWND desktop = win::GetDesktopWindow();
-    g_desktop_proc = win::WndProcFromLong(win::SetWindowLong(
-        desktop, win::GWL_WNDPROC, win::LongFromWndProc(DESKTOPWNDSUBCLASSPROC)));
+    g_desktop_proc =
+        desktop ? win::WndProcFromLong(win::SetWindowLong(
+                      desktop, win::GWL_WNDPROC, win::LongFromWndProc(DESKTOPWNDSUBCLASSPROC)))
+                : DESKTOPWNDSUBCLASSPROC;
     if (!g_desktop_proc) {
         win::GlobalDeleteAtom(g_atom);
         clear_state();
@@ -60,7 +63,8 @@ int EnterSystemModal(win::HWND frame) {
     g_main_proc = win::WndProcFromLong(
         win::SetWindowLong(frame, win::GWL_WNDPROC, win::LongFromWndProc(MAINAPPWNDPROC)));
     if (!g_main_proc) {
-        win::SetWindowLong(desktop, win::GWL_WNDPROC, win::LongFromWndProc(g_desktop_proc));
+        if (desktop)
+            win::SetWindowLong(desktop, win::GWL_WNDPROC, win::LongFromWndProc(g_desktop_proc));
         win::GlobalDeleteAtom(g_atom);
         clear_state();
         return 0;
@@ -81,8 +85,8 @@ void LeaveSystemModal(win::HWND frame) {
         AssertFailed("hWnd == ghMainWnd", "sysmodal", 105);
         return;
     }
-    win::SetWindowLong(win::GetDesktopWindow(), win::GWL_WNDPROC,
-                       win::LongFromWndProc(g_desktop_proc));
+    if (const win::HWND desktop = win::GetDesktopWindow())
+        win::SetWindowLong(desktop, win::GWL_WNDPROC, win::LongFromWndProc(g_desktop_proc));
     win::SetWindowLong(frame, win::GWL_WNDPROC, win::LongFromWndProc(g_main_proc));
     win::EnumWindows(enum_func, 1);
     const bool deleted = win::GlobalDeleteAtom(g_atom) == 0;
@@ -93,7 +97,7 @@ void LeaveSystemModal(win::HWND frame) {
 
 win::LRESULT DESKTOPWNDSUBCLASSPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
                                     win::LPARAM lParam) {
-    if (msg == win::WM_LBUTTONDBLCLK) return 0;
+    if (msg == win::WM_LBUTTONDBLCLK || g_desktop_proc == DESKTOPWNDSUBCLASSPROC) return 0;
     return win::CallWindowProc(g_desktop_proc, hwnd, msg, wParam, lParam);
 }
 

@@ -1,0 +1,164 @@
+// The stop seen by the user: the frame and its children come up on the
+// current line, the scripted user picks run commands, and the stop ends.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "debugger_fixture.h"
+#include "engine/main_window.h"
+#include "qvtest/input.h"
+#include "variable_windows.h"
+#include "win/hooks.h"
+#include "win/input.h"
+#include "win/message_box.h"
+#include "win/messages.h"
+#include "win/window.h"
+
+namespace {
+
+using namespace hlv;
+
+constexpr char kSub[] = "PROCEDURE SUB(A)\nB = A + 1\nRETURN B";
+constexpr char kMain[] = "PROCEDURE MAIN\nX = 1\nY = SUB(X)\nZ = Y + 1\nRETURN Z";
+
+class Frame : public hlvtest::DebuggerTest {
+  protected:
+    void SetUp() override {
+        hlvtest::DebuggerTest::SetUp();
+        eng().procedure("SUB", kSub).procedure("MAIN", kMain);
+        ReadStopState();
+        EXPECT_EQ(SetLineBreakpoint("MAIN", 4, 2, 1, 0), 1);
+        on_stop([this] {
+            const std::int16_t r = DebuggerStop();
+            results.push_back(r);
+            return static_cast<int>(r);
+        });
+    }
+    // At the next stop the person does this.
+    void then(std::string what, std::function<void()> act) {
+        user().when_idle(win::MSGF_MAINLOOP, std::move(what), [act](win::HWND) { act(); });
+    }
+    void command(win::UINT id) { win::PostMessage(g_dbg.hwndFrame, win::WM_COMMAND, id, 0); }
+    std::string caption(win::HWND w) {
+        char text[128] = {};
+        win::GetWindowText(w, text, sizeof text);
+        return text;
+    }
+    std::vector<std::int16_t> results;
+};
+
+TEST_F(Frame, TheFirstStopOpensTheChildrenAndStepOverThenGoRunsToTheEnd) {
+    std::vector<std::string> seen;
+    then("look and step over", [&] {
+        seen.push_back(caption(g_dbg.hwndFrame));
+        seen.push_back(caption(g_dbg.hwndSource));
+        EXPECT_NE(g_dbg.hwndLocals, 0);
+        EXPECT_NE(g_dbg.hwndGlobals, 0);
+        EXPECT_NE(g_dbg.hwndCallStack, 0);
+        EXPECT_EQ(CallStackNames(), std::vector<std::string>{});  // stopped in the outermost
+        EXPECT_EQ(SourceCaretLine(), 2);
+        EXPECT_EQ(g_dbg.wStopFlags, STOPPED | HAVE_SOURCE | HAVE_LINEMAP | HAVE_SYMBOLS);
+        command(303);
+    });
+    then("press F5 in the source", [&] {
+        seen.push_back("line " + std::to_string(g_dbg.nLine));
+        qvtest::press_key(win::VK_F5, g_dbg.hwndSource);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"Quorvex Debugger - MAIN", "Source - MAIN", "line 3"}));
+    // Between stops the frame carries the running caption and no stop.
+    EXPECT_EQ(g_dbg.wStopFlags, 0);
+    EXPECT_EQ(caption(g_dbg.hwndFrame), "Quorvex Debugger");
+    EXPECT_FALSE(win::IsWindowEnabled(g_dbg.hwndSource));
+}
+
+TEST_F(Frame, GoToCursorRunsToTheCaretLineAndRemovesItsBreakpoint) {
+    eng().procedure("FOUR", "PROCEDURE FOUR\nX = 1\nY = 2\nZ = 3\nW = 4\nRETURN X + Y + Z + W");
+    ReadStopState();
+    ASSERT_EQ(SetLineBreakpoint("FOUR", 4, 1, 1, 0), 1);
+    std::vector<int> lines;
+    then("put the caret on line 4 and run to it", [&] {
+        lines.push_back(g_dbg.nLine);
+        win::SendMessage(g_dbg.hwndSource, win::WM_VSCROLL, 100, 4);
+        command(301);
+    });
+    then("go", [&] {
+        lines.push_back(g_dbg.nLine);
+        EXPECT_EQ(BreakpointCount(), 2);  // MAIN's and FOUR's: the cursor's is gone
+        command(300);
+    });
+    EXPECT_EQ(run("RUN FOUR"), std::vector<std::string>{"10"});
+    EXPECT_EQ(lines, (std::vector<int>{1, 4}));
+}
+
+TEST_F(Frame, ClosingTheFrameWhileStoppedAbortsAndTellsTheEngine) {
+    const win::HWND engine_window = engine::create_main_window();
+    then("close the debugger", [&] { win::PostMessage(g_dbg.hwndFrame, win::WM_CLOSE, 0, 0); });
+    const auto out = run("RUN MAIN");
+    EXPECT_EQ(out, std::vector<std::string>{
+                       "failed: Runtime error in MAIN line 3: Aborted by the debugger"});
+    EXPECT_EQ(results, std::vector<std::int16_t>{1});
+    win::MSG msg{};
+    while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    EXPECT_EQ(eng().logged("shell").back(), "debugger terminated");
+    EXPECT_FALSE(eng()->debugger_enabled());
+    EXPECT_NE(engine_window, 0);
+    engine::destroy_main_window();
+}
+
+TEST_F(Frame, ARuntimeErrorStopShowsTheMessageAndLeavesOnlyAbort) {
+    std::ofstream(drive_c() / "HLVERROR.DAT") << "RT100: Variable %1% is not assigned\r\n";
+    on_stop([this] {
+        mem().set_control("0001100");
+        mem().set_string(mem().context_entry(engine::CTX_ERROR), std::string("\0\0RT100\0X\0", 11));
+        const std::int16_t r = DebuggerStop();
+        results.push_back(r);
+        return static_cast<int>(r);
+    });
+    user().answer_message_box("Variable X is not assigned", win::IDOK, "Fatal Runtime Error");
+    then("try Go, then abort", [&] {
+        command(300);  // refused at a fatal stop
+        command(304);
+    });
+    const auto out = run("RUN MAIN");
+    EXPECT_EQ(out.size(), 1u);
+    EXPECT_NE(out[0].find("Aborted by the debugger"), std::string::npos);
+    EXPECT_FALSE(user().beeps().empty());
+}
+
+TEST_F(Frame, OtherWindowsAreDisabledWhileStoppedAndRestoredAfter) {
+    win::WNDCLASS wc{};
+    wc.lpfnWndProc = win::DefWindowProc;
+    wc.lpszClassName = "OtherApp";
+    win::RegisterClass(&wc);
+    const win::HWND enabled = win::CreateWindow("OtherApp", "A", win::WS_OVERLAPPEDWINDOW, 0, 0, 10,
+                                                10, 0, 0, 0, nullptr);
+    const win::HWND disabled = win::CreateWindow("OtherApp", "B", win::WS_OVERLAPPEDWINDOW, 0, 0,
+                                                 10, 10, 0, 0, 0, nullptr);
+    win::EnableWindow(disabled, win::FALSE);
+    then("look at the other windows and go", [&] {
+        EXPECT_FALSE(win::IsWindowEnabled(enabled));
+        EXPECT_FALSE(win::IsWindowEnabled(disabled));
+        EXPECT_TRUE(win::IsWindowEnabled(g_dbg.hwndFrame));
+        // The frame cannot be minimized from its system menu.
+        win::SendMessage(g_dbg.hwndFrame, win::WM_SYSCOMMAND, win::SC_MINIMIZE, 0);
+        EXPECT_FALSE(win::IsIconic(g_dbg.hwndFrame));
+        command(300);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    EXPECT_TRUE(win::IsWindowEnabled(enabled));
+    EXPECT_FALSE(win::IsWindowEnabled(disabled));
+    win::DestroyWindow(enabled);
+    win::DestroyWindow(disabled);
+    win::UnregisterClass("OtherApp", 0);
+}
+
+TEST(FrameClock, TwelveHourTimeOfDay) {
+    EXPECT_EQ(ClockText(12, 5, 0), " 12:05:00 PM");
+    EXPECT_EQ(ClockText(0, 5, 9), " 12:05:09 AM");
+    EXPECT_EQ(ClockText(13, 0, 0), " 1:00:00 PM");
+    EXPECT_EQ(ClockText(11, 59, 59), " 11:59:59 AM");
+}
+
+}  // namespace
