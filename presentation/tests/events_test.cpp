@@ -128,6 +128,30 @@ TEST_F(Events, EventsRaisedDuringARequestAreDeliveredAfterItInOrder) {
     EXPECT_EQ(delivered[1][1], "NAME");
 }
 
+TEST_F(Events, AnEventReachedInsideAnotherDeliveryIsDropped) {
+    // The first delivery runs a message loop of its own while its request is
+    // outstanding: the change event it reaches there is refused and lost.
+    eng().register_native("RUN_EVENT", [this](engine::NativeCall& call) {
+        delivered.push_back(call.args);
+        if (delivered.size() == 1) {
+            win::SendMessage(form, win::WM_COMMAND, 1,
+                             win::MAKELPARAM(find_object("NAME"), win::EN_CHANGE));
+            pump();
+        }
+        call.results = {"1"};
+    });
+    click("OK");
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][1], "OK");
+    pump();
+    EXPECT_EQ(delivered.size(), 1u);
+    // The next event is delivered as usual.
+    click("OK");
+    pump();
+    EXPECT_EQ(delivered.size(), 2u);
+}
+
 TEST_F(Events, NoEventIsRaisedWhileAMessageBoxIsUp) {
     eng().put_procedure("ASK", "PROCEDURE ASK\nX = $B(\"Go?\", \"C\", 0)\nRETURN X");
     user().add(

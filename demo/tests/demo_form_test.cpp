@@ -1,0 +1,94 @@
+// The demo application run in Quorvue on the demo home: its entry window comes
+// up with its controls, and adding a customer changes the list and the table.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/engine.h"
+#include "main_window.h"
+#include "object_registry.h"
+#include "program_entry.h"
+#include "ps_flags.h"
+#include "qv/marks.h"
+#include "qvtest/desktop_test.h"
+#include "startup.h"
+#include "win/controls.h"
+#include "win/message_box.h"
+#include "win/user.h"
+#include "win/window.h"
+
+namespace {
+
+class DemoForm : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        qvtest::DesktopTest::SetUp();
+        copy_ = std::filesystem::temp_directory_path() /
+                ("qvdemoform-" + std::to_string(::getpid()) + ".db");
+        std::filesystem::copy_file(QV_DEMO_STORE, copy_,
+                                   std::filesystem::copy_options::overwrite_existing);
+        engine::Options o;
+        o.store_path = copy_.string();
+        engine_ = &engine::Engine::start(o);
+    }
+    void TearDown() override {
+        engine::Engine::shut_down();
+        std::filesystem::remove(copy_);
+        qvtest::DesktopTest::TearDown();
+    }
+    static std::string text_of(win::HWND hwnd) {
+        char text[128] = {};
+        win::GetWindowText(hwnd, text, sizeof text);
+        return text;
+    }
+    static void click(win::HWND button) {
+        win::SendMessage(button, win::WM_LBUTTONDOWN, 0, win::MAKELPARAM(5, 5));
+        win::SendMessage(button, win::WM_LBUTTONUP, 0, win::MAKELPARAM(5, 5));
+    }
+    // Runs the check when the program's loop next waits with no request
+    // outstanding (the request layer's poll loop waits too), then closes.
+    void after_the_request(const std::string& description, std::function<void()> check) {
+        user().when_idle(win::MSGF_MAINLOOP, description, [this, description, check](win::HWND) {
+            if (quorvue::HRQST != quorvue::NO_HANDLE) return after_the_request(description, check);
+            check();
+            win::PostMessage(quorvue::hwndMain, win::WM_CLOSE, 0, 0);
+        });
+    }
+    std::filesystem::path copy_;
+    engine::Engine* engine_ = nullptr;
+};
+
+TEST_F(DemoForm, AddsATypedCustomerToTheListAndTheTable) {
+    user().when_idle(win::MSGF_MAINLOOP, "type a name, pick a city, press Add", [](win::HWND) {
+        const win::HWND form = quorvue::find_object("CUSTFORM");
+        ASSERT_NE(form, 0);
+        EXPECT_TRUE(win::IsWindowVisible(form));
+        EXPECT_EQ(text_of(form), "Customers");
+        const win::HWND list = quorvue::find_object("CUSTFORM.LIST");
+        ASSERT_NE(list, 0);
+        EXPECT_EQ(win::SendMessage(list, win::LB_GETCOUNT, 0, 0), 3);
+        win::SetWindowText(quorvue::find_object("CUSTFORM.NAME"), "Emmy Noether");
+        const win::HWND city = quorvue::find_object("CUSTFORM.CITY");
+        ASSERT_NE(city, 0);
+        win::SendMessage(city, win::CB_SETCURSEL, 2, 0);
+        click(quorvue::find_object("CUSTFORM.OK"));
+    });
+    user().answer_message_box("Save customer Emmy Noether, London?", win::IDYES, "Customers");
+    after_the_request("look at the list, then close", [] {
+        const win::HWND list = quorvue::find_object("CUSTFORM.LIST");
+        ASSERT_EQ(win::SendMessage(list, win::LB_GETCOUNT, 0, 0), 4);
+        char item[64] = {};
+        win::SendMessage(list, win::LB_GETTEXT, 3, reinterpret_cast<win::LPARAM>(item));
+        EXPECT_STREQ(item, "Emmy Noether, London");
+        EXPECT_EQ(text_of(quorvue::find_object("CUSTFORM.NAME")), "");
+    });
+    EXPECT_EQ(quorvue::run_quorvue_task("/AP=DEMO /UN=TUVENK"), 0);
+    EXPECT_TRUE(user().pending().empty());
+    EXPECT_EQ(engine_->store().read_row("CUSTOMERS", "C4"),
+              std::string("Emmy Noether") + qv::FIELD_MARK + "London");
+}
+
+}  // namespace
