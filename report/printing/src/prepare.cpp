@@ -278,7 +278,8 @@ PrintState* state_of(tagJOBREC* job) {
 
 tagJOBREC* top_job(tagJOBREC* job) {
     for (int depth = 0; job && depth < 16; ++depth) {
-        tagJOBREC* parent = at<tagJOBREC>(state_of(job)->parent);
+        const FARPTR id = state_of(job)->parent;
+        tagJOBREC* parent = id ? GETJOB(id) : nullptr;
         if (!parent) return job;
         job = parent;
     }
@@ -327,11 +328,57 @@ int mul_div(int a, int b, int c) {
                                                 : (p + (p >= 0 ? half : -half)) / c);
 }
 
+std::vector<std::pair<FARPTR, DWORD>>& subreports() {
+    static std::vector<std::pair<FARPTR, DWORD>> s;
+    return s;
+}
+
+namespace {
+
+// Opens and prepares the report a subreport object names; it is laid out
+// nowhere, and closed at the end of the run.
+void open_subreport(tagJOBREC* job, tagOBJNODE* n) {
+    const std::size_t room = rpt::far_size(n->record.v);
+    if (room <= 179) return;
+    const char* p = reinterpret_cast<const char*>(n->record.get()) + 179;
+    const std::string name(p, strnlen(p, room - 179));
+    if (name.empty()) return;
+    const DWORD id = DOOPENREPORT(name.c_str(), 0, 0, "", "", 0);
+    tagJOBREC* sub = id ? GETJOB(id) : nullptr;
+    if (!sub) return;
+    const FARPTR self = n->record->node.v;
+    subreports().push_back({self, id});
+    prepare_sections(sub);
+    prepare_objects(sub);
+    prepare_groups(sub);
+    const SHORT left = n->eval ? n->eval->rect.left : 0;
+    const SHORT right = n->eval ? n->eval->rect.right : 0;
+    for (tagOBJNODE* o = sub->objects.get(); o; o = o->next.get()) {
+        if (!o->eval) continue;
+        o->eval->rect.left = static_cast<SHORT>(o->eval->rect.left + left);
+        o->eval->rect.right = static_cast<SHORT>(o->eval->rect.right + left);
+        o->eval->designRect = o->eval->rect;
+    }
+    setup_engine(sub);
+    PrintState* st = state_of(sub);
+    // The parent job by its id: job records are TPL's, reached through GETJOB.
+    st->parent = job->jobId;
+    for (FARPTR f : {state_of(sub)->pageHeader, state_of(sub)->pageFooter})
+        if (tagSECNODE* s = section_of(f); s && s->record) s->record->visible = 0;
+    st->leftMargin = static_cast<SHORT>(st->leftMargin + left);
+    st->right = static_cast<SHORT>(st->right + right);
+}
+
+}  // namespace
+
 void prepare_job(tagJOBREC* job, DrawContext*, bool subreport) {
     prepare_sections(job);
     if (!subreport) win::ValidateRect(win::GetActiveWindow(), nullptr);
     prepare_objects(job);
     prepare_groups(job);
+    if (subreport) return;
+    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get())
+        if (n->record && n->record->kind == rpt::kKindSubReport) open_subreport(job, n);
 }
 
 void setup_engine(tagJOBREC* job) {
@@ -392,6 +439,11 @@ void end_run(tagJOBREC* job) {
         }
     }
     remove_cross_tab_files();
+    for (const auto& [node, id] : subreports()) {
+        if (tagJOBREC* sub = GETJOB(id)) end_relations(sub);
+        DOCLOSEREPORT(id, 0);
+    }
+    subreports().clear();
     free_tree(job->relationTree);
     job->relationTree = 0;
     for (tagSECNODE* s = job->sections.get(); s; s = s->next.get()) {

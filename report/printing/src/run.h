@@ -162,6 +162,9 @@ void setup_engine(tagJOBREC* job);
 void end_relations(tagJOBREC* job);
 void end_run(tagJOBREC* job);
 
+// The subreports opened for the run: the object node and the job id.
+std::vector<std::pair<FARPTR, DWORD>>& subreports();
+
 // ---- record loop and page building (build.cpp) ----
 void compute_margins(tagJOBREC* job, CPrintInfo* info);
 int record_step(tagJOBREC* job, int next);

@@ -198,3 +198,54 @@ TEST_F(PrintFixture, TextPastTheRightEdgeContinuesOnTheNextPageOfTheRow) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+DWORD put_subreport(PrintFixture& f, DWORD section, const std::string& file) {
+    std::vector<BYTE> rec(179 + 260);
+    auto* r = reinterpret_cast<tagTPLOBJREC*>(rec.data());
+    defaults(*r, kKindSubReport, rec.size());
+    r->section = section;
+    r->rect = {72, 0, 144, 12};
+    std::memcpy(rec.data() + 179, file.c_str(), file.size() + 1);
+    EXPECT_EQ(TPLPUTOBJECT(f.job_, r), 1);
+    return r->id;
+}
+
+TEST_F(PrintFixture, SubreportsAreOpenedForTheRunAndClosedAtItsEnd) {
+    // The subreport: a report of its own with a page header.
+    const std::string sub_file = (dir_ / "sub.rpt").string();
+    const DWORD sub = TPLNEWREPORT(sub_file.c_str());
+    tagTPLSECREC s{};
+    s.id = kNone;
+    s.role = kRolePage | kRoleHeader;
+    s.visible = 1;
+    s.height = 0.25f;
+    ASSERT_EQ(TPLPUTSECTION(sub, &s), 1);
+    ASSERT_EQ(TPLWRITEREPORT(sub, sub_file.c_str()), 1);
+    DOCLOSEREPORT(sub, 0);
+
+    const DWORD detail = section(kRoleDetail);
+    box(field("CUST"), detail, {0, 0, 60, 12});
+    put_subreport(*this, detail, sub_file);
+    put_subreport(*this, detail, (dir_ / "missing.rpt").string());
+    const std::vector<Item> items = print(3300, false, true);
+    EXPECT_EQ(items.size(), 4u);  // the subreport lays nothing out
+    ASSERT_EQ(lyt::subreports().size(), 1u);
+    const DWORD id = lyt::subreports()[0].second;
+    tagJOBREC* job = GETJOB(id);
+    ASSERT_NE(job, nullptr);
+    lyt::PrintState* st = lyt::state_of(job);
+    EXPECT_EQ(st->parent, job_);
+    auto* header = lyt::section_of(st->pageHeader);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->record->visible, 0);
+    end();
+    EXPECT_EQ(GETJOB(id), nullptr);
+    EXPECT_TRUE(lyt::subreports().empty());
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
