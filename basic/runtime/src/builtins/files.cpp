@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "ansi_text.h"
 #include "date_serial.h"
@@ -55,12 +56,32 @@ std::optional<fs::path> linux_path(std::string_view dos_path, std::string* full_
     return win::dos::to_linux(full);
 }
 
+// The current directories of the drives other than the current one: the
+// desktop keeps one current directory, DOS one per drive.
+std::map<char, std::string>& other_drive_directories() {
+    static std::map<char, std::string> directories;
+    return directories;
+}
+
+// The current directory of a drive: the desktop's for the current drive, the
+// one noted for another (its root when none is noted or it is gone).
+std::string drive_current_directory(char drive) {
+    if (drive == current_drive()) {
+        const std::string dir = win::dos::current_directory();
+        if (!dir.empty()) return dir;
+    }
+    const std::string root = std::string(1, drive) + ":\\";
+    auto& noted = other_drive_directories();
+    const auto it = noted.find(drive);
+    if (it == noted.end()) return root;
+    const auto p = win::dos::to_linux(it->second);
+    std::error_code ec;
+    return p && fs::is_directory(*p, ec) ? it->second : root;
+}
+
 void curdir(tagRUNCONTEXT* c) {
     const char drive = drive_argument(*c, 1, arg_count(*c) >= 1);
-    // The desktop keeps one current directory; another drive's is its root.
-    std::string dir = win::dos::current_directory();
-    if (dir.empty() || current_drive() != drive) dir = std::string(1, drive) + ":\\";
-    result_text(*c, dir);
+    result_text(*c, drive_current_directory(drive));
 }
 
 void chdir(tagRUNCONTEXT* c) {
@@ -70,14 +91,22 @@ void chdir(tagRUNCONTEXT* c) {
     const auto p = linux_path(path, &full);
     std::error_code ec;
     if (!p || !fs::is_directory(*p, ec)) raise_dos_error(*c, 349);
-    // The current drive stays: another drive's directory is not kept.
-    if (full[0] == current_drive() && !win::dos::set_current_directory(full))
+    // The current drive stays; another drive's directory is noted for it.
+    if (full[0] != current_drive())
+        other_drive_directories()[full[0]] = full;
+    else if (!win::dos::set_current_directory(full))
         raise_dos_error(*c, 349);
 }
 
 void chdrive(tagRUNCONTEXT* c) {
     const char drive = drive_argument(*c, 0, true);
-    if (drive != current_drive()) win::dos::set_current_directory(std::string(1, drive) + ":\\");
+    const char old = current_drive();
+    if (drive == old) return;
+    const std::string target = drive_current_directory(drive);
+    const std::string left = win::dos::current_directory();
+    if (!win::dos::set_current_directory(target)) raise_dos_error(*c, 349);
+    if (!left.empty()) other_drive_directories()[old] = left;
+    other_drive_directories().erase(drive);
 }
 
 void mkdir(tagRUNCONTEXT* c) {

@@ -23,8 +23,10 @@ class Files : public ::testing::Test {
         std::filesystem::create_directories(dir_ / "WORK");
         std::filesystem::create_directories(dir_ / "OUTSIDE");
         std::filesystem::create_directories(dir_ / "C");
+        std::filesystem::create_directories(dir_ / "D" / "DATA");
         win::dos::reset();
         win::dos::map_drive('C', dir_ / "C");
+        win::dos::map_drive('D', dir_ / "D");
         win::dos::set_current_directory("C:\\");
     }
     void TearDown() override {
@@ -48,6 +50,10 @@ TEST_F(Files, DirectoriesAndTheCurrentDirectory) {
          "probes curdir$\nRMDIR \"WORK\"",
          {"C:\\", "C:\\WORK", "C:\\WORK", "C:\\"}},
         {"probes curdir$(\"Q\")", {}, "Error 326 in line 2: Invalid drive"},
+        {"CHDIR \"D:\\DATA\"\nprobes curdir$\nprobes curdir$(\"D\")\nCHDRIVE \"D\"\nprobes "
+         "curdir$\nCHDIR \"\\\"\n"
+         "probes curdir$(\"C\")\nCHDRIVE \"C\"\nprobes curdir$\nprobes curdir$(\"d\")",
+         {"C:\\", "D:\\DATA", "D:\\DATA", "C:\\", "C:\\", "D:\\"}},
         {"CHDRIVE \"Q:\"", {}, "Error 326 in line 2: Invalid drive"},
         {"CHDIR \"NONE\"", {}, "Error 349 in line 2: Unable to complete operation"},
         {"MKDIR \"A\"\nMKDIR \"A\"", {}, "Error 349 in line 3: Unable to complete operation"},
@@ -181,7 +187,7 @@ TEST_F(Files, DirectoryListsIntoArrays) {
          "\"SUB\\*.*\"\nprobe ubound(a)\n"
          "probes a(0)",
          {"0", "SUB", "0", "INNER"}},
-        {"DIM d() AS STRING\nDiskDrives d\nprobe ubound(d)\nprobes d(0)", {"0", "C"}},
+        {"DIM d() AS STRING\nDiskDrives d\nprobe ubound(d)\nprobes d(0) + d(1)", {"1", "CD"}},
         {"DIM a(2, 2) AS STRING\nFileList a",
          {},
          "Error 311 in line 3: Invalid dimensions on passed array"},
