@@ -3,6 +3,7 @@
 #include "data_tables.h"
 #include "database.h"
 #include "dictionary.h"
+#include "dictionary_lists.h"
 #include "dictkit/dictkit.h"
 #include "messages.h"
 #include "module_state.h"
@@ -298,4 +299,61 @@ QV_EXPORT WORD ISKEYDEFINED(HDICT dict) {
 
 QV_EXPORT int GETNUMKEYPARTS(HDICT dict, HGLOBAL* names) {
     return guarded<int>(-1, [&] { return dictkit::key_parts(dict, names); });
+}
+
+QV_EXPORT DWORD GETCOLNAMES(HDICT dict, char* buffer, DWORD size, const char* delimiter, WORD all) {
+    return guarded<DWORD>(
+        0, [&] { return dictkit::column_names(dict, buffer, size, delimiter, all); });
+}
+
+QV_EXPORT HGLOBAL WINGETCOLNAMES(HDICT dict, const char* delimiter, WORD all) {
+    return guarded<HGLOBAL>(0, [&] {
+        return into_block(
+            [&](char* b, DWORD n) { return dictkit::column_names(dict, b, n, delimiter, all); });
+    });
+}
+
+QV_EXPORT DWORD GETDATATYPES(HDICT dict, char* buffer, DWORD size, const char* row,
+                             const char* field) {
+    return guarded<DWORD>(0, [&] { return dictkit::data_types(dict, buffer, size, row, field); });
+}
+
+QV_EXPORT HGLOBAL WINGETDATATYPES(HDICT dict, const char* row, const char* field) {
+    return guarded<HGLOBAL>(0, [&]() -> HGLOBAL {
+        const DWORD size = dictkit::data_types(dict, nullptr, 0, row, field);
+        if (size <= 1 || size >= win::kGlobalMaxBlock) return 0;
+        HGLOBAL h = win::GlobalAlloc(win::GHND, size + 1);
+        if (!h) return 0;
+        char* p = static_cast<char*>(win::GlobalLock(h));
+        // The second call asks the engine again: it may answer more now.
+        const DWORD copied = p ? dictkit::data_types(dict, p, size + 1, row, field) : 0;
+        if (p) win::GlobalUnlock(h);
+        if (copied == 0 || copied > size + 1) {
+            win::GlobalFree(h);
+            return 0;
+        }
+        return h;
+    });
+}
+
+QV_EXPORT DWORD GETTBLNAME(HDICT dict, char* buffer, DWORD size) {
+    return guarded<DWORD>(0, [&] { return dictkit::table_name(dict, buffer, size); });
+}
+
+QV_EXPORT HGLOBAL WINGETTBLNAME(HDICT dict) {
+    return guarded<HGLOBAL>(0, [&] {
+        return into_block([&](char* b, DWORD n) { return dictkit::table_name(dict, b, n); });
+    });
+}
+
+QV_EXPORT WORD GETDICTATTR(HDICT dict, WORD which, char* buffer, WORD size) {
+    return guarded<WORD>(0, [&] { return dictkit::dict_attribute(dict, which, buffer, size); });
+}
+
+QV_EXPORT WORD XTURUNOPENTBLDLGBOX(WORD, WORD, WORD, WORD) {
+    return 0;
+}
+
+QV_EXPORT int RUNNCADICTDELTA(win::HWND owner, HDICT dict, WORD flags) {
+    return guarded<int>(6, [&] { return dictkit::dictionary_delta(owner, dict, flags); });
 }

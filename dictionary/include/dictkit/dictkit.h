@@ -95,3 +95,19 @@ win::WORD ISDICTITEMMODIFIABLE(HDICTITEM item);
 win::WORD ISKEYDEFINED(HDICT dict);
 int GETNUMKEYPARTS(HDICT dict, win::HGLOBAL* names);
 }
+
+extern "C" {
+
+// ---- what an open dictionary holds
+win::DWORD GETCOLNAMES(HDICT dict, char* buffer, win::DWORD size, const char* delimiter,
+                       win::WORD all);
+win::HGLOBAL WINGETCOLNAMES(HDICT dict, const char* delimiter, win::WORD all);
+win::DWORD GETDATATYPES(HDICT dict, char* buffer, win::DWORD size, const char* row,
+                        const char* field);
+win::HGLOBAL WINGETDATATYPES(HDICT dict, const char* row, const char* field);
+win::DWORD GETTBLNAME(HDICT dict, char* buffer, win::DWORD size);
+win::HGLOBAL WINGETTBLNAME(HDICT dict);
+win::WORD GETDICTATTR(HDICT dict, win::WORD which, char* buffer, win::WORD size);
+win::WORD XTURUNOPENTBLDLGBOX(win::WORD, win::WORD, win::WORD, win::WORD);
+int RUNNCADICTDELTA(win::HWND owner, HDICT dict, win::WORD flags);
+}

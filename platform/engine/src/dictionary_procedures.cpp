@@ -193,6 +193,36 @@ void register_dictionary_procedures(Engine& e) {
         c.results.push_back("1");
     });
     e.register_native("DELETE_DICT_COLUMN", [](NativeCall& c) { c.results.push_back("1"); });
+    // The data types a table type takes: name and description per row.
+    e.register_native("GET_VALID_DATA_TYPES", [](NativeCall& c) {
+        static const char* const kTypes[][2] = {{"VARCHAR", "Text"},
+                                                {"CHAR", "Fixed text"},
+                                                {"INTEGER", "Integer"},
+                                                {"DECIMAL", "Decimal"},
+                                                {"DATE", "Date"}};
+        for (const auto& t : kTypes) c.results.push_back(std::string(t[0]) + qv::FIELD_MARK + t[1]);
+    });
+    // The columns a table's temporary dictionary changes: the changed or
+    // removed ones (VALUE_MARK list), FIELD_MARK, the new ones.
+    e.register_native("GET_DICT_DELTA", [](NativeCall& c) {
+        Store& store = c.engine.store();
+        const std::string table = dict_key(c.arg(1)), temp = dict_key(c.arg(2));
+        std::string changed, added;
+        auto add = [](std::string& list, const std::string& name) {
+            if (!list.empty()) list += qv::VALUE_MARK;
+            list += name;
+        };
+        for (const auto& key : store.keys(table)) {
+            if (key == "%FIELDS%") continue;
+            if (store.read_row(temp, key) != store.read_row(table, key)) add(changed, key);
+        }
+        for (const auto& key : store.keys(temp))
+            if (key != "%FIELDS%" && !store.read_row(table, key)) add(added, key);
+        if (changed.empty() && added.empty())
+            c.results.push_back("");
+        else
+            c.results.push_back(changed + qv::FIELD_MARK + added);
+    });
     e.register_native("DICT_CLEANUP", [](NativeCall& c) { c.results.push_back("1"); });
     // The columns of a dictionary: the column name, then the fields of its
     // record, separated by RECORD_MARK.
