@@ -237,10 +237,12 @@ TEST_F(PrintFixture, SubreportsAreOpenedForTheRunAndClosedAtItsEnd) {
     tagJOBREC* job = GETJOB(id);
     ASSERT_NE(job, nullptr);
     lyt::PrintState* st = lyt::state_of(job);
-    EXPECT_EQ(st->parent, job_);
+    const DWORD parent = st->parent;
+    EXPECT_EQ(parent, job_);
     auto* header = lyt::section_of(st->pageHeader);
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->record->visible, 0);
+    const SHORT visible = header->record->visible;
+    EXPECT_EQ(visible, 0);
     end();
     EXPECT_EQ(GETJOB(id), nullptr);
     EXPECT_TRUE(lyt::subreports().empty());
