@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lyt/lyt.h"
+#include "run.h"
 #include "win/gdi.h"
 
 namespace {
@@ -175,6 +176,32 @@ TEST_F(TextWrap, DrawnLinesAreClippedToTheirLineAtTheAlignment) {
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "memory: ExtTextOut(210,20,\"x\") clip=10,20,210," + l1,
                          "memory: ExtTextOut(210," + l1 + ",\"y\") clip=10," + l1 + ",210," + l2}));
+}
+
+TEST(ValueText, RealsBecomeTheTextsTheFormatterReads) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.5, "12.500000000"},
+        {-0.25, "-0.250000000"},
+        {2.9999999996, "3.000000000"},
+        {-2.9999999996, "-3.000000000"},
+        {0, "0.000000000"},
+        {1e11, "1.000000000E11"},
+        {5e11, "5.000000000E11"},
+        {-0.5, "-0.500000000"},
+        {1e10, "10000000000.000000000"},
+        // The exponent is cut toward zero, so small values keep a mantissa
+        // below 1.
+        {1e-11, "0.100000000E-10"},
+    };
+    for (const Case& c : cases) {
+        char buf[100] = {};
+        lyt::real_to_value_text(c.value, buf);
+        EXPECT_STREQ(buf, c.text) << c.value;
+    }
 }
 
 TEST(ValueText, FloatToString) {
