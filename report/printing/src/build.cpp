@@ -6,6 +6,7 @@
 
 #include "reporting/modules.h"
 #include "run.h"
+#include "tpl_link.h"
 #include "win/gdi.h"
 #include "win/messages.h"
 
@@ -744,7 +745,7 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
 
 int CBLOADFLDDATA(void* record) {
     auto* rec = static_cast<rpt::tagFETCHREC*>(record);
-    tagJOBREC* job = run().job;
+    tagJOBREC* job = run().jobId ? GETJOB(run().jobId) : nullptr;
     if (!rec || !job || !job->tables || !job->tables->cursor) return 0;
     rpt::tagFETCHCOLREC* col = rec->column.get();
     auto* conn = at<rpt::tagCONNECTREC>(job->tables->cursor->connection);

@@ -26,7 +26,7 @@ Progress& progress() {
 // The job whose run holds the print run record.
 tagJOBREC* current_job() {
     PrintRun& r = run();
-    return r.job;
+    return r.jobId ? GETJOB(r.jobId) : nullptr;
 }
 
 void build_and_draw(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
@@ -67,6 +67,7 @@ int LYTONPREPAREPRINTING(DWORD id, CPrintInfo* info, tagPRINTREQREC* request) {
     run() = PrintRun{};
     record_counter() = 0;
     run().job = job;
+    run().jobId = id;
     st->preparing = 1;
     st->firstRecord = 1;
     // Print to file is not offered: every run draws its pages.
@@ -105,10 +106,10 @@ int LYTONPRINT(DWORD id, CDC* cdc, CPrintInfo* info) {
     tagJOBREC* job = GETJOB(id);
     if (!job || !cdc || !info) return -1;
     PrintRun& r = run();
-    if (r.job != job) {
-        // A run of another job took the print run record over.
-        r.job = job;
-    }
+    // The named job is the current job; a run of another job started
+    // later takes the print run record over.
+    r.job = job;
+    r.jobId = id;
     r.info = info;
     DrawContext dc{cdc->m_hDC, cdc->m_hAttribDC ? cdc->m_hAttribDC : cdc->m_hDC};
     PrintState* st = state_of(job);
@@ -147,6 +148,7 @@ int LYTONENDPRINTING(DWORD id, CDC*, CPrintInfo*) {
     end_run(job);
     // The texts of fields from the data engine's buffers are its own.
     run().job = nullptr;
+    run().jobId = 0;
     return 1;
 }
 

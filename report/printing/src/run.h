@@ -121,6 +121,7 @@ struct PageEntry {
 // The print run record: one per process.
 struct PrintRun {
     tagJOBREC* job = nullptr;
+    DWORD jobId = 0;  // the job by its id, for calls that may come after it closed
     int y = 0;
     std::vector<PageEntry>* pages = nullptr;
     int current = -1;  // index of the current page entry
