@@ -2,11 +2,13 @@
 #include "column_items.h"
 #include "data_tables.h"
 #include "database.h"
+#include "dialog_templates.h"
 #include "dictionary.h"
 #include "dictionary_lists.h"
 #include "dictkit/dictkit.h"
 #include "messages.h"
 #include "module_state.h"
+#include "open_table.h"
 #include "qv/export.h"
 #include "string_table.h"
 #include "win/kernel.h"
@@ -56,7 +58,10 @@ HGLOBAL into_block(F&& fill) {
 QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
     return guarded<win::BOOL>(1, [&] {
         dictkit::module().instance = instance;
-        if (instance) dictkit::register_string_table(instance);
+        if (instance) {
+            dictkit::register_string_table(instance);
+            dictkit::register_dialog_templates(instance);
+        }
         return 1;
     });
 }
@@ -356,4 +361,14 @@ QV_EXPORT WORD XTURUNOPENTBLDLGBOX(WORD, WORD, WORD, WORD) {
 
 QV_EXPORT int RUNNCADICTDELTA(win::HWND owner, HDICT dict, WORD flags) {
     return guarded<int>(6, [&] { return dictkit::dictionary_delta(owner, dict, flags); });
+}
+
+QV_EXPORT HDICT RUNOPENTBLDLGBOX(win::HWND owner, HDB db, WORD mode, WORD* out) {
+    return guarded<HDICT>(0, [&] { return dictkit::run_open_table(owner, db, mode, out); });
+}
+
+QV_EXPORT win::BOOL OPENTBLDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam) {
+    return guarded<win::BOOL>(
+        0, [&] { return dictkit::open_table_proc(dialog, msg, wParam, lParam); });
 }

@@ -1,6 +1,7 @@
 // The library's module-wide state and its string table.
 #include "module_state.h"
 
+#include "dialog_templates.h"
 #include "string_table.h"
 #include "win/resources.h"
 #include "win/tasks.h"
@@ -17,6 +18,7 @@ win::HINSTANCE instance() {
     if (!m.instance) {
         m.instance = win::tasks::register_module("DICTKIT.DLL");
         register_string_table(m.instance);
+        register_dialog_templates(m.instance);
     }
     return m.instance;
 }

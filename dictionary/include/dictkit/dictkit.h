@@ -111,3 +111,11 @@ win::WORD GETDICTATTR(HDICT dict, win::WORD which, char* buffer, win::WORD size)
 win::WORD XTURUNOPENTBLDLGBOX(win::WORD, win::WORD, win::WORD, win::WORD);
 int RUNNCADICTDELTA(win::HWND owner, HDICT dict, win::WORD flags);
 }
+
+extern "C" {
+
+// ---- the File Open dialog (mode bits 0x11 read-only, 0x21 read/write, 0x31
+// read/write or else read-only)
+HDICT RUNOPENTBLDLGBOX(win::HWND owner, HDB db, win::WORD mode, win::WORD* out);
+win::BOOL OPENTBLDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+}

@@ -71,6 +71,10 @@ void register_dictionary_procedures(Engine& e) {
         for (const auto& key : c.engine.store().keys("SYSTABLES"))
             if (key.starts_with(kDictPrefix)) c.results.push_back(key.substr(kDictPrefix.size()));
     });
+    e.register_native("LIST_TABLES_DICT", [](NativeCall& c) {
+        for (const auto& key : c.engine.store().keys("SYSTABLES"))
+            if (key.starts_with(kDictPrefix)) c.results.push_back(key.substr(kDictPrefix.size()));
+    });
     // Records which tables belong to a database's definition.
     e.register_native("DEFINE_DATABASE", [](NativeCall& c) {
         if (c.arg(1).empty() || c.arg(3).empty()) throw ProcError{"DEFINE_DATABASE: arguments"};

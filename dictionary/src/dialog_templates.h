@@ -1,0 +1,15 @@
+// The library's dialog templates, kept as tables and registered as the
+// module's RT_DIALOG resources.
+#pragma once
+
+#include "win/types.h"
+
+namespace dictkit {
+
+// Control ids of the File Open dialog.
+constexpr int kOpenTableList = 101;
+constexpr int kOpenTableHelp = 803;
+
+void register_dialog_templates(win::HINSTANCE instance);
+
+}  // namespace dictkit
