@@ -13,12 +13,15 @@
 namespace lyt {
 namespace {
 
+// Formats a value text with a picture; the buffer holds the text, the
+// picture and room for what the picture adds.
 std::string format(const std::string& value, const char* picture, SHORT type) {
-    char in[128] = {};
-    char out[128] = {};
-    std::snprintf(in, sizeof in, "%s", value.c_str());
-    TPLFORMATDATA(in, picture, out, type);
-    return std::string(out, strnlen(out, sizeof out));
+    const std::size_t room = value.size() + strnlen(picture, 64) + 130;
+    std::vector<char> in(room, 0), out(room, 0);
+    std::memcpy(in.data(), value.data(), value.size());
+    TPLFORMATDATA(in.data(), picture, out.data(), type);
+    out.back() = 0;
+    return std::string(out.data());
 }
 
 // Red when the picture's section for the value's sign asks for it.

@@ -184,3 +184,25 @@ TEST_F(PrintFixture, APageBreakInTheDetailEndsThePageWithTheFooterBelowIt) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+TEST_F(PrintFixture, TextFieldsLoseTrailingBlanksAndTakeNumberPictures) {
+    exec(
+        "UPDATE ORDERS SET NOTE = '12345' WHERE AMOUNT = 50;"
+        "UPDATE ORDERS SET NOTE = 'plain   ' WHERE AMOUNT <> 50;");
+    const DWORD detail = section(kRoleDetail);
+    box(field("NOTE"), detail, {0, 0, 100, 12}, "#,##0");
+    box(field("NOTE"), detail, {150, 0, 250, 12});
+    std::vector<std::string> seen;
+    for (const Item& i : print()) seen.push_back(i.text);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "12,345");
+    EXPECT_EQ(seen[1], "12345");
+    EXPECT_EQ(seen.back(), "plain");
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
