@@ -49,9 +49,21 @@ RelTreeNode* first_child(RelTreeNode* n) {
     return cell ? at<RelTreeNode>(*cell) : nullptr;
 }
 
+// A table without a record for the current one of its parent shows nothing.
+void unload_table(RelTreeNode* node) {
+    auto* t = at<rpt::tagTABLENODE>(node->tableNode);
+    rpt::tagTABLEREC* tr = t ? t->record.get() : nullptr;
+    auto* objs = tr ? at<FARPTR>(tr->objects) : nullptr;
+    const int count =
+        objs ? std::min<int>(tr->objectCount, static_cast<int>(rpt::far_size(tr->objects) / 4)) : 0;
+    for (int i = 0; i < count; ++i)
+        if (auto* o = at<tagOBJNODE>(objs[i]); o && o->eval) o->eval->loaded = 0;
+}
+
 bool first_fetch_list(tagJOBREC* job, RelTreeNode* list) {
     bool any = false;
     for (RelTreeNode* n = list; n; n = at<RelTreeNode>(n->next)) {
+        unload_table(n);
         if (fetch_node(job, n) == 0) {
             any = true;
             first_fetch_list(job, first_child(n));

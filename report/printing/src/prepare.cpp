@@ -126,6 +126,34 @@ void reset_cursor(tagTABLENODE* t) {
     rpt::poke<SHORT>(b, 328, 0);
 }
 
+// A server table is read by key when every key column of it is matched, by
+// exact name, by the second field of a relation into it whose field flags
+// have bit 0 set.
+bool key_columns_matched(tagJOBREC* job, FARPTR table) {
+    tagTABLENODE* t = at<tagTABLENODE>(table);
+    auto* descs = at<FARPTR>(t->record->storedDesc);
+    const int count =
+        descs ? std::min<int>(t->record->storedCount,
+                              static_cast<int>(rpt::far_size(t->record->storedDesc) / 4))
+              : 0;
+    for (int i = 0; i < count; ++i) {
+        auto* d = at<rpt::tagCOLDESCREC>(descs[i]);
+        if (!d || d->keyPart > 0) continue;
+        bool matched = false;
+        for (rpt::tagLISTELEM* e = job->relations.get(); e && !matched; e = e->next.get()) {
+            auto* rel = at<tagRELATIONREC>(e->record);
+            if (!rel || table_node_of_id(job, rel->table2) != table) continue;
+            tagOBJNODE* f = object_by_id(job, rel->field2);
+            if (!f || !f->record || f->record->kind != rpt::kKindDbField) continue;
+            auto* db = reinterpret_cast<rpt::tagDBFIELDREC*>(f->record.get());
+            matched = (db->flags & 1) &&
+                      rpt::far_text(db->name.v) == std::string_view(d->name, strnlen(d->name, 51));
+        }
+        if (!matched) return false;
+    }
+    return true;
+}
+
 void set_related_flags(tagJOBREC* job) {
     for (FARPTR p = job->tables.v; p; p = at<tagTABLENODE>(p)->next.v) {
         tagTABLENODE* t = at<tagTABLENODE>(p);
@@ -136,7 +164,11 @@ void set_related_flags(tagJOBREC* job) {
             if (auto* rel = at<tagRELATIONREC>(e->record);
                 rel && table_node_of_id(job, rel->table2) == p)
                 into = true;
-        if (kind >= 18 && kind <= 21) rpt::poke<SHORT>(t->cursor.get(), 328, into ? 1 : 0);
+        // The data engine follows a relation only by key, so every table a
+        // relation leads into is read by key, not only server tables.
+        SHORT related = into ? 1 : 0;
+        if (kind == 3 && into) related = key_columns_matched(job, p) ? 1 : 0;
+        rpt::poke<SHORT>(t->cursor.get(), 328, related);
     }
 }
 
