@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "breakpoint_dialogs.h"
 #include "breakpoints.h"
 #include "debug_state.h"
 #include "error_text.h"
@@ -15,6 +16,7 @@
 #include "sysmodal.h"
 #include "variable_windows.h"
 #include "win/cursor.h"
+#include "win/dialogs.h"
 #include "win/gdi.h"
 #include "win/help.h"
 #include "win/input.h"
@@ -241,6 +243,14 @@ void open_window(UINT cmd) {
     }
 }
 
+// Shows the record named by the pending action in the Source window.
+void show_pending() {
+    if (g_dbg.hwndSource)
+        SendMessage(g_dbg.hwndSource, kShowPending, 0, 1);
+    else
+        open_window(550);
+}
+
 void enable_run_commands() {
     const UINT run = fatal_stop() ? MF_GRAYED : MF_ENABLED;
     for (UINT id : {301u, 300u, 302u, 303u, 306u}) EnableMenuItem(g_dbg.hmenuDebugger, id, run);
@@ -414,6 +424,14 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
         case 307:
             SetDebuggerEnabled(0);
             return frame_command(hwnd, 304, 0, 0);
+        case 401:
+            DialogBoxParam(g_dbg.hInstance, "SetBreakpoint", hwnd, SETBPPROC, 0);
+            clear_pending();
+            return 0;
+        case 402:
+            if (DialogBox(g_dbg.hInstance, "EditBreakpoint", hwnd, EDITBPPROC) == 1) show_pending();
+            clear_pending();
+            return 0;
         case 550:
         case 551:
         case 552:
@@ -523,6 +541,7 @@ int DebuggerLibMain(HINSTANCE instance) {
         wc.lpszClassName = c.name;
         RegisterClass(&wc);
     }
+    RegisterBreakpointDialogs(instance);
     g_dbg.msgTerminate = RegisterWindowMessage("WM_DEBUGGER_TERMINATE");
     g_lib_ready = true;
     return 1;

@@ -4,10 +4,14 @@
 
 #include <fstream>
 
+#include "breakpoint_dialogs.h"
 #include "debugger_fixture.h"
 #include "engine/main_window.h"
+#include "qvtest/dialog_script.h"
 #include "qvtest/input.h"
 #include "variable_windows.h"
+#include "win/control_constants.h"
+#include "win/dialogs.h"
 #include "win/hooks.h"
 #include "win/input.h"
 #include "win/message_box.h"
@@ -152,6 +156,59 @@ TEST_F(Frame, OtherWindowsAreDisabledWhileStoppedAndRestoredAfter) {
     win::DestroyWindow(enabled);
     win::DestroyWindow(disabled);
     win::UnregisterClass("OtherApp", 0);
+}
+
+TEST_F(Frame, SetBreakpointTakesALineNumberAndRefusesBadOnes) {
+    then("set breakpoints through the dialog, then go", [&] {
+        qvtest::when_dialog("Set Breakpoint", [this](qvtest::DialogUser& d) {
+            d.type(1105, "x");
+            user().answer_message_box("The specified line number is invalid.", win::IDOK);
+            d.press("OK");
+            d.type(1105, "0");
+            user().answer_message_box("Unable to set breakpoint.", win::IDOK);
+            d.press("OK");
+            d.type(1105, "4");
+            d.type(1112, "3");
+            d.press("OK");
+            command(300);
+        });
+        command(401);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    ASSERT_EQ(BreakpointCount(), 2);
+    // Set with pass count 3, hit once on the way out.
+    EXPECT_EQ(BreakpointListText(*NthBreakpoint(2)), "MAIN, Line = 4.   {Enabled, Pass = 2}.");
+}
+
+TEST_F(Frame, EditBreakpointsListsDisablesAndDeletes) {
+    ReadStopState();
+    ASSERT_EQ(SetLineBreakpoint("SUB", 3, 1, 1, 2), 1);  // its line 2
+    std::vector<std::string> listed;
+    then("disable the first, delete the second, close, go", [&] {
+        qvtest::when_dialog("Edit Breakpoints", [&](qvtest::DialogUser& d) {
+            const win::HWND list = d.item(1119);
+            for (int i = 0; i < 2; ++i) {
+                char text[128] = {};
+                win::SendMessage(list, win::LB_GETTEXT, static_cast<win::WPARAM>(i),
+                                 reinterpret_cast<win::LPARAM>(text));
+                listed.emplace_back(text);
+            }
+            d.choose(1119, "MAIN, Line = 3.   {Enabled, Pass = 0}.");
+            d.press("Disable");
+            d.choose(1119, "SUB, Line = 2.   {Enabled, Pass = 2}.");
+            d.press("Delete");
+            d.press("Close");
+            command(300);
+        });
+        command(402);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    EXPECT_EQ(listed, (std::vector<std::string>{"MAIN, Line = 3.   {Enabled, Pass = 0}.",
+                                                "SUB, Line = 2.   {Enabled, Pass = 2}."}));
+    ASSERT_EQ(BreakpointCount(), 1);
+    EXPECT_EQ(NthBreakpoint(1)->enabled, 0);
+    std::size_t length = 0;
+    EXPECT_EQ(code_of("SUB", length)[line_map("SUB")[1]], OP_LINE);
 }
 
 TEST(FrameClock, TwelveHourTimeOfDay) {
