@@ -63,7 +63,7 @@ FARPTR make_tree_node(FARPTR table_node) {
 // circle end.
 void add_children(tagJOBREC* job, FARPTR np, std::vector<FARPTR>& path) {
     auto* n = at<RelTreeNode>(np);
-    FARPTR* link = at<FARPTR>(n->childCell);
+    rpt::FARSLOT* link = at<rpt::FARSLOT>(n->childCell);
     for (rpt::tagLISTELEM* e = job->relations.get(); e; e = e->next.get()) {
         auto* rel = at<tagRELATIONREC>(e->record);
         if (!rel || table_node_of_id(job, rel->table1) != n->tableNode) continue;
@@ -95,7 +95,6 @@ void build_tree(tagJOBREC* job) {
         job->relationTree = make_tree_node(job->tables.v);
         return;
     }
-    FARPTR* link = &job->relationTree;
     FARPTR last = 0;
     for (FARPTR p = job->tables.v; p; p = at<tagTABLENODE>(p)->next.v) {
         bool reached = false;
@@ -108,7 +107,7 @@ void build_tree(tagJOBREC* job) {
         if (last)
             at<RelTreeNode>(last)->next = root;
         else
-            *link = root;
+            job->relationTree = root;
         last = root;
         std::vector<FARPTR> path{p};
         add_children(job, root, path);
