@@ -101,6 +101,25 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
                        object_name(focus).substr(0, kObjectNameMax);
             return std::string("0") + qv::FIELD_MARK;
         }
+        case EV_HSCROLL:
+        case EV_VSCROLL:
+            return std::to_string(static_cast<SHORT>(LOWORD(datum)));
+        case EV_CHAR: {
+            // A typed character, or a released key's code with its scan code.
+            std::string text(1, static_cast<char>(LOBYTE(datum)));
+            text += qv::FIELD_MARK + std::to_string(HIBYTE(datum));
+            for (const int key : {VK_CONTROL, VK_SHIFT, VK_MENU})
+                text += qv::FIELD_MARK + key_flag(key);
+            return text;
+        }
+        case EV_ACTIVATED:
+        case EV_INACTIVATED: {
+            // The window that lost or took the activation.
+            const HWND other = static_cast<HWND>(datum);
+            return type == OT_WINDOW && other && IsWindow(other)
+                       ? object_name(other).substr(0, kObjectNameMax)
+                       : std::string();
+        }
         case EV_DBLCLK:
             return key_flag(VK_CONTROL) + qv::FIELD_MARK + key_flag(VK_SHIFT) + qv::FIELD_MARK +
                    (GetKeyState(VK_RBUTTON) < 0 ? "1" : "0");

@@ -1,5 +1,6 @@
 #include "trace_proc.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "definition.h"
@@ -12,6 +13,9 @@
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/controls.h"
+#include "win/gdi.h"
+#include "win/input.h"
+#include "win/paint.h"
 #include "win/user.h"
 #include "window_builder.h"
 
@@ -99,7 +103,131 @@ void menu_command(win::HWND form, win::WPARAM id) {
         PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(0, EV_MENU)), id);
 }
 
+// The object's own BRSH or PEN, else the nearest parent's up to its form.
+win::HANDLE inherited(win::HWND hwnd, const char* key) {
+    for (win::HWND at = hwnd; at && object_type_of(at); at = win::GetParent(at)) {
+        if (const win::HANDLE h = win::GetProp(at, key)) return h;
+        if (object_type_of(at) == OT_WINDOW) break;
+    }
+    return 0;
+}
+
+// The inherited brush fills the client area.
+win::LRESULT erase_background(win::HWND hwnd, win::HDC dc) {
+    const bool icon = object_type_of(hwnd) == OT_ICON;
+    if (win::IsIconic(hwnd) && !icon) return 1;
+    const win::HBRUSH brush = inherited(hwnd, "BRSH");
+    if (!brush) return win::DefWindowProc(hwnd, win::WM_ERASEBKGND, dc, 0);
+    win::RECT client{};
+    win::GetClientRect(hwnd, &client);
+    win::FillRect(dc, &client, brush);
+    return 1;
+}
+
+// A control asks for its colours: its inherited brush (else the form's) and
+// pen give the background and the text colour.
+win::LRESULT control_colours(win::HWND form, win::HDC dc, win::HWND control) {
+    const win::WORD type = object_type_of(control);
+    win::HBRUSH brush = control ? inherited(control, "BRSH") : 0;
+    if (!brush) brush = win::GetProp(form, "BRSH");
+    if (!brush) return win::DefWindowProc(form, win::WM_CTLCOLOR, dc, win::MAKELONG(control, 0));
+    if (type == OT_PUSHBMP || type == OT_RADIOBMP || type == OT_CHECKBMP) return brush;
+    win::HPEN pen = control ? inherited(control, "PEN") : 0;
+    if (!pen) pen = win::GetProp(form, "PEN");
+    if (pen) {
+        win::LOGPEN logPen{};
+        if (win::GetObject(pen, sizeof logPen, &logPen)) win::SetTextColor(dc, logPen.lopnColor);
+    }
+    win::LOGBRUSH logBrush{};
+    if (win::GetObject(brush, sizeof logBrush, &logBrush)) win::SetBkColor(dc, logBrush.lbColor);
+    if (type != OT_EDITBOX && type != OT_GROUPBOX && type != OT_RADIOGROUP)
+        win::SetBkMode(dc, win::TRANSPARENT);
+    return brush;
+}
+
+// A scroll bar of the form, or a scroll-bar control, moved: lines by 1, pages
+// by the step kept in SCCH (the vertical bar's in the high byte, the others'
+// in the low byte; 0 = 10), the thumb to where it was let go; the end of the
+// scrolling raises HSCROLL or VSCROLL with the position.
+void scroll(win::HWND form, win::UINT msg, win::WPARAM code, win::LPARAM lParam) {
+    const win::HWND control = win::HIWORD(lParam);
+    const bool vertical = msg == win::WM_VSCROLL;
+    const win::HWND target = control ? control : form;
+    const int bar = control ? win::SB_CTL : vertical ? win::SB_VERT : win::SB_HORZ;
+    const win::DWORD style = static_cast<win::DWORD>(win::GetWindowLong(form, win::GWL_STYLE));
+    const bool hasBar = control || (style & (vertical ? win::WS_VSCROLL : win::WS_HSCROLL));
+    int low = 0, high = 0, position = 0;
+    if (hasBar) {
+        win::GetScrollRange(target, bar, &low, &high);
+        position = win::GetScrollPos(target, bar);
+    }
+    if (code == win::SB_ENDSCROLL) {
+        PM_RAISEEVENT(
+            form,
+            static_cast<win::DWORD>(win::MAKELONG(target, vertical ? EV_VSCROLL : EV_HSCROLL)),
+            static_cast<win::WORD>(position));
+        return;
+    }
+    const win::WORD steps = win::GetProp(target, "SCCH");
+    int step = bar == win::SB_VERT ? win::HIBYTE(steps) : win::LOBYTE(steps);
+    if (!steps) step = 10;
+    int next = position;
+    switch (code) {
+        case win::SB_LINEUP:
+            next -= 1;
+            break;
+        case win::SB_LINEDOWN:
+            next += 1;
+            break;
+        case win::SB_PAGEUP:
+            next -= step;
+            break;
+        case win::SB_PAGEDOWN:
+            next += step;
+            break;
+        case win::SB_THUMBPOSITION:
+            next = static_cast<win::SHORT>(win::LOWORD(lParam));
+            break;
+        default:
+            return;
+    }
+    next = std::max(low, std::min(high, next));
+    if (hasBar) win::SetScrollPos(target, bar, next, win::TRUE);
+}
+
+// A character typed on the form, or a key released there, becomes CHAR.
+// Enter and Esc press the form's default or cancel control instead.
+bool typed(win::HWND form, win::UINT msg, win::WPARAM key, win::LPARAM lParam) {
+    if (msg == win::WM_KEYUP || msg == win::WM_SYSKEYUP) {
+        if (key >= 0x30 && (key < win::VK_F1 || key > win::VK_F12)) return true;
+        const win::WORD scan = (static_cast<win::DWORD>(lParam) >> 16) & 0xFF;
+        PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(form, EV_CHAR)),
+                      static_cast<win::WORD>((key & 0xFF) | (scan << 8)));
+        return true;
+    }
+    if (key == win::VK_RETURN || key == win::VK_ESCAPE) {
+        const win::HWND button = win::GetProp(form, key == win::VK_RETURN ? "DFLT" : "CNCL");
+        if (button && win::IsWindow(button) && win::IsWindowEnabled(button) &&
+            PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(button, EV_CLICK)), 0))
+            return false;
+    }
+    PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(form, EV_CHAR)), key & 0xFF);
+    return true;
+}
+
 }  // namespace
+
+void PM_CLOSEDROPDOWN() {
+    const win::HWND focus = win::GetFocus();
+    if (!focus) return;
+    // The focus of a combo box with an edit part is that edit.
+    for (const win::HWND at : {focus, win::GetParent(focus)})
+        if (at && object_type_of(at) == OT_COMBOBOX &&
+            win::SendMessage(at, win::CB_GETDROPPEDSTATE, 0, 0)) {
+            win::SendMessage(at, win::CB_SHOWDROPDOWN, win::FALSE, 0);
+            return;
+        }
+}
 
 bool PM_CLOSEWINDOWS() {
     std::vector<win::HWND> forms;
@@ -136,10 +264,50 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         case win::WM_MOVE:
         case win::WM_SIZE:
             // A form moved (datum 1) or resized (datum 0).
+            if (hwnd != server_window() && object_type_of(hwnd)) PM_CLOSEDROPDOWN();
             if (hwnd != server_window() && object_type_of(hwnd) == OT_WINDOW)
                 PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_SIZE)),
                               msg == win::WM_MOVE ? 1 : 0);
             if (msg == win::WM_SIZE && object_type_of(hwnd) == OT_WINDOW) return 0;
+            break;
+        case win::WM_ACTIVATE: {
+            if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
+            const win::HWND other = win::LOWORD(lParam);
+            PM_RAISEEVENT(hwnd,
+                          static_cast<win::DWORD>(win::MAKELONG(
+                              hwnd, wParam != win::WA_INACTIVE ? EV_ACTIVATED : EV_INACTIVATED)),
+                          other);
+            const win::HWND focus = win::GetFocus();
+            if (wParam != win::WA_INACTIVE &&
+                ((focus && (focus == hwnd || win::IsChild(hwnd, focus))) || win::IsIconic(hwnd)))
+                return 0;
+            break;
+        }
+        case win::WM_PAINT: {
+            // Painting validates the window and erases it with its brush.
+            if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            win::PAINTSTRUCT ps{};
+            win::BeginPaint(hwnd, &ps);
+            win::EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case win::WM_ERASEBKGND:
+            if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            return erase_background(hwnd, wParam);
+        case win::WM_CTLCOLOR:
+            if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            return control_colours(hwnd, wParam, win::LOWORD(lParam));
+        case win::WM_HSCROLL:
+        case win::WM_VSCROLL:
+            if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            scroll(hwnd, msg, wParam, lParam);
+            return 0;
+        case win::WM_KEYUP:
+        case win::WM_SYSKEYUP:
+        case win::WM_CHAR:
+        case win::WM_SYSCHAR:
+            if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
+            if (!typed(hwnd, msg, wParam, lParam)) return 0;
             break;
         case win::WM_SETFOCUS:
             if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;

@@ -1,0 +1,147 @@
+// The form window procedure: scrolling, typed keys and colours of forms.
+#include "trace_proc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "object_registry.h"
+#include "request_fixture.h"
+#include "system_methods.h"
+#include "win/controls.h"
+#include "win/gdi.h"
+#include "win/input.h"
+#include "win/paint.h"
+#include "win/user.h"
+#include "window_builder.h"
+
+namespace quorvue::testing {
+namespace {
+
+class FormProcedure : public RequestTest {
+  protected:
+    void SetUp() override {
+        RequestTest::SetUp();
+        install_callback_answerers();
+        eng().register_native("RUN_EVENT", [this](engine::NativeCall& call) {
+            delivered.push_back(call.args);
+            call.results = {"1"};
+        });
+        // A form with both scroll bars (style 0x00300000), handlers for the
+        // scrolling and keys, a red-on-yellow label and a default button.
+        std::string text;
+        for (const char* d :
+             {"G||WINDOW||0|0|300|200|G|1|1|3145728|0|G|||||||VSCROLL*ON_V^HSCROLL*ON_H^CHAR*ON_"
+              "KEY|RP",
+              "G.LABEL||STATIC|G|10|10|100|20|Label|1|1|0|0|G|||65535|255",
+              "G.OK||PUSHBUTTON|G|10|40|80|24|OK|1|1|0|1|G.LABEL|||0|0|||CLICK*ON_OK",
+              "G.BAR||VSCROLLBAR|G|200|10|16|100||1|1|0|0|G.OK|||0|0|||VSCROLL*ON_BAR"}) {
+            if (!text.empty()) text += '\xFE';
+            for (const char* c = d; *c; ++c) text += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c;
+        }
+        form = PM_CREATEFROMDEFINITIONS(text, 0);
+        ASSERT_NE(form, 0);
+        pump();
+        delivered.clear();
+    }
+    void TearDown() override {
+        if (win::IsWindow(form)) win::DestroyWindow(form);
+        RequestTest::TearDown();
+    }
+    static void pump() {
+        win::MSG msg;
+        while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    }
+    // The object, the event and the parameters of each delivery.
+    std::vector<std::vector<std::string>> taken() {
+        pump();
+        std::vector<std::vector<std::string>> out;
+        for (const auto& args : delivered) out.emplace_back(args.begin() + 1, args.end());
+        delivered.clear();
+        return out;
+    }
+    win::HWND form = 0;
+    std::vector<std::vector<std::string>> delivered;
+};
+
+using Strings = std::vector<std::vector<std::string>>;
+
+TEST_F(FormProcedure, ScrollBarsMoveByLinesPagesAndTheThumb) {
+    win::SetScrollRange(form, win::SB_VERT, 0, 100, win::FALSE);
+    win::SetScrollRange(form, win::SB_HORZ, 0, 100, win::FALSE);
+    win::SetScrollPos(form, win::SB_VERT, 0, win::FALSE);
+    win::SetScrollPos(form, win::SB_HORZ, 0, win::FALSE);
+    win::SetProp(form, "SCCH", static_cast<win::HANDLE>(0x0514));
+    struct Case {
+        win::UINT message;
+        win::WPARAM code;
+        int thumb;
+        int vertical, horizontal;
+    };
+    const Case cases[] = {
+        {win::WM_VSCROLL, win::SB_PAGEDOWN, 0, 5, 0},
+        {win::WM_HSCROLL, win::SB_PAGEDOWN, 0, 5, 20},
+        {win::WM_HSCROLL, win::SB_LINEUP, 0, 5, 19},
+        {win::WM_VSCROLL, win::SB_LINEDOWN, 0, 6, 19},
+        {win::WM_VSCROLL, win::SB_THUMBPOSITION, 250, 100, 19},
+        {win::WM_HSCROLL, win::SB_PAGEUP, 0, 100, 0},
+        {win::WM_HSCROLL, win::SB_THUMBTRACK, 50, 100, 0},
+    };
+    for (const Case& c : cases) {
+        win::SendMessage(form, c.message, c.code, win::MAKELPARAM(c.thumb, 0));
+        EXPECT_EQ(win::GetScrollPos(form, win::SB_VERT), c.vertical) << c.code;
+        EXPECT_EQ(win::GetScrollPos(form, win::SB_HORZ), c.horizontal) << c.code;
+    }
+    EXPECT_TRUE(taken().empty());
+    win::SendMessage(form, win::WM_VSCROLL, win::SB_ENDSCROLL, 0);
+    EXPECT_EQ(taken(), (Strings{{"G", "WINDOW", "VSCROLL*ON_V", "100"}}));
+}
+
+TEST_F(FormProcedure, AScrollBarControlKeepsItsOwnStepAndRaisesOnItself) {
+    const win::HWND bar = find_object("G.BAR");
+    ASSERT_NE(bar, 0);
+    win::SetScrollPos(bar, win::SB_CTL, 1, win::FALSE);
+    win::SendMessage(form, win::WM_VSCROLL, win::SB_PAGEDOWN, win::MAKELPARAM(0, bar));
+    EXPECT_EQ(win::GetScrollPos(bar, win::SB_CTL), 11);
+    win::SendMessage(form, win::WM_VSCROLL, win::SB_ENDSCROLL, win::MAKELPARAM(0, bar));
+    EXPECT_EQ(taken(), (Strings{{"G.BAR", "VSCROLLBAR", "VSCROLL*ON_BAR", "11"}}));
+}
+
+TEST_F(FormProcedure, TypedCharactersAndReleasedKeysRaiseChar) {
+    win::SendMessage(form, win::WM_CHAR, 'x', 0);
+    win::SendMessage(form, win::WM_KEYUP, win::VK_F2, 0x003C0001);
+    win::SendMessage(form, win::WM_KEYUP, 'A', 0x001E0001);  // a letter's release: nothing
+    EXPECT_EQ(taken(), (Strings{{"G", "WINDOW", "CHAR*ON_KEY", "x", "0", "0", "0", "0"},
+                                {"G", "WINDOW", "CHAR*ON_KEY", "q", "60", "0", "0", "0"}}));
+    // Enter presses the default button instead.
+    win::SendMessage(form, win::WM_CHAR, win::VK_RETURN, 0);
+    EXPECT_EQ(taken(), (Strings{{"G.OK", "PUSHBUTTON", "CLICK*ON_OK"}}));
+}
+
+TEST_F(FormProcedure, ControlsTakeTheirColoursAndFormsEraseWithTheirBrush) {
+    const win::HWND label = find_object("G.LABEL");
+    const win::HDC dc = win::GetDC(label);
+    const auto brush =
+        win::SendMessage(form, win::WM_CTLCOLOR, dc, win::MAKELPARAM(label, win::CTLCOLOR_STATIC));
+    EXPECT_EQ(static_cast<win::HANDLE>(brush), win::GetProp(label, "BRSH"));
+    EXPECT_EQ(win::GetTextColor(dc), win::RGB(255, 0, 0));
+    EXPECT_EQ(win::GetBkColor(dc), win::RGB(255, 255, 0));
+    EXPECT_EQ(win::GetBkMode(dc), win::TRANSPARENT);
+    win::ReleaseDC(label, dc);
+    // A control without colours of its own takes the form's.
+    const win::HWND ok = find_object("G.OK");
+    const win::HDC okDc = win::GetDC(ok);
+    EXPECT_EQ(static_cast<win::HANDLE>(win::SendMessage(form, win::WM_CTLCOLOR, okDc,
+                                                        win::MAKELPARAM(ok, win::CTLCOLOR_BTN))),
+              win::GetProp(form, "BRSH"));
+    win::ReleaseDC(ok, okDc);
+
+    const win::HDC formDc = win::GetDC(form);
+    EXPECT_EQ(win::SendMessage(form, win::WM_ERASEBKGND, formDc, 0), 1);
+    EXPECT_EQ(win::GetPixel(formDc, 250, 150), win::GetSysColor(win::COLOR_WINDOW));
+    win::ReleaseDC(form, formDc);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
