@@ -153,6 +153,35 @@ bool key_columns_matched(tagJOBREC* job, FARPTR table) {
     return true;
 }
 
+SHORT key_position(tagJOBREC* job, const tagRELATIONREC* rel) {
+    tagOBJNODE* f = object_by_id(job, rel->field2);
+    if (!f || !f->record || f->record->kind != rpt::kKindDbField) return 0;
+    return reinterpret_cast<rpt::tagDBFIELDREC*>(f->record.get())->keyPart;
+}
+
+// Relations into the same table follow each other, by the key position of
+// their second field, highest first.
+void order_relations(tagJOBREC* job) {
+    std::vector<FARPTR> taken;
+    for (FARPTR e = job->relations.v; e; e = at<rpt::tagLISTELEM>(e)->next.v) {
+        auto* rel = at<tagRELATIONREC>(at<rpt::tagLISTELEM>(e)->record);
+        std::size_t at_ = taken.size();
+        for (std::size_t i = 0; rel && i < taken.size(); ++i) {
+            auto* other = at<tagRELATIONREC>(at<rpt::tagLISTELEM>(taken[i])->record);
+            if (other && other->table2 == rel->table2 &&
+                key_position(job, other) < key_position(job, rel)) {
+                at_ = i;
+                break;
+            }
+        }
+        taken.insert(taken.begin() + static_cast<std::ptrdiff_t>(at_), e);
+        if (taken.size() > 10000) return;  // a list that does not end
+    }
+    job->relations.v = taken.empty() ? 0 : taken.front();
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        at<rpt::tagLISTELEM>(taken[i])->next.v = i + 1 < taken.size() ? taken[i + 1] : 0;
+}
+
 void set_related_flags(tagJOBREC* job) {
     for (FARPTR p = job->tables.v; p; p = at<tagTABLENODE>(p)->next.v) {
         tagTABLENODE* t = at<tagTABLENODE>(p);
@@ -431,6 +460,7 @@ void setup_engine(tagJOBREC* job) {
         if (!separate) break;
     }
     build_tree(job);
+    if (separate && job->relations) order_relations(job);
     if (separate) set_related_flags(job);
     run().dataEnded = false;
 }
