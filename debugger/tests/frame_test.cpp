@@ -14,6 +14,7 @@
 #include "win/dialogs.h"
 #include "win/hooks.h"
 #include "win/input.h"
+#include "win/menus.h"
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/window.h"
@@ -209,6 +210,38 @@ TEST_F(Frame, EditBreakpointsListsDisablesAndDeletes) {
     EXPECT_EQ(NthBreakpoint(1)->enabled, 0);
     std::size_t length = 0;
     EXPECT_EQ(code_of("SUB", length)[line_map("SUB")[1]], OP_LINE);
+}
+
+TEST_F(Frame, ReloadedProgramsLoseTheirBreakpoints) {
+    eng().procedure("MAIN", "PROCEDURE MAIN\nX = 1\nY = SUB(X)\nZ = Y + 2\nRETURN Z");
+    mem().set_control("1000000");  // break at the first line
+    std::vector<int> counts;
+    then("look at the breakpoints and go", [&] {
+        counts.push_back(BreakpointCount());
+        command(300);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"4"});
+    EXPECT_EQ(counts, std::vector<int>{0});
+}
+
+TEST_F(Frame, TheEventContextIsAskedOncePerStop) {
+    int asked = 0;
+    std::vector<std::string> utility;
+    eng().native("HLVDEBUGPROC", [&](engine::NativeCall& c) {
+        if (c.arg(1) == "ISEVENTCONTEXT") ++asked;
+        if (c.arg(1) == "UTILITY") utility = c.args;
+        c.results.push_back("1");
+    });
+    then("open the Variables menu twice, flush, go", [&] {
+        const win::HMENU vars = win::GetSubMenu(g_dbg.hmenuDebugger, 5);
+        win::SendMessage(g_dbg.hwndFrame, win::WM_INITMENUPOPUP, vars, 5);
+        win::SendMessage(g_dbg.hwndFrame, win::WM_INITMENUPOPUP, vars, 5);
+        command(305);
+        command(300);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(utility, (std::vector<std::string>{"UTILITY", "0", "2", "FLUSH", ""}));
 }
 
 TEST(FrameClock, TwelveHourTimeOfDay) {
