@@ -56,3 +56,50 @@ TEST_F(PrintFixture, TablesFetchedOneByOneFollowTheirRelation) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+TEST_F(PrintFixture, RelationsIntoOneTableAreOrderedByKeyPositionHighestFirst) {
+    exec(
+        "CREATE TABLE CUST (ID INTEGER, NAME VARCHAR(30));"
+        "INSERT INTO CUST VALUES (1, 'Adams');"
+        "CREATE TABLE PAIRS (A INTEGER, B INTEGER, NOTE TEXT, PRIMARY KEY (A, B));"
+        "INSERT INTO PAIRS VALUES (1, 1, 'one');");
+    DOCLOSEREPORT(job_, 0);
+    job_ = TPLNEWREPORT((dir_ / "pairs.rpt").string().c_str());
+    auto add = [&](const char* name, SHORT kind) {
+        std::vector<BYTE> info(1048);
+        std::strcpy(reinterpret_cast<char*>(info.data()) + 179, name);
+        poke<SHORT>(info.data(), 1040, kind);
+        return TPLADDTABLE(job_, info.data());
+    };
+    const DWORD cust = add("C:\\DATA\\CUST.DBF", 1);
+    const DWORD pairs = add("C:\\DATA\\PAIRS.TXT", 6);
+    table_ = cust;
+    const DWORD id = field("ID");
+    table_ = pairs;
+    const DWORD a = field("A"), b = field("B");
+    for (DWORD second : {a, b}) {
+        tagRELATIONREC rel{};
+        defaults(rel.obj, kKindRelation, sizeof rel);
+        rel.table1 = cust;
+        rel.field1 = id;
+        rel.table2 = pairs;
+        rel.field2 = second;
+        rel.comparison = 1;
+        ASSERT_EQ(TPLPUTRELATION(job_, &rel), 1);
+    }
+    const DWORD detail = section(kRoleDetail);
+    box(field("NOTE"), detail, {0, 0, 60, 12});
+    print(3300, false, true);
+    std::vector<DWORD> order;
+    for (tagLISTELEM* e = GETJOB(job_)->relations.get(); e; e = e->next.get())
+        order.push_back(static_cast<tagRELATIONREC*>(far_resolve(e->record))->field2);
+    EXPECT_EQ(order, (std::vector<DWORD>{b, a}));
+    end();
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
