@@ -95,7 +95,7 @@ TEST_F(PrintFixture, RelationsIntoOneTableAreOrderedByKeyPositionHighestFirst) {
     print(3300, false, true);
     std::vector<DWORD> order;
     for (tagLISTELEM* e = GETJOB(job_)->relations.get(); e; e = e->next.get())
-        order.push_back(static_cast<tagRELATIONREC*>(far_resolve(e->record))->field2);
+        order.push_back(DWORD{static_cast<tagRELATIONREC*>(far_resolve(e->record))->field2});
     EXPECT_EQ(order, (std::vector<DWORD>{b, a}));
     end();
     win::diag::take_printed_documents();
