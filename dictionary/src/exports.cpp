@@ -10,6 +10,7 @@
 #include "module_state.h"
 #include "open_table.h"
 #include "qv/export.h"
+#include "small_dialogs.h"
 #include "string_table.h"
 #include "win/kernel.h"
 
@@ -371,4 +372,30 @@ QV_EXPORT win::BOOL OPENTBLDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM 
                                    win::LPARAM lParam) {
     return guarded<win::BOOL>(
         0, [&] { return dictkit::open_table_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT WORD RUNHEADINGDLGBOX(win::HWND owner, char** text) {
+    return guarded<WORD>(0, [&] { return dictkit::run_heading(owner, text); });
+}
+
+QV_EXPORT win::BOOL SETHEADINGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam) {
+    return guarded<win::BOOL>(0,
+                              [&] { return dictkit::heading_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT win::BOOL REMRELINDXDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                      win::LPARAM lParam) {
+    return guarded<win::BOOL>(
+        0, [&] { return dictkit::remove_indexes_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT WORD VALIDDATATYPEBONDSUBS(win::HWND owner, HSESSION session, const char* column,
+                                     const char* table_type, const char* data_type) {
+    return guarded<WORD>(
+        0, [&] { return dictkit::valid_data_type(owner, session, column, table_type, data_type); });
+}
+
+QV_EXPORT WORD WINLOADSTRINGSINTOHANDLE(win::HWND* window, WORD mode, WORD first, WORD last) {
+    return guarded<WORD>(0, [&] { return dictkit::load_strings_into(window, mode, first, last); });
 }

@@ -119,3 +119,16 @@ extern "C" {
 HDICT RUNOPENTBLDLGBOX(win::HWND owner, HDB db, win::WORD mode, win::WORD* out);
 win::BOOL OPENTBLDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 }
+
+extern "C" {
+
+// ---- small dialogs and checks
+win::WORD RUNHEADINGDLGBOX(win::HWND owner, char** text);
+win::BOOL SETHEADINGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL REMRELINDXDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                            win::LPARAM lParam);
+win::WORD VALIDDATATYPEBONDSUBS(win::HWND owner, HSESSION session, const char* column,
+                                const char* table_type, const char* data_type);
+win::WORD WINLOADSTRINGSINTOHANDLE(win::HWND* window, win::WORD mode, win::WORD first,
+                                   win::WORD last);
+}
