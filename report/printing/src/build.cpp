@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "reporting/modules.h"
 #include "run.h"
@@ -60,13 +61,24 @@ void unload_table(RelTreeNode* node) {
         if (auto* o = at<tagOBJNODE>(objs[i]); o && o->eval) o->eval->loaded = 0;
 }
 
+// Nodes whose records have ended below the current records of their
+// parents: the data engine would start them again, so they are not asked
+// until their parent moves on.
+std::set<RelTreeNode*>& ended_nodes() {
+    static std::set<RelTreeNode*> s;
+    return s;
+}
+
 bool first_fetch_list(tagJOBREC* job, RelTreeNode* list) {
     bool any = false;
     for (RelTreeNode* n = list; n; n = at<RelTreeNode>(n->next)) {
         unload_table(n);
+        ended_nodes().erase(n);
         if (fetch_node(job, n) == 0) {
             any = true;
             first_fetch_list(job, first_child(n));
+        } else {
+            ended_nodes().insert(n);
         }
     }
     return any;
@@ -78,10 +90,12 @@ bool next_list(tagJOBREC* job, RelTreeNode* list) {
         RelTreeNode* kids = first_child(n);
         if (kids && next_list(job, kids)) {
             advanced = true;
-        } else if (n->mode == 2 || n->mode == 0) {
+        } else if ((n->mode == 2 || n->mode == 0) && !ended_nodes().count(n)) {
             if (fetch_node(job, n) == 0) {
                 advanced = true;
                 first_fetch_list(job, kids);
+            } else {
+                ended_nodes().insert(n);
             }
         }
     }
@@ -101,7 +115,10 @@ bool fetch(tagJOBREC* job, int next) {
         else
             came = next ? next_list(job, root) : first_fetch_list(job, root);
     }
-    if (!came) r.dataEnded = true;
+    if (!came) {
+        r.dataEnded = true;
+        ended_nodes().clear();
+    }
     return came;
 }
 

@@ -92,7 +92,10 @@ TEST_F(PrintFixture, RelationsIntoOneTableAreOrderedByKeyPositionHighestFirst) {
     }
     const DWORD detail = section(kRoleDetail);
     box(field("NOTE"), detail, {0, 0, 60, 12});
-    print(3300, false, true);
+    const auto items = print(3300, false, true);
+    // A table reached twice still ends: one record, one page.
+    EXPECT_EQ(items.size(), 1u);
+    EXPECT_EQ(page_count(), 1u);
     std::vector<DWORD> order;
     for (tagLISTELEM* e = GETJOB(job_)->relations.get(); e; e = e->next.get())
         order.push_back(DWORD{static_cast<tagRELATIONREC*>(far_resolve(e->record))->field2});
