@@ -97,10 +97,10 @@ TEST_F(PrintFixture, TextTallerThanTheRestOfThePageContinuesOnTheNextPage) {
     print(300, false, true);
     // The long note: its first lines at the foot of page 1, the rest from
     // where it stopped at the top of the next pages.
-    struct Part {
+    struct Piece {
         int page, start, limit, top;
     };
-    std::vector<Part> parts;
+    std::vector<Piece> parts;
     for (const lyt::PageEntry& e : *lyt::run().pages)
         for (lyt::DisplayItem* i = e.first; i; i = i->next)
             if (i->kind == lyt::kItemObject && i->text.size() > 10)
