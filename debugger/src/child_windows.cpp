@@ -6,6 +6,7 @@
 #include "debug_state.h"
 #include "hlvapi.h"
 #include "source_cache.h"
+#include "status_bars.h"
 #include "symbol_table.h"
 #include "variable_windows.h"
 #include "win/gdi.h"
@@ -29,6 +30,12 @@ constexpr UINT kNewText = 1028, kRefreshVars = 1030, kCaretLine = 1031, kShowPen
                kRefreshCalls = 1033;
 
 int g_caret_line = 0;
+
+// The caret moves: its line shows in the status bar.
+void set_caret(int line) {
+    g_caret_line = line;
+    ShowCaretLine(line);
+}
 std::vector<std::string> g_calls;
 
 int line_height(HWND hwnd) {
@@ -96,6 +103,7 @@ void refresh_calls() {
     }
     GlobalUnlock(h);
     GlobalFree(h);
+    SetStatusText(FIELD_CALL, g_calls.empty() ? g_dbg.lpProcName : g_calls.front().c_str());
 }
 
 bool showing_stopped_procedure() {
@@ -217,7 +225,7 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SendMessage(hwnd, kNewText, 0, 0);
             break;
         case kNewText:
-            g_caret_line = showing_stopped_procedure() ? g_dbg.nLine : 0;
+            set_caret(showing_stopped_procedure() ? g_dbg.nLine : 0);
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case kCaretLine:
@@ -230,7 +238,7 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_VSCROLL:
             if (wParam == 100) {
-                g_caret_line = LOWORD(lParam);
+                set_caret(LOWORD(lParam));
                 InvalidateRect(hwnd, nullptr, TRUE);
                 return 0;
             }
@@ -241,7 +249,7 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN: {
             const int line = HIWORD(lParam) / line_height(hwnd);
-            if (line < SourceLineCount()) g_caret_line = line;
+            if (line < SourceLineCount()) set_caret(line);
             return 0;
         }
         case WM_LBUTTONDBLCLK:
@@ -252,8 +260,9 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             PostMessage(g_dbg.hwndFrame, WM_COMMAND, 301, 0);
             return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_DOWN && g_caret_line + 1 < SourceLineCount()) ++g_caret_line;
-            if (wParam == VK_UP && g_caret_line > 0) --g_caret_line;
+            if (wParam == VK_DOWN && g_caret_line + 1 < SourceLineCount())
+                set_caret(g_caret_line + 1);
+            if (wParam == VK_UP && g_caret_line > 0) set_caret(g_caret_line - 1);
             return 0;
         case WM_KEYUP:
             if (GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {

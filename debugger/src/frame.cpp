@@ -12,6 +12,7 @@
 #include "error_text.h"
 #include "hlvapi.h"
 #include "source_cache.h"
+#include "status_bars.h"
 #include "symbol_table.h"
 #include "sysmodal.h"
 #include "variable_windows.h"
@@ -55,6 +56,7 @@ bool g_sysmodal_active = false;
 bool g_event_context = false;
 bool g_clock = true;
 char g_caption[33] = "Quorvex Debugger";
+int g_status_height = 0;
 
 struct ClassRow {
     const char* name;
@@ -493,6 +495,8 @@ void create_frame() {
                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0,
                      g_dbg.hmenuDebugger, g_dbg.hInstance, nullptr);
     g_dbg.hwndClient = GetWindow(g_dbg.hwndFrame, GW_CHILD);
+    g_status_height = CreateStatusBars(g_dbg.hwndFrame);
+    SendMessage(g_dbg.hwndFrame, kLayout, 0, 0);
     SendMessage(g_dbg.hwndFrame, kOpenDefaults, 0, 0);
     if (LoadString(g_dbg.hInstance, 9104, g_caption, sizeof g_caption) <= 0)
         std::snprintf(g_caption, sizeof g_caption, "%s", "Quorvex Debugger");
@@ -542,6 +546,7 @@ int DebuggerLibMain(HINSTANCE instance) {
         RegisterClass(&wc);
     }
     RegisterBreakpointDialogs(instance);
+    RegisterDebuggerStrings(instance);
     g_dbg.msgTerminate = RegisterWindowMessage("WM_DEBUGGER_TERMINATE");
     g_lib_ready = true;
     return 1;
@@ -663,6 +668,8 @@ std::int16_t DebuggerStop() {
     if (!quit) {
         SendMessage(g_dbg.hwndClient, WM_MDISETMENU, g_hmenu_running, 0);
         SetMenu(g_dbg.hwndFrame, g_hmenu_running);
+        SetStatusText(FIELD_CALL, "");
+        SetStatusText(FIELD_LINE, "");
         DrawMenuBar(g_dbg.hwndFrame);
         g_dbg.cbProcName = 0;
         g_dbg.lpProcName[0] = 0;
@@ -720,7 +727,10 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case kLayout: {
             RECT r{};
             GetClientRect(hwnd, &r);
-            if (g_dbg.hwndClient) MoveWindow(g_dbg.hwndClient, 0, 0, r.right, r.bottom, TRUE);
+            const int s = g_status_height;
+            if (g_dbg.hwndClient) MoveWindow(g_dbg.hwndClient, 0, 0, r.right, r.bottom - s, TRUE);
+            for (HWND bar : {g_dbg.hwndStatus, g_dbg.hwndStatus2})
+                if (bar) MoveWindow(bar, 0, r.bottom - s, r.right, s, TRUE);
             return 0;
         }
         case WM_CLOSE:
@@ -735,7 +745,7 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (g_dbg.hwndStatus) {
                 const clock::DateTime t = clock::local_time();
-                SetWindowText(g_dbg.hwndStatus, ClockText(t.hour, t.minute, t.second).c_str());
+                SetStatusText(FIELD_TIME, ClockText(t.hour, t.minute, t.second).c_str());
             }
             return 0;
         case WM_INITMENUPOPUP:
@@ -775,7 +785,11 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 EnableMenuItem(m, 900, DebuggerEnabled() ? MF_ENABLED : MF_GRAYED);
                 EnableMenuItem(m, 910, DebuggerEnabled() ? MF_GRAYED : MF_ENABLED);
             }
+            MenuHelp(hwnd, msg, wParam, lParam);
             return 0;
+        case WM_MENUSELECT:
+            MenuHelp(hwnd, msg, wParam, lParam);
+            return DefFrameProc(hwnd, g_dbg.hwndClient, msg, wParam, lParam);
         case kOpenDefaults:
             for (UINT cmd : {556u, 551u, 552u, 550u}) open_window(cmd);
             return 0;

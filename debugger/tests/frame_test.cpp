@@ -5,10 +5,12 @@
 #include <fstream>
 
 #include "breakpoint_dialogs.h"
+#include "controls/hlvstat.h"
 #include "debugger_fixture.h"
 #include "engine/main_window.h"
 #include "qvtest/dialog_script.h"
 #include "qvtest/input.h"
+#include "status_bars.h"
 #include "variable_windows.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
@@ -242,6 +244,43 @@ TEST_F(Frame, TheEventContextIsAskedOncePerStop) {
     EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(utility, (std::vector<std::string>{"UTILITY", "0", "2", "FLUSH", ""}));
+}
+
+std::string field(win::HWND bar, win::WORD id) {
+    char text[128] = {};
+    HSTATGETTEXT(bar, id, text, sizeof text);
+    return text;
+}
+
+TEST_F(Frame, TheStatusBarsShowLineProcedureTimeAndMenuHelp) {
+    std::vector<std::string> seen;
+    then("point at menus, then go", [&] {
+        const win::HWND normal = g_dbg.hwndStatus, help = g_dbg.hwndStatus2;
+        seen.push_back(field(normal, FIELD_LINE));
+        seen.push_back(field(normal, FIELD_CALL));
+        win::SendMessage(g_dbg.hwndFrame, win::WM_TIMER, 100, 0);
+        const std::string time = field(normal, FIELD_TIME);
+        seen.push_back(time.size() > 3 ? time.substr(time.size() - 2) : time);
+        win::SendMessage(g_dbg.hwndFrame, win::WM_INITMENUPOPUP,
+                         win::GetSubMenu(g_dbg.hmenuDebugger, 0), 0);
+        seen.push_back(field(help, FIELD_HELP));
+        EXPECT_TRUE(win::IsWindowVisible(help));
+        EXPECT_FALSE(win::IsWindowVisible(normal));
+        win::SendMessage(g_dbg.hwndFrame, win::WM_MENUSELECT, 950, win::MAKELONG(0, 1));
+        seen.push_back(field(help, FIELD_HELP));
+        win::SendMessage(g_dbg.hwndFrame, win::WM_MENUSELECT, 0, win::MAKELONG(0xFFFF, 0));
+        EXPECT_TRUE(win::IsWindowVisible(normal));
+        command(300);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], "00003");
+    EXPECT_EQ(seen[1], "MAIN");
+    EXPECT_TRUE(seen[2] == "AM" || seen[2] == "PM") << seen[2];
+    EXPECT_EQ(seen[3], "Access debugger");
+    EXPECT_EQ(seen[4], "Switch to the selected window.");
+    EXPECT_EQ(field(g_dbg.hwndStatus, FIELD_LINE), "");
+    EXPECT_EQ(field(g_dbg.hwndStatus, FIELD_CALL), "");
 }
 
 TEST(FrameClock, TwelveHourTimeOfDay) {
