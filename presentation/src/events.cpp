@@ -93,7 +93,15 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
             return type == OT_WINDOW ? text : std::string();
         }
         case EV_LOSTFOCUS: {
-            // Where the focus went: 1 and a control of the same form, else 0.
+            // Where the focus went: 2 and a menu item of the form (the datum is
+            // its number), 1 and a control of the same form, else 0.
+            if (datum) {
+                MenuEntry entry;
+                const HWND owner = form_of(object);
+                if (read_menu_entry(menu_table_of(owner), static_cast<WORD>(datum), entry))
+                    return std::string("2") + qv::FIELD_MARK +
+                           (object_name(owner) + "." + entry.name).substr(0, kObjectNameMax);
+            }
             const HWND focus = GetFocus();
             if (focus && focus != object && object_type_of(focus) &&
                 form_of(focus) == form_of(object))
@@ -270,7 +278,7 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
             while (GetParent(at)) at = GetParent(at);
             return at;
         }();
-        if (!IsWindowEnabled(form) || !IsWindowEnabled(top) || GetFocus() == object) {
+        if (!IsWindowEnabled(form) || !IsWindowEnabled(top) || (!wParam && GetFocus() == object)) {
             PM_SKIPEVENT(form, object, EV_GOTFOCUS);
             return;
         }

@@ -12,6 +12,10 @@ constexpr std::size_t kMenuEntry = 128;
 constexpr win::WORD MIS_POPUP = 0x8000;
 constexpr win::WORD MIS_WINDOWLIST = 0x4000;
 constexpr win::WORD MIS_NOEVENTS = 0x0010;
+constexpr win::WORD MIS_CHECKABLE = 0x0001;   // choosing it checks it
+constexpr win::WORD MIS_GROUPSTART = 0x0002;  // starts a check group
+constexpr win::WORD MIS_GROUPEND = 0x0004;    // ends a check group
+constexpr win::WORD MIS_LOSESFOCUS = 0x0020;  // LOSTFOCUS before the MENU event
 
 // One entry of a menu table, as read from the block.
 struct MenuEntry {

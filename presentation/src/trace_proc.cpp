@@ -15,6 +15,7 @@
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/input.h"
+#include "win/menus.h"
 #include "win/paint.h"
 #include "win/user.h"
 #include "window_builder.h"
@@ -99,6 +100,15 @@ void menu_command(win::HWND form, win::WPARAM id) {
     }
     MenuEntry entry;
     if (id == 0 || id > menu_item_count(table) || !read_menu_entry(table, id, entry)) return;
+    if (entry.flags & MIS_LOSESFOCUS) {
+        // The control that has the focus learns that this item took it.
+        const win::HWND focus = win::GetFocus();
+        if (focus && focus != form && win::IsChild(form, focus) && object_type_of(focus))
+            PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(focus, EV_LOSTFOCUS)), id);
+    }
+    if (entry.flags & MIS_CHECKABLE)
+        PM_TOGGLEMENUCHECK(entry.menu ? entry.menu : win::GetMenu(form), table,
+                           static_cast<win::WORD>(id));
     if (!(entry.flags & MIS_NOEVENTS))
         PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(0, EV_MENU)), id);
 }
@@ -229,6 +239,125 @@ void PM_CLOSEDROPDOWN() {
         }
 }
 
+win::BOOL PM_LAYOUTCHILDREN(win::HWND form, win::BOOL move, int dx, int dy) {
+    win::RECT client{};
+    win::GetClientRect(form, &client);
+    const int width = client.right + dx, height = client.bottom + dy;
+    const int screenX = win::GetSystemMetrics(win::SM_CXSCREEN);
+    const int screenY = win::GetSystemMetrics(win::SM_CYSCREEN);
+    struct Placed {
+        win::HWND hwnd;
+        win::RECT at;
+    };
+    std::vector<Placed> changed;
+    for (win::HWND child = win::GetWindow(form, win::GW_CHILD); child;
+         child = win::GetWindow(child, win::GW_HWNDNEXT)) {
+        const win::WORD type = object_type_of(child);
+        if (!type || type == OT_WINDOW) continue;
+        const win::WORD pss = win::GetProp(child, "PSS");
+        const win::WORD psx = win::GetProp(child, "PSX");
+        const bool keepOnPage = psx & 0x0001;
+        if (pss < 0x1000 && !keepOnPage) continue;
+        win::RECT r{};
+        win::GetWindowRect(child, &r);
+        win::POINT origin{r.left, r.top};
+        win::ScreenToClient(form, &origin);
+        r = {origin.x, origin.y, origin.x + (r.right - r.left), origin.y + (r.bottom - r.top)};
+        if (type == OT_COMBOBOX || type == OT_COMBOEDIT) {
+            // A drop-down combo box counts with its dropped-down height.
+            win::RECT dropped{};
+            win::SendMessage(child, win::CB_GETDROPPEDCONTROLRECT, 0,
+                             reinterpret_cast<win::LPARAM>(&dropped));
+            if (dropped.bottom - dropped.top > r.bottom - r.top)
+                r.bottom = r.top + (dropped.bottom - dropped.top);
+        }
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        if (!keepOnPage && (cx < 0 || cy < 0 || cx >= screenX || cy >= screenY)) continue;
+        win::RECT next = r;
+        if (keepOnPage) {
+            const int w = r.right - r.left, h = r.bottom - r.top;
+            next.left = ((r.left % screenX) + screenX) % screenX;
+            next.top = ((r.top % screenY) + screenY) % screenY;
+            next.right = next.left + w;
+            next.bottom = next.top + h;
+        }
+        const int dltx = static_cast<win::SHORT>(win::GetProp(child, "DLTX"));
+        const int dlty = static_cast<win::SHORT>(win::GetProp(child, "DLTY"));
+        if (pss & 0x1000) {
+            const int w = next.right - next.left;
+            next.right = width - dltx;
+            next.left = next.right - w;
+        } else if (pss & 0x4000) {
+            next.right = width - dltx;
+        }
+        if (pss & 0x2000) {
+            const int h = next.bottom - next.top;
+            next.bottom = height - dlty;
+            next.top = next.bottom - h;
+        } else if (pss & 0x8000) {
+            next.bottom = height - dlty;
+        }
+        const int ncx = (next.left + next.right) / 2, ncy = (next.top + next.bottom) / 2;
+        if (next.right - next.left <= 0 || next.bottom - next.top <= 0 || ncx < 0 || ncy < 0 ||
+            ncx >= width || ncy >= height)
+            return win::FALSE;
+        if (next.left != r.left || next.top != r.top || next.right != r.right ||
+            next.bottom != r.bottom)
+            changed.push_back({child, next});
+    }
+    if (!move || changed.empty()) return win::TRUE;
+    win::SendMessage(form, win::WM_SETREDRAW, win::FALSE, 0);
+    for (const Placed& p : changed) {
+        win::RECT now{};
+        win::GetWindowRect(p.hwnd, &now);
+        // A combo box keeps its own height (its list is not part of the window).
+        const bool combo =
+            object_type_of(p.hwnd) == OT_COMBOBOX || object_type_of(p.hwnd) == OT_COMBOEDIT;
+        const int h = combo ? now.bottom - now.top : p.at.bottom - p.at.top;
+        win::MoveWindow(p.hwnd, p.at.left, p.at.top, p.at.right - p.at.left, h, win::FALSE);
+    }
+    win::SendMessage(form, win::WM_SETREDRAW, win::TRUE, 0);
+    // The form and every control are drawn again.
+    win::InvalidateRect(form, nullptr, win::TRUE);
+    for (const Placed& p : changed) win::InvalidateRect(p.hwnd, nullptr, win::TRUE);
+    return win::TRUE;
+}
+
+void PM_TOGGLEMENUCHECK(win::HMENU menu, win::HGLOBAL table, win::WORD item) {
+    MenuEntry chosen;
+    if (!read_menu_entry(table, item, chosen)) return;
+    const win::WORD count = menu_item_count(table);
+    // The check group: back to an item that starts one, on to one that ends
+    // it, both within the item's popup; otherwise the item alone.
+    win::WORD first = 0, last = 0;
+    for (win::WORD n = item; n >= 1; --n) {
+        MenuEntry e;
+        if (!read_menu_entry(table, n, e) || e.popup != chosen.popup) break;
+        if (e.flags & MIS_GROUPSTART) {
+            first = n;
+            break;
+        }
+    }
+    for (win::WORD n = item; n <= count; ++n) {
+        MenuEntry e;
+        if (!read_menu_entry(table, n, e) || e.popup != chosen.popup) break;
+        if (e.flags & MIS_GROUPEND) {
+            last = n;
+            break;
+        }
+    }
+    if (!first || !last) first = last = item;
+    if (first == last) {
+        const bool checked = win::GetMenuState(menu, item, win::MF_BYCOMMAND) & win::MF_CHECKED;
+        win::CheckMenuItem(menu, item,
+                           win::MF_BYCOMMAND | (checked ? win::MF_UNCHECKED : win::MF_CHECKED));
+        return;
+    }
+    for (win::WORD n = first; n <= last; ++n)
+        win::CheckMenuItem(menu, n,
+                           win::MF_BYCOMMAND | (n == item ? win::MF_CHECKED : win::MF_UNCHECKED));
+}
+
 bool PM_CLOSEWINDOWS() {
     std::vector<win::HWND> forms;
     win::EnumWindows(
@@ -268,8 +397,28 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             if (hwnd != server_window() && object_type_of(hwnd) == OT_WINDOW)
                 PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_SIZE)),
                               msg == win::WM_MOVE ? 1 : 0);
-            if (msg == win::WM_SIZE && object_type_of(hwnd) == OT_WINDOW) return 0;
+            if (msg == win::WM_SIZE && object_type_of(hwnd) == OT_WINDOW) {
+                if (wParam != win::SIZE_MINIMIZED) PM_LAYOUTCHILDREN(hwnd, win::TRUE, 0, 0);
+                return 0;
+            }
             break;
+        case win::WM_WINDOWPOSCHANGING: {
+            // A size the anchored controls cannot follow is refused.
+            if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
+            auto* pos = reinterpret_cast<win::WINDOWPOS*>(lParam);
+            if (!pos || (pos->flags & win::SWP_NOSIZE) || win::IsIconic(hwnd)) break;
+            if (pos->cx == win::GetSystemMetrics(win::SM_CXICON) &&
+                pos->cy == win::GetSystemMetrics(win::SM_CYICON))
+                break;
+            win::RECT now{};
+            win::GetWindowRect(hwnd, &now);
+            if (!PM_LAYOUTCHILDREN(hwnd, win::FALSE, pos->cx - (now.right - now.left),
+                                   pos->cy - (now.bottom - now.top))) {
+                pos->flags |= win::SWP_NOSIZE | win::SWP_NOMOVE;
+                return 0;
+            }
+            break;
+        }
         case win::WM_ACTIVATE: {
             if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
             const win::HWND other = win::LOWORD(lParam);

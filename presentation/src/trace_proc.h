@@ -12,6 +12,15 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
 // anything (a request outstanding or the engine waiting in GET_EVENT).
 constexpr win::UINT PM_QUERYBUSY = 0x0400 + 102;
 
+// Anchors the controls of the form to its client size grown by dx, dy: with
+// move they are moved there, without it the size is only tried. False when
+// a control would shrink to nothing or its centre leave the client area.
+win::BOOL PM_LAYOUTCHILDREN(win::HWND form, win::BOOL move, int dx, int dy);
+
+// Checks the chosen item of a menu: alone it toggles; in a check group it is
+// checked and the group's others unchecked.
+void PM_TOGGLEMENUCHECK(win::HMENU menu, win::HGLOBAL table, win::WORD item);
+
 // Closes the list of the focused combo box when it is dropped down.
 void PM_CLOSEDROPDOWN();
 

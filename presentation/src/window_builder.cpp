@@ -145,6 +145,16 @@ bool common_setup(HWND hwnd, const CurrentDefinition& d) {
                 break;
             }
     }
+    if (type != OT_WINDOW && LOWORD(d.flags) >= 0x1000 && d.parent) {
+        // Anchored controls keep their distances to the parent's right and
+        // bottom client edges.
+        RECT client{};
+        GetClientRect(d.parent, &client);
+        const int right = client.right - (d.x + d.width);
+        const int bottom = client.bottom - (d.y + d.height);
+        if (right) SetProp(hwnd, "DLTX", static_cast<WORD>(right));
+        if (bottom) SetProp(hwnd, "DLTY", static_cast<WORD>(bottom));
+    }
     if (LOWORD(d.flags) >= 0x0010) SetProp(hwnd, "PSS", LOWORD(d.flags) & 0xFFF0);
     if (HIWORD(d.flags)) SetProp(hwnd, "PSX", HIWORD(d.flags));
     return true;

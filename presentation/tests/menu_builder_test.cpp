@@ -93,6 +93,44 @@ TEST_F(Menus, AMenuBarAndItsTableComeFromTheDefinition) {
     win::DestroyWindow(form);
 }
 
+TEST_F(Menus, CheckItemsToggleAloneAndCheckOneOfTheirGroup) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        marked("F||WINDOW||0|0|300|200|F|1|1|0|0|F||||||||RP#"
+               "F.NAME||EDITFIELD|F|10|10|100|20||1|1|0|0|F|||||||LOSTFOCUS#"
+               "F.MENU||MENU|F|P^1^F.VIEW^&View|I^0^F.A^A^0^0^0^0^^^3|I^0^F.B^B^0^0^0^0^^^1|"
+               "I^0^F.C^C^0^0^0^0^^^5|I^1^F.D^D^0^0^0^0^^^33"),
+        0);
+    ASSERT_NE(form, 0);
+    const win::HMENU menu = win::GetMenu(form);
+    auto checks = [&] {
+        std::string marks;
+        for (win::UINT id = 2; id <= 5; ++id)
+            marks += (win::GetMenuState(menu, id, win::MF_BYCOMMAND) & win::MF_CHECKED) ? 'x' : '-';
+        return marks;
+    };
+    auto choose = [&](win::WPARAM id) {
+        win::SendMessage(form, win::WM_COMMAND, id, 0);
+        win::MSG msg;
+        while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    };
+    choose(3);
+    EXPECT_EQ(checks(), "-x--");
+    choose(2);
+    EXPECT_EQ(checks(), "x---");
+    // D's walk back finds the group's start, but no end follows: it is alone.
+    win::SetFocus(find_object("F.NAME"));
+    delivered.clear();
+    choose(5);
+    EXPECT_EQ(checks(), "x--x");
+    // The focused control was told first that the item took the focus.
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0],
+              (std::vector<std::string>{"RP", "F.NAME", "EDITFIELD", "LOSTFOCUS", "2", "F.D"}));
+    choose(5);
+    EXPECT_EQ(checks(), "x---");
+    win::DestroyWindow(form);
+}
+
 TEST_F(Menus, AFloatingMenuGoesToTheOwnersProperties) {
     const win::HWND form =
         PM_CREATEFROMDEFINITIONS(marked("F||WINDOW||0|0|300|200|F|1|1#"

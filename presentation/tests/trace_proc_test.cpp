@@ -143,5 +143,39 @@ TEST_F(FormProcedure, ControlsTakeTheirColoursAndFormsEraseWithTheirBrush) {
     win::ReleaseDC(form, formDc);
 }
 
+TEST_F(FormProcedure, AnchoredControlsFollowTheEdgesAndRefuseASizeTooSmall) {
+    std::string text;
+    for (const char* d :
+         {"A||WINDOW||0|0|300|200|A|1|1|0|0|A", "A.RIGHT||PUSHBUTTON|A|200|10|60|20|R|1|1|0|4096|A",
+          "A.TALL||LISTBOX|A|10|10|100|100||1|1|0|32768|A.RIGHT",
+          "A.FREE||PUSHBUTTON|A|10|120|60|20|F|1|1|0|0|A.TALL"}) {
+        if (!text.empty()) text += '\xFE';
+        for (const char* c = d; *c; ++c) text += *c == '|' ? '\xFD' : *c;
+    }
+    const win::HWND a = PM_CREATEFROMDEFINITIONS(text, 0);
+    ASSERT_NE(a, 0);
+    auto place = [&](const char* name) {
+        const win::HWND hwnd = find_object(name);
+        win::RECT r{};
+        win::GetWindowRect(hwnd, &r);
+        win::POINT p{r.left, r.top};
+        win::ScreenToClient(a, &p);
+        return std::vector<int>{p.x, p.y, r.right - r.left, r.bottom - r.top};
+    };
+    win::SetWindowPos(a, 0, 0, 0, 350, 240, win::SWP_NOMOVE | win::SWP_NOZORDER);
+    EXPECT_EQ(place("A.RIGHT"), (std::vector<int>{250, 10, 60, 20}));
+    EXPECT_EQ(place("A.TALL"), (std::vector<int>{10, 10, 100, 140}));
+    EXPECT_EQ(place("A.FREE"), (std::vector<int>{10, 120, 60, 20}));
+    // The list would shrink to nothing: the form keeps its size.
+    win::RECT before{};
+    win::GetWindowRect(a, &before);
+    win::SetWindowPos(a, 0, 0, 0, 350, 60, win::SWP_NOMOVE | win::SWP_NOZORDER);
+    win::RECT after{};
+    win::GetWindowRect(a, &after);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_EQ(place("A.TALL"), (std::vector<int>{10, 10, 100, 140}));
+    win::DestroyWindow(a);
+}
+
 }  // namespace
 }  // namespace quorvue::testing
