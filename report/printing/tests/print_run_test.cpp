@@ -206,3 +206,20 @@ TEST_F(PrintFixture, TextFieldsLoseTrailingBlanksAndTakeNumberPictures) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+TEST_F(PrintFixture, AReportTotalInTheReportHeaderShowsTheGrandTotal) {
+    const DWORD header = section(kRoleReport | kRoleHeader);
+    const DWORD detail = section(kRoleDetail);
+    box(calc("GRAND", "SumReport(AMOUNT)"), header, {0, 0, 100, 12}, "0", kKindCalcBox);
+    box(field("AMOUNT"), detail, {0, 0, 100, 12}, "0");
+    std::vector<std::string> seen;
+    for (const Item& i : print()) seen.push_back(i.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"145", "50", "20", "70", "5"}));
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
