@@ -86,9 +86,82 @@ const std::vector<win::BYTE>& remove_indexes_template() {
     return bytes;
 }
 
+const std::vector<win::BYTE>& table_attributes_template() {
+    using win::dialogs::Item;
+    auto edit = [](int id, short y) {
+        return Item{"Edit",
+                    "",
+                    static_cast<win::WORD>(id),
+                    win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP,
+                    90,
+                    y,
+                    70,
+                    12};
+    };
+    auto twin = [](int id, short y) {
+        return Item{"Static", "", static_cast<win::WORD>(id), 0, 90, y, 70, 12};
+    };
+    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
+        win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+        20,
+        20,
+        230,
+        96,
+        "Table Attributes",
+        {
+            Item{"Button", "Estimated", 100, win::BS_GROUPBOX, 6, 4, 162, 86},
+            Item{"Static", "Number of Records", 101, 0, 12, 18, 76, 10},
+            edit(kRowsEdit, 16),
+            twin(kRowsText, 16),
+            Item{"Static", "Average Size", 102, 0, 12, 36, 76, 10},
+            edit(kAverageEdit, 34),
+            twin(kAverageText, 34),
+            Item{"Static", "Frame Size", 103, 0, 12, 54, 76, 10},
+            edit(kFrameEdit, 52),
+            twin(kFrameText, 52),
+            Item{"Static", "Size Threshold", 104, 0, 12, 72, 76, 10},
+            edit(kThresholdEdit, 70),
+            twin(kThresholdText, 70),
+            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 176, 8, 46,
+                 14},
+            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 176, 26,
+                 46, 14},
+            Item{"Button", "&Help", static_cast<win::WORD>(kTableAttributesHelp),
+                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 176, 44, 46, 14},
+        },
+    });
+    return bytes;
+}
+
+const std::vector<win::BYTE>& attribute_text_template() {
+    using win::dialogs::Item;
+    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
+        win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+        20,
+        20,
+        240,
+        50,
+        "Table Attributes",
+        {
+            Item{"Static", "Table Attributes:", 100, 0, 6, 8, 70, 10},
+            Item{"Edit", "", static_cast<win::WORD>(kAttributeTextEdit),
+                 win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 78, 6, 154, 12},
+            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 78, 28, 46,
+                 14},
+            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 130, 28,
+                 46, 14},
+        },
+    });
+    return bytes;
+}
+
 }  // namespace
 
 void register_dialog_templates(win::HINSTANCE instance) {
+    win::resources::register_resource(instance, win::RT_DIALOG, "TBLATTRIBDLG",
+                                      table_attributes_template());
+    win::resources::register_resource(instance, win::RT_DIALOG, "GENTBLATT",
+                                      attribute_text_template());
     win::resources::register_resource(instance, win::RT_DIALOG, "OPENTBL", open_table_template());
     win::resources::register_resource(instance, win::RT_DIALOG, "SetHeading", heading_template());
     win::resources::register_resource(instance, win::RT_DIALOG, "REMRELINDX",

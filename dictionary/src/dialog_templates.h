@@ -14,6 +14,12 @@ constexpr int kHeadingText = 101;
 // The Remove Relational Indexes dialog.
 constexpr int kIndexedTo = 101, kIndexedFrom = 102;
 
+// The Table Attributes dialogs.
+constexpr int kRowsEdit = 11036, kAverageEdit = 11034, kFrameEdit = 11040, kThresholdEdit = 11042;
+constexpr int kRowsText = 11060, kAverageText = 11061, kFrameText = 11062, kThresholdText = 11063;
+constexpr int kTableAttributesHelp = 11906;
+constexpr int kAttributeTextEdit = 11032, kAttributeTextHelp = 11905;
+
 void register_dialog_templates(win::HINSTANCE instance);
 
 }  // namespace dictkit

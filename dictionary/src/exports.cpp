@@ -12,6 +12,7 @@
 #include "qv/export.h"
 #include "small_dialogs.h"
 #include "string_table.h"
+#include "table_attributes.h"
 #include "win/kernel.h"
 
 using win::DWORD;
@@ -398,4 +399,39 @@ QV_EXPORT WORD VALIDDATATYPEBONDSUBS(win::HWND owner, HSESSION session, const ch
 
 QV_EXPORT WORD WINLOADSTRINGSINTOHANDLE(win::HWND* window, WORD mode, WORD first, WORD last) {
     return guarded<WORD>(0, [&] { return dictkit::load_strings_into(window, mode, first, last); });
+}
+
+QV_EXPORT int RUNTBATTRLDLGBOX(win::HWND owner, void* dict) {
+    return guarded<int>(0, [&] {
+        return dictkit::run_table_attributes(owner, static_cast<dictkit::DictionaryRec*>(dict));
+    });
+}
+
+QV_EXPORT win::BOOL TBLATTRDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam) {
+    return guarded<win::BOOL>(
+        0, [&] { return dictkit::table_attributes_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT win::BOOL GENTBLATTDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                     win::LPARAM lParam) {
+    return guarded<win::BOOL>(
+        0, [&] { return dictkit::attribute_text_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT int RUNTBLATTRLDLGBOX_NEW(win::HWND owner, void* request, const char* type) {
+    return guarded<int>(0, [&] {
+        return dictkit::run_new_table_attributes(
+            owner, static_cast<dictkit::tagNEWTBLREC*>(request), type);
+    });
+}
+
+QV_EXPORT win::BOOL GENTBLATTDLGPROC_NEW(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                         win::LPARAM lParam) {
+    return guarded<win::BOOL>(
+        0, [&] { return dictkit::new_attribute_text_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT HGLOBAL COPYNEWTBLSTRUCT(HGLOBAL request) {
+    return guarded<HGLOBAL>(0, [&] { return dictkit::copy_new_table(request); });
 }

@@ -132,3 +132,15 @@ win::WORD VALIDDATATYPEBONDSUBS(win::HWND owner, HSESSION session, const char* c
 win::WORD WINLOADSTRINGSINTOHANDLE(win::HWND* window, win::WORD mode, win::WORD first,
                                    win::WORD last);
 }
+
+extern "C" {
+
+// ---- the Table Attributes dialogs
+int RUNTBATTRLDLGBOX(win::HWND owner, void* dict);
+win::BOOL TBLATTRDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL GENTBLATTDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+int RUNTBLATTRLDLGBOX_NEW(win::HWND owner, void* request, const char* type);
+win::BOOL GENTBLATTDLGPROC_NEW(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                               win::LPARAM lParam);
+win::HGLOBAL COPYNEWTBLSTRUCT(win::HGLOBAL request);
+}
