@@ -358,6 +358,23 @@ void PM_TOGGLEMENUCHECK(win::HMENU menu, win::HGLOBAL table, win::WORD item) {
                            win::MF_BYCOMMAND | (n == item ? win::MF_CHECKED : win::MF_UNCHECKED));
 }
 
+win::BOOL PM_CLOSEWINDOW(win::HWND hwnd) {
+    if (hwnd == server_window()) return win::TRUE;
+    const win::WORD saved = PSFLAGS;
+    PSFLAGS |= PSF_QUERYEND;
+    win::HWND top = hwnd;
+    while (win::GetParent(top)) top = win::GetParent(top);
+    win::BringWindowToTop(top);
+    win::SendMessage(hwnd, win::WM_CLOSE, 0, 0);
+    PSFLAGS = static_cast<win::WORD>((PSFLAGS & ~PSF_QUERYEND) | (saved & PSF_QUERYEND));
+    if (!win::IsWindow(hwnd)) return win::TRUE;
+    win::MSG msg;
+    if (win::PeekMessage(&msg, hwnd, win::WM_USER + 104, win::WM_USER + 104, win::PM_REMOVE))
+        win::DispatchMessage(&msg);
+    if (!win::IsWindow(hwnd)) return win::TRUE;
+    return win::RemoveProp(hwnd, "DSTF") ? win::TRUE : win::FALSE;
+}
+
 bool PM_CLOSEWINDOWS() {
     std::vector<win::HWND> forms;
     win::EnumWindows(
@@ -540,7 +557,32 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                 win::SendMessage(hwnd, PM_EVENTMESSAGE, 0, win::MAKELONG(hwnd, EV_CLOSE));
                 return 0;
             }
+            if (PSFLAGS & PSF_QUERYEND) {
+                // Asked whether it may close: it agrees and stays.
+                win::SetProp(hwnd, "DSTF", static_cast<win::HANDLE>(1));
+                return 0;
+            }
+            if (const win::HWND owner = win::GetWindow(hwnd, win::GW_OWNER)) {
+                win::EnableWindow(owner, win::TRUE);
+                win::BringWindowToTop(owner);
+            }
             break;
+        case win::WM_QUERYENDSESSION:
+            return PM_CLOSEWINDOW(hwnd);
+        case win::WM_NCHITTEST: {
+            // A control marked to drag its window acts as the caption.
+            const win::LRESULT hit = win::DefWindowProc(hwnd, msg, wParam, lParam);
+            if (hit != win::HTCLIENT || hwnd == server_window() || !object_type_of(hwnd))
+                return hit;
+            win::POINT p{static_cast<win::SHORT>(win::LOWORD(lParam)),
+                         static_cast<win::SHORT>(win::HIWORD(lParam))};
+            win::ScreenToClient(hwnd, &p);
+            const win::HWND child = win::ChildWindowFromPoint(hwnd, p);
+            if (child && child != hwnd && win::IsWindowVisible(child) &&
+                (win::GetProp(child, "PSX") & 0x0002))
+                return win::HTCAPTION;
+            return hit;
+        }
         case win::WM_DESTROY:
             if (hwnd != server_window()) clear_form(hwnd);
             return 0;

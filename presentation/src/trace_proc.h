@@ -21,6 +21,10 @@ win::BOOL PM_LAYOUTCHILDREN(win::HWND form, win::BOOL move, int dx, int dy);
 // checked and the group's others unchecked.
 void PM_TOGGLEMENUCHECK(win::HMENU menu, win::HGLOBAL table, win::WORD item);
 
+// Asks the window to close as a close of windows does (PSF_QUERYEND set):
+// true when it is gone or agreed (a form without CLOSE handler agrees).
+win::BOOL PM_CLOSEWINDOW(win::HWND hwnd);
+
 // Closes the list of the focused combo box when it is dropped down.
 void PM_CLOSEDROPDOWN();
 

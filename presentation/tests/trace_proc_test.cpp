@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "object_registry.h"
+#include "ps_flags.h"
 #include "request_fixture.h"
 #include "system_methods.h"
 #include "win/controls.h"
@@ -175,6 +176,37 @@ TEST_F(FormProcedure, AnchoredControlsFollowTheEdgesAndRefuseASizeTooSmall) {
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
     EXPECT_EQ(place("A.TALL"), (std::vector<int>{10, 10, 100, 140}));
     win::DestroyWindow(a);
+}
+
+TEST_F(FormProcedure, ACloseOfWindowsAsksAndAFormWithoutHandlerAgreesAndStays) {
+    EXPECT_TRUE(PM_CLOSEWINDOW(form));
+    EXPECT_TRUE(win::IsWindow(form));
+    EXPECT_EQ(win::GetProp(form, "DSTF"), 0);
+    EXPECT_EQ(PSFLAGS & PSF_QUERYEND, 0);
+
+    std::string text =
+        "H||WINDOW||0|0|100|100|H|1|1|0|0|H|||||||CLOSE*ON_CLOSE|RP\xFE"
+        "H.GRIP||STATIC|H|0|0|50|20|Grip|1|1|0|131072|H";
+    for (char& c : text)
+        if (c == '|') c = '\xFD';
+    const win::HWND h = PM_CREATEFROMDEFINITIONS(text, 0);
+    ASSERT_NE(h, 0);
+    pump();
+    delivered.clear();
+    // The handler decides, and this one keeps the window.
+    EXPECT_FALSE(PM_CLOSEWINDOW(h));
+    EXPECT_EQ(taken(), (Strings{{"H", "WINDOW", "CLOSE*ON_CLOSE"}}));
+    EXPECT_TRUE(win::IsWindow(h));
+    // Its grip drags the window as its caption would.
+    win::POINT grip{5, 5};
+    win::ClientToScreen(h, &grip);
+    EXPECT_EQ(win::SendMessage(h, win::WM_NCHITTEST, 0, win::MAKELPARAM(grip.x, grip.y)),
+              win::HTCAPTION);
+    win::POINT free{70, 50};
+    win::ClientToScreen(h, &free);
+    EXPECT_EQ(win::SendMessage(h, win::WM_NCHITTEST, 0, win::MAKELPARAM(free.x, free.y)),
+              win::HTCLIENT);
+    win::DestroyWindow(h);
 }
 
 }  // namespace
