@@ -1,4 +1,5 @@
 // The Source, variable and call stack children of the debugger's frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +192,24 @@ LRESULT CALLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 TextOut(dc, 0, static_cast<int>(i) * lh, g_calls[i].c_str(),
                         static_cast<int>(g_calls[i].size()));
             EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK: {
+            const std::size_t row = static_cast<std::size_t>(HIWORD(lParam) / line_height(hwnd));
+            if (g_dbg.nPending != PENDING_NONE || g_calls.empty() || row > g_calls.size()) {
+                MessageBeep(0);
+                return 0;
+            }
+            const std::string& name = g_calls[std::min(row, g_calls.size() - 1)];
+            std::snprintf(g_dbg.lpPending, sizeof g_dbg.lpPending, "%s", name.c_str());
+            g_dbg.nPending = PENDING_RECORD;
+            if (g_dbg.hwndSource)
+                SendMessage(g_dbg.hwndSource, kShowPending, 0, 1);
+            else
+                SendMessage(g_dbg.hwndFrame, WM_COMMAND, 550, 0);
+            g_dbg.nPending = PENDING_NONE;
+            g_dbg.lpPending[0] = 0;
+            if (g_dbg.hwndSource) SetFocus(g_dbg.hwndSource);
             return 0;
         }
         case WM_MDIACTIVATE:

@@ -9,6 +9,7 @@
 #include "breakpoint_dialogs.h"
 #include "breakpoints.h"
 #include "debug_state.h"
+#include "debugger_dialogs.h"
 #include "error_text.h"
 #include "hlvapi.h"
 #include "source_cache.h"
@@ -426,6 +427,29 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
         case 307:
             SetDebuggerEnabled(0);
             return frame_command(hwnd, 304, 0, 0);
+        case 100:
+            if (DialogBox(g_dbg.hInstance, "OpenSource", hwnd, OPENPROC) == 1) show_pending();
+            clear_pending();
+            return 0;
+        case 200:
+        case 250:
+            if (g_dbg.nPending != PENDING_NONE) return 0;
+            g_dbg.nPending = PENDING_GOTO;
+            if (DialogBox(g_dbg.hInstance, "Goto", hwnd, GOTOPROC) == 1) {
+                if (!g_dbg.hwndSource) open_window(550);
+                if (g_dbg.hwndSource && SendMessage(g_dbg.hwndSource, kShowPending, 0, 1))
+                    SendMessage(g_dbg.hwndSource, WM_VSCROLL, 100, g_dbg.nTargetLine);
+            }
+            clear_pending();
+            return 0;
+        case 703:
+            DialogBox(g_dbg.hInstance, "AboutDebugger", hwnd, ABOUTPROC);
+            return 0;
+        case 923:
+            if (DialogBox(g_dbg.hInstance, "VIEW_SRC_HIST", hwnd, VIEWHISTORYPROC) == 1)
+                show_pending();
+            clear_pending();
+            return 0;
         case 401:
             DialogBoxParam(g_dbg.hInstance, "SetBreakpoint", hwnd, SETBPPROC, 0);
             clear_pending();
@@ -546,6 +570,7 @@ int DebuggerLibMain(HINSTANCE instance) {
         RegisterClass(&wc);
     }
     RegisterBreakpointDialogs(instance);
+    RegisterDebuggerDialogs(instance);
     RegisterDebuggerStrings(instance);
     g_dbg.msgTerminate = RegisterWindowMessage("WM_DEBUGGER_TERMINATE");
     g_lib_ready = true;

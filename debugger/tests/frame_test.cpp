@@ -14,11 +14,13 @@
 #include "variable_windows.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
+#include "win/gdi.h"
 #include "win/hooks.h"
 #include "win/input.h"
 #include "win/menus.h"
 #include "win/message_box.h"
 #include "win/messages.h"
+#include "win/paint.h"
 #include "win/window.h"
 
 namespace {
@@ -281,6 +283,63 @@ TEST_F(Frame, TheStatusBarsShowLineProcedureTimeAndMenuHelp) {
     EXPECT_EQ(seen[4], "Switch to the selected window.");
     EXPECT_EQ(field(g_dbg.hwndStatus, FIELD_LINE), "");
     EXPECT_EQ(field(g_dbg.hwndStatus, FIELD_CALL), "");
+}
+
+TEST_F(Frame, OpenRecordGotoAndHistoryPickWhatTheSourceShows) {
+    std::vector<std::string> seen;
+    then("open SUB, go to its line 3, look at the history, go", [&] {
+        qvtest::when_dialog("Open Record", [this](qvtest::DialogUser& d) {
+            d.type(1104, "SUB");
+            d.press("OK");
+            command(200);
+        });
+        qvtest::when_dialog("Go To Source", [this](qvtest::DialogUser& d) {
+            d.type(1133, "0");
+            d.press("OK");
+            command(923);
+        });
+        qvtest::when_dialog("View Source Record History", [&](qvtest::DialogUser& d) {
+            seen.push_back("caret " + std::to_string(SourceCaretLine()));  // line number 0: line 0
+            const win::HWND list = d.item(1158);
+            for (int i = 0; i < 2; ++i) {
+                char text[64] = {};
+                win::SendMessage(list, win::LB_GETTEXT, static_cast<win::WPARAM>(i),
+                                 reinterpret_cast<win::LPARAM>(text));
+                seen.emplace_back(text);
+            }
+            d.choose(1158, "MAIN");
+            d.press("OK");
+            seen.push_back(std::string(CachedSourceName()));
+            command(300);
+        });
+        command(100);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    // The history's choice is shown once the dialog has ended.
+    EXPECT_EQ(seen, (std::vector<std::string>{"caret 0", "SUB", "MAIN", "SUB"}));
+    EXPECT_EQ(CachedSourceName(), "MAIN");
+}
+
+TEST_F(Frame, DoubleClickingACallerShowsItsSource) {
+    eng().procedure("A", "PROCEDURE A\nX = 1\nRETURN X").procedure("B", "PROCEDURE B\nRETURN A()");
+    eng().procedure("C", "PROCEDURE C\nRETURN B()");
+    ReadStopState();
+    ASSERT_EQ(SetLineBreakpoint("A", 1, 1, 1, 0), 1);
+    std::vector<std::string> seen;
+    then("double-click B in the call stack, go", [&] {
+        seen = CallStackNames();
+        const win::HDC dc = win::GetDC(g_dbg.hwndCallStack);
+        win::SelectObject(dc, win::GetStockObject(win::ANSI_FIXED_FONT));
+        win::TEXTMETRIC tm{};
+        win::GetTextMetrics(dc, &tm);
+        win::ReleaseDC(g_dbg.hwndCallStack, dc);
+        const int lh = tm.tmHeight + tm.tmExternalLeading;
+        win::SendMessage(g_dbg.hwndCallStack, win::WM_LBUTTONDBLCLK, 0, win::MAKELONG(2, lh + 1));
+        seen.push_back(std::string(CachedSourceName()));
+        command(300);
+    });
+    EXPECT_EQ(run("RUN C"), std::vector<std::string>{"1"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "B"}));
 }
 
 TEST(FrameClock, TwelveHourTimeOfDay) {

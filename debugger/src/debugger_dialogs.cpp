@@ -1,0 +1,299 @@
+// Open Record, Go To Source, View Source Record History and About.
+#include "debugger_dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "debug_state.h"
+#include "hlvapi.h"
+#include "source_cache.h"
+#include "win/dialogs.h"
+#include "win/help.h"
+#include "win/message_box.h"
+#include "win/messages.h"
+#include "win/resources.h"
+#include "win/window.h"
+#include "win/window_constants.h"
+
+namespace hlv {
+
+namespace {
+
+using namespace win;
+
+constexpr int ID_HELP = 1157, ID_PROCEDURE = 1104, ID_FILE = 1103;
+constexpr int ID_CURRENT = 1130, ID_BY_LINE = 1131, ID_BY_LABEL = 1132, ID_LINE = 1133,
+              ID_LABEL = 1134;
+constexpr int ID_HISTORY = 1158;
+constexpr char kHelpFile[] = "QUORVUE.HLP";
+constexpr DWORD kStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kDefault = BS_DEFPUSHBUTTON | WS_TABSTOP;
+
+dialogs::Template open_template() {
+    return {kStyle,
+            20,
+            20,
+            200,
+            70,
+            "Open Record",
+            {{"Static", "File:", 0xFFFF, 0, 6, 8, 40, 10},
+             {"Static", "", ID_FILE, 0, 50, 8, 100, 10},
+             {"Static", "&Procedure:", 0xFFFF, 0, 6, 26, 40, 10},
+             {"Edit", "", ID_PROCEDURE, kEdit, 50, 24, 140, 12},
+             {"Button", "OK", IDOK, kDefault, 10, 48, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButton, 75, 48, 50, 14},
+             {"Button", "&Help", ID_HELP, kButton, 140, 48, 50, 14}}};
+}
+
+dialogs::Template goto_template() {
+    return {kStyle,
+            20,
+            20,
+            200,
+            90,
+            "Go To Source",
+            {{"Button", "&Currently executing line", ID_CURRENT, kRadio, 6, 6, 120, 12},
+             {"Button", "Line &number:", ID_BY_LINE, kRadio, 6, 24, 60, 12},
+             {"Edit", "", ID_LINE, kEdit, 70, 24, 60, 12},
+             {"Button", "&Label:", ID_BY_LABEL, kRadio, 6, 42, 60, 12},
+             {"Edit", "", ID_LABEL, kEdit, 70, 42, 120, 12},
+             {"Button", "OK", IDOK, kDefault, 10, 68, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButton, 75, 68, 50, 14},
+             {"Button", "&Help", ID_HELP, kButton, 140, 68, 50, 14}}};
+}
+
+dialogs::Template history_template() {
+    return {kStyle,
+            20,
+            20,
+            180,
+            110,
+            "View Source Record History",
+            {{"ListBox", "", ID_HISTORY, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 6, 6,
+              110, 98},
+             {"Button", "OK", IDOK, kDefault, 124, 6, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButton, 124, 24, 50, 14},
+             {"Button", "&Help", ID_HELP, kButton, 124, 42, 50, 14}}};
+}
+
+dialogs::Template about_template() {
+    return {kStyle,
+            20,
+            20,
+            160,
+            60,
+            "About",
+            {{"Static", "Quorvex Debugger", 0xFFFF, 0, 10, 10, 140, 10},
+             {"Button", "OK", IDOK, kDefault, 55, 38, 50, 14}}};
+}
+
+void set_pending(const char* text) {
+    const std::size_t n = std::min(std::strlen(text), sizeof g_dbg.lpPending - 1);
+    std::memcpy(g_dbg.lpPending, text, n);
+    g_dbg.lpPending[n] = 0;
+}
+
+void select_radio(HWND dlg, int id) {
+    CheckRadioButton(dlg, ID_CURRENT, ID_BY_LABEL, id);
+}
+
+void refuse(HWND dlg, int field, const char* text) {
+    MessageBeep(0);
+    MessageBox(dlg, text, "", MB_ICONEXCLAMATION);
+    SendDlgItemMessage(dlg, field, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+}
+
+// The target of Go To Source; false (the dialog stays) when it is invalid.
+bool goto_target(HWND dlg) {
+    char text[256] = {};
+    const std::string shown(CachedSourceName());
+    if (IsDlgButtonChecked(dlg, ID_CURRENT)) {
+        set_pending(g_dbg.lpProcName);
+        g_dbg.nTargetLine = g_dbg.nLine;
+        return true;
+    }
+    if (IsDlgButtonChecked(dlg, ID_BY_LINE)) {
+        GetDlgItemText(dlg, ID_LINE, text, sizeof text);
+        unsigned long n = 0;
+        bool ok = text[0] != 0;
+        for (const char* p = text; *p && ok; ++p) {
+            ok = *p >= '0' && *p <= '9' && n <= 0xFFFF;
+            n = n * 10 + static_cast<unsigned long>(*p - '0');
+        }
+        if (!ok || n > 0xFFFF) {
+            refuse(dlg, ID_LINE, "The specified line number is invalid.");
+            return false;
+        }
+        g_dbg.nTargetLine = static_cast<WORD>(n ? n - 1 : 0);
+        set_pending(shown.c_str());
+        return true;
+    }
+    GetDlgItemText(dlg, ID_LABEL, text, sizeof text);
+    const int line = LabelToLine(shown.c_str(), text);
+    if (line < 0) {
+        refuse(dlg, ID_LABEL, "The specified label is invalid.");
+        return false;
+    }
+    g_dbg.nTargetLine = static_cast<WORD>(line);
+    set_pending(shown.c_str());
+    return true;
+}
+
+void history_ok(HWND dlg) {
+    const auto sel = SendDlgItemMessage(dlg, ID_HISTORY, LB_GETCURSEL, 0, 0);
+    if (sel < 0) {
+        EndDialog(dlg, 0);
+        return;
+    }
+    char text[256] = {};
+    SendDlgItemMessage(dlg, ID_HISTORY, LB_GETTEXT, static_cast<WPARAM>(sel),
+                       reinterpret_cast<LPARAM>(text));
+    set_pending(text);
+    g_dbg.nPending = PENDING_RECORD;
+    EndDialog(dlg, 1);
+}
+
+}  // namespace
+
+void CenterDialog(HWND hwnd, int offset) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    MoveWindow(hwnd, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - h) / 2 + offset, w, h, FALSE);
+}
+
+void RegisterDebuggerDialogs(HINSTANCE instance) {
+    static const std::vector<BYTE> open = dialogs::dialog_template_bytes(open_template());
+    static const std::vector<BYTE> go = dialogs::dialog_template_bytes(goto_template());
+    static const std::vector<BYTE> history = dialogs::dialog_template_bytes(history_template());
+    static const std::vector<BYTE> about = dialogs::dialog_template_bytes(about_template());
+    resources::register_resource(instance, RT_DIALOG, "OpenSource", open);
+    resources::register_resource(instance, RT_DIALOG, "Goto", go);
+    resources::register_resource(instance, RT_DIALOG, "VIEW_SRC_HIST", history);
+    resources::register_resource(instance, RT_DIALOG, "AboutDebugger", about);
+}
+
+BOOL OPENPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            CenterDialog(dlg, -50);
+            SetDlgItemText(dlg, ID_FILE, "SYSPROCS");
+            return TRUE;
+        case WM_COMMAND:
+            if (wParam == IDOK) {
+                char text[256] = {};
+                GetDlgItemText(dlg, ID_PROCEDURE, text, sizeof text);
+                set_pending(text);
+                g_dbg.nPending = PENDING_RECORD;
+                EndDialog(dlg, 1);
+            } else if (wParam == IDCANCEL) {
+                EndDialog(dlg, 0);
+            } else if (wParam == ID_HELP) {
+                WinHelp(dlg, kHelpFile, HELP_CONTEXT, 1201);
+            }
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL GOTOPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            CenterDialog(dlg, -50);
+            select_radio(dlg, ID_BY_LINE);
+            SetFocus(GetDlgItem(dlg, ID_CURRENT));
+            return FALSE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case ID_CURRENT:
+                    select_radio(dlg, ID_CURRENT);
+                    return TRUE;
+                case ID_BY_LINE:
+                case ID_BY_LABEL:
+                    select_radio(dlg, static_cast<int>(wParam));
+                    SetFocus(GetDlgItem(dlg, wParam == ID_BY_LINE ? ID_LINE : ID_LABEL));
+                    return TRUE;
+                case ID_LINE:
+                case ID_LABEL:
+                    if (HIWORD(lParam) == EN_CHANGE)
+                        select_radio(dlg, wParam == ID_LINE ? ID_BY_LINE : ID_BY_LABEL);
+                    return TRUE;
+                case IDOK:
+                    if (goto_target(dlg)) EndDialog(dlg, 1);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dlg, 0);
+                    return TRUE;
+                case ID_HELP:
+                    WinHelp(dlg, kHelpFile, HELP_CONTEXT, 1203);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}
+
+BOOL VIEWHISTORYPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_INITDIALOG: {
+            CenterDialog(dlg, 0);
+            if (char* history = GetHistory()) {
+                std::string all(history);
+                FreeLocked(history);
+                std::size_t at = 0;
+                for (;;) {
+                    const std::size_t mark = all.find('\xFE', at);
+                    const std::string name =
+                        all.substr(at, mark == std::string::npos ? mark : mark - at);
+                    SendDlgItemMessage(dlg, ID_HISTORY, LB_ADDSTRING, 0,
+                                       reinterpret_cast<LPARAM>(name.c_str()));
+                    if (mark == std::string::npos) break;
+                    at = mark + 1;
+                }
+            }
+            return TRUE;
+        }
+        case WM_COMMAND:
+            switch (wParam) {
+                case ID_HISTORY:
+                    if (HIWORD(lParam) == LBN_DBLCLK) history_ok(dlg);
+                    return TRUE;
+                case IDOK:
+                    history_ok(dlg);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dlg, 0);
+                    return TRUE;
+                case ID_HELP:
+                    WinHelp(dlg, kHelpFile, HELP_CONTEXT, 1210);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}
+
+BOOL ABOUTPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        CenterDialog(dlg, -50);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        EndDialog(dlg, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace hlv
