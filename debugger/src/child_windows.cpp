@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "breakpoints.h"
+#include "controls/bytepad.h"
 #include "debug_state.h"
 #include "hlvapi.h"
 #include "source_cache.h"
@@ -62,9 +63,48 @@ void paint_rows(HWND hwnd, win::WORD (*count)(), const char* (*text)(win::WORD, 
     EndPaint(hwnd, &ps);
 }
 
+using RowValue = int (*)(win::WORD, tagVARREFREC*, HGLOBAL*, win::WORD*);
+
+// F5, F7 and F8 without Shift or Ctrl: Go, Go to Cursor, Trace Into.
+bool KeyCommand(int vkey) {
+    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0) return false;
+    const UINT cmd = vkey == VK_F5 ? 300 : vkey == VK_F7 ? 301 : vkey == VK_F8 ? 302 : 0;
+    if (!cmd) return false;
+    PostMessage(g_dbg.hwndFrame, WM_COMMAND, static_cast<WPARAM>(cmd), 0);
+    return true;
+}
+
+// Ctrl double-click: the value edited as bytes and written through the engine.
+bool edit_value(HWND hwnd, RowValue value, win::WORD row) {
+    tagVARREFREC ref;
+    HGLOBAL old = 0;
+    win::WORD length = 0;
+    const int kind = value(row, &ref, &old, &length);
+    if (kind == 0) {
+        MessageBeep(0);
+        return false;
+    }
+    std::string bytes;
+    if (kind == 2 && old) {
+        bytes.assign(static_cast<const char*>(GlobalLock(old)), length);
+        GlobalUnlock(old);
+    }
+    if (old) GlobalFree(old);
+    HGLOBAL edited = 0;
+    win::WORD edited_length = 0;
+    if (!BYTEPADEDITDATA(hwnd, bytes.data(), static_cast<win::WORD>(bytes.size()), &edited,
+                         &edited_length, "ModifyVariable"))
+        return false;
+    ReplaceVariable(&ref, 0xFFFF, 0xFFFF, 0xFFFF,
+                    static_cast<const std::uint8_t*>(GlobalLock(edited)), edited_length);
+    GlobalUnlock(edited);
+    GlobalFree(edited);
+    return true;
+}
+
 LRESULT variable_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND& handle,
                       win::WORD (*count)(), const char* (*text)(win::WORD, int*),
-                      int (*open)(win::WORD)) {
+                      int (*open)(win::WORD), int (*move)(win::WORD), RowValue value) {
     switch (msg) {
         case kRefreshVars:
             InvalidateRect(hwnd, nullptr, TRUE);
@@ -74,9 +114,26 @@ LRESULT variable_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND& h
             paint_rows(hwnd, count, text);
             return 0;
         case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK: {
             if (!(g_dbg.wStopFlags & STOPPED)) break;
-            if (open(static_cast<win::WORD>(HIWORD(lParam) / line_height(hwnd))))
-                InvalidateRect(hwnd, nullptr, TRUE);
+            const auto row = static_cast<win::WORD>(HIWORD(lParam) / line_height(hwnd));
+            if (row >= count()) {
+                MessageBeep(0);
+                return 0;
+            }
+            bool changed = false;
+            if (msg == WM_RBUTTONDBLCLK || (wParam & MK_SHIFT))
+                changed = move(row) != 0;
+            else if (wParam & MK_CONTROL)
+                changed = edit_value(hwnd, value, row);
+            else
+                changed = open(row) != 0;
+            if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        }
+        case WM_KEYUP:
+            if (!(g_dbg.wStopFlags & STOPPED)) break;
+            KeyCommand(static_cast<int>(wParam));
             return 0;
         case WM_MDIACTIVATE:
             g_dbg.hwndActive = wParam ? hwnd : 0;
@@ -166,12 +223,12 @@ int SourceCaretLine() {
 
 LRESULT LOCALVARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return variable_proc(hwnd, msg, wParam, lParam, g_dbg.hwndLocals, GetLocalRowCount,
-                         GetLocalRowText, OpenLocalRow);
+                         GetLocalRowText, OpenLocalRow, MoveLocalRowToTop, GetLocalRowValue);
 }
 
 LRESULT GLOBVARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return variable_proc(hwnd, msg, wParam, lParam, g_dbg.hwndGlobals, GetGlobalRowCount,
-                         GetGlobalRowText, OpenGlobalRow);
+                         GetGlobalRowText, OpenGlobalRow, MoveGlobalRowToTop, GetGlobalRowValue);
 }
 
 LRESULT CALLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

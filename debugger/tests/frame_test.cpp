@@ -342,6 +342,34 @@ TEST_F(Frame, DoubleClickingACallerShowsItsSource) {
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "B"}));
 }
 
+int fixed_line_height(win::HWND hwnd) {
+    const win::HDC dc = win::GetDC(hwnd);
+    win::SelectObject(dc, win::GetStockObject(win::ANSI_FIXED_FONT));
+    win::TEXTMETRIC tm{};
+    win::GetTextMetrics(dc, &tm);
+    win::ReleaseDC(hwnd, dc);
+    return tm.tmHeight + tm.tmExternalLeading;
+}
+
+TEST_F(Frame, ACtrlDoubleClickEditsALocalThroughTheByteEditor) {
+    int beeps = 0;
+    then("edit X, click below the rows, go", [&] {
+        const win::HWND locals = g_dbg.hwndLocals;
+        const int lh = fixed_line_height(locals);
+        qvtest::when_dialog("Modify Variable", [](qvtest::DialogUser& d) {
+            d.set_text(1151, "41");
+            d.press("OK");
+        });
+        win::SendMessage(locals, win::WM_LBUTTONDBLCLK, win::MK_CONTROL, win::MAKELONG(2, 1));
+        const auto before = user().beeps().size();
+        win::SendMessage(locals, win::WM_LBUTTONDBLCLK, 0, win::MAKELONG(2, lh * 5 + 1));
+        beeps = static_cast<int>(user().beeps().size() - before);
+        command(300);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"43"});
+    EXPECT_EQ(beeps, 1);
+}
+
 TEST(FrameClock, TwelveHourTimeOfDay) {
     EXPECT_EQ(ClockText(12, 5, 0), " 12:05:00 PM");
     EXPECT_EQ(ClockText(0, 5, 9), " 12:05:09 AM");
