@@ -155,9 +155,43 @@ const std::vector<win::BYTE>& attribute_text_template() {
     return bytes;
 }
 
+const std::vector<win::BYTE>& valid_conv_template() {
+    using win::dialogs::Item;
+    const win::DWORD list =
+        win::LBS_NOTIFY | win::LBS_USETABSTOPS | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP;
+    const win::DWORD edit = win::ES_MULTILINE | win::ES_AUTOVSCROLL | win::WS_VSCROLL |
+                            win::WS_BORDER | win::WS_TABSTOP;
+    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
+        win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+        10,
+        10,
+        330,
+        200,
+        "Validation/Conversion/Display",
+        {
+            Item{"Static", "&Validation:", 100, 0, 6, 4, 100, 10},
+            Item{"ListBox", "", static_cast<win::WORD>(kValidationList), list, 6, 16, 260, 60},
+            Item{"Edit", "", static_cast<win::WORD>(kValidationText), edit, 6, 80, 260, 30},
+            Item{"Static", "&Conversion:", 105, 0, 6, 114, 100, 10},
+            Item{"ListBox", "", static_cast<win::WORD>(kConversionList), list, 6, 126, 260, 50},
+            Item{"Edit", "", static_cast<win::WORD>(kConversionText),
+                 win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 6, 180, 260, 12},
+            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 276, 16, 46,
+                 14},
+            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 276, 34,
+                 46, 14},
+            Item{"Button", "&Help", static_cast<win::WORD>(kValidConvHelp),
+                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 276, 52, 46, 14},
+        },
+    });
+    return bytes;
+}
+
 }  // namespace
 
 void register_dialog_templates(win::HINSTANCE instance) {
+    win::resources::register_resource(instance, win::RT_DIALOG, "ValidationConversion",
+                                      valid_conv_template());
     win::resources::register_resource(instance, win::RT_DIALOG, "TBLATTRIBDLG",
                                       table_attributes_template());
     win::resources::register_resource(instance, win::RT_DIALOG, "GENTBLATT",

@@ -20,6 +20,10 @@ constexpr int kRowsText = 11060, kAverageText = 11061, kFrameText = 11062, kThre
 constexpr int kTableAttributesHelp = 11906;
 constexpr int kAttributeTextEdit = 11032, kAttributeTextHelp = 11905;
 
+// The Validation/Conversion/Display dialog.
+constexpr int kValidationList = 101, kConversionList = 102, kValidationText = 103,
+              kConversionText = 104, kValidConvHelp = 11070;
+
 void register_dialog_templates(win::HINSTANCE instance);
 
 }  // namespace dictkit

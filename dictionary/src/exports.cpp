@@ -13,6 +13,7 @@
 #include "small_dialogs.h"
 #include "string_table.h"
 #include "table_attributes.h"
+#include "valid_conv.h"
 #include "win/kernel.h"
 
 using win::DWORD;
@@ -434,4 +435,14 @@ QV_EXPORT win::BOOL GENTBLATTDLGPROC_NEW(win::HWND dialog, win::UINT msg, win::W
 
 QV_EXPORT HGLOBAL COPYNEWTBLSTRUCT(HGLOBAL request) {
     return guarded<HGLOBAL>(0, [&] { return dictkit::copy_new_table(request); });
+}
+
+QV_EXPORT WORD RUNVALIDCONVDLGBOX(win::HWND owner, char** texts) {
+    return guarded<WORD>(0, [&] { return dictkit::run_valid_conv(owner, texts); });
+}
+
+QV_EXPORT win::BOOL VALIDCONVPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                  win::LPARAM lParam) {
+    return guarded<win::BOOL>(
+        0, [&] { return dictkit::valid_conv_proc(dialog, msg, wParam, lParam); });
 }

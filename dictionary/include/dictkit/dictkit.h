@@ -144,3 +144,11 @@ win::BOOL GENTBLATTDLGPROC_NEW(win::HWND dialog, win::UINT msg, win::WPARAM wPar
                                win::LPARAM lParam);
 win::HGLOBAL COPYNEWTBLSTRUCT(win::HGLOBAL request);
 }
+
+extern "C" {
+
+// ---- the Validation/Conversion/Display dialog: texts[0] validation (value
+// marks between lines), texts[1] conversion; new texts on OK
+win::WORD RUNVALIDCONVDLGBOX(win::HWND owner, char** texts);
+win::BOOL VALIDCONVPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+}
