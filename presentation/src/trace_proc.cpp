@@ -10,6 +10,7 @@
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_layer.h"
+#include "startup.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/controls.h"
@@ -26,6 +27,9 @@ namespace {
 
 // A button release that follows a double click raises nothing.
 bool doubleClickSeen = false;
+// The window in selection mode and the mode (1 rubber band, else moving).
+win::HWND selectionWindow = 0;
+win::WORD selectionMode = 0;
 
 // 1 while a request is outstanding, an event is in delivery or GET_EVENT is
 // pending; otherwise 2 when the engine is busy, 0 when it is idle.
@@ -73,8 +77,11 @@ void clear_form(win::HWND form) {
         0);
     for (const win::HWND child : children)
         if (object_type_of(child) && object_type_of(child) != OT_WINDOW) PM_CLEARPROPERTIES(child);
-    if (object_type_of(form) == OT_WINDOW && !win::GetParent(form) && topLevelWindows > 0)
-        --topLevelWindows;
+    if (object_type_of(form) == OT_WINDOW && !win::GetParent(form) && topLevelWindows > 0) {
+        // The manager's main window learns when the last one is gone.
+        if (--topLevelWindows == 0 && hwndMain && win::IsWindow(hwndMain))
+            win::PostMessage(hwndMain, win::WM_USER + 10, 0, 0);
+    }
     PM_CLEARPROPERTIES(form);
 }
 
@@ -404,6 +411,30 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return win::DeleteAtom(wParam);
         case win::WM_USER + 118:
             return win::AddAtom(reinterpret_cast<win::LPCSTR>(lParam));
+        case win::WM_USER + 103:
+            // The selection-mode window and its mode: set (1 in the high
+            // word) or asked (2).
+            if (win::HIWORD(lParam) == 1) {
+                selectionWindow = win::LOWORD(lParam);
+                selectionMode = static_cast<win::WORD>(wParam);
+                return 0;
+            }
+            if (win::HIWORD(lParam) == 2)
+                return selectionWindow && selectionWindow == win::LOWORD(lParam) ? selectionMode
+                                                                                 : 0;
+            return 0;
+        case win::WM_USER + 104: {
+            // Pending paints are done now, and the window clips its children.
+            if (wParam != 1) return lParam;
+            win::MSG paint;
+            while (win::PeekMessage(&paint, 0, win::WM_PAINT, win::WM_PAINT, win::PM_REMOVE))
+                win::DispatchMessage(&paint);
+            win::SetWindowLong(hwnd, win::GWL_STYLE,
+                               static_cast<win::LONG>(static_cast<win::DWORD>(win::GetWindowLong(
+                                                          hwnd, win::GWL_STYLE)) |
+                                                      win::WS_CLIPCHILDREN));
+            return 0;
+        }
         case PM_EVENTMESSAGE:
             if (hwnd != server_window()) deliver_event(hwnd, wParam, lParam);
             return 0;
@@ -584,7 +615,10 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return hit;
         }
         case win::WM_DESTROY:
-            if (hwnd != server_window()) clear_form(hwnd);
+            if (hwnd == server_window()) return 0;
+            if (selectionWindow && (selectionWindow == hwnd || win::IsChild(hwnd, selectionWindow)))
+                selectionWindow = 0;
+            clear_form(hwnd);
             return 0;
         default:
             break;

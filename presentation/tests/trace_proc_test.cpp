@@ -10,6 +10,7 @@
 #include "ps_flags.h"
 #include "request_fixture.h"
 #include "system_methods.h"
+#include "system_monitor.h"
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/input.h"
@@ -207,6 +208,17 @@ TEST_F(FormProcedure, ACloseOfWindowsAsksAndAFormWithoutHandlerAgreesAndStays) {
     EXPECT_EQ(win::SendMessage(h, win::WM_NCHITTEST, 0, win::MAKELPARAM(free.x, free.y)),
               win::HTCLIENT);
     win::DestroyWindow(h);
+}
+
+TEST_F(FormProcedure, TheSelectionModeWindowIsSetAskedAndForgotten) {
+    const win::HWND bar = find_object("G.BAR");
+    win::SendMessage(form, win::WM_USER + 103, 1, win::MAKELPARAM(bar, 1));
+    EXPECT_EQ(win::SendMessage(form, win::WM_USER + 103, 0, win::MAKELPARAM(bar, 2)), 1);
+    EXPECT_EQ(win::SendMessage(form, win::WM_USER + 103, 0, win::MAKELPARAM(form, 2)), 0);
+    // WM_USER+104 without 1 only answers lParam.
+    EXPECT_EQ(win::SendMessage(form, win::WM_USER + 104, 0, 77), 77);
+    win::DestroyWindow(form);
+    EXPECT_EQ(win::SendMessage(server_window(), win::WM_USER + 103, 0, win::MAKELPARAM(bar, 2)), 0);
 }
 
 }  // namespace
