@@ -1,6 +1,8 @@
 #include "trace_proc.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "definition.h"
@@ -16,6 +18,7 @@
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/input.h"
+#include "win/kernel.h"
 #include "win/menus.h"
 #include "win/paint.h"
 #include "win/user.h"
@@ -230,6 +233,52 @@ bool typed(win::HWND form, win::UINT msg, win::WPARAM key, win::LPARAM lParam) {
     }
     PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(form, EV_CHAR)), key & 0xFF);
     return true;
+}
+
+// While a menu is open the form's status control shows the help text of the
+// item under the cursor; its own text comes back when the menu closes.
+void menu_status(win::HWND form, win::WPARAM item, win::LPARAM lParam) {
+    const win::HWND status = win::GetProp(form, "STTS");
+    const win::HGLOBAL table = menu_table_of(form);
+    if (!status || !win::IsWindow(status) || !table) return;
+    const win::WORD flags = win::LOWORD(lParam);
+    const win::HMENU menu = win::HIWORD(lParam);
+    const win::WORD count = menu_item_count(table);
+    std::string text;
+    if (flags & (win::MF_SEPARATOR | win::MF_SYSMENU)) {
+        text.clear();
+    } else if (flags & win::MF_POPUP) {
+        for (win::WORD n = 1; n <= count; ++n) {
+            MenuEntry e;
+            if (read_menu_entry(table, n, e) && (e.flags & MIS_POPUP) && e.menu &&
+                win::GetSubMenu(e.menu, e.position) == static_cast<win::HMENU>(item)) {
+                text = e.statusText;
+                break;
+            }
+        }
+    } else if (item >= 1 && item <= count) {
+        MenuEntry e;
+        if (read_menu_entry(table, static_cast<win::WORD>(item), e)) text = e.statusText;
+    } else if (item >= 256) {
+        text = "Switches to specified window";
+    }
+    auto* header = static_cast<char*>(win::GlobalLock(table));
+    if (!header) return;
+    char* saved = header + 6;  // 121 bytes of the table's header
+    if (flags == 0xFFFF && !menu) {
+        if (*saved) {
+            const std::string restored(saved, strnlen(saved, 121));
+            *saved = '\0';
+            win::GlobalUnlock(table);
+            win::SetWindowText(status, restored.c_str());
+        } else {
+            win::GlobalUnlock(table);
+        }
+        return;
+    }
+    if (!*saved) win::GetWindowText(status, saved, 121);
+    win::GlobalUnlock(table);
+    win::SetWindowText(status, text.c_str());
 }
 
 }  // namespace
@@ -598,6 +647,11 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                 win::BringWindowToTop(owner);
             }
             break;
+        case win::WM_MENUSELECT:
+            if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            PM_CLOSEDROPDOWN();
+            menu_status(hwnd, wParam, lParam);
+            return 0;
         case win::WM_QUERYENDSESSION:
             return PM_CLOSEWINDOW(hwnd);
         case win::WM_NCHITTEST: {

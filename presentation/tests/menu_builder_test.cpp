@@ -131,6 +131,33 @@ TEST_F(Menus, CheckItemsToggleAloneAndCheckOneOfTheirGroup) {
     win::DestroyWindow(form);
 }
 
+TEST_F(Menus, TheStatusControlShowsItemHelpWhileTheMenuIsOpen) {
+    const win::HWND form = PM_CREATEFROMDEFINITIONS(
+        marked("F||WINDOW||0|0|300|200|F|1|1#F.S||STATUS|F|0|150|300|20|Ready|1|1#"
+               "F.MENU||MENU|F|P^1^F.FILE^&File^0^0^0^0^Files|I^0^F.OPEN^&Open^0^0^0^0^Opens|S|"
+               "I^1^F.EXIT^E&xit"),
+        0);
+    ASSERT_NE(form, 0);
+    const win::HWND status = find_object("F.S");
+    const win::HMENU bar = win::GetMenu(form);
+    const win::HMENU file = win::GetSubMenu(bar, 0);
+    auto text = [&] {
+        char t[64] = {};
+        win::GetWindowText(status, t, sizeof t);
+        return std::string(t);
+    };
+    win::SendMessage(status, win::WM_SETTEXT, 0, reinterpret_cast<win::LPARAM>("Ready"));
+    win::SendMessage(form, win::WM_MENUSELECT, file, win::MAKELPARAM(win::MF_POPUP, bar));
+    EXPECT_EQ(text(), "Files");
+    win::SendMessage(form, win::WM_MENUSELECT, 2, win::MAKELPARAM(0, file));
+    EXPECT_EQ(text(), "Opens");
+    win::SendMessage(form, win::WM_MENUSELECT, 0, win::MAKELPARAM(win::MF_SEPARATOR, file));
+    EXPECT_EQ(text(), "");
+    win::SendMessage(form, win::WM_MENUSELECT, 0, win::MAKELPARAM(0xFFFF, 0));
+    EXPECT_EQ(text(), "Ready");
+    win::DestroyWindow(form);
+}
+
 TEST_F(Menus, AFloatingMenuGoesToTheOwnersProperties) {
     const win::HWND form =
         PM_CREATEFROMDEFINITIONS(marked("F||WINDOW||0|0|300|200|F|1|1#"
