@@ -37,7 +37,7 @@ TEST_F(DemoHome, StartsItsEntryWindow) {
     const auto out = enginetest::run_request(session_, "RUN START_QVWIN 'CUSTFORM'", {}, 1);
     ASSERT_EQ(out.results.size(), 1u);
     const auto defs = qv::split(out.results[0], qv::FIELD_MARK);
-    ASSERT_EQ(defs.size(), 10u);
+    ASSERT_EQ(defs.size(), 11u);
     EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 3), "WINDOW");
     EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 22), "DEMO*QVWINEXE**CUSTFORM");
     EXPECT_EQ(qv::field(defs[1], qv::VALUE_MARK, 3), "MENU");
