@@ -6,6 +6,7 @@
 #include "breakpoints.h"
 #include "controls/bytepad.h"
 #include "debug_state.h"
+#include "debugger_dialogs.h"
 #include "hlvapi.h"
 #include "source_cache.h"
 #include "status_bars.h"
@@ -20,6 +21,7 @@
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/paint.h"
+#include "win/resources.h"
 #include "win/window.h"
 
 namespace hlv {
@@ -350,6 +352,19 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             if (LOWORD(wParam) == 400) {
                 toggle_breakpoint(hwnd);
+                return 0;
+            }
+            if (LOWORD(wParam) >= 251 && LOWORD(wParam) <= 253) {
+                const int direction = LOWORD(wParam) == 251 ? 0 : LOWORD(wParam) == 252 ? 1 : -1;
+                int line = 0;
+                const int r = DoFind(hwnd, g_caret_line, &line, direction);
+                if (r == 1) {
+                    char text[256] = "The specified text was not found.";
+                    LoadString(g_dbg.hInstance, 9102, text, sizeof text);
+                    MessageBox(hwnd, text, "Find", MB_OK);
+                } else if (r == 2) {
+                    SendMessage(hwnd, WM_VSCROLL, 100, line - 1);
+                }
                 return 0;
             }
             break;

@@ -27,6 +27,7 @@ constexpr int ID_HELP = 1157, ID_PROCEDURE = 1104, ID_FILE = 1103;
 constexpr int ID_CURRENT = 1130, ID_BY_LINE = 1131, ID_BY_LABEL = 1132, ID_LINE = 1133,
               ID_LABEL = 1134;
 constexpr int ID_HISTORY = 1158;
+constexpr int ID_FIND_TEXT = 1181, ID_FIND_CASE = 1182, ID_FIND_NEXT = 1183, ID_FIND_PREV = 1184;
 constexpr char kHelpFile[] = "QUORVUE.HLP";
 constexpr DWORD kStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
@@ -79,6 +80,50 @@ dialogs::Template history_template() {
              {"Button", "OK", IDOK, kDefault, 124, 6, 50, 14},
              {"Button", "Cancel", IDCANCEL, kButton, 124, 24, 50, 14},
              {"Button", "&Help", ID_HELP, kButton, 124, 42, 50, 14}}};
+}
+
+dialogs::Template find_template() {
+    return {
+        kStyle,
+        20,
+        20,
+        200,
+        64,
+        "Find",
+        {{"Static", "Fi&nd what:", 0xFFFF, 0, 6, 8, 40, 10},
+         {"Edit", "", ID_FIND_TEXT, kEdit, 50, 6, 140, 12},
+         {"Button", "&Case Sensitive", ID_FIND_CASE, BS_AUTOCHECKBOX | WS_TABSTOP, 6, 24, 80, 12},
+         {"Button", "&Next", ID_FIND_NEXT, kDefault, 10, 44, 50, 14},
+         {"Button", "&Previous", ID_FIND_PREV, kButton, 75, 44, 50, 14},
+         {"Button", "Cancel", IDCANCEL, kButton, 140, 44, 50, 14}}};
+}
+
+void enable_find_buttons(HWND dlg) {
+    const bool any = GetWindowTextLength(GetDlgItem(dlg, ID_FIND_TEXT)) > 0;
+    EnableWindow(GetDlgItem(dlg, ID_FIND_NEXT), any);
+    EnableWindow(GetDlgItem(dlg, ID_FIND_PREV), any);
+}
+
+// Lower case in the Windows-1252 code page, as AnsiLower makes it.
+char ansi_lower(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return static_cast<char>(b + 0x20);
+    return c;
+}
+
+bool match_at(std::string_view text, std::string_view pattern, std::size_t at,
+              bool case_sensitive) {
+    if (at + pattern.size() > text.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char a = text[at + i], b = pattern[i];
+        if (!case_sensitive) {
+            a = ansi_lower(a);
+            b = ansi_lower(b);
+        }
+        if (a != b) return false;
+    }
+    return true;
 }
 
 dialogs::Template about_template() {
@@ -173,6 +218,8 @@ void RegisterDebuggerDialogs(HINSTANCE instance) {
     static const std::vector<BYTE> go = dialogs::dialog_template_bytes(goto_template());
     static const std::vector<BYTE> history = dialogs::dialog_template_bytes(history_template());
     static const std::vector<BYTE> about = dialogs::dialog_template_bytes(about_template());
+    static const std::vector<BYTE> find = dialogs::dialog_template_bytes(find_template());
+    resources::register_resource(instance, RT_DIALOG, "FIND", find);
     resources::register_resource(instance, RT_DIALOG, "OpenSource", open);
     resources::register_resource(instance, RT_DIALOG, "Goto", go);
     resources::register_resource(instance, RT_DIALOG, "VIEW_SRC_HIST", history);
@@ -275,6 +322,68 @@ BOOL VIEWHISTORYPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return TRUE;
                 case ID_HELP:
                     WinHelp(dlg, kHelpFile, HELP_CONTEXT, 1210);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}
+
+tagFINDREC g_find = {};
+
+long FindText(std::string_view text, std::string_view pattern, long from, int step,
+              bool case_sensitive) {
+    if (pattern.empty()) return -1;
+    for (long at = from; at >= 0 && at < static_cast<long>(text.size()); at += step)
+        if (match_at(text, pattern, static_cast<std::size_t>(at), case_sensitive)) return at;
+    return -1;
+}
+
+int DoFind(HWND hwnd, int caret_line, int* found_line, int direction) {
+    const win::WORD lines = SourceLineCount();
+    if (!lines) return 1;
+    if (direction == 0) direction = DialogBox(g_dbg.hInstance, "FIND", hwnd, FINDDLGPROC);
+    if (direction == 0) return 0;
+    const std::string_view text(LineText(0), SourceTextLength());
+    const auto start = [&](int line) {
+        return static_cast<long>(LineText(static_cast<win::WORD>(line)) - LineText(0));
+    };
+    long from = 0;
+    if (direction > 0)
+        from = caret_line + 1 < lines ? start(caret_line + 1) : start(caret_line);
+    else
+        from = start(caret_line) - (caret_line != 0 ? 1 : 0);
+    const long hit =
+        FindText(text, g_find.text, from, direction > 0 ? 1 : -1, g_find.case_sensitive != 0);
+    if (hit < 0) return 1;
+    *found_line = LineOfOffset(static_cast<win::WORD>(hit));
+    return 2;
+}
+
+BOOL FINDDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            SetDlgItemText(dlg, ID_FIND_TEXT, g_find.text);
+            CheckDlgButton(dlg, ID_FIND_CASE, g_find.case_sensitive);
+            enable_find_buttons(dlg);
+            SendDlgItemMessage(dlg, ID_FIND_TEXT, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+            SetFocus(GetDlgItem(dlg, ID_FIND_TEXT));
+            return FALSE;
+        case WM_COMMAND:
+            switch (wParam) {
+                case ID_FIND_TEXT:
+                    if (HIWORD(lParam) == EN_CHANGE) enable_find_buttons(dlg);
+                    return TRUE;
+                case ID_FIND_NEXT:
+                case ID_FIND_PREV:
+                    g_find.case_sensitive = IsDlgButtonChecked(dlg, ID_FIND_CASE) ? 1 : 0;
+                    GetDlgItemText(dlg, ID_FIND_TEXT, g_find.text, sizeof g_find.text);
+                    EndDialog(dlg, wParam == ID_FIND_NEXT ? 1 : -1);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dlg, 0);
                     return TRUE;
                 default:
                     return FALSE;

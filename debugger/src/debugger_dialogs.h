@@ -2,6 +2,8 @@
 // Go To Source, the source history, and the About box.
 #pragma once
 
+#include <string_view>
+
 #include "win/types.h"
 
 namespace hlv {
@@ -11,6 +13,21 @@ win::BOOL OPENPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM
 win::BOOL GOTOPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::BOOL VIEWHISTORYPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::BOOL ABOUTPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL FINDDLGPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+
+// The find parameter: the search text and whether case counts.
+struct tagFINDREC {
+    char text[129];
+    win::WORD case_sensitive;
+};
+extern tagFINDREC g_find;
+// Searches the cached source from the caret line: direction 0 asks (the FIND
+// dialog), 1 next, -1 previous. 2 found (line from 1), 1 not found, 0 cancelled.
+int DoFind(win::HWND hwnd, int caret_line, int* found_line, int direction);
+// The first offset of pattern in text from `from` on (step 1) or down (step -1); -1 none.
+long FindText(std::string_view text, std::string_view pattern, long from, int step,
+              bool case_sensitive);
+
 // Centres the window on the screen, moved down by offset.
 void CenterDialog(win::HWND hwnd, int offset);
 

@@ -2,10 +2,12 @@
 // current line, the scripted user picks run commands, and the stop ends.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "breakpoint_dialogs.h"
 #include "controls/hlvstat.h"
+#include "debugger_dialogs.h"
 #include "debugger_fixture.h"
 #include "engine/main_window.h"
 #include "qvtest/dialog_script.h"
@@ -368,6 +370,39 @@ TEST_F(Frame, ACtrlDoubleClickEditsALocalThroughTheByteEditor) {
     });
     EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"43"});
     EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(Frame, FindSearchesTheSourceFromTheCaretWithoutWrapping) {
+    std::vector<int> lines;
+    then("find z forward twice, back once, then a missing text", [&] {
+        qvtest::when_dialog("Find", [](qvtest::DialogUser& d) {
+            d.type(1181, "z");
+            d.press("Next");
+        });
+        const win::HWND src = g_dbg.hwndSource;
+        win::SendMessage(src, win::WM_COMMAND, 251, 0);
+        lines.push_back(SourceCaretLine());
+        win::SendMessage(src, win::WM_COMMAND, 252, 0);
+        lines.push_back(SourceCaretLine());
+        win::SendMessage(src, win::WM_COMMAND, 253, 0);
+        lines.push_back(SourceCaretLine());
+        std::snprintf(g_find.text, sizeof g_find.text, "%s", "PROCEDURE");
+        user().answer_message_box("The specified text was not found.", win::IDOK, "Find");
+        win::SendMessage(src, win::WM_COMMAND, 252, 0);  // line 0 lies behind: no wrap
+        lines.push_back(SourceCaretLine());
+        command(300);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 3, 3}));
+}
+
+TEST(FindText, CaseAndDirection) {
+    EXPECT_EQ(FindText("Abc abc", "ABC", 1, 1, false), 4);
+    EXPECT_EQ(FindText("Abc abc", "ABC", 0, 1, true), -1);
+    EXPECT_EQ(FindText("Abc abc", "abc", 3, -1, true), -1);
+    EXPECT_EQ(FindText("Abc abc", "abc", 6, -1, false), 4);
+    EXPECT_EQ(FindText("\xC4rger", "\xE4r", 0, 1, false), 0);
+    EXPECT_EQ(FindText("abc", "", 0, 1, false), -1);
 }
 
 TEST(FrameClock, TwelveHourTimeOfDay) {
