@@ -270,7 +270,9 @@ constexpr Decl kDecls[] = {
     {'F', 66, "dir$", 's', "|s"},
     {'F', 78, "FileParse$", 's', "s|i"},
     {'F', 130, "DiskFree", 'l', "|s"},
-    // File channels.
+    // File channels. OPEN's arguments are tested in the order they are
+    // written (path, then channel); the statement pushes the channel's address
+    // last, so the routine still finds the channel in slot 0.
     {'C', 149, "#319", 0, "si"},
     {'C', 150, "#326", 0, "i|aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
     {'C', 161, "#320", 0, "i|@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a"},

@@ -214,13 +214,29 @@ void Compiler::begin_call(uint16_t cls, int32_t key, bool function) {
     out.emit({OP_SAVE, REG_GP});
     if (function) {
         b.call.size_operand = uint16_t(out.emit({OP_SUBI, REG_SP, 0}) + 4);
-        b.call.area = value_size(r->return_type);
+        b.call.area = result_slot_size(ctx);
         b.call.result_slot = int16_t(-b.call.area);
         blocks.push_back(std::move(b));
         if (cls == SC_SCRIPT_FUNCTION) save_live_temporaries(blocks.back().call);
         return;
     }
     blocks.push_back(std::move(b));
+}
+
+// The result slot is laid out before any argument, so before the arguments
+// have chosen among the signatures of an overloaded name. It gets the room
+// of the largest result any of those signatures can return: every slot laid
+// out after it then lies clear of the result, whichever signature the call
+// ends with.
+uint16_t Compiler::result_slot_size(const CallContext& ctx) {
+    const ProcRecord* r = ctx.found;
+    uint16_t size = value_size(r->return_type);
+    if (!(r->flags & PROC_OVERLOAD)) return size;
+    const auto& procs = sets[ctx.found_set]->procs();
+    for (size_t i = 0; i < ctx.found_index; ++i)
+        if (procs[i].cls == r->cls && procs[i].key == r->key)
+            size = std::max(size, value_size(procs[i].return_type));
+    return size;
 }
 
 void Compiler::save_live_temporaries(CallFrame& f) {
@@ -233,8 +249,6 @@ void Compiler::save_live_temporaries(CallFrame& f) {
 }
 
 void Compiler::restore_live_temporaries(CallFrame& f) {
-    int area = value_size(calls.empty() ? 0 : calls.back().rec.return_type);
-    (void)area;
     int off = -f.result_slot;
     for (uint16_t i = 0; i < 5; ++i)
         if (f.saved_mask & (1u << i)) {

@@ -332,6 +332,7 @@ class Compiler {
     void check_arguments(CallContext& ctx, int given);
     void store_procedure(CallContext& ctx);
     void begin_call(uint16_t cls, int32_t key, bool function);
+    uint16_t result_slot_size(const CallContext& ctx);
     void pass_argument(ExprDesc e, bool last);
     void pass_omitted();
     void next_argument();

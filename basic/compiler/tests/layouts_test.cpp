@@ -1,5 +1,5 @@
-// Argument layouts of the file statements, PRINT, NAME, MID$ and declared
-// library routines, as a listing.
+// Argument layouts of the file statements, PRINT, NAME, MID$, declared
+// library routines and overloaded built-in functions, as a listing.
 #include <gtest/gtest.h>
 
 #include "compile_fixture.h"
@@ -177,6 +177,67 @@ TEST(VekcomGolden, StatementArgumentLayouts) {
               ".line 15\n"
               "        SFREEL -8\n"
               "        SFREEL -12\n"
+              "        LEAVE\n"
+              "        RESTORE FP\n"
+              "        RET\n");
+}
+
+// abs has signatures returning long, single and double: its result slot takes
+// the room of a double whichever one the argument picks, and the argument's
+// slot lies below it.
+TEST(VekcomGolden, OverloadedFunctionResultSlotFitsEverySignature) {
+    Compiled c = compile_text(
+        "SUB main\n"
+        " n& = 1 : d# = 1\n"
+        " a& = abs(n& + 1)\n"
+        " b# = abs(d# * 2)\n"
+        "END SUB\n");
+    ASSERT_EQ(c.result, 0) << c.message();
+    EXPECT_EQ(c.listing(),
+              ".entry 0 L0004\n"
+              ".line 1\n"
+              "L0004:  SAVE FP\n"
+              "        ALLOC 26\n"
+              "        ENTER\n"
+              ".line 2\n"
+              "        STLI32 -6, 1\n"
+              "        STINDI64 FP, -14, 1.0\n"
+              ".line 3\n"
+              "        SAVE GP\n"
+              "        SUBI SP, 12\n"
+              "        LDL32 R0, -6\n"
+              "        LDI32 R1, 1\n"
+              "        LADD R0, R1\n"
+              "        STG32 -12, R0\n"
+              "        LEAG R0, -12\n"
+              "        PUSH R0\n"
+              "        LDI32 R0, 0\n"
+              "        STG32 -8, R0\n"
+              "        LEAG R0, -8\n"
+              "        PUSH R0\n"
+              "        PUSHI 1\n"
+              "        CALLB 232\n"
+              "        LDG32 R0, -8\n"
+              "        RESTORE GP\n"
+              "        STL32 -18, R0\n"
+              ".line 4\n"
+              "        SAVE GP\n"
+              "        SUBI SP, 16\n"
+              "        LDIND64 R0, FP, -14\n"
+              "        LDI64 R1, 2.0\n"
+              "        DMUL R0, R1\n"
+              "        STIND64 GP, -16, R0\n"
+              "        LEAG R0, -16\n"
+              "        PUSH R0\n"
+              "        STINDI64 GP, -8, 0.0\n"
+              "        LEAG R0, -8\n"
+              "        PUSH R0\n"
+              "        PUSHI 1\n"
+              "        CALLB 231\n"
+              "        LDIND64 R0, GP, -8\n"
+              "        RESTORE GP\n"
+              "        STIND64 FP, -26, R0\n"
+              ".line 5\n"
               "        LEAVE\n"
               "        RESTORE FP\n"
               "        RET\n");

@@ -180,5 +180,41 @@ TEST(VekcomRun, TwoDimensionalArrays) {
               (Probes{"31", "12", "22"}));
 }
 
+// The result slot of an overloaded built-in is laid out before the arguments
+// pick the signature, so it must hold the result of whichever one they pick,
+// and the argument slots after it must stay clear of that result.
+struct OverloadResultCase {
+    const char* statement;
+    const char* probe;
+};
+
+TEST(VekcomRun, OverloadedBuiltInsReturnTheChosenSignaturesResult) {
+    const OverloadResultCase cases[] = {
+        {"probe sgn(d#)", "-1"},
+        {"probe sgn(n&)", "-1"},
+        {"probe instr(3, \"abab\", \"b\")", "4"},
+        {"probe abs(i%)", "3"},
+        {"probe abs(n&)", "70000"},
+        {"probe abs(n& - 1) + abs(n&)", "140001"},
+        {"probed abs(f!)", "1.5"},
+        {"probed abs(d#)", "2.25"},
+        {"probed abs(d# * 2)", "4.5"},
+        {"probed abs(d#) + abs(f!) + abs(n&)", "70003.8"},
+        {"x# = 1 + twice(abs(d#)) : probed x#", "5.5"},
+        {"probes str$(d#)", "-2.25"},
+        {"probes str$(n& + 1)", "-69999"},
+        {"probes hex$(abs(i%) + 10)", "D"},
+    };
+    for (const OverloadResultCase& k : cases) {
+        RunResult r = run_script(
+            "FUNCTION twice#(v#)\n twice = v# * 2\nEND FUNCTION\n"
+            "SUB main\n i% = -3 : n& = -70000 : f! = -1.5 : d# = -2.25\n " +
+            std::string(k.statement) + "\n probe 99\nEND SUB\n");
+        ASSERT_EQ(r.compile_result, 0) << k.statement << ": " << r.compile_message;
+        EXPECT_EQ(r.result, 0) << k.statement << ": " << (r.errors.empty() ? "" : r.errors.front());
+        EXPECT_EQ(r.probes, (Probes{k.probe, "99"})) << k.statement;
+    }
+}
+
 }  // namespace
 }  // namespace vekcom::testing

@@ -57,6 +57,15 @@ TEST(Nbx, CleanRunExitsZeroAndPrintsProbes) {
     EXPECT_EQ(o.err, "");
 }
 
+TEST(Nbx, DoubleResultOfAnOverloadedBuiltInRunsClean) {
+    std::string f =
+        script("absd", "SUB main\n DIM d AS DOUBLE\n d = -2.5\n probed abs(d)\nEND SUB\n");
+    Outcome o = nbx("--test-extension run " + f);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "2.5\n");
+    EXPECT_EQ(o.err, "");
+}
+
 TEST(Nbx, CompileErrorExitsOneWithTheMessage) {
     Outcome o = nbx("run " + script("bad", "SUB main\n\n y = z\nEND SUB\n"));
     EXPECT_EQ(o.status, 1);
