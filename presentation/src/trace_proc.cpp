@@ -516,6 +516,44 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             }
             break;
         }
+        case win::WM_CREATE:
+            for (int word = 0; word < 12; word += 2) win::SetWindowWord(hwnd, word, 0);
+            if (static_cast<win::DWORD>(win::GetWindowLong(hwnd, win::GWL_EXSTYLE)) &
+                win::WS_EX_DLGMODALFRAME) {
+                // A dialog-like frame: the system menu keeps Move and Close.
+                const win::HMENU system = win::GetSystemMenu(hwnd, win::FALSE);
+                for (const win::UINT command : {win::SC_SIZE, win::SC_MINIMIZE, win::SC_MAXIMIZE,
+                                                win::SC_RESTORE, win::SC_TASKLIST})
+                    win::DeleteMenu(system, command, win::MF_BYCOMMAND);
+                win::DeleteMenu(system, 3, win::MF_BYPOSITION);
+                win::DeleteMenu(system, 1, win::MF_BYPOSITION);
+            }
+            return 0;
+        case win::WM_NCACTIVATE:
+            // A form losing the activation remembers the control that had the
+            // focus, which gets it back when the form does.
+            if (!wParam && hwnd != server_window() && object_type_of(hwnd) == OT_WINDOW) {
+                const win::HWND focus = win::GetFocus();
+                if (focus && win::IsChild(hwnd, focus) && win::GetProp(focus, "TBN"))
+                    win::SetProp(hwnd, "IFOC", focus);
+            }
+            break;
+        case win::WM_SETCURSOR:
+            // A click on a disabled window brings up the popup that keeps it
+            // disabled.
+            if (hwnd != server_window() && !win::IsWindowEnabled(hwnd) &&
+                (win::HIWORD(lParam) == win::WM_LBUTTONDOWN ||
+                 win::HIWORD(lParam) == win::WM_RBUTTONDOWN)) {
+                win::HWND top = hwnd;
+                while (win::GetParent(top)) top = win::GetParent(top);
+                const win::HWND popup = win::GetLastActivePopup(top);
+                if (popup && popup != top && win::IsWindowEnabled(popup) &&
+                    popup != win::GetActiveWindow()) {
+                    win::BringWindowToTop(popup);
+                    return 1;
+                }
+            }
+            break;
         case win::WM_ACTIVATE: {
             if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
             const win::HWND other = win::LOWORD(lParam);

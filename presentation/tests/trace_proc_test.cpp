@@ -14,6 +14,7 @@
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/input.h"
+#include "win/menus.h"
 #include "win/paint.h"
 #include "win/user.h"
 #include "window_builder.h"
@@ -219,6 +220,27 @@ TEST_F(FormProcedure, TheSelectionModeWindowIsSetAskedAndForgotten) {
     EXPECT_EQ(win::SendMessage(form, win::WM_USER + 104, 0, 77), 77);
     win::DestroyWindow(form);
     EXPECT_EQ(win::SendMessage(server_window(), win::WM_USER + 103, 0, win::MAKELPARAM(bar, 2)), 0);
+}
+
+TEST_F(FormProcedure, AFormRemembersItsFocusedControlWhenItLosesTheActivation) {
+    const win::HWND ok = find_object("G.OK");
+    win::SetFocus(ok);
+    win::SendMessage(form, win::WM_NCACTIVATE, win::FALSE, 0);
+    EXPECT_EQ(win::GetProp(form, "IFOC"), ok);
+}
+
+TEST_F(FormProcedure, ADialogFrameKeepsOnlyMoveAndCloseInTheSystemMenu) {
+    std::string text = "D||WINDOW||0|0|100|100|D|1|1|1|0|D";  // extended style 1
+    for (char& c : text)
+        if (c == '|') c = '\xFD';
+    const win::HWND d = PM_CREATEFROMDEFINITIONS(text, 0);
+    ASSERT_NE(d, 0);
+    const win::HMENU system = win::GetSystemMenu(d, win::FALSE);
+    std::vector<win::UINT> ids;
+    for (int i = 0; i < win::GetMenuItemCount(system); ++i)
+        ids.push_back(win::GetMenuItemID(system, i));
+    EXPECT_EQ(ids, (std::vector<win::UINT>{win::SC_MOVE, win::SC_CLOSE}));
+    win::DestroyWindow(d);
 }
 
 }  // namespace
