@@ -1,6 +1,7 @@
 // Scripted key and mouse input.
 #include "qvtest/input.h"
 
+#include "win/display.h"
 #include "win/input.h"
 #include "win/user.h"
 
@@ -88,11 +89,26 @@ win::BYTE scan_code(int vk) {
 
 void press_key(int vk, win::HWND hwnd) {
     const win::HWND to = target(hwnd);
-    const bool sys = alt_down() || vk == win::VK_F10;
+    // Alt itself and F10 are system keys, as is everything pressed with Alt.
+    const bool sys = alt_down() || vk == win::VK_F10 || vk == win::VK_MENU;
     win::PostMessage(to, sys ? win::WM_SYSKEYDOWN : win::WM_KEYDOWN, static_cast<win::WPARAM>(vk),
                      key_lparam(vk, false));
     win::PostMessage(to, sys ? win::WM_SYSKEYUP : win::WM_KEYUP, static_cast<win::WPARAM>(vk),
                      key_lparam(vk, true));
+}
+
+void alt_key(int vk, win::HWND hwnd) {
+    const bool was_down = alt_down();
+    win::keyboard::set_key_down(win::VK_MENU, true);
+    press_key(vk, hwnd);
+    win::keyboard::set_key_down(win::VK_MENU, was_down);
+}
+
+void device_key(int vk, bool with_alt) {
+    if (with_alt) win::display::key_event(win::VK_MENU, true, false, false);
+    win::display::key_event(vk, true, false, false);
+    win::display::key_event(vk, false, false, false);
+    if (with_alt) win::display::key_event(win::VK_MENU, false, false, false);
 }
 
 void type_text(std::string_view text, win::HWND hwnd) {

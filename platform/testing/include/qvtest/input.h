@@ -21,6 +21,11 @@ win::BYTE scan_code(int vk);
 // WM_KEYDOWN and WM_KEYUP (or WM_SYSKEYDOWN and WM_SYSKEYUP) to the window, or to
 // the focus window (the active one when none has the focus) when hwnd is 0.
 void press_key(int vk, win::HWND hwnd = 0);
+// The key pressed with Alt held (Alt itself is not pressed or released).
+void alt_key(int vk, win::HWND hwnd = 0);
+// The key pressed and released through the display's device input, as from
+// the keyboard (with_alt: Alt goes down before and up after it).
+void device_key(int vk, bool with_alt = false);
 // One WM_CHAR per byte of the text.
 void type_text(std::string_view text, win::HWND hwnd = 0);
 // Button down and up at a point of the window's client area.

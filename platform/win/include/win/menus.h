@@ -101,5 +101,14 @@ std::vector<std::string> tracked_items();
 // sent but the menu messages) when the path names no enabled command.
 bool choose(HWND hwnd, std::span<const std::string> path);
 
+// The menu loop of WM_SYSCOMMAND SC_KEYMENU (lParam: the mnemonic typed with
+// Alt, ' ' for the system menu, 0 for Alt or F10 alone) and SC_MOUSEMENU
+// (lParam: the press on the screen), as DefWindowProc runs it: WM_INITMENU,
+// WM_INITMENUPOPUP and WM_MENUSELECT as the person moves, arrows, Enter, Esc
+// and mnemonics (WM_MENUCHAR when none matches), then WM_COMMAND, or
+// WM_SYSCOMMAND for an item of the system menu. Open pop-ups are windows of
+// the class "#32768" on the screen.
+void track_menu_bar(HWND hwnd, WPARAM command, LPARAM lParam);
+
 }  // namespace menus
 }  // namespace win

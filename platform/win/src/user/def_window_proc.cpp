@@ -4,10 +4,12 @@
 
 #include "../kernel/text.h"
 #include "state.h"
-#include "win/display.h"
-#include "win/paint.h"
 #include "win/cursor.h"
+#include "win/display.h"
 #include "win/input.h"
+#include "win/menus.h"
+#include "win/message_box.h"
+#include "win/paint.h"
 
 namespace win {
 
@@ -37,6 +39,14 @@ LRESULT hit_test(const user::Window& w, LPARAM lParam) {
         p.y < frame_y + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER)) {
         if ((w.style & WS_SYSMENU) && p.x < outer.left + in.left + GetSystemMetrics(SM_CXSIZE))
             return HTSYSMENU;
+        // The buttons at the right end, as the frame paints them.
+        const int button = GetSystemMetrics(SM_CYCAPTION) - 1;
+        int right = outer.right - in.left;
+        if (w.style & WS_MAXIMIZEBOX) {
+            if (p.x >= right - button) return HTMAXBUTTON;
+            right -= button + 1;
+        }
+        if ((w.style & WS_MINIMIZEBOX) && p.x >= right - button && p.x < right) return HTMINBUTTON;
         return HTCAPTION;
     }
     if (!(w.style & WS_CHILD) && w.id_or_menu && p.y < client.top &&
@@ -55,6 +65,11 @@ LRESULT hit_test(const user::Window& w, LPARAM lParam) {
         if (bottom) return HTBOTTOM;
     }
     return HTBORDER;
+}
+
+bool& alt_alone() {
+    static bool alone = false;
+    return alone;
 }
 
 }  // namespace
@@ -88,8 +103,23 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_NCHITTEST:
             return hit_test(*w, lParam);
         case WM_NCLBUTTONDOWN:
-            // A press on the caption or a sizing border moves or sizes the window.
-            return display::nc_left_button_down(hwnd, wParam, lParam);
+            switch (wParam) {
+                case HTMENU:
+                case HTSYSMENU:
+                    SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | wParam, lParam);
+                    return 0;
+                case HTMINBUTTON:
+                    SendMessage(hwnd, WM_SYSCOMMAND, IsIconic(hwnd) ? SC_RESTORE : SC_MINIMIZE,
+                                lParam);
+                    return 0;
+                case HTMAXBUTTON:
+                    SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE,
+                                lParam);
+                    return 0;
+                default:
+                    // A press on the caption or a sizing border moves or sizes the window.
+                    return display::nc_left_button_down(hwnd, wParam, lParam);
+            }
         case WM_SETTEXT:
             w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
             return TRUE;
@@ -149,14 +179,38 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SC_SIZE:
                     display::move_size_command(hwnd, wParam, lParam);
                     break;
+                case SC_KEYMENU:
+                case SC_MOUSEMENU:
+                    menus::track_menu_bar(hwnd, wParam, lParam);
+                    break;
                 default:
                     break;
             }
             return 0;
         case WM_SYSKEYDOWN:
+            // Alt pressed and released with no key between opens the menu bar;
+            // any other system key between spoils it.
+            alt_alone() = wParam == VK_MENU && !(lParam & 0x40000000) ? true
+                          : wParam == VK_MENU                         ? alt_alone()
+                                                                      : false;
             // Alt+F4 closes the top-level window (bit 29 of lParam: Alt is down).
             if (wParam == VK_F4 && (lParam & 0x20000000))
                 PostMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case WM_SYSKEYUP:
+            if (wParam == VK_F10 || (wParam == VK_MENU && alt_alone())) {
+                alt_alone() = false;
+                SendMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            }
+            return 0;
+        case WM_SYSCHAR:
+            // Alt+letter opens the menu bar item with that mnemonic (Alt+Space
+            // the system menu); without Alt the key is no menu key: a beep.
+            alt_alone() = false;
+            if (lParam & 0x20000000)
+                SendMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, wParam & 0xFF);
+            else
+                MessageBeep(0);
             return 0;
         case WM_WINDOWPOSCHANGED: {
             const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
