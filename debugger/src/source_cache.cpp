@@ -63,9 +63,11 @@ void caption_source(const std::string& text) {
     win::SetWindowText(g_dbg.hwndSource, ("Source - " + text).c_str());
 }
 
-// Names not found in a symbol text that lacks the engine's own names.
+// The engine's system variables, added to a symbol text that does not name
+// them (one without "@RM").
 constexpr char kBuiltinSymbols[] =
-    "@RM,0,11\n@PROCEDURE,0,36\n@LINE,0,37\n@RESULT,0,39\n@DEBUG,0,50\n@APPLICATION,0,103\n";
+    "@LOADED,0,11\n@PROCEDURE,0,36\n@LINE,0,37\n@RESULT,0,39\n@DEBUG,0,50\n@APPLICATION,0,103\n"
+    "@ERROR,0,173\n";
 
 }  // namespace
 
