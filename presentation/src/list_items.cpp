@@ -1,0 +1,101 @@
+#include "list_items.h"
+
+#include <cstring>
+#include <vector>
+
+#include "qv/marks.h"
+#include "win/kernel.h"
+#include "win/user.h"
+
+namespace quorvue {
+
+namespace {
+
+long item_count(win::HWND control, win::UINT countMessage) {
+    const win::LRESULT count = win::SendMessage(control, countMessage, 0, 0);
+    return count > 0 ? static_cast<long>(count) : 0;
+}
+
+win::HGLOBAL text_block(const std::string& text) {
+    const win::HGLOBAL block =
+        win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(text.size()) + 1);
+    if (!block) return 0;
+    if (auto* p = static_cast<char*>(win::GlobalLock(block))) {
+        std::memcpy(p, text.data(), text.size());
+        p[text.size()] = '\0';
+        win::GlobalUnlock(block);
+    }
+    return block;
+}
+
+// The text of the item at a position from 0; false when its length is the
+// control's error answer.
+bool item_text(win::HWND control, win::UINT lengthMessage, win::UINT textMessage,
+               win::LRESULT errorLength, long position, std::string& text) {
+    const win::LRESULT length =
+        win::SendMessage(control, lengthMessage, static_cast<win::WPARAM>(position), 0);
+    if (length == errorLength || length < 0) return false;
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    win::SendMessage(control, textMessage, static_cast<win::WPARAM>(position),
+                     reinterpret_cast<win::LPARAM>(buffer.data()));
+    buffer.back() = '\0';
+    text = buffer.data();
+    return true;
+}
+
+}  // namespace
+
+win::WORD PM_LISTINDEX(long index, long count) {
+    if (index < 0) index = count + index + 1;
+    return index >= 1 && index <= count ? static_cast<win::WORD>(index) : 0;
+}
+
+win::HGLOBAL PM_GETITEMTEXT(win::HWND control, win::UINT countMessage, win::UINT lengthMessage,
+                            win::UINT textMessage, win::LRESULT errorLength, long index) {
+    const long count = item_count(control, countMessage);
+    if (index == 0) {
+        std::string all;
+        for (long i = 0; i < count; ++i) {
+            std::string text;
+            if (i) all += qv::FIELD_MARK;
+            if (item_text(control, lengthMessage, textMessage, errorLength, i, text)) all += text;
+        }
+        return text_block(all);
+    }
+    if (index < 1 || index > count) return 0;
+    std::string text;
+    if (!item_text(control, lengthMessage, textMessage, errorLength, index - 1, text)) return 0;
+    return text_block(text);
+}
+
+void PM_DELETEITEM(win::HWND control, win::UINT countMessage, win::UINT deleteMessage, long index) {
+    if (index < 1 || index > item_count(control, countMessage)) return;
+    win::SendMessage(control, deleteMessage, static_cast<win::WPARAM>(index - 1), 0);
+}
+
+std::string PM_INSERTITEMS(win::HWND control, win::UINT countMessage, win::UINT insertMessage,
+                           const std::string& list, long index) {
+    const long count = item_count(control, countMessage);
+    if (index < 1 || index > count + 1) return "0";
+    const std::vector<std::string_view> parts = qv::split(list, qv::FIELD_MARK);
+    const bool many = parts.size() > 1;
+    if (many) win::SendMessage(control, win::WM_SETREDRAW, win::FALSE, 0);
+    long at = index - 1;
+    long last = 0;
+    for (const std::string_view part : parts) {
+        const std::string item(part);
+        const win::LRESULT placed =
+            win::SendMessage(control, insertMessage, static_cast<win::WPARAM>(at),
+                             reinterpret_cast<win::LPARAM>(item.c_str()));
+        if (placed < 0) break;
+        last = static_cast<long>(placed) + 1;
+        at = static_cast<long>(placed) + 1;
+    }
+    if (many) {
+        win::SendMessage(control, win::WM_SETREDRAW, win::TRUE, 0);
+        win::InvalidateRect(control, nullptr, win::TRUE);
+    }
+    return std::to_string(last);
+}
+
+}  // namespace quorvue
