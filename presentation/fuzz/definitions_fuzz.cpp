@@ -16,6 +16,8 @@
 #include "startup.h"
 #include "system_monitor.h"
 #include "win/tasks.h"
+#include "win/user.h"
+#include "win/window.h"
 #include "window_builder.h"
 
 namespace {
@@ -87,9 +89,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* part = nullptr;
     for (char* rest = copy.data(); *rest;) rest = quorvue::PM_NEXTPART(rest, '\xFD', &part, 1);
 
-    quorvue::PM_CREATEFROMDEFINITIONS(text, 1);
+    const win::HWND form = quorvue::PM_CREATEFROMDEFINITIONS(text, 1);
     for (const std::string_view name : {"F", "F.A", "SYSTEM", "A"})
         quorvue::PM_OBJECTPROPERTY(std::string(name), "TEXT", "x", quorvue::PR_SET);
+    if (form && win::IsWindow(form)) {
+        // What a person does to the form: resizing it (anchored controls),
+        // keys, scrolling, menu items and their help.
+        const int grow = size ? static_cast<int>(data[0] % 64) - 32 : 0;
+        win::SetWindowPos(form, 0, 0, 0, 200 + grow, 100 + grow,
+                          win::SWP_NOMOVE | win::SWP_NOZORDER);
+        for (std::size_t i = 0; i < size && i < 8 && win::IsWindow(form); ++i) {
+            const win::WPARAM id = data[i] % 12;
+            win::SendMessage(form, win::WM_CHAR, data[i], 0);
+            win::SendMessage(form, win::WM_VSCROLL, data[i] % 9, 0);
+            win::SendMessage(form, win::WM_MENUSELECT, id, win::MAKELPARAM(data[i] & 0x10, 0));
+            win::SendMessage(form, win::WM_COMMAND, id, 0);
+        }
+        if (win::IsWindow(form))
+            win::SendMessage(form, win::WM_MENUSELECT, 0, win::MAKELPARAM(0xFFFF, 0));
+        win::MSG msg;
+        while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+    }
     // Everything built goes again before the next input.
     quorvue::PM_HALT(nullptr);
     return 0;
