@@ -26,7 +26,7 @@ using namespace win;
 constexpr int ID_HELP = 1157, ID_PROCEDURE = 1104, ID_FILE = 1103;
 constexpr int ID_CURRENT = 1130, ID_BY_LINE = 1131, ID_BY_LABEL = 1132, ID_LINE = 1133,
               ID_LABEL = 1134;
-constexpr int ID_HISTORY = 1158;
+constexpr int ID_HISTORY = 1158, ID_SSP_LIST = 1155, ID_SSP_LABEL = 1156;
 constexpr int ID_FIND_TEXT = 1181, ID_FIND_CASE = 1182, ID_FIND_NEXT = 1183, ID_FIND_PREV = 1184;
 constexpr char kHelpFile[] = "QUORVUE.HLP";
 constexpr DWORD kStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -126,6 +126,52 @@ bool match_at(std::string_view text, std::string_view pattern, std::size_t at,
     return true;
 }
 
+void set_pending(const char* text);
+
+dialogs::Template ssp_template() {
+    return {kStyle,
+            20,
+            20,
+            200,
+            110,
+            "Open Stored Procedure",
+            {{"Static", "Procedure Name:", ID_SSP_LABEL, 0, 6, 6, 120, 10},
+             {"ComboBox", "", ID_SSP_LIST, CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP, 6, 18, 130, 86},
+             {"Button", "OK", IDOK, kDefault, 144, 18, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButton, 144, 36, 50, 14},
+             {"Button", "&Help", ID_HELP, kButton, 144, 54, 50, 14}}};
+}
+
+void ssp_message(HWND dlg, UINT id, const char* fallback) {
+    char text[256] = {};
+    if (LoadString(g_dbg.hInstance, id, text, sizeof text) <= 0)
+        std::snprintf(text, sizeof text, "%s", fallback);
+    MessageBox(dlg, text, "Quorvex Debugger", MB_OK);
+    SetFocus(GetDlgItem(dlg, ID_SSP_LIST));
+}
+
+void ssp_ok(HWND dlg) {
+    char text[256] = {};
+    GetDlgItemText(dlg, ID_SSP_LIST, text, sizeof text);
+    if (!text[0]) {
+        ssp_message(dlg, 9108, "No system stored procedure or insert record name specified.");
+        return;
+    }
+    set_pending(text);
+    const auto count = SendDlgItemMessage(dlg, ID_SSP_LIST, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char entry[256] = {};
+        SendDlgItemMessage(dlg, ID_SSP_LIST, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                           reinterpret_cast<LPARAM>(entry));
+        if (std::strcmp(entry, text) == 0) {
+            g_dbg.nPending = PENDING_RECORD;
+            EndDialog(dlg, 1);
+            return;
+        }
+    }
+    ssp_message(dlg, 9109, "Invalid system stored procedure or insert record name specified.");
+}
+
 dialogs::Template about_template() {
     return {kStyle,
             20,
@@ -220,6 +266,8 @@ void RegisterDebuggerDialogs(HINSTANCE instance) {
     static const std::vector<BYTE> about = dialogs::dialog_template_bytes(about_template());
     static const std::vector<BYTE> find = dialogs::dialog_template_bytes(find_template());
     resources::register_resource(instance, RT_DIALOG, "FIND", find);
+    static const std::vector<BYTE> ssp = dialogs::dialog_template_bytes(ssp_template());
+    resources::register_resource(instance, RT_DIALOG, "OPEN_SSP_INS", ssp);
     resources::register_resource(instance, RT_DIALOG, "OpenSource", open);
     resources::register_resource(instance, RT_DIALOG, "Goto", go);
     resources::register_resource(instance, RT_DIALOG, "VIEW_SRC_HIST", history);
@@ -384,6 +432,56 @@ BOOL FINDDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return TRUE;
                 case IDCANCEL:
                     EndDialog(dlg, 0);
+                    return TRUE;
+                default:
+                    return FALSE;
+            }
+        default:
+            return FALSE;
+    }
+}
+
+BOOL OPENSSPPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_INITDIALOG: {
+            CenterDialog(dlg, 0);
+            const bool insert = lParam == 921;
+            SetWindowText(dlg, insert ? "Open Insert" : "Open Stored Procedure");
+            SetDlgItemText(dlg, ID_SSP_LABEL, insert ? "Insert Record Name:" : "Procedure Name:");
+            const char* args[3] = {"", insert ? "STPROCINS" : "STPROC", ""};
+            char* answer = CallDebugProc("GET_REPOS_ENTITIES", 1, 3, args);
+            if (!answer) {
+                EndDialog(dlg, 0);
+                return TRUE;
+            }
+            const std::string ids(answer);
+            FreeLocked(answer);
+            std::size_t at = 0;
+            while (at <= ids.size() && !ids.empty()) {
+                const std::size_t mark = ids.find('\xFE', at);
+                const std::string id = ids.substr(at, mark == std::string::npos ? mark : mark - at);
+                const std::size_t star = id.rfind('*');
+                const std::string name = star == std::string::npos ? id : id.substr(star + 1);
+                SendDlgItemMessage(dlg, ID_SSP_LIST, CB_ADDSTRING, 0,
+                                   reinterpret_cast<LPARAM>(name.c_str()));
+                if (mark == std::string::npos) break;
+                at = mark + 1;
+            }
+            return TRUE;
+        }
+        case WM_COMMAND:
+            switch (wParam) {
+                case ID_SSP_LIST:
+                    if (HIWORD(lParam) == CBN_DBLCLK) ssp_ok(dlg);
+                    return TRUE;
+                case IDOK:
+                    ssp_ok(dlg);
+                    return TRUE;
+                case IDCANCEL:
+                    EndDialog(dlg, 0);
+                    return TRUE;
+                case ID_HELP:
+                    WinHelp(dlg, kHelpFile, HELP_CONTEXT, 1209);
                     return TRUE;
                 default:
                     return FALSE;

@@ -12,6 +12,8 @@ void RegisterDebuggerDialogs(win::HINSTANCE instance);
 win::BOOL OPENPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::BOOL GOTOPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::BOOL VIEWHISTORYPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// lParam: the frame command, 920 stored procedure or 921 insert.
+win::BOOL OPENSSPPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::BOOL ABOUTPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::BOOL FINDDLGPROC(win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 

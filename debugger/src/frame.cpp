@@ -442,6 +442,12 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
             }
             clear_pending();
             return 0;
+        case 920:
+        case 921:
+            if (DialogBoxParam(g_dbg.hInstance, "OPEN_SSP_INS", hwnd, OPENSSPPROC, cmd) == 1)
+                show_pending();
+            clear_pending();
+            return 0;
         case 703:
             DialogBox(g_dbg.hInstance, "AboutDebugger", hwnd, ABOUTPROC);
             return 0;

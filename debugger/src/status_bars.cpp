@@ -25,6 +25,8 @@ const StringEntry kStrings[] = {
      "Activating other windows of the system while the debugger is active may hang the "
      "system. Turn off system modal mode?"},
     {9104, "Quorvex Debugger"},
+    {9108, "No system stored procedure or insert record name specified."},
+    {9109, "Invalid system stored procedure or insert record name specified."},
     {9150, "Access debugger"},
     {9151, "View various debugger windows."},
     {9152, "Search text in the debug source code."},

@@ -405,6 +405,31 @@ TEST(FindText, CaseAndDirection) {
     EXPECT_EQ(FindText("abc", "", 0, 1, false), -1);
 }
 
+TEST_F(Frame, OpenStoredProcedureTakesOnlyAListedName) {
+    std::vector<std::string> asked;
+    eng().native("HLVDEBUGPROC", [&](engine::NativeCall& c) {
+        asked.push_back(c.arg(1) + " " + c.arg(5));
+        c.results.push_back(
+            "APP*STPROC*SUB\xFE"
+            "APP*STPROC*SUBTOTAL");
+    });
+    then("open a stored procedure", [&] {
+        qvtest::when_dialog("Open Stored Procedure", [this](qvtest::DialogUser& d) {
+            d.set_text(1155, "SUBT");
+            user().answer_message_box(
+                "Invalid system stored procedure or insert record name specified.", win::IDOK);
+            d.press("OK");
+            d.set_text(1155, "SUB");
+            d.press("OK");
+            command(300);
+        });
+        command(920);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    EXPECT_EQ(asked, std::vector<std::string>{"GET_REPOS_ENTITIES STPROC"});
+    EXPECT_EQ(CachedSourceName(), "SUB");
+}
+
 TEST(FrameClock, TwelveHourTimeOfDay) {
     EXPECT_EQ(ClockText(12, 5, 0), " 12:05:00 PM");
     EXPECT_EQ(ClockText(0, 5, 9), " 12:05:09 AM");
