@@ -19,6 +19,12 @@ namespace win::desktop {
 // global blocks and GDI objects are left alone (the leak check reports them).
 void reset();
 
+// The size of the screen: GetSystemMetrics(SM_CXSCREEN ...) and the screen
+// surface follow it. 640 x 480 unless set (the live display sets its own);
+// sizes below 1 x 1 or above 4096 x 4096 are ignored. reset() keeps it.
+void set_screen_size(SIZE size);
+SIZE screen_size();
+
 // A class every task can use ("Edit", "Button", "MDICLIENT" ...). Registered
 // from the source file that implements it, at load time:
 //     static win::desktop::BuiltinClass edit_class{{CS_DBLCLKS, EditWndProc, 0, 6, ...}};

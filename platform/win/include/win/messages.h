@@ -256,6 +256,7 @@ constexpr LRESULT HTBORDER = 18;
 constexpr LRESULT MA_ACTIVATE = 1;
 constexpr LRESULT MA_ACTIVATEANDEAT = 2;
 constexpr LRESULT MA_NOACTIVATE = 3;
+constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 
 // Key and button flags in the wParam of mouse messages.
 constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -11,9 +11,6 @@
 namespace win::display {
 namespace {
 
-// Not among the desktop's message constants yet.
-constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
-
 struct LastClick {
     HWND hwnd = 0;
     UINT message = 0;  // the button-down message of the last click

@@ -18,6 +18,7 @@
 #include "frames.h"
 #include "message_window.h"
 #include "screen_image.h"
+#include "win/desktop.h"
 #include "win/display.h"
 #include "win/input.h"
 #include "win/timers.h"
@@ -355,6 +356,8 @@ bool open_x11(const char* display_name, SIZE size) {
                      ButtonReleaseMask | PointerMotionMask | FocusChangeMask);
     XMapWindow(dpy, win);
 
+    // The desktop's screen has the window's size.
+    desktop::set_screen_size(SIZE{w, h});
     auto* l = new Live;
     l->dpy = dpy;
     l->win = win;

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gdi_internal.h"
+#include "win/desktop.h"
+#include "win/window.h"
 
 namespace win::gdi {
 
@@ -19,15 +22,20 @@ Dc* dc(HDC h) {
 }
 
 cairo_surface_t* screen_surface() {
-    static SurfacePtr screen = [] {
-        SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight));
+    // Made again when the screen's size changes; the surfaces made before stay
+    // alive, for the DCs that may still draw on them.
+    static std::vector<SurfacePtr> screens;
+    const SIZE size = desktop::screen_size();
+    if (screens.empty() || cairo_image_surface_get_width(screens.back().get()) != size.cx ||
+        cairo_image_surface_get_height(screens.back().get()) != size.cy) {
+        SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.cx, size.cy));
         cairo_t* cr = cairo_create(s.get());
         cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
         cairo_paint(cr);
         cairo_destroy(cr);
-        return s;
-    }();
-    return screen.get();
+        screens.push_back(std::move(s));
+    }
+    return screens.back().get();
 }
 
 namespace {
@@ -153,6 +161,8 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
     if (same_name(driver, "DISPLAY") || (!driver && same_name(device, "DISPLAY"))) {
         d->kind = DcKind::Display;
         d->target = screen_surface();
+        d->width = cairo_image_surface_get_width(d->target);
+        d->height = cairo_image_surface_get_height(d->target);
         d->label = "screen";
         return add_dc(std::move(d));
     }
@@ -303,9 +313,9 @@ int GetDeviceCaps(HDC h, int index) {
         case VERTSIZE:
             return static_cast<int>(std::lround(d->height * 25.4 / d->dpi));
         case HORZRES:
-            return d->kind == DcKind::Memory ? kScreenWidth : d->width;
+            return d->kind == DcKind::Memory ? GetSystemMetrics(SM_CXSCREEN) : d->width;
         case VERTRES:
-            return d->kind == DcKind::Memory ? kScreenHeight : d->height;
+            return d->kind == DcKind::Memory ? GetSystemMetrics(SM_CYSCREEN) : d->height;
         case BITSPIXEL:
             return bits;
         case PLANES:

@@ -1,9 +1,48 @@
 // The fixed screen: system metrics, system colours, dialog base units, version.
+#include "win/desktop.h"
 #include "win/window.h"
 
 namespace win {
 
+constexpr int kMetricsCaption = 20;  // SM_CYCAPTION
+
+namespace {
+
+SIZE& screen() {
+    static SIZE size{640, 480};
+    return size;
+}
+
+}  // namespace
+
+namespace desktop {
+
+void set_screen_size(SIZE size) {
+    constexpr int kLargest = 4096;
+    if (size.cx < 1 || size.cy < 1 || size.cx > kLargest || size.cy > kLargest) return;
+    screen() = size;
+}
+
+SIZE screen_size() {
+    return screen();
+}
+
+}  // namespace desktop
+
 int GetSystemMetrics(int index) {
+    // The screen's size is a setting; the full-screen client area leaves the
+    // caption out.
+    switch (index) {
+        case SM_CXSCREEN:
+        case SM_CXFULLSCREEN:
+            return screen().cx;
+        case SM_CYSCREEN:
+            return screen().cy;
+        case SM_CYFULLSCREEN:
+            return screen().cy - kMetricsCaption;
+        default:
+            break;
+    }
     // A 640 x 480 screen with the standard frame sizes.
     static const int kMetrics[SM_CMETRICS] = {
         640, 480, 17, 17, 20, 1,  1,   4,  4, 17, 17,  // SM_CXSCREEN .. SM_CXHTHUMB
