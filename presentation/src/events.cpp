@@ -109,6 +109,29 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
                        object_name(focus).substr(0, kObjectNameMax);
             return std::string("0") + qv::FIELD_MARK;
         }
+        case EV_DRAGINIT:
+        case EV_DRAGOVER:
+        case EV_DETAIL: {
+            // Where the object stands: on the screen for a form, else in its
+            // parent; a dragged one where it was let go.
+            RECT r{};
+            GetWindowRect(object, &r);
+            POINT at{r.left, r.top};
+            if (type != OT_WINDOW && GetParent(object)) ScreenToClient(GetParent(object), &at);
+            if (event == EV_DRAGOVER) {
+                at.x += releasePoint.x - pressPoint.x;
+                at.y += releasePoint.y - pressPoint.y;
+            }
+            std::string text;
+            for (const int n :
+                 {static_cast<int>(at.x), static_cast<int>(at.y),
+                  static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
+                  (datum & MK_CONTROL) ? 1 : 0, (datum & MK_SHIFT) ? 1 : 0, (datum & 2) ? 1 : 0}) {
+                if (!text.empty()) text += qv::FIELD_MARK;
+                text += std::to_string(n);
+            }
+            return text;
+        }
         case EV_HSCROLL:
         case EV_VSCROLL:
             return std::to_string(static_cast<SHORT>(LOWORD(datum)));

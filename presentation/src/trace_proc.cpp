@@ -33,6 +33,9 @@ bool doubleClickSeen = false;
 // The window in selection mode and the mode (1 rubber band, else moving).
 win::HWND selectionWindow = 0;
 win::WORD selectionMode = 0;
+// A selection rectangle being drawn, and the object being dragged.
+bool rubberBand = false;
+win::HWND dragObject = 0;
 
 // 1 while a request is outstanding, an event is in delivery or GET_EVENT is
 // pending; otherwise 2 when the engine is busy, 0 when it is idle.
@@ -431,6 +434,18 @@ win::BOOL PM_CLOSEWINDOW(win::HWND hwnd) {
     return win::RemoveProp(hwnd, "DSTF") ? win::TRUE : win::FALSE;
 }
 
+win::HWND PM_CHILDFROMPOINT(win::HWND hwnd, win::POINT point) {
+    win::HWND at = hwnd;
+    for (int depth = 0; depth < 64; ++depth) {
+        const win::HWND child = win::ChildWindowFromPoint(at, point);
+        if (!child || child == at || !win::IsWindowVisible(child)) break;
+        win::ClientToScreen(at, &point);
+        win::ScreenToClient(child, &point);
+        at = child;
+    }
+    return at;
+}
+
 bool PM_CLOSEWINDOWS() {
     std::vector<win::HWND> forms;
     win::EnumWindows(
@@ -610,15 +625,29 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                 PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_LOSTFOCUS)), 0);
             return 0;
         case win::WM_LBUTTONDOWN:
-        case win::WM_RBUTTONDOWN:
+        case win::WM_RBUTTONDOWN: {
             if (hwnd == server_window()) break;
             pressPoint = {static_cast<win::SHORT>(win::LOWORD(lParam)),
                           static_cast<win::SHORT>(win::HIWORD(lParam))};
-            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_BUTTONDOWN)),
-                          wParam | (msg == win::WM_LBUTTONDOWN ? 1 : 2));
+            const win::WPARAM datum = wParam | (msg == win::WM_LBUTTONDOWN ? 1 : 2);
+            if (hwnd == selectionWindow && selectionMode == 1) {
+                // A selection rectangle starts.
+                rubberBand = true;
+                PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_SELINIT)),
+                              datum);
+            } else if (hwnd == selectionWindow) {
+                // The object under the pointer may be dragged.
+                dragObject = PM_CHILDFROMPOINT(hwnd, pressPoint);
+                PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(dragObject, EV_DRAGINIT)),
+                              datum);
+            } else {
+                PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_BUTTONDOWN)),
+                              datum);
+            }
             return 0;
+        }
         case win::WM_LBUTTONUP:
-        case win::WM_RBUTTONUP:
+        case win::WM_RBUTTONUP: {
             if (hwnd == server_window()) break;
             if (doubleClickSeen) {
                 doubleClickSeen = false;
@@ -626,16 +655,41 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             }
             releasePoint = {static_cast<win::SHORT>(win::LOWORD(lParam)),
                             static_cast<win::SHORT>(win::HIWORD(lParam))};
-            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_BUTTONUP)),
-                          wParam | (msg == win::WM_LBUTTONUP ? 1 : 2));
+            const win::WPARAM datum = wParam | (msg == win::WM_LBUTTONUP ? 1 : 2);
+            if (rubberBand) {
+                rubberBand = false;
+                PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_SELECT)), datum);
+            } else if (dragObject) {
+                const win::HWND dragged = dragObject;
+                dragObject = 0;
+                if (win::IsWindow(dragged))
+                    PM_RAISEEVENT(
+                        hwnd, static_cast<win::DWORD>(win::MAKELONG(dragged, EV_DRAGOVER)), datum);
+            } else {
+                PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_BUTTONUP)),
+                              datum);
+            }
             return 0;
+        }
         case win::WM_LBUTTONDBLCLK:
-        case win::WM_RBUTTONDBLCLK:
+        case win::WM_RBUTTONDBLCLK: {
             if (hwnd == server_window()) break;
             doubleClickSeen = true;
-            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_DBLCLK)),
-                          wParam | (msg == win::WM_LBUTTONDBLCLK ? 1 : 2));
+            const win::WPARAM datum = wParam | (msg == win::WM_LBUTTONDBLCLK ? 1 : 2);
+            if (hwnd == selectionWindow) {
+                if (selectionMode != 1) {
+                    const win::POINT at{static_cast<win::SHORT>(win::LOWORD(lParam)),
+                                        static_cast<win::SHORT>(win::HIWORD(lParam))};
+                    PM_RAISEEVENT(hwnd,
+                                  static_cast<win::DWORD>(
+                                      win::MAKELONG(PM_CHILDFROMPOINT(hwnd, at), EV_DETAIL)),
+                                  datum);
+                }
+                return 0;
+            }
+            PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_DBLCLK)), datum);
             return 0;
+        }
         case win::WM_COMMAND:
             if (hwnd == server_window()) return 0;
             if (win::LOWORD(lParam))
@@ -708,8 +762,13 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         }
         case win::WM_DESTROY:
             if (hwnd == server_window()) return 0;
-            if (selectionWindow && (selectionWindow == hwnd || win::IsChild(hwnd, selectionWindow)))
+            if (selectionWindow &&
+                (selectionWindow == hwnd || win::IsChild(hwnd, selectionWindow))) {
                 selectionWindow = 0;
+                rubberBand = false;
+            }
+            if (dragObject && (dragObject == hwnd || win::IsChild(hwnd, dragObject)))
+                dragObject = 0;
             clear_form(hwnd);
             return 0;
         default:

@@ -25,6 +25,9 @@ void PM_TOGGLEMENUCHECK(win::HMENU menu, win::HGLOBAL table, win::WORD item);
 // true when it is gone or agreed (a form without CLOSE handler agrees).
 win::BOOL PM_CLOSEWINDOW(win::HWND hwnd);
 
+// The innermost visible window at a point of the window's client area.
+win::HWND PM_CHILDFROMPOINT(win::HWND hwnd, win::POINT point);
+
 // Closes the list of the focused combo box when it is dropped down.
 void PM_CLOSEDROPDOWN();
 

@@ -243,5 +243,50 @@ TEST_F(FormProcedure, ADialogFrameKeepsOnlyMoveAndCloseInTheSystemMenu) {
     win::DestroyWindow(d);
 }
 
+TEST_F(FormProcedure, InSelectionModeObjectsAreDraggedAndRectanglesSelect) {
+    std::string text =
+        "S||WINDOW||0|0|300|200|S|1|1|0|0|S|||||||"
+        "DRAGINIT*ON_DRAG^DRAGOVER*ON_DROP^DETAIL*ON_DETAIL^SELINIT*ON_SI^"
+        "SELECT*ON_SEL^BUTTONDOWN*ON_DOWN|RP\xFE"
+        "S.B||PUSHBUTTON|S|10|40|80|24|B|1|1|0|0|S";
+    for (char& c : text) {
+        if (c == '|') c = '\xFD';
+        if (c == '^') c = '\xFC';
+    }
+    const win::HWND s = PM_CREATEFROMDEFINITIONS(text, 0);
+    ASSERT_NE(s, 0);
+    pump();
+    delivered.clear();
+    auto mouse = [&](win::UINT message, int x, int y) {
+        win::SendMessage(s, message, 0, win::MAKELPARAM(x, y));
+    };
+    // Moving objects (mode 0): the button is dragged by 20, 10, then detailed.
+    win::SendMessage(s, win::WM_USER + 103, 0, win::MAKELPARAM(s, 1));
+    mouse(win::WM_LBUTTONDOWN, 15, 45);
+    mouse(win::WM_LBUTTONUP, 35, 55);
+    mouse(win::WM_LBUTTONDBLCLK, 15, 45);
+    mouse(win::WM_LBUTTONUP, 15, 45);
+    EXPECT_EQ(
+        taken(),
+        (Strings{
+            {"S.B", "PUSHBUTTON", "DRAGINIT*ON_DRAG", "10", "40", "80", "24", "0", "0", "0"},
+            {"S.B", "PUSHBUTTON", "DRAGOVER*ON_DROP", "30", "50", "80", "24", "0", "0", "0"},
+            {"S.B", "PUSHBUTTON", "DETAIL*ON_DETAIL", "10", "40", "80", "24", "0", "0", "0"}}));
+    // A selection rectangle (mode 1) from its start to its end.
+    win::SendMessage(s, win::WM_USER + 103, 1, win::MAKELPARAM(s, 1));
+    mouse(win::WM_LBUTTONDOWN, 100, 100);
+    EXPECT_EQ(taken(),
+              (Strings{{"S", "WINDOW", "SELINIT*ON_SI", "100", "100", "35", "55", "0", "0", "0"}}));
+    mouse(win::WM_LBUTTONUP, 150, 120);
+    EXPECT_EQ(
+        taken(),
+        (Strings{{"S", "WINDOW", "SELECT*ON_SEL", "100", "100", "150", "120", "0", "0", "0"}}));
+    // Out of selection mode a press is a press.
+    win::SendMessage(s, win::WM_USER + 103, 0, win::MAKELPARAM(0, 1));
+    mouse(win::WM_LBUTTONDOWN, 100, 100);
+    ASSERT_EQ(taken().size(), 1u);
+    win::DestroyWindow(s);
+}
+
 }  // namespace
 }  // namespace quorvue::testing
