@@ -1,9 +1,11 @@
 // Journal playback: the input a WH_JOURNALPLAYBACK hook plays becomes key and
-// mouse messages in the queues, as from the keyboard and the mouse.
+// mouse messages in the queues through the same device-level path as the
+// keyboard and the mouse.
 #include "../kernel/text.h"
 #include "loop_context.h"
 #include "state.h"
 #include "win/cursor.h"
+#include "win/display.h"
 #include "win/input.h"
 
 namespace win {
@@ -20,66 +22,33 @@ Journal& journal() {
     return j;
 }
 
-WPARAM mouse_keys() {
-    WPARAM k = 0;
-    if (GetKeyState(VK_LBUTTON) & 0x8000) k |= MK_LBUTTON;
-    if (GetKeyState(VK_RBUTTON) & 0x8000) k |= MK_RBUTTON;
-    if (GetKeyState(VK_MBUTTON) & 0x8000) k |= MK_MBUTTON;
-    if (GetKeyState(VK_SHIFT) & 0x8000) k |= MK_SHIFT;
-    if (GetKeyState(VK_CONTROL) & 0x8000) k |= MK_CONTROL;
-    return k;
-}
-
-// Turns the event into a message and posts it; false when nothing can take it.
+// Plays the event through the device-level input path, so the window that
+// gets it, the key-state table, capture, hit testing and double clicks follow
+// the same rules as for the keyboard and the mouse. False for events that are
+// neither keys nor mouse events.
 bool play(const EVENTMSG& e) {
     const UINT msg = e.message;
     if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) {
-        const int vk = e.paramL & 0xFF;
-        const WORD scan = static_cast<WORD>((e.paramL >> 8) & 0xFF);
-        const bool up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
-        if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) keyboard::set_key_down(vk, true);
-        if (up) keyboard::set_key_down(vk, false);
-        HWND to = GetFocus();
-        if (!to) to = GetActiveWindow();
-        if (!to) return false;
-        WORD high = scan;
-        if (GetKeyState(VK_MENU) & 0x8000) high |= 0x2000;
-        if (up) high |= 0xC000;
-        const WORD repeat = static_cast<WORD>(e.paramH ? e.paramH : 1);
-        return PostMessage(to, msg, static_cast<WPARAM>(vk), MAKELPARAM(repeat, high)) != FALSE;
+        if (msg != WM_KEYDOWN && msg != WM_KEYUP && msg != WM_SYSKEYDOWN && msg != WM_SYSKEYUP)
+            return false;
+        // paramL: the virtual key in the low byte, the scan code above it
+        // (bit 15: an extended key).
+        const int vk = static_cast<int>(e.paramL & 0xFF);
+        const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+        const bool repeat = down && (GetKeyState(vk) & 0x8000);
+        display::key_event(vk, down, repeat, (e.paramL & 0x8000) != 0);
+        return true;
     }
     if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-        switch (msg) {
-            case WM_LBUTTONDOWN:
-                keyboard::set_key_down(VK_LBUTTON, true);
-                break;
-            case WM_LBUTTONUP:
-                keyboard::set_key_down(VK_LBUTTON, false);
-                break;
-            case WM_RBUTTONDOWN:
-                keyboard::set_key_down(VK_RBUTTON, true);
-                break;
-            case WM_RBUTTONUP:
-                keyboard::set_key_down(VK_RBUTTON, false);
-                break;
-            case WM_MBUTTONDOWN:
-                keyboard::set_key_down(VK_MBUTTON, true);
-                break;
-            case WM_MBUTTONUP:
-                keyboard::set_key_down(VK_MBUTTON, false);
-                break;
-            default:
-                break;
-        }
-        POINT p{static_cast<int>(static_cast<SHORT>(e.paramL)),
-                static_cast<int>(static_cast<SHORT>(e.paramH))};
-        SetCursorPos(p.x, p.y);
-        HWND to = GetCapture();
-        if (!to) to = WindowFromPoint(p);
-        if (!to) return false;
-        ScreenToClient(to, &p);
-        return PostMessage(to, msg, mouse_keys(),
-                           MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y))) != FALSE;
+        // A recorded double click is played as the press it was; the input
+        // path makes the double click again from the time between presses.
+        UINT m = msg;
+        if (m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDBLCLK || m == WM_MBUTTONDBLCLK)
+            m -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+        const POINT p{static_cast<int>(static_cast<SHORT>(e.paramL)),
+                      static_cast<int>(static_cast<SHORT>(e.paramH))};
+        display::mouse_event(m, p, user::now());
+        return true;
     }
     return false;
 }
