@@ -306,6 +306,12 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
             return;
         }
     }
+    if (event == EV_INACTIVATED && object == form && !IsWindowEnabled(form)) {
+        // A form disabled (a modal window of its own is up): the activation
+        // that comes back with the modal window's end is not told either.
+        PM_SKIPEVENT(form, object, EV_ACTIVATED);
+        return;
+    }
     if (event == EV_GOTFOCUS && object == form && IsIconic(form)) {
         PM_SKIPEVENT(form, object, EV_LOSTFOCUS);
         return;

@@ -288,5 +288,34 @@ TEST_F(FormProcedure, InSelectionModeObjectsAreDraggedAndRectanglesSelect) {
     win::DestroyWindow(s);
 }
 
+TEST_F(FormProcedure, ActivationNamesTheOtherWindowAndADisabledFormSkipsItsReturn) {
+    std::string text =
+        "P||WINDOW||0|0|100|100|P|1|1|0|0|P|||||||ACTIVATED*ON_A^INACTIVATED*ON_I|RP";
+    for (char& c : text) {
+        if (c == '|') c = '\xFD';
+        if (c == '^') c = '\xFC';
+    }
+    const win::HWND p = PM_CREATEFROMDEFINITIONS(text, 0);
+    ASSERT_NE(p, 0);
+    win::SetActiveWindow(p);
+    pump();
+    delivered.clear();
+    win::SendMessage(p, win::WM_ACTIVATE, win::WA_ACTIVE, win::MAKELPARAM(form, 0));
+    win::SendMessage(p, win::WM_ACTIVATE, win::WA_INACTIVE, win::MAKELPARAM(form, 0));
+    EXPECT_EQ(taken(), (Strings{{"P", "WINDOW", "ACTIVATED*ON_A", "G"},
+                                {"P", "WINDOW", "INACTIVATED*ON_I", "G"}}));
+    // Disabled (a modal window of its own is up): neither its inactivation nor
+    // the activation that comes back at the modal window's end is told.
+    win::EnableWindow(p, win::FALSE);
+    win::SendMessage(p, win::WM_ACTIVATE, win::WA_INACTIVE, win::MAKELPARAM(form, 0));
+    EXPECT_TRUE(taken().empty());
+    win::EnableWindow(p, win::TRUE);
+    win::SendMessage(p, win::WM_ACTIVATE, win::WA_ACTIVE, win::MAKELPARAM(form, 0));
+    EXPECT_TRUE(taken().empty());
+    win::SendMessage(p, win::WM_ACTIVATE, win::WA_ACTIVE, win::MAKELPARAM(form, 0));
+    EXPECT_EQ(taken().size(), 1u);
+    win::DestroyWindow(p);
+}
+
 }  // namespace
 }  // namespace quorvue::testing
