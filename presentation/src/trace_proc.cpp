@@ -586,10 +586,18 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             // Painting validates the window and erases it with its brush.
             if (hwnd == server_window() || !object_type_of(hwnd)) break;
             win::PAINTSTRUCT ps{};
-            win::BeginPaint(hwnd, &ps);
+            const win::HDC dc = win::BeginPaint(hwnd, &ps);
+            // Minimised, the window shows its icon (window word 10).
+            if (const win::HICON icon = win::GetWindowWord(hwnd, 10); icon && win::IsIconic(hwnd)) {
+                win::SendMessage(hwnd, win::WM_ICONERASEBKGND, dc, 0);
+                win::DrawIcon(dc, 0, 0, icon);
+            }
             win::EndPaint(hwnd, &ps);
             return 0;
         }
+        case win::WM_QUERYDRAGICON:
+            if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            return win::GetWindowWord(hwnd, 10);
         case win::WM_ERASEBKGND:
             if (hwnd == server_window() || !object_type_of(hwnd)) break;
             return erase_background(hwnd, wParam);
