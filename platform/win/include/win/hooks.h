@@ -5,9 +5,10 @@
 // keep the same chain; the input pump calls WH_JOURNALPLAYBACK with HC_GETNEXT
 // and HC_SKIP (lParam points at an EVENTMSG): whenever a task reads its queue
 // the next event is asked for; a nonzero answer is the time to wait before it
-// (the clock moves on), 0 plays it: a key goes to the focus window (the active
-// one when none has the focus), a mouse event (paramL, paramH: screen x, y) to
-// the window under the point or the capture; the key table follows, and the
+// (the clock moves on), 0 plays it through the device-level input path
+// (display::key_event, display::mouse_event; paramL, paramH of a mouse event:
+// screen x, y), so the window that gets it, hit testing, capture, double
+// clicks and the key table follow the keyboard's and the mouse's rules; the
 // message is posted to the window's task before HC_SKIP moves the hook on.
 #pragma once
 
