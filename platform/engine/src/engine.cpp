@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/command.h"
+#include "engine/dictionary_procedures.h"
 #include "engine/password.h"
 #include "qv/marks.h"
 #include "run.h"
@@ -44,6 +45,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     register_core_procedures(*this);
     register_repository_procedures(*this);
     register_debugger_procedures(*this);
+    register_dictionary_procedures(*this);
 }
 
 Engine::~Engine() = default;
