@@ -446,21 +446,20 @@ win::HWND PM_CHILDFROMPOINT(win::HWND hwnd, win::POINT point) {
     return at;
 }
 
-bool PM_CLOSEWINDOWS() {
+bool PM_CLOSEWINDOWS(win::HWND scope) {
     std::vector<win::HWND> forms;
-    win::EnumWindows(
-        [&](win::HWND hwnd, win::LPARAM) {
-            if (object_type_of(hwnd) == OT_WINDOW) forms.push_back(hwnd);
-            return win::TRUE;
-        },
-        0);
-    bool all = true;
-    for (const win::HWND form : forms) {
-        if (!win::IsWindow(form)) continue;
-        win::SendMessage(form, win::WM_CLOSE, 0, 0);
-        all = all && !win::IsWindow(form);
-    }
-    return all;
+    const bool everywhere = !scope || scope == server_window();
+    auto take = [&](win::HWND hwnd, win::LPARAM) {
+        if (object_type_of(hwnd) == OT_WINDOW) forms.push_back(hwnd);
+        return win::TRUE;
+    };
+    if (everywhere)
+        win::EnumWindows(take, 0);
+    else
+        win::EnumChildWindows(scope, take, 0);
+    for (const win::HWND form : forms)
+        if (win::IsWindow(form) && !PM_CLOSEWINDOW(form)) return false;
+    return true;
 }
 
 win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {

@@ -31,7 +31,9 @@ win::HWND PM_CHILDFROMPOINT(win::HWND hwnd, win::POINT point);
 // Closes the list of the focused combo box when it is dropped down.
 void PM_CLOSEDROPDOWN();
 
-// Closes every registered top-level engine-built window; true when all went.
-bool PM_CLOSEWINDOWS();
+// Asks every engine-built window in the scope (0 or the presentation server
+// window: every top-level one) to close, until one refuses; true when all
+// went or agreed.
+bool PM_CLOSEWINDOWS(win::HWND scope);
 
 }  // namespace quorvue

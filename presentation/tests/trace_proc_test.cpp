@@ -198,6 +198,9 @@ TEST_F(FormProcedure, ACloseOfWindowsAsksAndAFormWithoutHandlerAgreesAndStays) {
     // The handler decides, and this one keeps the window.
     EXPECT_FALSE(PM_CLOSEWINDOW(h));
     EXPECT_EQ(taken(), (Strings{{"H", "WINDOW", "CLOSE*ON_CLOSE"}}));
+    // Asking every window stops at the one that refuses.
+    EXPECT_FALSE(PM_CLOSEWINDOWS(0));
+    EXPECT_TRUE(PM_CLOSEWINDOWS(form));
     EXPECT_TRUE(win::IsWindow(h));
     // Its grip drags the window as its caption would.
     win::POINT grip{5, 5};
