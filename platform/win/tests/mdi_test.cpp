@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "qvtest/desktop_test.h"
+#include "qvtest/input.h"
 #include "win/input.h"
 #include "win/menus.h"
 #include "win/user.h"
@@ -214,4 +216,25 @@ TEST_F(Mdi, KeysCloseAndMoveBetweenDocuments) {
     EXPECT_EQ(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), docs[2]);
     MSG plain{docs[2], WM_KEYDOWN, VK_F4, 0, 0, {0, 0}};
     EXPECT_FALSE(TranslateMDISysAccel(client, &plain));
+}
+
+TEST_F(Mdi, TheMaximisedChildsSystemMenuOpensFromTheKeyboard) {
+    SendMessage(client, WM_MDIMAXIMIZE, docs[1], 0);
+    SetFocus(docs[1]);
+    events.clear();
+    // Alt lights the first item of the bar (the child's system menu), Enter
+    // opens it, R chooses Restore: the frame gets it as a command.
+    qvtest::device_key(VK_MENU);
+    qvtest::device_key(VK_RETURN);
+    qvtest::device_key('R');
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_NE(
+        std::find(events.begin(), events.end(), "frame command " + std::to_string(SC_RESTORE)),
+        events.end());
+    EXPECT_FALSE(IsZoomed(docs[1]));
+    EXPECT_EQ(GetMenuItemCount(bar), 2);
 }
