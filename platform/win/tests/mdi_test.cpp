@@ -238,3 +238,18 @@ TEST_F(Mdi, TheMaximisedChildsSystemMenuOpensFromTheKeyboard) {
     EXPECT_FALSE(IsZoomed(docs[1]));
     EXPECT_EQ(GetMenuItemCount(bar), 2);
 }
+
+TEST_F(Mdi, AltMinusOpensTheActiveChildsSystemMenu) {
+    SendMessage(client, WM_MDIACTIVATE, docs[0], 0);
+    SetFocus(docs[0]);
+    // Alt+Minus, then X: Maximize, sent to the child itself.
+    qvtest::device_key(0xBD, true);  // the minus key
+    qvtest::device_key('X');
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_TRUE(IsZoomed(docs[0]));
+    EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(docs[0], FALSE));
+}

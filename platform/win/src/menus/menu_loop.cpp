@@ -708,6 +708,9 @@ void track_menu_bar(HWND hwnd, WPARAM command, LPARAM lParam) {
         if ((command & 0xFFF0) == SC_KEYMENU && (lParam & 0xFF)) MessageBeep(0);
         return;
     }
+    // In a document window Alt+Minus is what Alt+Space is in a top-level one.
+    if ((style & WS_CHILD) && (command & 0xFFF0) == SC_KEYMENU && (lParam & 0xFF) == '-')
+        lParam = ' ';
     Loop(hwnd, menu(bar) ? bar : 0, menu(system) ? system : 0).run(command, lParam);
 }
 

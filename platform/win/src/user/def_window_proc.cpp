@@ -206,11 +206,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCHAR:
             // Alt+letter opens the menu bar item with that mnemonic (Alt+Space
             // the system menu); without Alt the key is no menu key: a beep.
+            // Alt+Minus opens the system menu of the document window (a child
+            // with a system menu, as MDI children are) that holds the focus.
             alt_alone() = false;
-            if (lParam & 0x20000000)
-                SendMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, wParam & 0xFF);
-            else
+            if (lParam & 0x20000000) {
+                HWND to = user::top_level_of(hwnd);
+                if ((wParam & 0xFF) == '-')
+                    for (HWND h = hwnd; h && (GetWindowLong(h, GWL_STYLE) & WS_CHILD);
+                         h = GetParent(h))
+                        if (GetWindowLong(h, GWL_STYLE) & WS_SYSMENU) {
+                            if (!IsZoomed(h)) to = h;
+                            break;
+                        }
+                SendMessage(to, WM_SYSCOMMAND, SC_KEYMENU, wParam & 0xFF);
+            } else {
                 MessageBeep(0);
+            }
             return 0;
         case WM_WINDOWPOSCHANGED: {
             const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
