@@ -74,6 +74,12 @@ bool& alt_alone() {
 
 }  // namespace
 
+namespace user {
+void reset_menu_keys() {
+    alt_alone() = false;
+}
+}  // namespace user
+
 HCURSOR SetCursor(HCURSOR cursor) {
     const HCURSOR old = current_cursor();
     current_cursor() = cursor;

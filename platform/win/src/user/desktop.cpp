@@ -67,6 +67,7 @@ void reset_state() {
     s.next_free_timer_id = 1;
     loop_stack().clear();
     journal_reset();
+    reset_menu_keys();
 }
 
 }  // namespace user

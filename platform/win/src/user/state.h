@@ -151,5 +151,7 @@ void remove_task_hooks(HTASK task);
 // Cleanup.
 void destroy_task_windows(HTASK task);
 void reset_state();
+// Forgets a lone Alt press DefWindowProc was waiting to see released.
+void reset_menu_keys();
 
 }  // namespace win::user
