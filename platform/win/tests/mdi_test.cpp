@@ -253,3 +253,20 @@ TEST_F(Mdi, AltMinusOpensTheActiveChildsSystemMenu) {
     EXPECT_TRUE(IsZoomed(docs[0]));
     EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(docs[0], FALSE));
 }
+
+TEST_F(Mdi, AltMinusOnAMaximisedChildOpensItsMenuOnTheBar) {
+    SendMessage(client, WM_MDIMAXIMIZE, docs[2], 0);
+    SetFocus(docs[2]);
+    events.clear();
+    qvtest::device_key(0xBD, true);  // Alt+Minus, then R: Restore
+    qvtest::device_key('R');
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    EXPECT_NE(
+        std::find(events.begin(), events.end(), "frame command " + std::to_string(SC_RESTORE)),
+        events.end());
+    EXPECT_FALSE(IsZoomed(docs[2]));
+}

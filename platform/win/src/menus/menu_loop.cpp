@@ -447,6 +447,13 @@ class Loop {
             select_top(first, false);
             return;
         }
+        // Alt+Minus with a maximised document: its system menu, first on the bar.
+        if (ch == '-' && bar_count() > 0 && (menu(bar_)->items[0].flags & MF_BITMAP) &&
+            top_popup(0)) {
+            select_top(0, false);
+            if (IsWindow(owner_)) open_top(true);
+            return;
+        }
         if (!mnemonic_on_bar(ch)) done_ = true;
     }
 
