@@ -102,9 +102,12 @@ win::WORD run_named_application(win::HWND main) {
     if (record.empty()) return 0;
     const std::string database(qv::field(record, qv::FIELD_MARK, 2));
     const std::string entryPoint(qv::field(record, qv::FIELD_MARK, 13));
-    const char* password = appLogin.password ? appLogin.password : "";
+    // The command carries a login token, never the password itself.
+    char* token = QVCPREPAREPASSWORD(user, appLogin.password ? appLogin.password : "");
+    if (!token) return 0;
     const std::string login = engine_answer("RUN BCHECKLEGALUSER " + quoted(database.c_str()) +
-                                            "," + quoted(user) + "," + quoted(password));
+                                            "," + quoted(user) + "," + quoted(token));
+    QVCFREE(token);
     if (login != "1") return 0;
     if (entryPoint.empty()) {
         char text[200];

@@ -157,6 +157,9 @@ class NamedApplication : public Startup {
 TEST_F(NamedApplication, RunsItsEntryWindow) {
     EXPECT_TRUE(runs("/AP=APP /UN=ann /PW=secret", "FORM"));
     EXPECT_TRUE(user().message_boxes().empty());
+    // The login went as a token: the password is in no command.
+    for (const auto& entry : engine_->log())
+        EXPECT_EQ(entry.text.find("secret"), std::string::npos) << entry.text;
 }
 
 TEST_F(NamedApplication, EndsOnAWrongPassword) {
