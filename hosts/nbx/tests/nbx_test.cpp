@@ -1,6 +1,7 @@
 // nbx as a person uses it: exit statuses, what goes to standard output and
 // standard error, and compiled module files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -16,7 +17,7 @@ struct Outcome {
 
 // Paths of this test's own, so tests can run side by side.
 std::string temp_path(const std::string& name) {
-    return ::testing::TempDir() + "nbx_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+    return ::testing::TempDir() + "nbx_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()) + "_" +
            name;
 }
 

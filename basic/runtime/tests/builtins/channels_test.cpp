@@ -14,7 +14,7 @@ class Channels : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::path(::testing::TempDir()) /
                ("vekrun_channels_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         win::dos::reset();

@@ -18,7 +18,7 @@ class Dates : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::path(::testing::TempDir()) /
                ("vekrun_dates_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "WINDOWS");
         win::dos::reset();

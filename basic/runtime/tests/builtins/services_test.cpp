@@ -4,6 +4,7 @@
 #include "builtins/services.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -115,7 +116,7 @@ class Paths : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::path(::testing::TempDir()) /
                ("vekrun_paths_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         for (const char* d : {"WORK", "A", "WINDOWS/SYSTEM", "TOOLS"})
             std::filesystem::create_directories(dir_ / d);
