@@ -4,17 +4,20 @@
 
 #include <cstdint>
 
+#include "basic/value_types.h"
+
 namespace vekcom {
 
-constexpr uint16_t BT_ANY = 0;
-constexpr uint16_t BT_INTEGER = 1;
-constexpr uint16_t BT_LONG = 2;
-constexpr uint16_t BT_STRING = 3;
-constexpr uint16_t BT_SINGLE = 4;
-constexpr uint16_t BT_DOUBLE = 5;
-constexpr uint16_t BT_DIALOG = 6;
-constexpr uint16_t BT_ARRAY = 0x8000;
-constexpr uint16_t BT_BYREF = 0x0400;
+// The value type codes are the shared ones of compiled modules.
+constexpr uint16_t BT_ANY = basic::BT_ANY;
+constexpr uint16_t BT_INTEGER = basic::BT_INTEGER;
+constexpr uint16_t BT_LONG = basic::BT_LONG;
+constexpr uint16_t BT_STRING = basic::BT_STRING;
+constexpr uint16_t BT_SINGLE = basic::BT_SINGLE;
+constexpr uint16_t BT_DOUBLE = basic::BT_DOUBLE;
+constexpr uint16_t BT_DIALOG = basic::BT_DIALOG;
+constexpr uint16_t BT_ARRAY = basic::BT_ARRAY;
+constexpr uint16_t BT_BYREF = basic::BT_BYREF;
 
 constexpr uint16_t EXPR_BYVAL = 0x0100;
 constexpr uint16_t EXPR_ELEMENT = 0x0200;
