@@ -1,50 +1,10 @@
 // Report Template reader: any bytes are either refused or read into a job
 // that can be written again and closed.
-#include <sqlite3.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <string>
-
-#include "reporting/modules.h"
-#include "tpl/tpl.h"
-
-namespace {
-
-std::string scratch(const char* name) {
-    static const std::string dir = [] {
-        char templ[] = "/tmp/tplfuzzXXXXXX";
-        return std::string(::mkdtemp(templ) ? templ : "/tmp");
-    }();
-    return dir + "/" + name;
-}
-
-// The tables the seed files name, so that reading goes as deep as it can.
-void open_data_once() {
-    static const bool done = [] {
-        rpt::dq_open_database(":memory:");
-        sqlite3_exec(rpt::dq_database(),
-                     "CREATE TABLE CUST (ID INTEGER, NAME VARCHAR(30));"
-                     "CREATE TABLE ORDERS (CUSTID INTEGER, AMOUNT DOUBLE);",
-                     nullptr, nullptr, nullptr);
-        tpl::tagSETTINGSREC s{};
-        s.defaultClass = 1;
-        tpl::TPLCONFIG(&s);
-        return true;
-    }();
-    (void)done;
-}
-
-}  // namespace
+#include "tpl_fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    open_data_once();
-    const std::string in = scratch("in.rpt"), out = scratch("out.rpt");
-    if (FILE* f = std::fopen(in.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string in = tplfuzz::write_input(data, size, "in.rpt");
+    const std::string out = tplfuzz::scratch("out.rpt");
     for (short mode : {short{0}, short{1}}) {
         const tpl::DWORD job = tpl::DOOPENREPORT(in.c_str(), 0, mode, nullptr, nullptr, 0);
         if (!job) continue;
