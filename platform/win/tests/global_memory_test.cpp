@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 using namespace win;
@@ -56,4 +57,36 @@ TEST(GlobalMemory, EmptyBlockIsDiscarded) {
     EXPECT_TRUE(GlobalFlags(h) & GMEM_DISCARDED);
     GlobalFree(h);
     EXPECT_TRUE(diag::live_global_blocks().empty());
+}
+
+TEST(GlobalMemory, ALockHoldsTheBlockForItsScopeAndTextsRoundTrip) {
+    HGLOBAL h = new_text_block("abc");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(GlobalSize(h), 4u);
+    {
+        GlobalLocked<char> p(h);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 1);
+        EXPECT_STREQ(p.get(), "abc");
+        GlobalLocked<char> moved(std::move(p));
+        EXPECT_FALSE(p);
+        EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 1);
+    }
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 0);
+    EXPECT_EQ(block_text(h), "abc");
+    EXPECT_EQ(block_bytes(h), std::string("abc\0", 4));
+    GlobalFree(h);
+
+    // A text without its zero stops at the block's end.
+    HGLOBAL raw = new_text_block("xyz", 0);
+    EXPECT_EQ(block_text(raw), "xyz");
+    GlobalFree(raw);
+
+    // A block too small for the record, and a freed handle, give no lock.
+    HGLOBAL small = GlobalAlloc(GHND, 2);
+    EXPECT_FALSE(GlobalLocked<DWORD>(small));
+    GlobalFree(small);
+    EXPECT_FALSE(GlobalLocked<char>(small));
+    EXPECT_EQ(block_text(small), "");
+    EXPECT_EQ(block_text(0), "");
 }
