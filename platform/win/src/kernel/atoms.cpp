@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "tasks_internal.h"
-#include "text.h"
+#include "win/text.h"
 #include "win/diag.h"
 #include "win/handle_table.h"
 #include "win/tasks.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "text.h"
+#include "win/text.h"
 
 namespace win {
 namespace dos {

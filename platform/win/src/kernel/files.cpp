@@ -6,7 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "text.h"
+#include "win/text.h"
 #include "win/diag.h"
 #include "win/dos_paths.h"
 #include "win/handle_table.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "text.h"
+#include "win/text.h"
 #include "win/dos_paths.h"
 #include "win/profile_file.h"
 

@@ -1,7 +1,7 @@
 // Reading and changing the text of a profile file.
 #include "win/profile_file.h"
 
-#include "text.h"
+#include "win/text.h"
 
 namespace win {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "text.h"
+#include "win/text.h"
 #include "win/handle_table.h"
 #include "win/kernel.h"
 #include "win/tasks.h"

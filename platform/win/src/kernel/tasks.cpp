@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "tasks_internal.h"
-#include "text.h"
+#include "win/text.h"
 #include "win/atoms.h"
 #include "win/diag.h"
 #include "win/handle_table.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "text.h"
+#include "win/text.h"
 #include "win/dos_paths.h"
 #include "win/timers.h"
 

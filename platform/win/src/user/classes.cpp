@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../kernel/text.h"
+#include "win/text.h"
 #include "state.h"
 #include "win/tasks.h"
 

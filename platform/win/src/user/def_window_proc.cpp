@@ -2,7 +2,7 @@
 // relies on.
 #include <cstring>
 
-#include "../kernel/text.h"
+#include "win/text.h"
 #include "state.h"
 #include "win/cursor.h"
 #include "win/display.h"

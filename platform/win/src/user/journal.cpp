@@ -1,7 +1,7 @@
 // Journal playback: the input a WH_JOURNALPLAYBACK hook plays becomes key and
 // mouse messages in the queues through the same device-level path as the
 // keyboard and the mouse.
-#include "../kernel/text.h"
+#include "win/text.h"
 #include "loop_context.h"
 #include "state.h"
 #include "win/cursor.h"

@@ -2,7 +2,7 @@
 // "#123" is the integer atom 123.
 #include <charconv>
 
-#include "../kernel/text.h"
+#include "win/text.h"
 #include "state.h"
 
 namespace win {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "../kernel/tasks_internal.h"
-#include "../kernel/text.h"
+#include "win/text.h"
 #include "loop_context.h"
 #include "state.h"
 #include "win/input.h"

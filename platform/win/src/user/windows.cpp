@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "../kernel/tasks_internal.h"
-#include "../kernel/text.h"
+#include "win/text.h"
 #include "state.h"
 #include "win/diag.h"
 #include "win/tasks.h"

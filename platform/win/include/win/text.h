@@ -1,6 +1,7 @@
-// Text helpers of the desktop: names (atoms, classes, properties, profile
-// sections and keys, file names) compare without regard to case. Only ASCII
-// letters fold, so the field-mark bytes 0xFC to 0xFF never equal anything else.
+// Text helpers shared by the desktop and the modules on it: names (atoms,
+// classes, properties, profile sections and keys, file names, keywords)
+// compare without regard to case. Only ASCII letters fold, so the field-mark
+// bytes 0xFC to 0xFF never equal anything else.
 #pragma once
 
 #include <algorithm>
