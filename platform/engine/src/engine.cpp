@@ -261,8 +261,11 @@ void Engine::begin(Request& r) {
     Session* s = sessions_.get(r.session);
     if (!s) throw ProcError{"Session closed"};
     if (const NativeProc* native = this->native(cmd.procedure)) {
+        // A native procedure's writes are one unit: all of them or none.
+        Store::Transaction unit(*store_);
         NativeCall call{*this, *s, std::move(args), {}};
         (*native)(call);
+        unit.commit();
         r.results = std::move(call.results);
         r.native_done = true;
         return;

@@ -247,12 +247,14 @@ WORD HSHELLCOPYROWS(const char* table, const char* keys, const char* other, cons
         } else {
             wanted = e.store().keys(table);
         }
+        engine::Store::Transaction unit(e.store());
         for (const auto& key : wanted) {
             auto rec = e.store().read_row(table, key);
             if (!rec) continue;
             if (mode != 2 && e.store().read_row(other, key)) continue;
             e.store().write_row(other, key, *rec);
         }
+        unit.commit();
         return 0;
     });
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace engine {
 
 namespace {
@@ -54,6 +56,18 @@ Store::Store(const std::string& path) {
         db_ = nullptr;
         throw StoreError{"Cannot open the engine store " + path + ": " + err};
     }
+    // A second process on the same engine home waits for the first one's
+    // writes instead of failing at once, and readers do not wait for a writer.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (path != ":memory:" && !path.empty()) {
+        try {
+            exec("PRAGMA journal_mode=WAL");
+        } catch (const StoreError&) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError{"Cannot open the engine store " + path + ": not a database"};
+        }
+    }
     exec(
         "CREATE TABLE IF NOT EXISTS settings (name BLOB PRIMARY KEY, value BLOB NOT NULL);"
         "CREATE TABLE IF NOT EXISTS databases (name BLOB PRIMARY KEY);"
@@ -78,11 +92,31 @@ void Store::exec(const char* sql) {
     }
 }
 
-void Store::begin() {
-    exec("BEGIN");
+Store::Transaction::Transaction(Store& store) : store_(store), level_(store.depth_ + 1) {
+    const std::string sql = "SAVEPOINT t" + std::to_string(level_);
+    store_.exec(sql.c_str());
+    store_.depth_ = level_;
 }
-void Store::commit() {
-    exec("COMMIT");
+
+Store::Transaction::~Transaction() {
+    if (!open_) return;
+    // Undo this transaction's writes; a failure here leaves nothing to do.
+    const std::string n = std::to_string(level_);
+    sqlite3_exec(store_.db_, ("ROLLBACK TO t" + n + "; RELEASE t" + n).c_str(), nullptr, nullptr,
+                 nullptr);
+    store_.depth_ = level_ - 1;
+}
+
+void Store::Transaction::commit() {
+    if (!open_) return;
+    const std::string sql = "RELEASE t" + std::to_string(level_);
+    store_.exec(sql.c_str());
+    open_ = false;
+    store_.depth_ = level_ - 1;
+}
+
+void Store::wrote() const {
+    if (observer_) observer_();
 }
 
 std::optional<std::string> Store::setting(std::string_view name) {
@@ -161,18 +195,23 @@ std::optional<std::string> Store::read_row(std::string_view table, std::string_v
 void Store::write_row(std::string_view table, std::string_view key, std::string_view record) {
     Stmt s(db_, "INSERT OR REPLACE INTO rows (tbl, key, record) VALUES (?, ?, ?)");
     s.bind(table).bind(key).bind(record).step();
+    wrote();
 }
 
 bool Store::delete_row(std::string_view table, std::string_view key) {
     Stmt s(db_, "DELETE FROM rows WHERE tbl = ? AND key = ?");
     s.bind(table).bind(key).step();
-    return sqlite3_changes(db_) > 0;
+    const bool deleted = sqlite3_changes(db_) > 0;
+    wrote();
+    return deleted;
 }
 
 int Store::delete_all(std::string_view table) {
     Stmt s(db_, "DELETE FROM rows WHERE tbl = ?");
     s.bind(table).step();
-    return sqlite3_changes(db_);
+    const int deleted = sqlite3_changes(db_);
+    wrote();
+    return deleted;
 }
 
 std::vector<std::string> Store::keys(std::string_view table) {

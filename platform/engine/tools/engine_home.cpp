@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         engine::Options options;
         options.store_path = out.string();
         engine::Engine eng(options);
-        eng.store().begin();
+        engine::Store::Transaction all(eng.store());
         for (const auto& p : files(src / "procedures", ".prc")) {
             const std::string name = upper(p.stem().string());
             const std::string source = read_file(p);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
                 eng.store().write_row(table, unescape(trim(line.substr(0, eq))), unescape(record));
             }
         }
-        eng.store().commit();
+        all.commit();
     } catch (const engine::StoreError& e) {
         std::fprintf(stderr, "qvengine_home: %s\n", e.text.c_str());
         return 1;

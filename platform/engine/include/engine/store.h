@@ -4,6 +4,7 @@
 // SYSREPOSTYPES, ...) among them. Every statement is prepared with bound values.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,12 +51,36 @@ class Store {
     int delete_all(std::string_view table);
     std::vector<std::string> keys(std::string_view table);
 
-    void begin();
-    void commit();
+    // Writes made while a Transaction lives are kept together: commit() keeps
+    // them, and an end without commit (an error thrown, the process killed)
+    // keeps none of them. Transactions nest; only the outermost one's commit
+    // makes the writes durable.
+    class Transaction {
+      public:
+        explicit Transaction(Store& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+      private:
+        Store& store_;
+        int level_;
+        bool open_ = true;
+    };
+
+    // Called after every row written or deleted (tests stop the process there).
+    void set_write_observer(std::function<void()> observer) { observer_ = std::move(observer); }
+
+    // How long a statement waits for another process that holds the store.
+    static constexpr int kBusyTimeoutMs = 5000;
 
   private:
     void exec(const char* sql);
+    void wrote() const;
     sqlite3* db_ = nullptr;
+    int depth_ = 0;
+    std::function<void()> observer_;
 };
 
 }  // namespace engine
