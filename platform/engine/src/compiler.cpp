@@ -231,7 +231,25 @@ class Compiler {
     }
 
     // ---- expressions
-    void expr() { or_expr(); }
+    // Nesting (brackets, NOT, unary minus) is bounded so that no source can
+    // exhaust the compiler's stack.
+    static constexpr int kMaxNesting = 200;
+    class Nested {
+      public:
+        explicit Nested(Compiler& c) : c_(c) {
+            if (++c_.nesting_ > kMaxNesting) c_.fail("Expression nested too deeply");
+        }
+        ~Nested() { --c_.nesting_; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+      private:
+        Compiler& c_;
+    };
+    void expr() {
+        Nested nested(*this);
+        or_expr();
+    }
     void or_expr() {
         and_expr();
         while (accept_word("OR")) {
@@ -248,6 +266,7 @@ class Compiler {
     }
     void not_expr() {
         if (accept_word("NOT")) {
+            Nested nested(*this);
             not_expr();
             emit(OP_NOT);
             return;
@@ -307,6 +326,7 @@ class Compiler {
     }
     void unary() {
         if (accept_sym("-")) {
+            Nested nested(*this);
             unary();
             emit(OP_NEG);
             return;
@@ -709,6 +729,7 @@ class Compiler {
     std::size_t pos_ = 0;
     int line_no_ = 0;
     int hidden_ = 0;
+    int nesting_ = 0;
     bool seen_code_ = false;
     bool header_seen_ = false;
     std::vector<Block> blocks_;

@@ -92,4 +92,29 @@ TEST(EngineCompiler, ErrorsNameTheLine) {
     }
 }
 
+TEST(EngineCompiler, DeepNestingIsACompileErrorNotACrash) {
+    auto repeat = [](const char* s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string deep[] = {
+        "X = " + repeat("(", 5000) + "1" + repeat(")", 5000),
+        "X = " + repeat("NOT ", 5000) + "1",
+        "X = " + repeat("- ", 5000) + "1",
+        "X = LEN(" + repeat("LEN(", 5000) + "1" + repeat(")", 5001),
+    };
+    for (const auto& source : deep) {
+        try {
+            compile("P", source);
+            ADD_FAILURE() << "compiled " << source.substr(0, 20);
+        } catch (const CompileError& e) {
+            EXPECT_EQ(e.line, 1);
+            EXPECT_EQ(e.text, "Expression nested too deeply");
+        }
+    }
+    // Nesting a person writes still compiles.
+    EXPECT_NO_THROW(compile("P", "X = " + repeat("(", 150) + "1" + repeat(")", 150)));
+}
+
 }  // namespace
