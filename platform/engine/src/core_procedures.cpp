@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/password.h"
 #include "qv/marks.h"
+#include "rights.h"
 
 namespace engine {
 
@@ -51,11 +52,13 @@ void register_core_procedures(Engine& e) {
     });
     e.register_native("WRITE_ROW", [](NativeCall& c) {
         need_args(c, 3, "WRITE_ROW");
+        rights::check_row_change(c.session, upper(c.arg(1)), false);
         c.engine.store().write_row(upper(c.arg(1)), c.arg(2), c.arg(3));
         c.results.push_back("1");
     });
     e.register_native("DELETE_ROW", [](NativeCall& c) {
         need_args(c, 2, "DELETE_ROW");
+        rights::check_row_change(c.session, upper(c.arg(1)), c.arg(2) == "*");
         if (c.arg(2) == "*")
             c.engine.store().delete_all(upper(c.arg(1)));
         else

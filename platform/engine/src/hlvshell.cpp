@@ -7,6 +7,7 @@
 #include "engine/command.h"
 #include "engine/engine.h"
 #include "qv/marks.h"
+#include "rights.h"
 
 using engine::Engine;
 using win::DWORD;
@@ -31,6 +32,9 @@ WORD guarded(F&& f) {
             e->set_last_error_text(err.text);
         else
             boot_error() = err.text;
+        return kShellFailed;
+    } catch (const engine::ProcError& err) {
+        if (Engine* e = Engine::current()) e->set_last_error_text(err.text);
         return kShellFailed;
     } catch (...) {
         return kShellFailed;
@@ -217,7 +221,9 @@ WORD HSHELLCLOSETABLE(const char* table) {
 
 WORD HSHELLDELETETABLE(const char* table, WORD) {
     return guarded([&](Engine& e) -> WORD {
-        if (!table || !e.session(e.shell().session)) return kShellFailed;
+        engine::Session* session = table ? e.session(e.shell().session) : nullptr;
+        if (!session) return kShellFailed;
+        engine::rights::check_row_change(*session, table, true);
         e.store().delete_all(table);
         return 0;
     });
@@ -229,7 +235,9 @@ WORD HSHELLDELETETABLE(const char* table, WORD) {
 WORD HSHELLCOPYROWS(const char* table, const char* keys, const char* other, const char*, WORD mode,
                     WORD) {
     return guarded([&](Engine& e) -> WORD {
-        if (!table || !other || !e.session(e.shell().session)) return kShellFailed;
+        engine::Session* session = table && other ? e.session(e.shell().session) : nullptr;
+        if (!session) return kShellFailed;
+        engine::rights::check_row_change(*session, other, false);
         std::vector<std::string> wanted;
         if (keys && *keys) {
             try {

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "qv/entity_id.h"
 #include "qv/marks.h"
+#include "rights.h"
 
 namespace engine {
 
@@ -100,6 +101,10 @@ void register_repository_procedures(Engine& e) {
         const char* table = request_table(op);
         if (!table) throw ProcError{"REP100 Unknown repository request " + c.arg(1)};
         const std::string& key = c.arg(2);
+        if (is_set(op))
+            rights::check_entity_update(c.engine.store(), c.session, key);
+        else
+            rights::check_entity_access(c.engine.store(), c.session, key);
         if (is_set(op)) {
             if (op == 24 && !c.engine.store().read_row("SYSREPOS", key))
                 throw ProcError{"REP120 Entity " + key + " not found"};
