@@ -260,12 +260,15 @@ win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD
     set_attribute_text(*c, 12, upper(data_type).substr(0, 31));
     set_attribute_text(*c, 4, std::string(1, value_kind));
     const int wanted = static_cast<win::SHORT>(number);
+    const bool next_free = wanted == -1 || wanted == -2;
     int position = 0, key_part = 0;
-    if (wanted == -1 || wanted == -2) {
+    // The engine is asked with the next free number; the number is taken only
+    // when the column keeps it, so a column left open (or not made) uses none.
+    if (next_free) {
         if (key)
-            key_part = NextColumnNumber(*d, true);
+            key_part = FreeColumnNumber(*d, true);
         else
-            position = NextColumnNumber(*d, false);
+            position = FreeColumnNumber(*d, false);
     } else if (key) {
         key_part = wanted;
     } else {
@@ -277,11 +280,13 @@ win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD
     win::WORD status =
         submit_column_attribs(*d, *c, 'F', position, value_kind, key_part, data_type, false);
     set_attribute_text(*c, 28, "1");
+    bool left_open = false;
     if (status != 3) {
         status =
             submit_column_attribs(*d, *c, 'F', position, value_kind, key_part, "VARCHAR", false);
         set_attribute_text(*c, 28, "1");
         if (wanted == -2) {
+            left_open = true;
             if (key)
                 set_attribute_text(*c, 5, "-1");
             else
@@ -293,6 +298,8 @@ win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD
         close_item(h);
         return 0;
     }
+    if (next_free && !left_open)
+        set_attribute_text(*c, key ? 5 : 2, std::to_string(NextColumnNumber(*d, key != 0)));
     return h;
 }
 

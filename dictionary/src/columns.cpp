@@ -168,9 +168,14 @@ bool master_column(const ColumnRec& c) {
     return !t.empty() && t[0] != '0';
 }
 
+int FreeColumnNumber(const DictionaryRec& d, bool key) {
+    const win::WORD next = key ? d.next_key_part : d.next_position;
+    return next == 0 ? 1 : next;
+}
+
 int NextColumnNumber(DictionaryRec& d, bool key) {
     win::WORD& next = key ? d.next_key_part : d.next_position;
-    if (next == 0) next = 1;
+    next = static_cast<win::WORD>(FreeColumnNumber(d, key));
     return next++;
 }
 

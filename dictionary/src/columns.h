@@ -36,7 +36,9 @@ bool master_column(const ColumnRec& column);
 // A signed 16-bit number from decimal digits after leading blanks.
 int read_number(std::string_view text);
 
-// The next free position (or key part) of the dictionary, taken.
+// The next free position (or key part) of the dictionary, left free.
+int FreeColumnNumber(const DictionaryRec& dict, bool key);
+// The same number, taken.
 int NextColumnNumber(DictionaryRec& dict, bool key);
 void free_column(win::HGLOBAL column);
 

@@ -47,6 +47,10 @@ TEST_F(Columns, CreateTakesTheEnginesDefaults) {
     EXPECT_EQ(word_of(item, 10), 12);
     EXPECT_EQ(text_of(item, 16), "PRICE");  // mapped when the engine left it empty
     EXPECT_EQ(ISDICTITEMCHANGED(item), 1);
+    // A numbered column keeps its number from the next one.
+    HDICTITEM second = CREATEDICTITEM(dict, "TAX", "decimal", 0, static_cast<win::WORD>(-1), 1);
+    EXPECT_EQ(word_of(second, 2), 3);
+    CLOSEDICTITEM(second);
     CLOSEDICTITEM(item);
 }
 
@@ -58,15 +62,40 @@ TEST_F(Columns, RefusedTypeFallsBackToVarcharAndStaysUnnumbered) {
     EXPECT_EQ(word_of(item, 2), -1);
     // Saving numbers it and writes the row into the temporary dictionary.
     EXPECT_EQ(SAVEDICTITEM(item, 1), 1);
-    EXPECT_EQ(word_of(item, 2), 3);
+    EXPECT_EQ(word_of(item, 2), 2);
     EXPECT_TRUE(eng->store().read_row("DICT.TEMP_ORDERS", "NOTE").has_value());
     EXPECT_EQ(ISDICTITEMCHANGED(item), 0);
     EXPECT_EQ(ISDICTCHANGED(dict), 1);
     CLOSEDICTITEM(item);
     HDICTITEM loaded = LOADDICTITEM(dict, "note");
     ASSERT_NE(loaded, 0);
-    EXPECT_EQ(word_of(loaded, 2), 3);
+    EXPECT_EQ(word_of(loaded, 2), 2);
     CLOSEDICTITEM(loaded);
+}
+
+// A column left unnumbered after the VARCHAR retry takes the first free number
+// when it is saved: the retry must not use one up.
+TEST_F(Columns, UnnumberedColumnTakesTheFirstFreeNumberOnSave) {
+    table("EMPTY", "C:\\DATA", "RTP57");
+    struct Case {
+        const char* table;
+        win::WORD key;
+        int position, key_part;
+    };
+    const Case cases[] = {
+        {"EMPTY", 0, 1, 0}, {"EMPTY", 1, 0, 1}, {"ORDERS", 0, 2, 0}, {"ORDERS", 1, 0, 3}};
+    for (const Case& c : cases) {
+        win::WORD out = 0;
+        HDICT h = std::string(c.table) == "ORDERS" ? dict : LOADDICT(db, c.table, 33, &out);
+        ASSERT_NE(h, 0) << c.table;
+        HDICTITEM item = CREATEDICTITEM(h, "NOTE", "BLOB", c.key, static_cast<win::WORD>(-2), 1);
+        ASSERT_NE(item, 0) << c.table;
+        EXPECT_EQ(SAVEDICTITEM(item, 1), 1) << c.table;
+        EXPECT_EQ(word_of(item, 2), c.position) << c.table << " key " << c.key;
+        EXPECT_EQ(word_of(item, 5), c.key_part) << c.table << " key " << c.key;
+        DESTROYDICTITEM(item);
+        if (h != dict) CLOSEDICT(h);
+    }
 }
 
 TEST_F(Columns, AttributesByNumber) {
