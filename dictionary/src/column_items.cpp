@@ -581,38 +581,4 @@ win::WORD item_modifiable(win::HGLOBAL h) {
     return d->rw_attached && !(master_column(*c) && column_type(*c) == 'F') ? 1 : 0;
 }
 
-win::WORD key_defined(HDICT dh) {
-    Locked<DictionaryRec> d(dh);
-    if (!d) return 0;
-    for (win::HGLOBAL h = d->first_column; h;) {
-        Locked<ColumnRec> c(h);
-        if (!c) break;
-        if (column_position(*c) == 0) return 1;
-        h = c->next;
-    }
-    return 0;
-}
-
-int key_parts(HDICT dh, win::HGLOBAL* names) {
-    Locked<DictionaryRec> d(dh);
-    if (!d || !d->first_column) return -1;
-    std::vector<std::pair<int, std::string>> keys;
-    for (win::HGLOBAL h = d->first_column; h;) {
-        Locked<ColumnRec> c(h);
-        if (!c) break;
-        if (column_type(*c) == 'F' && column_position(*c) == 0)
-            keys.emplace_back(column_key_part(*c), c->name);
-        h = c->next;
-    }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string joined;
-    for (const auto& k : keys) {
-        if (!joined.empty()) joined += ',';
-        joined += k.second;
-    }
-    if (names) *names = new_block(joined);
-    return static_cast<int>(keys.size());
-}
-
 }  // namespace dictkit

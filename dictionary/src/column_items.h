@@ -20,8 +20,6 @@ win::WORD close_item(win::HGLOBAL item);
 win::WORD destroy_item(win::HGLOBAL item, bool data_column_too);
 win::WORD item_changed(win::HGLOBAL item);
 win::WORD item_modifiable(win::HGLOBAL item);
-win::WORD key_defined(HDICT dict);
-int key_parts(HDICT dict, win::HGLOBAL* names);
 
 // The record text written to the engine.
 std::string BuildColumnRecord(const ColumnRec& column);

@@ -12,6 +12,7 @@
 #include "database.h"
 #include "engine/hlvshell.h"
 #include "engine_calls.h"
+#include "key_parts.h"
 #include "messages.h"
 #include "module_state.h"
 #include "qv/marks.h"
@@ -577,6 +578,7 @@ win::WORD save_dict(HDICT h, win::WORD flags) {
     const std::string table(view(d->table_name));
     bool ok = true;
     if (flags & 1) {
+        NormaliseKeyParts(h);
         if (d->existing) {
             UnlockDictRow(table);
             exec_command(create_temp_dict_command(view(d->temp_name), table));

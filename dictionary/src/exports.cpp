@@ -6,6 +6,7 @@
 #include "dictionary.h"
 #include "dictionary_lists.h"
 #include "dictkit/dictkit.h"
+#include "key_parts.h"
 #include "messages.h"
 #include "module_state.h"
 #include "open_table.h"

@@ -4,6 +4,7 @@
 #include "dictionary.h"
 
 #include <string>
+#include <vector>
 
 #include "blocks.h"
 #include "columns.h"
@@ -172,6 +173,63 @@ TEST_F(Dictionary, SaveCopiesTheTemporaryDictionaryBack) {
     h = LOADDICT(db, "ORDERS", 17, &out);
     EXPECT_EQ(column_count(h), 4);
     CLOSEDICT(h);
+}
+
+// Saving renumbers the key: a single key column is key part 0; several key
+// parts count from 1, in their order. Calculated columns and columns off the
+// key are left as they are.
+TEST_F(Dictionary, SaveRenumbersTheKeyParts) {
+    struct Column {
+        const char* name;
+        const char* type;
+        const char* position;
+        const char* key_part;
+        const char* saved;  // key part after the save
+    };
+    struct Case {
+        const char* label;
+        std::vector<Column> columns;
+        int next_key_part;
+    };
+    const Case cases[] = {
+        {"single key", {{"NAME", "F", "0", "1", "0"}, {"AMOUNT", "F", "1", "", ""}}, 1},
+        {"single key beside a calculated column",
+         {{"NAME", "F", "0", "2", "0"}, {"TOTAL", "S", "", "", ""}},
+         1},
+        {"single key already 0", {{"NAME", "F", "0", "0", "0"}}, 1},
+        {"several parts with gaps",
+         {{"A", "F", "0", "0", "1"}, {"B", "F", "0", "2", "2"}, {"C", "F", "0", "5", "5"}},
+         6},
+        {"several parts from 0 without gaps",
+         {{"C", "F", "0", "2", "3"}, {"A", "F", "0", "0", "1"}, {"B", "F", "0", "1", "2"}},
+         4},
+        {"several parts from 1", {{"A", "F", "0", "1", "1"}, {"B", "F", "0", "3", "3"}}, 4},
+        {"no key", {{"AMOUNT", "F", "1", "", ""}, {"TOTAL", "S", "", "", ""}}, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "KEYS" + std::to_string(++n);
+        table(name, "C:\\DATA", "RTP57");
+        for (const Column& col : c.columns)
+            eng.row("DICT." + name, col.name, column(col.type, col.position, col.key_part));
+        WORD out = 0;
+        HDICT h = LOADDICT(db, name.c_str(), 33, &out);
+        ASSERT_NE(h, 0) << c.label;
+        EXPECT_EQ(SAVEDICT(h, 1), 0) << c.label;
+        {
+            dictkit::Locked<dictkit::DictionaryRec> d(h);
+            EXPECT_EQ(d->next_key_part, c.next_key_part) << c.label;
+        }
+        CLOSEDICT(h);
+        for (const Column& col : c.columns) {
+            const auto row = eng->store().read_row("DICT." + name, col.name);
+            ASSERT_TRUE(row.has_value()) << c.label << " " << col.name;
+            EXPECT_EQ(std::string(qv::field(*row, qv::FIELD_MARK, 5)), col.saved)
+                << c.label << " " << col.name;
+            EXPECT_EQ(std::string(qv::field(*row, qv::FIELD_MARK, 2)), col.position)
+                << c.label << " " << col.name;
+        }
+    }
 }
 
 class NewTable : public Dictionary {
