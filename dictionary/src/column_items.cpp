@@ -13,7 +13,9 @@
 #include "engine_calls.h"
 #include "module_state.h"
 #include "qv/marks.h"
+#include "win/global_lock.h"
 #include "win/messages.h"
+#include "win/text.h"
 
 namespace dictkit {
 
@@ -80,7 +82,7 @@ std::string dictionary_name(const DictionaryRec& d) {
 win::HGLOBAL new_item(HDICT dict, std::string_view name) {
     win::HGLOBAL h = win::GlobalAlloc(win::GHND, sizeof(ColumnRec));
     if (!h) return 0;
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c) {
         win::GlobalFree(h);
         return 0;
@@ -88,8 +90,8 @@ win::HGLOBAL new_item(HDICT dict, std::string_view name) {
     c->dict = dict;
     const std::string_view n = name.substr(0, sizeof(c->name) - 1);
     std::memcpy(c->name, n.data(), n.size());
-    c->fields = new_block(std::string(34, qv::FIELD_MARK));
-    c->extra = new_block("");
+    c->fields = win::new_text_block(std::string(34, qv::FIELD_MARK));
+    c->extra = win::new_text_block("");
     if (!c->fields || !c->extra) {
         free_block(c->fields);
         free_block(c->extra);
@@ -166,7 +168,7 @@ win::WORD ReadColumnAnswer(HRQST request, const DictionaryRec& d, ColumnRec& c, 
         }
     });
     if (got && !update) {
-        if (win::HGLOBAL h = new_block(extra)) {
+        if (win::HGLOBAL h = win::new_text_block(extra)) {
             free_block(c.extra);
             c.extra = h;
         }
@@ -185,8 +187,8 @@ win::WORD submit_column_attribs(const DictionaryRec& d, ColumnRec& c, char kind,
                                 "','" + quoted(c.name) + "',['" + std::string(1, kind) + "'," +
                                 std::to_string(position) + ",'','" + std::string(1, values) + "'," +
                                 std::to_string(key_part) + ",0,'','','','','','" +
-                                quoted(upper(type)) + "']";
-    Locked<DatabaseRec> db(d.db);
+                                quoted(win::text::upper(type)) + "']";
+    win::GlobalLocked<DatabaseRec> db(d.db);
     const HSESSION session =
         update ? request_session(nullptr) : request_session(db ? &*db : nullptr);
     HRQST request = 0;
@@ -201,7 +203,7 @@ win::WORD submit_column_attribs(const DictionaryRec& d, ColumnRec& c, char kind,
 // Runs a command with #n placeholders filled from the values as a request.
 win::WORD run_request(const DictionaryRec& d, const std::string& command,
                       const std::vector<std::string>& args) {
-    Locked<DatabaseRec> db(d.db);
+    win::GlobalLocked<DatabaseRec> db(d.db);
     HRQST request = 0;
     if (HCAPICREATEREQUEST(request_session(db ? &*db : nullptr), command.c_str(), 0, 5, 0,
                            &request) != 0)
@@ -243,21 +245,21 @@ std::string BuildColumnRecord(const ColumnRec& c) {
         out += v;
         out += qv::FIELD_MARK;
     }
-    out += block_text(c.extra);
+    out += win::block_text(c.extra);
     return out;
 }
 
 win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD key,
                          win::WORD number, win::WORD values) {
     if (!dh || !name || !*name) return 0;
-    Locked<DictionaryRec> d(dh);
+    win::GlobalLocked<DictionaryRec> d(dh);
     if (!d) return 0;
     win::HGLOBAL h = new_item(dh, name);
     if (!h) return 0;
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     const char value_kind = values == 2 ? 'M' : 'S';
     const std::string data_type = type ? type : "";
-    set_attribute_text(*c, 12, upper(data_type).substr(0, 31));
+    set_attribute_text(*c, 12, win::text::upper(data_type).substr(0, 31));
     set_attribute_text(*c, 4, std::string(1, value_kind));
     const int wanted = static_cast<win::SHORT>(number);
     const bool next_free = wanted == -1 || wanted == -2;
@@ -304,9 +306,9 @@ win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD
 }
 
 win::WORD update_item(win::HGLOBAL h, const char* type) {
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
-    Locked<DictionaryRec> d(c->dict);
+    win::GlobalLocked<DictionaryRec> d(c->dict);
     if (!d) return 0;
     const std::string kind = attribute_text(*c, 1), values = attribute_text(*c, 4);
     const win::WORD status = submit_column_attribs(
@@ -318,18 +320,18 @@ win::WORD update_item(win::HGLOBAL h, const char* type) {
 
 win::HGLOBAL load_item(HDICT dh, const char* name) {
     if (!name) return 0;
-    Locked<DictionaryRec> d(dh);
+    win::GlobalLocked<DictionaryRec> d(dh);
     if (!d) return 0;
-    const std::string wanted = upper(name);
+    const std::string wanted = win::text::upper(name);
     for (win::HGLOBAL h = d->first_column; h;) {
         win::HGLOBAL next = 0;
         {
-            Locked<ColumnRec> c(h);
+            win::GlobalLocked<ColumnRec> c(h);
             if (!c) return 0;
             if (wanted == c->name) {
                 win::HGLOBAL copy = copy_item(h);
                 if (copy) {
-                    Locked<ColumnRec> cc(copy);
+                    win::GlobalLocked<ColumnRec> cc(copy);
                     cc->load_count = 1;
                     cc->changed = 0;
                 }
@@ -343,19 +345,19 @@ win::HGLOBAL load_item(HDICT dh, const char* name) {
 }
 
 win::HGLOBAL copy_item(win::HGLOBAL h) {
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
     win::HGLOBAL copy = win::GlobalAlloc(win::GHND, sizeof(ColumnRec));
     if (!copy) return 0;
-    Locked<ColumnRec> cc(copy);
+    win::GlobalLocked<ColumnRec> cc(copy);
     if (!cc) {
         win::GlobalFree(copy);
         return 0;
     }
     *cc = *c;
     cc->previous = cc->next = 0;
-    cc->fields = new_block(block_text(c->fields));
-    cc->extra = new_block(block_text(c->extra));
+    cc->fields = win::new_text_block(win::block_text(c->fields));
+    cc->extra = win::new_text_block(win::block_text(c->extra));
     if (!cc->fields || !cc->extra) {
         free_block(cc->fields);
         free_block(cc->extra);
@@ -368,7 +370,7 @@ win::HGLOBAL copy_item(win::HGLOBAL h) {
 win::WORD set_item_attribute(win::HGLOBAL h, win::WORD attribute, const void* value) {
     const int n = attribute;
     if (n < 1 || n > 34 || !value) return 0;
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
     const AttributeForm f = form_of(n);
     c->changed = 1;
@@ -384,7 +386,7 @@ win::WORD set_item_attribute(win::HGLOBAL h, win::WORD attribute, const void* va
             std::memcpy(&w, value, sizeof w);
             int v = static_cast<win::SHORT>(w);
             if ((n == 2 || n == 5) && v == -1) {
-                Locked<DictionaryRec> d(c->dict);
+                win::GlobalLocked<DictionaryRec> d(c->dict);
                 if (d) v = NextColumnNumber(*d, n == 5);
             }
             set_attribute_text(*c, n, word_text(v, n == 10 || n == 33));
@@ -413,7 +415,7 @@ win::WORD set_item_attribute(win::HGLOBAL h, win::WORD attribute, const void* va
 win::DWORD get_item_attribute(win::HGLOBAL h, win::WORD attribute, void* buffer, win::DWORD size) {
     const int n = attribute;
     if (n >= 35) return 0;
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c || hidden(n)) return 0;
     char* out = static_cast<char*>(buffer);
     const AttributeForm f = n == 0 ? AttributeForm{Form::Fixed, 35} : form_of(n);
@@ -459,7 +461,7 @@ win::DWORD win_get_item_attribute(win::HGLOBAL h, win::WORD attribute, win::WORD
     if (!done) done = &ignored;
     *done = 0;
     const int n = attribute;
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c || hidden(n) || n >= 35) return 0;
     const AttributeForm f = n == 0 ? AttributeForm{Form::Fixed, 35} : form_of(n);
     const std::string text = n == 0 ? std::string(c->name) : attribute_text(*c, n);
@@ -479,14 +481,14 @@ win::DWORD win_get_item_attribute(win::HGLOBAL h, win::WORD attribute, win::WORD
         *done = 0;
         return 0;
     }
-    return new_block(text);
+    return win::new_text_block(text);
 }
 
 win::WORD save_item(win::HGLOBAL h, win::WORD mode) {
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
     HDICT dh = c->dict;
-    Locked<DictionaryRec> d(dh);
+    win::GlobalLocked<DictionaryRec> d(dh);
     if (!d) return 0;
     if (column_position(*c) == -1)
         set_attribute_text(*c, 2, std::to_string(NextColumnNumber(*d, false)));
@@ -516,7 +518,7 @@ win::WORD save_item(win::HGLOBAL h, win::WORD mode) {
              3;
         if (ok && mode == 4) {
             for (win::HGLOBAL o = d->first_column; o;) {
-                Locked<ColumnRec> old(o);
+                win::GlobalLocked<ColumnRec> old(o);
                 if (!old) break;
                 if (std::strcmp(old->name, c->name) == 0) {
                     exec_command("RUN DELETE_DICT_COLUMN '" + quoted(dict_base) + "'," +
@@ -547,10 +549,10 @@ win::WORD close_item(win::HGLOBAL h) {
 
 win::WORD destroy_item(win::HGLOBAL h, bool data_column_too) {
     {
-        Locked<ColumnRec> c(h);
+        win::GlobalLocked<ColumnRec> c(h);
         if (!c) return 1;
         HDICT dh = c->dict;
-        Locked<DictionaryRec> d(dh);
+        win::GlobalLocked<DictionaryRec> d(dh);
         if (d) {
             const std::string dict = dictionary_name(*d);
             exec_command("RUN DELETE_ROW 'DICT." + quoted(dict) + "','" + quoted(c->name) + "',1");
@@ -567,14 +569,14 @@ win::WORD destroy_item(win::HGLOBAL h, bool data_column_too) {
 }
 
 win::WORD item_changed(win::HGLOBAL h) {
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     return c ? c->changed : 0;
 }
 
 win::WORD item_modifiable(win::HGLOBAL h) {
-    Locked<ColumnRec> c(h);
+    win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
-    Locked<DictionaryRec> d(c->dict);
+    win::GlobalLocked<DictionaryRec> d(c->dict);
     if (!d) return 0;
     if (column_usage(*c) == 1) return 0;
     if (d->attached_change || !d->table_attached) return d->rw_attached ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "dictionary.h"
 #include "engine_calls.h"
 #include "qv/marks.h"
+#include "win/global_lock.h"
 
 namespace dictkit {
 
@@ -17,7 +18,7 @@ namespace {}  // namespace
 
 void free_column(win::HGLOBAL h) {
     {
-        Locked<ColumnRec> c(h);
+        win::GlobalLocked<ColumnRec> c(h);
         if (c) {
             free_block(c->fields);
             free_block(c->extra);
@@ -33,7 +34,7 @@ void free_chain(win::HGLOBAL h) {
     while (h) {
         win::HGLOBAL next = 0;
         {
-            Locked<ColumnRec> c(h);
+            win::GlobalLocked<ColumnRec> c(h);
             if (c) next = c->next;
         }
         free_column(h);
@@ -59,7 +60,7 @@ win::HGLOBAL LoadColumns(HDICT h, DictionaryRec& dict) {
         win::HGLOBAL c = win::GlobalAlloc(win::GHND, sizeof(ColumnRec));
         bool ok = c != 0;
         if (ok) {
-            Locked<ColumnRec> col(c);
+            win::GlobalLocked<ColumnRec> col(c);
             ok = static_cast<bool>(col);
             if (ok) {
                 col->dict = h;
@@ -77,8 +78,8 @@ win::HGLOBAL LoadColumns(HDICT h, DictionaryRec& dict) {
                     extra += qv::FIELD_MARK;
                     extra += at(n);
                 }
-                col->fields = new_block(record);
-                col->extra = new_block(extra);
+                col->fields = win::new_text_block(record);
+                col->extra = win::new_text_block(extra);
                 col->previous = last;
                 ok = col->fields && col->extra;
             }
@@ -89,7 +90,7 @@ win::HGLOBAL LoadColumns(HDICT h, DictionaryRec& dict) {
             return 0;
         }
         if (last) {
-            Locked<ColumnRec> prev(last);
+            win::GlobalLocked<ColumnRec> prev(last);
             prev->next = c;
         } else {
             first = c;
@@ -107,7 +108,7 @@ void close_columns(DictionaryRec& dict) {
 void RecountColumnNumbers(DictionaryRec& dict) {
     int position = 0, key_part = 0;
     for (win::HGLOBAL h = dict.first_column; h;) {
-        Locked<ColumnRec> c(h);
+        win::GlobalLocked<ColumnRec> c(h);
         if (!c) break;
         const int pos = column_position(*c);
         const int key = column_key_part(*c);
@@ -134,16 +135,16 @@ int read_number(std::string_view s) {
 std::string attribute_text(const ColumnRec& c, int n) {
     if (n < 1 || n > 34) return {};
     return std::string(
-        qv::field(block_text(c.fields), qv::FIELD_MARK, static_cast<std::size_t>(n)));
+        qv::field(win::block_text(c.fields), qv::FIELD_MARK, static_cast<std::size_t>(n)));
 }
 
 bool set_attribute_text(ColumnRec& c, int n, std::string_view text) {
     if (n < 1 || n > 34) return false;
-    std::string fields = block_text(c.fields);
+    std::string fields = win::block_text(c.fields);
     // 34 fields, each followed by a FIELD_MARK.
     while (qv::count_parts(fields, qv::FIELD_MARK) < 35) fields += qv::FIELD_MARK;
     fields = qv::replace_field(fields, qv::FIELD_MARK, static_cast<std::size_t>(n), text);
-    win::HGLOBAL h = new_block(fields);
+    win::HGLOBAL h = win::new_text_block(fields);
     if (!h) return false;
     free_block(c.fields);
     c.fields = h;

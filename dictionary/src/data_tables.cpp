@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "blocks.h"
 #include "dictionary.h"
 #include "engine/hlvshell.h"
 #include "engine_calls.h"
 #include "module_state.h"
+#include "win/global_lock.h"
 
 namespace dictkit {
 
@@ -58,7 +58,7 @@ void attach_again(DictionaryRec& d) {
 }  // namespace
 
 win::WORD create_data_table(HDICT h, win::DWORD kind) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 0;
     set_status(0);
     const std::string list = table_list(*d);
@@ -82,7 +82,7 @@ win::WORD create_data_table(HDICT h, win::DWORD kind) {
 
 win::WORD close_data_table(HDICT h, win::DWORD kind) {
     if (!kind) return 0;
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 0;
     if (kind == kTable && d->table_name.text) HSHELLCLOSETABLE(d->table_name.text);
     if (kind == kTemporary && d->temp_name.text) HSHELLCLOSETABLE(d->temp_name.text);
@@ -90,7 +90,7 @@ win::WORD close_data_table(HDICT h, win::DWORD kind) {
 }
 
 win::WORD transfer_temp_data(HDICT h, win::WORD replace) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d || !d->temp_name.text || !d->table_name.text) return 0;
     const auto keys = exec_command("RUN LIST_KEYS '" + quoted(view(d->temp_name)) + "'", "','");
     if (!keys || keys->size() > kLongestKeyList) return 0;
@@ -114,7 +114,7 @@ win::WORD transfer_temp_data(HDICT h, win::WORD replace) {
 
 win::WORD destroy_data_table(HDICT h, win::DWORD kind) {
     if (!kind) return 0;
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 0;
     const bool table = kind == kTable;
     const HeldText& name = table ? d->table_name : d->temp_name;
@@ -129,13 +129,13 @@ win::WORD destroy_data_table(HDICT h, win::DWORD kind) {
 }
 
 win::WORD data_table_exists(HDICT h, win::DWORD kind) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 0;
     return kind == kTemporary ? d->temp_data_attached : d->table_attached;
 }
 
 win::WORD alias_temp_table(HDICT h) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d || !d->temp_name.text || !d->table_name.text) return 0;
     std::string alias(view(d->temp_name));
     if (const auto dot = alias.find('.'); dot != std::string::npos) alias[dot] = '@';
@@ -161,7 +161,7 @@ win::WORD alias_temp_table(HDICT h) {
 }
 
 win::WORD unalias_temp_table(HDICT h) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d || !d->table_name.text) return 0;
     set_status(HSHELLCLOSETABLE(d->table_name.text));
     attach_again(*d);

@@ -13,7 +13,9 @@
 #include "qv/marks.h"
 #include "records.h"
 #include "win/files.h"
+#include "win/global_lock.h"
 #include "win/tasks.h"
+#include "win/text.h"
 
 namespace dictkit {
 
@@ -23,13 +25,13 @@ constexpr std::size_t kMaxTableTypes = 20;
 
 void free_types(win::HGLOBAL& types) {
     if (!types) return;
-    const std::size_t n = win::GlobalSize(types) / sizeof(tagTBLTYPEREC);
-    if (auto* t = static_cast<tagTBLTYPEREC*>(win::GlobalLock(types))) {
+    {
+        win::GlobalLocked<tagTBLTYPEREC> t(types);
+        const std::size_t n = t.size() / sizeof(tagTBLTYPEREC);
         for (std::size_t i = 0; i < n; ++i) {
             free_block(t[i].name);
             free_block(t[i].description);
         }
-        win::GlobalUnlock(types);
     }
     free_block(types);
 }
@@ -43,7 +45,7 @@ bool load_table_types(DatabaseRec& db) {
     if (items.size() > 0xFFFF) return false;
     win::HGLOBAL h = win::GlobalAlloc(win::GHND, items.size() * sizeof(tagTBLTYPEREC));
     if (!h) return false;
-    auto* t = static_cast<tagTBLTYPEREC*>(win::GlobalLock(h));
+    win::GlobalLocked<tagTBLTYPEREC> t(h);
     if (!t) {
         win::GlobalFree(h);
         return false;
@@ -54,13 +56,13 @@ bool load_table_types(DatabaseRec& db) {
         auto flag = [&](std::size_t n) -> win::WORD {
             return n < fields.size() && !fields[n].empty() && fields[n][0] != '0' ? 1 : 0;
         };
-        t[i].name = new_block(fields[0]);
-        t[i].description = new_block(fields.size() > 1 ? fields[1] : std::string_view());
+        t[i].name = win::new_text_block(fields[0]);
+        t[i].description = win::new_text_block(fields.size() > 1 ? fields[1] : std::string_view());
         t[i].as_list = flag(2);
         t[i].attached_change = flag(3);
         ok = t[i].name && t[i].description;
     }
-    win::GlobalUnlock(h);
+    t.release();
     db.types = h;
     db.type_count = static_cast<win::WORD>(items.size());
     if (!ok) free_types(db.types);
@@ -70,6 +72,29 @@ bool load_table_types(DatabaseRec& db) {
 void end_session(bool given) {
     module().last_status =
         static_cast<std::int16_t>(given ? HSHELLDETACHSESSION() : HSHELLCLOSESESSION());
+}
+
+// Fills a new database handle (on the caller's session when one is given):
+// its name, checked against the session's own database, and its table types.
+// The name's block stays locked while the handle lives.
+bool open_database(DatabaseRec& db, const char* database, const HSESSION* session) {
+    db.session = session ? *session : 0;
+    db.session_given = session ? 1 : 0;
+    const auto info = exec_command("RUN GET_SYSINFO", "", "");
+    if (!info) return false;
+    const std::string on(info->c_str());  // up to the first zero byte
+    std::string name;
+    if (*database == '\0')
+        name = on;
+    else if (!win::text::equal_nocase(database, on))
+        return false;
+    else
+        name = win::text::upper(database);
+    if (!load_table_types(db)) return false;
+    db.name_handle = win::new_text_block(name);
+    if (!db.name_handle) return false;
+    db.name = static_cast<char*>(win::GlobalLock(db.name_handle));
+    return true;
 }
 
 CurrentDatabase* entry_of(win::HTASK task) {
@@ -91,38 +116,16 @@ HDB load_database(const char* database, const char* user, const char* password, 
     if (status != 0) return 0;
 
     HDB h = win::GlobalAlloc(win::GHND, sizeof(DatabaseRec));
-    auto fail = [&]() -> HDB {
-        if (h) {
-            if (auto* db = static_cast<DatabaseRec*>(win::GlobalLock(h))) {
-                free_types(db->types);
-                win::GlobalUnlock(h);
-            }
-            win::GlobalFree(h);
-        }
+    bool opened = false;
+    if (h) {
+        win::GlobalLocked<DatabaseRec> db(h);
+        opened = db && open_database(*db, database, session);
+        if (db && !opened) free_types(db->types);
+    }
+    if (!opened) {
+        if (h) win::GlobalFree(h);
         end_session(given);
         return 0;
-    };
-    if (!h) return fail();
-    std::string name;
-    {
-        Locked<DatabaseRec> db(h);
-        if (!db) return fail();
-        db->session = given ? *session : 0;
-        db->session_given = given ? 1 : 0;
-
-        const auto info = exec_command("RUN GET_SYSINFO", "", "");
-        if (!info) return fail();
-        const std::string on(info->c_str());  // up to the first zero byte
-        if (*database == '\0')
-            name = on;
-        else if (!same_text(database, on))
-            return fail();
-        else
-            name = upper(database);
-        if (!load_table_types(*db)) return fail();
-        db->name_handle = new_block(name);
-        if (!db->name_handle) return fail();
-        db->name = static_cast<char*>(win::GlobalLock(db->name_handle));
     }
     set_current_database(h);
     if (m.boot_directory.empty()) m.boot_directory = FindBootDirectory();
@@ -132,7 +135,7 @@ HDB load_database(const char* database, const char* user, const char* password, 
 void close_database(HDB h) {
     if (h) {
         {
-            Locked<DatabaseRec> db(h);
+            win::GlobalLocked<DatabaseRec> db(h);
             if (!db) return;
             free_types(db->types);
             end_session(db->session_given != 0);
@@ -205,10 +208,8 @@ win::DWORD table_names(HDB db, char* buffer, win::DWORD size, const char* delimi
     if (buffer && m.table_names) {
         if (size < m.table_names_size) return 0;
         const win::DWORD n = m.table_names_size;
-        if (const char* p = static_cast<const char*>(win::GlobalLock(m.table_names))) {
-            std::memcpy(buffer, p, std::min<win::DWORD>(n, win::GlobalSize(m.table_names)));
-            win::GlobalUnlock(m.table_names);
-        }
+        if (win::GlobalLocked<char> p(m.table_names); p)
+            std::memcpy(buffer, p.get(), std::min<win::DWORD>(n, p.size()));
         free_block(m.table_names);
         m.table_names_size = 0;
         return n;
@@ -224,11 +225,9 @@ win::DWORD table_names(HDB db, char* buffer, win::DWORD size, const char* delimi
         // The block already has a spare zero byte after the closing one.
         ++list_size;
     }
-    if (char* p = static_cast<char*>(win::GlobalLock(h))) {
-        RemoveListItem(p, win::GlobalSize(h), "ACCESSIBLE_COLUMNS",
+    if (win::GlobalLocked<char> p(h); p)
+        RemoveListItem(p.get(), p.size(), "ACCESSIBLE_COLUMNS",
                        delimiter ? *delimiter : qv::FIELD_MARK);
-        win::GlobalUnlock(h);
-    }
     m.table_names = h;
     m.table_names_size = list_size;
     if (buffer) return table_names(db, buffer, size, delimiter);
@@ -236,16 +235,16 @@ win::DWORD table_names(HDB db, char* buffer, win::DWORD size, const char* delimi
 }
 
 win::WORD set_primary_table(HDB h, HDICT dict) {
-    Locked<DatabaseRec> db(h);
+    win::GlobalLocked<DatabaseRec> db(h);
     if (!db) return 0;
     db->primary = dict;
     return 1;
 }
 
 win::DWORD primary_table(HDB h, char* buffer, win::DWORD) {
-    Locked<DatabaseRec> db(h);
+    win::GlobalLocked<DatabaseRec> db(h);
     if (!db || !db->primary) return 0;
-    Locked<DictionaryRec> dict(db->primary);
+    win::GlobalLocked<DictionaryRec> dict(db->primary);
     if (!dict || !dict->table_name.text) return 0;
     const win::DWORD n = static_cast<win::DWORD>(std::strlen(dict->table_name.text)) + 1;
     if (buffer) std::memcpy(buffer, dict->table_name.text, n);
@@ -253,9 +252,9 @@ win::DWORD primary_table(HDB h, char* buffer, win::DWORD) {
 }
 
 win::WORD update_database(HDICT h) {
-    Locked<DictionaryRec> dict(h);
+    win::GlobalLocked<DictionaryRec> dict(h);
     if (!dict || !dict->table_name.text) return 0;
-    Locked<DatabaseRec> db(dict->db);
+    win::GlobalLocked<DatabaseRec> db(dict->db);
     if (!db || !db->name) return 0;
     const std::string name = quoted(db->name), table = quoted(dict->table_name.text);
     const std::string command =

@@ -16,8 +16,10 @@
 #include "messages.h"
 #include "module_state.h"
 #include "qv/marks.h"
+#include "win/global_lock.h"
 #include "win/message_box.h"
 #include "win/tasks.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace dictkit {
@@ -82,10 +84,10 @@ bool TableExists(std::string_view location, std::string_view type, std::string_v
 }
 
 HDICT find_open_dict(HDB h, std::string_view name, win::WORD mode) {
-    Locked<DatabaseRec> db(h);
+    win::GlobalLocked<DatabaseRec> db(h);
     if (!db) return 0;
     for (HDICT d = db->first_dict; d;) {
-        Locked<DictionaryRec> rec(d);
+        win::GlobalLocked<DictionaryRec> rec(d);
         if (!rec) return 0;
         if (view(rec->table_name) == name && rec->rw_attached == (mode == kModeReadWrite ? 1 : 0))
             return d;
@@ -97,14 +99,14 @@ HDICT find_open_dict(HDB h, std::string_view name, win::WORD mode) {
 void link_dict(HDICT h, DictionaryRec& dict) {
     dict.owner = win::GetCurrentTask();
     dict.next = 0;
-    Locked<DatabaseRec> db(dict.db);
+    win::GlobalLocked<DatabaseRec> db(dict.db);
     if (!db) return;
     if (!db->first_dict) {
         db->first_dict = h;
         return;
     }
     for (HDICT d = db->first_dict; d;) {
-        Locked<DictionaryRec> rec(d);
+        win::GlobalLocked<DictionaryRec> rec(d);
         if (!rec) return;
         if (!rec->next) {
             rec->next = h;
@@ -115,7 +117,7 @@ void link_dict(HDICT h, DictionaryRec& dict) {
 }
 
 bool unlink_dict(HDICT h, DictionaryRec& dict) {
-    Locked<DatabaseRec> db(dict.db);
+    win::GlobalLocked<DatabaseRec> db(dict.db);
     if (!db) return false;
     if (db->first_dict == h) {
         db->first_dict = dict.next;
@@ -123,7 +125,7 @@ bool unlink_dict(HDICT h, DictionaryRec& dict) {
         return true;
     }
     for (HDICT d = db->first_dict; d;) {
-        Locked<DictionaryRec> rec(d);
+        win::GlobalLocked<DictionaryRec> rec(d);
         if (!rec) return false;
         if (rec->next == h) {
             rec->next = dict.next;
@@ -138,7 +140,7 @@ bool unlink_dict(HDICT h, DictionaryRec& dict) {
 void free_dict(HDICT h) {
     if (!h) return;
     {
-        Locked<DictionaryRec> d(h);
+        win::GlobalLocked<DictionaryRec> d(h);
         if (d) {
             close_columns(*d);
             for (HeldText* t : {&d->temp_name, &d->table_name, &d->database_name, &d->table_type,
@@ -152,7 +154,7 @@ void free_dict(HDICT h) {
 // A held text taken over from a request's block (the request's handle is
 // zeroed).
 bool take_over(HeldText& held, win::HGLOBAL& from) {
-    const std::string text = block_text(from);
+    const std::string text = win::block_text(from);
     free_block(from);
     return hold_text(held, text);
 }
@@ -160,7 +162,8 @@ bool take_over(HeldText& held, win::HGLOBAL& from) {
 // Rebuilds the attribute text: RTP57 tables from their sizing numbers, others
 // keep theirs.
 bool build_attributes(DictionaryRec& d) {
-    if (same_text(view(d.table_type), "RTP57")) return hold_text(d.attributes, rtp57_attributes(d));
+    if (win::text::equal_nocase(view(d.table_type), "RTP57"))
+        return hold_text(d.attributes, rtp57_attributes(d));
     if (!d.attributes.text) return hold_text(d.attributes, "");
     return true;
 }
@@ -258,7 +261,7 @@ HDICT LoadDictionary(HDB db_handle, const std::string& name, win::WORD mode, boo
         return 0;
     };
     {
-        Locked<DictionaryRec> d(h);
+        win::GlobalLocked<DictionaryRec> d(h);
         if (!d) return fail(kOutBadArgument);
         d->db = db_handle;
         d->entity_lock = entity_lock ? 1 : 0;
@@ -268,7 +271,7 @@ HDICT LoadDictionary(HDB db_handle, const std::string& name, win::WORD mode, boo
         d->third = 1;
         d->frame = 1024;
         d->threshold = 80;
-        if (!hold_text(d->table_name, upper(name))) return fail(kOutMemory);
+        if (!hold_text(d->table_name, win::text::upper(name))) return fail(kOutMemory);
 
         const std::string table(view(d->table_name));
         const auto row = exec_command("RUN READ_ROW 'SYSTABLES' , 'DICT." + quoted(table) + "'");
@@ -281,19 +284,19 @@ HDICT LoadDictionary(HDB db_handle, const std::string& name, win::WORD mode, boo
         std::string type = fields.size() > 3 ? fields[3] : std::string();
         if (const auto vm = type.rfind(qv::VALUE_MARK); vm != std::string::npos)
             type.erase(0, vm + 1);
-        type = upper(type);
+        type = win::text::upper(type);
         if (!hold_text(d->location, location) || !hold_text(d->table_type, type))
             return fail(kOutMemory);
         bool known = false;
         {
-            Locked<DatabaseRec> db(db_handle);
+            win::GlobalLocked<DatabaseRec> db(db_handle);
             if (!db) return fail(kOutBadArgument);
             const std::size_t n = std::min<std::size_t>(
                 db->type_count, db->types ? win::GlobalSize(db->types) / sizeof(tagTBLTYPEREC) : 0);
-            Locked<tagTBLTYPEREC> types(db->types);
+            win::GlobalLocked<tagTBLTYPEREC> types(db->types);
             for (std::size_t i = 0; types && i < n && !known; ++i) {
                 const tagTBLTYPEREC& t = (&*types)[i];
-                if (t.name && upper(block_text(t.name)) == type) {
+                if (t.name && win::text::equal_nocase(win::block_text(t.name), type)) {
                     known = true;
                     d->as_list = t.as_list;
                     d->attached_change = t.attached_change;
@@ -351,7 +354,7 @@ HDICT LoadDictionary(HDB db_handle, const std::string& name, win::WORD mode, boo
 }  // namespace
 
 bool hold_text(HeldText& held, std::string_view text) {
-    win::HGLOBAL h = new_block(text);
+    win::HGLOBAL h = win::new_text_block(text);
     if (!h) return false;
     char* p = static_cast<char*>(win::GlobalLock(h));
     if (!p) {
@@ -407,19 +410,19 @@ HDICT create_dict(win::HGLOBAL request, win::WORD* out) {
     win::WORD ignored = 0;
     if (!out) out = &ignored;
     if (!request) return 0;
-    Locked<tagNEWTBLREC> req(request);
+    win::GlobalLocked<tagNEWTBLREC> req(request);
     if (!req) {
         *out = kOutBadArgument;
         return 0;
     }
-    const std::string name = block_text(req->name), type = block_text(req->type);
-    std::string location = block_text(req->location);
+    const std::string name = win::block_text(req->name), type = win::block_text(req->type);
+    std::string location = win::block_text(req->location);
     if (name.empty()) {
         *out = kOutBadArgument;
         return 0;
     }
     if (TableExists(location, type, name) || TableExists(location, type, "TEMP_" + name) ||
-        find_open_dict(current_database(), upper(name), kModeReadWrite)) {
+        find_open_dict(current_database(), win::text::upper(name), kModeReadWrite)) {
         *out = kOutExists;
         return 0;
     }
@@ -433,7 +436,7 @@ HDICT create_dict(win::HGLOBAL request, win::WORD* out) {
         free_dict(h);
         return 0;
     };
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return fail(kOutBadArgument);
     d->db = req->db;
     if (!d->db) return fail(kOutBadArgument);
@@ -453,15 +456,16 @@ HDICT create_dict(win::HGLOBAL request, win::WORD* out) {
                        (!req->attributes || take_over(d->attributes, req->attributes)) &&
                        (!req->foreign_name || take_over(d->foreign_name, req->foreign_name));
     if (!taken) return fail(kOutMemory);
-    if (!hold_text(d->table_name, upper(name)) || !hold_text(d->temp_name, temp_name(name)))
+    if (!hold_text(d->table_name, win::text::upper(name)) ||
+        !hold_text(d->temp_name, temp_name(name)))
         return fail(kOutMemory);
     const std::string boot = module().boot_directory;
-    if (!boot.empty() && same_text(location, boot)) {
+    if (!boot.empty() && win::text::equal_nocase(location, boot)) {
         location = "HLVBOOT";
         if (!hold_text(d->location, location)) return fail(kOutMemory);
     }
     {
-        Locked<DatabaseRec> db(d->db);
+        win::GlobalLocked<DatabaseRec> db(d->db);
         if (!db || !hold_text(d->database_name, db->name ? db->name : ""))
             return fail(kOutBadArgument);
     }
@@ -489,10 +493,10 @@ HDICT load_dict(HDB db, const char* name, win::WORD mode, win::WORD* out) {
         *out = kOutBadArgument;
         return 0;
     }
-    const std::string table = upper(name);
+    const std::string table = win::text::upper(name);
     if (mode == kModeReadWrite || mode == kModeReadOnly) {
         if (HDICT found = find_open_dict(db, table, mode)) {
-            Locked<DictionaryRec> d(found);
+            win::GlobalLocked<DictionaryRec> d(found);
             if (!d) {
                 *out = kOutBadArgument;
                 return 0;
@@ -529,7 +533,7 @@ HDICT load_dict(HDB db, const char* name, win::WORD mode, win::WORD* out) {
 HDICT get_dict(const char* name, win::WORD mode) {
     if (!name) return 0;
     const HDB db = current_database();
-    const std::string table = upper(name);
+    const std::string table = win::text::upper(name);
     if (mode == kModeEither) {
         if (HDICT d = find_open_dict(db, table, kModeReadWrite)) return d;
         return find_open_dict(db, table, kModeReadOnly);
@@ -538,13 +542,13 @@ HDICT get_dict(const char* name, win::WORD mode) {
 }
 
 win::WORD lock_dict(HDICT h) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return kOutLocking;
     return lock_step(view(d->table_name), d->entity_lock != 0);
 }
 
 win::WORD unlock_dict(HDICT h) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 0;
     return unlock_step(view(d->table_name), d->entity_lock != 0);
 }
@@ -572,7 +576,7 @@ win::WORD attach_table(DictionaryRec* d, win::WORD mode) {
 
 win::WORD save_dict(HDICT h, win::WORD flags) {
     if (!h) return 1;
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 1;
     if (!d->temp_name.text && !d->rw_attached) return 1;
     const std::string table(view(d->table_name));
@@ -599,7 +603,7 @@ win::WORD save_dict(HDICT h, win::WORD flags) {
         d->existing = 1;
         if (!d->table_attached) {
             if (!build_attributes(*d)) return kOutMemory;
-            const std::string attrs = same_text(view(d->table_type), "RTP57")
+            const std::string attrs = win::text::equal_nocase(view(d->table_type), "RTP57")
                                           ? std::string(view(d->attributes))
                                           : "'" + quoted(view(d->attributes)) + "'";
             ok = run_common("RUN SET_TABLE_ATTRIBS '" + quoted(view(d->table_name)) + "'," + attrs +
@@ -620,7 +624,7 @@ win::WORD save_dict(HDICT h, win::WORD flags) {
 
 win::WORD close_dict(HDICT h) {
     {
-        Locked<DictionaryRec> d(h);
+        win::GlobalLocked<DictionaryRec> d(h);
         if (!d) return 0;
         if (d->references == 0) {
             win::HWND owner = win::GetFocus();
@@ -644,33 +648,33 @@ win::WORD close_dict(HDICT h) {
 
 win::WORD rename_dict(HDICT h, const char* name) {
     if (!h || !name || !*name) return kOutBadArgument;
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return kOutBadArgument;
     if (d->existing || TableExists(view(d->location), view(d->table_type), name)) return kOutExists;
-    return hold_text(d->table_name, upper(name)) ? kOutDone : kOutMemory;
+    return hold_text(d->table_name, win::text::upper(name)) ? kOutDone : kOutMemory;
 }
 
 win::WORD set_foreign_name(HDICT h, const char* name) {
     if (!h || !name || !*name) return kOutBadArgument;
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return kOutBadArgument;
     return hold_text(d->foreign_name, name) ? kOutDone : kOutMemory;
 }
 
 win::WORD is_changed(HDICT h) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     return d ? d->changed : 0;
 }
 
 win::WORD is_non_modifiable(HDICT h) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     return !d || d->rw_attached == 0 ? 1 : 0;
 }
 
 void close_new_table(win::HGLOBAL request) {
     if (!request) return;
     {
-        Locked<tagNEWTBLREC> req(request);
+        win::GlobalLocked<tagNEWTBLREC> req(request);
         if (req) {
             for (win::HGLOBAL* h : {&req->name, &req->type, &req->location, &req->db_name,
                                     &req->attributes, &req->foreign_name})

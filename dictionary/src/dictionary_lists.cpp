@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "blocks.h"
 #include "columns.h"
 #include "dictionary.h"
 #include "engine/hlvshell.h"
 #include "engine_calls.h"
 #include "qv/marks.h"
+#include "win/global_lock.h"
 #include "win/tasks.h"
 
 namespace dictkit {
@@ -37,13 +37,13 @@ void set_impact_analyzer(ImpactAnalyzeProc proc) {
 
 win::DWORD column_names(HDICT h, char* buffer, win::DWORD size, const char* delimiter,
                         win::WORD all) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d || !d->first_column) return 0;
     const std::string delim = delimiter ? (*delimiter ? delimiter : std::string(1, '\0')) : "\n";
     std::string list;
     bool first = true;
     for (win::HGLOBAL c = d->first_column; c;) {
-        Locked<ColumnRec> col(c);
+        win::GlobalLocked<ColumnRec> col(c);
         if (!col) break;
         const int usage = column_usage(*col);
         if (col->name[0] && (all || usage == 0 || usage == 2)) {
@@ -69,7 +69,7 @@ win::DWORD column_names(HDICT h, char* buffer, win::DWORD size, const char* deli
 
 win::DWORD data_types(HDICT h, char* buffer, win::DWORD size, const char* row, const char* field) {
     if (!h) return 0;
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 1;
     win::DWORD length = 0;
     const std::string command = "RUN GET_VALID_DATA_TYPES '" + quoted(view(d->table_type)) + "'";
@@ -80,17 +80,15 @@ win::DWORD data_types(HDICT h, char* buffer, win::DWORD size, const char* row, c
     const win::DWORD block_size = length + 2 + (row && *row == '\0' ? 1 : 0);
     if (buffer && size >= block_size) {
         std::memset(buffer, 0, block_size);
-        if (const char* p = static_cast<const char*>(win::GlobalLock(answer))) {
-            std::memcpy(buffer, p, length);
-            win::GlobalUnlock(answer);
-        }
+        if (win::GlobalLocked<char> p(answer); p)
+            std::memcpy(buffer, p.get(), std::min<win::DWORD>(length, p.size()));
     }
     win::GlobalFree(answer);
     return block_size;
 }
 
 win::DWORD table_name(HDICT h, char* buffer, win::DWORD size) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return 0;
     const std::string_view name = view(d->table_name);
     if (name.empty()) return 0;
@@ -103,7 +101,7 @@ win::DWORD table_name(HDICT h, char* buffer, win::DWORD size) {
 }
 
 win::WORD dict_attribute(HDICT h, win::WORD which, char* buffer, win::WORD size) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d || !buffer || (which != 1 && which != 2)) return 0;
     const std::string_view text = view(which == 1 ? d->table_type : d->table_name);
     if (size <= text.size()) return 0;
@@ -113,7 +111,7 @@ win::WORD dict_attribute(HDICT h, win::WORD which, char* buffer, win::WORD size)
 }
 
 int dictionary_delta(win::HWND owner, HDICT h, win::WORD flags) {
-    Locked<DictionaryRec> d(h);
+    win::GlobalLocked<DictionaryRec> d(h);
     if (!d || !d->rw_attached) return 6;
     const auto answer = exec_command("RUN GET_DICT_DELTA '" + quoted(view(d->table_name)) + "','" +
                                      quoted(view(d->temp_name)) + "'");

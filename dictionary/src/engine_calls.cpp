@@ -1,6 +1,7 @@
 // The synchronous path of the library's commands to the engine shell.
 #include "engine_calls.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blocks.h"
@@ -64,7 +65,7 @@ win::HGLOBAL ExecEngineCommand(const char* command, const char* row, const char*
     win::DWORD fetched = 0;
     if (status == 3) {
         result = size < win::kGlobalMaxBlock - 2 ? win::GlobalAlloc(win::GHND, size + 2) : 0;
-        char* p = result ? static_cast<char*>(win::GlobalLock(result)) : nullptr;
+        win::GlobalLocked<char> p(result);
         if (!p) {
             free_block(result);
             // The waiting result is taken off the shell all the same.
@@ -74,10 +75,9 @@ win::HGLOBAL ExecEngineCommand(const char* command, const char* row, const char*
             m.last_status = 1;
         } else {
             fetched = size;
-            m.last_status = static_cast<std::int16_t>(HSHELLFETCHRESULT(p, &fetched));
+            m.last_status = static_cast<std::int16_t>(HSHELLFETCHRESULT(p.get(), &fetched));
             if (fetched > size) fetched = size;
             p[fetched] = '\0';
-            win::GlobalUnlock(result);
         }
     }
     saved_row.restore();
@@ -91,28 +91,14 @@ std::optional<std::string> exec_command(const std::string& command, const char* 
     win::DWORD length = 0;
     win::HGLOBAL h = ExecEngineCommand(command.c_str(), row, field, &length);
     if (!h) return std::nullopt;
-    std::string out;
-    if (const char* p = static_cast<const char*>(win::GlobalLock(h))) {
-        out.assign(p, length);
-        win::GlobalUnlock(h);
-    }
+    std::string out = win::block_bytes(h);
+    out.resize(std::min<std::size_t>(out.size(), length));
     win::GlobalFree(h);
     return out;
 }
 
 std::string quoted(std::string_view value) {
     return qv::quote_argument(value);
-}
-
-bool same_text(std::string_view a, std::string_view b) {
-    return upper(a) == upper(b);
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
 }
 
 }  // namespace dictkit

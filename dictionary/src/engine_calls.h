@@ -25,8 +25,4 @@ std::optional<std::string> exec_command(const std::string& command, const char* 
 // A value between single quotes in a command: embedded quotes doubled.
 std::string quoted(std::string_view value);
 
-// Compares two texts without regard to case (ASCII letters).
-bool same_text(std::string_view a, std::string_view b);
-std::string upper(std::string_view s);
-
 }  // namespace dictkit

@@ -10,11 +10,13 @@
 #include "messages.h"
 #include "module_state.h"
 #include "open_table.h"
+#include "qv/barrier.h"
 #include "qv/export.h"
 #include "small_dialogs.h"
 #include "string_table.h"
 #include "table_attributes.h"
 #include "valid_conv.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 using win::DWORD;
@@ -23,23 +25,6 @@ using win::WORD;
 
 namespace {
 
-template <typename R, typename F>
-R guarded(R failed, F&& f) {
-    try {
-        return f();
-    } catch (...) {
-        return failed;
-    }
-}
-
-template <typename F>
-void guarded_void(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 // Both calls of the two-call protocol into a new block.
 template <typename F>
 HGLOBAL into_block(F&& fill) {
@@ -47,9 +32,8 @@ HGLOBAL into_block(F&& fill) {
     if (size == 0 || size >= win::kGlobalMaxBlock) return 0;
     HGLOBAL h = win::GlobalAlloc(win::GHND, size);
     if (!h) return 0;
-    char* p = static_cast<char*>(win::GlobalLock(h));
-    const DWORD copied = p ? fill(p, size) : 0;
-    if (p) win::GlobalUnlock(h);
+    DWORD copied = 0;
+    if (win::GlobalLocked<char> p(h); p) copied = fill(p.get(), size);
     if (copied == 0) {
         win::GlobalFree(h);
         return 0;
@@ -60,7 +44,7 @@ HGLOBAL into_block(F&& fill) {
 }  // namespace
 
 QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
-    return guarded<win::BOOL>(1, [&] {
+    return qv::guarded<win::BOOL>(1, [&] {
         dictkit::module().instance = instance;
         if (instance) {
             dictkit::register_string_table(instance);
@@ -88,134 +72,136 @@ QV_EXPORT WORD GETLASTAPIERROR() {
 
 QV_EXPORT HDB LOADDATABASE(const char* database, const char* user, const char* password,
                            HSESSION* session) {
-    return guarded<HDB>(0,
-                        [&] { return dictkit::load_database(database, user, password, session); });
+    return qv::guarded<HDB>(
+        0, [&] { return dictkit::load_database(database, user, password, session); });
 }
 
 QV_EXPORT void CLOSEDATABASE(HDB db) {
-    guarded_void([&] { dictkit::close_database(db); });
+    qv::guarded([&] { dictkit::close_database(db); });
 }
 
 QV_EXPORT HDB GETCURRENTDATABASE() {
-    return guarded<HDB>(0, [] { return dictkit::current_database(); });
+    return qv::guarded<HDB>(0, [] { return dictkit::current_database(); });
 }
 
 QV_EXPORT void SETCURRENTDATABASE(HDB db) {
-    guarded_void([&] { dictkit::set_current_database(db); });
+    qv::guarded([&] { dictkit::set_current_database(db); });
 }
 
 QV_EXPORT void CLEARCURRENTDATABASE() {
-    guarded_void([] { dictkit::clear_current_database(); });
+    qv::guarded([] { dictkit::clear_current_database(); });
 }
 
 QV_EXPORT DWORD GETTBLNAMES(HDB db, char* buffer, DWORD size, const char* delimiter) {
-    return guarded<DWORD>(0, [&] { return dictkit::table_names(db, buffer, size, delimiter); });
+    return qv::guarded<DWORD>(0, [&] { return dictkit::table_names(db, buffer, size, delimiter); });
 }
 
 QV_EXPORT HGLOBAL WINGETTBLNAMES(HDB db, const char* delimiter) {
-    return guarded<HGLOBAL>(0, [&] {
+    return qv::guarded<HGLOBAL>(0, [&] {
         return into_block(
             [&](char* b, DWORD n) { return dictkit::table_names(db, b, n, delimiter); });
     });
 }
 
 QV_EXPORT WORD SETPRIMARYTABLE(HDB db, HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::set_primary_table(db, dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::set_primary_table(db, dict); });
 }
 
 QV_EXPORT DWORD GETPRIMARYTABLE(HDB db, char* buffer, DWORD size) {
-    return guarded<DWORD>(0, [&] { return dictkit::primary_table(db, buffer, size); });
+    return qv::guarded<DWORD>(0, [&] { return dictkit::primary_table(db, buffer, size); });
 }
 
 QV_EXPORT HGLOBAL WINGETPRIMARYTABLE(HDB db) {
-    return guarded<HGLOBAL>(0, [&] {
+    return qv::guarded<HGLOBAL>(0, [&] {
         return into_block([&](char* b, DWORD n) { return dictkit::primary_table(db, b, n); });
     });
 }
 
 QV_EXPORT WORD UPDATEDATABASE(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::update_database(dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::update_database(dict); });
 }
 
 QV_EXPORT HGLOBAL CREATETEMPNAME(HGLOBAL name) {
-    return guarded<HGLOBAL>(0, [&] { return dictkit::create_temp_name(name); });
+    return qv::guarded<HGLOBAL>(0, [&] { return dictkit::create_temp_name(name); });
 }
 
 QV_EXPORT WORD GETTBLAPISTATUS(char* buffer) {
-    return guarded<WORD>(0, [&] { return dictkit::get_status_text(buffer); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::get_status_text(buffer); });
 }
 
 QV_EXPORT WORD SETTBLAPISTATUS(const char* text) {
-    return guarded<WORD>(0, [&] { return dictkit::set_status_text(text); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::set_status_text(text); });
 }
 
 QV_EXPORT WORD TBLAPIERRMSG(win::HWND owner, const char* caption, const char* detail, WORD code,
                             WORD kind) {
-    return guarded<WORD>(
+    return qv::guarded<WORD>(
         0, [&] { return dictkit::show_error_message(owner, caption, detail, code, kind); });
 }
 
 QV_EXPORT HDICT CREATEDICT(HGLOBAL request, WORD* out) {
-    return guarded<HDICT>(0, [&] { return dictkit::create_dict(request, out); });
+    return qv::guarded<HDICT>(0, [&] { return dictkit::create_dict(request, out); });
 }
 
 QV_EXPORT HDICT LOADDICT(HDB db, const char* table, WORD mode, WORD* out) {
-    return guarded<HDICT>(0, [&] { return dictkit::load_dict(db, table, mode, out); });
+    return qv::guarded<HDICT>(0, [&] { return dictkit::load_dict(db, table, mode, out); });
 }
 
 QV_EXPORT HDICT GETDICT(const char* table, WORD mode) {
-    return guarded<HDICT>(0, [&] { return dictkit::get_dict(table, mode); });
+    return qv::guarded<HDICT>(0, [&] { return dictkit::get_dict(table, mode); });
 }
 
 QV_EXPORT WORD LOCKDICT(HDICT dict) {
-    return guarded<WORD>(dictkit::kOutLocking, [&] { return dictkit::lock_dict(dict); });
+    return qv::guarded<WORD>(dictkit::kOutLocking, [&] { return dictkit::lock_dict(dict); });
 }
 
 QV_EXPORT WORD UNLOCKDICT(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::unlock_dict(dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::unlock_dict(dict); });
 }
 
 QV_EXPORT WORD RUNATTACHTABLE(void* dict, WORD mode) {
-    return guarded<WORD>(
+    return qv::guarded<WORD>(
         0, [&] { return dictkit::attach_table(static_cast<dictkit::DictionaryRec*>(dict), mode); });
 }
 
 QV_EXPORT WORD SAVEDICT(HDICT dict, WORD flags) {
-    return guarded<WORD>(dictkit::kOutBadArgument, [&] { return dictkit::save_dict(dict, flags); });
+    return qv::guarded<WORD>(dictkit::kOutBadArgument,
+                             [&] { return dictkit::save_dict(dict, flags); });
 }
 
 QV_EXPORT WORD CLOSEDICT(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::close_dict(dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::close_dict(dict); });
 }
 
 QV_EXPORT WORD RENAMEDICT(HDICT dict, const char* table) {
-    return guarded<WORD>(dictkit::kOutBadArgument,
-                         [&] { return dictkit::rename_dict(dict, table); });
+    return qv::guarded<WORD>(dictkit::kOutBadArgument,
+                             [&] { return dictkit::rename_dict(dict, table); });
 }
 
 QV_EXPORT WORD SETDICTFOREIGNNAME(HDICT dict, const char* name) {
-    return guarded<WORD>(dictkit::kOutBadArgument,
-                         [&] { return dictkit::set_foreign_name(dict, name); });
+    return qv::guarded<WORD>(dictkit::kOutBadArgument,
+                             [&] { return dictkit::set_foreign_name(dict, name); });
 }
 
 QV_EXPORT WORD ISDICTCHANGED(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::is_changed(dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::is_changed(dict); });
 }
 
 QV_EXPORT WORD ISNONMODIFIABLE(HDICT dict) {
-    return guarded<WORD>(1, [&] { return dictkit::is_non_modifiable(dict); });
+    return qv::guarded<WORD>(1, [&] { return dictkit::is_non_modifiable(dict); });
 }
 
 QV_EXPORT WORD ISDICTMODIFIABLE(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::is_non_modifiable(dict) ? WORD(0) : WORD(1); });
+    return qv::guarded<WORD>(0,
+                             [&] { return dictkit::is_non_modifiable(dict) ? WORD(0) : WORD(1); });
 }
 
 QV_EXPORT void CLOSENEWTBL(HGLOBAL request) {
-    guarded_void([&] { dictkit::close_new_table(request); });
+    qv::guarded([&] { dictkit::close_new_table(request); });
 }
 
 QV_EXPORT WORD CREATEDATATBL(HDICT dict, DWORD kind) {
-    return guarded<WORD>(0, [&] { return dictkit::create_data_table(dict, kind); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::create_data_table(dict, kind); });
 }
 
 QV_EXPORT WORD OPENDATATBL(WORD, WORD, WORD) {
@@ -223,100 +209,101 @@ QV_EXPORT WORD OPENDATATBL(WORD, WORD, WORD) {
 }
 
 QV_EXPORT WORD CLOSEDATATBL(HDICT dict, DWORD kind) {
-    return guarded<WORD>(0, [&] { return dictkit::close_data_table(dict, kind); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::close_data_table(dict, kind); });
 }
 
 QV_EXPORT WORD TRANSFERTEMPDATA(HDICT dict, WORD replace) {
-    return guarded<WORD>(0, [&] { return dictkit::transfer_temp_data(dict, replace); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::transfer_temp_data(dict, replace); });
 }
 
 QV_EXPORT WORD DESTROYDATATBL(HDICT dict, DWORD kind) {
-    return guarded<WORD>(0, [&] { return dictkit::destroy_data_table(dict, kind); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::destroy_data_table(dict, kind); });
 }
 
 QV_EXPORT WORD DOESDATATBLEXIST(HDICT dict, DWORD kind) {
-    return guarded<WORD>(0, [&] { return dictkit::data_table_exists(dict, kind); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::data_table_exists(dict, kind); });
 }
 
 QV_EXPORT WORD ALIASTEMPTBL(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::alias_temp_table(dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::alias_temp_table(dict); });
 }
 
 QV_EXPORT WORD UNALIASTEMPTBL(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::unalias_temp_table(dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::unalias_temp_table(dict); });
 }
 
 QV_EXPORT HDICTITEM CREATEDICTITEM(HDICT dict, const char* name, const char* type, WORD key,
                                    WORD number, WORD values) {
-    return guarded<HDICTITEM>(
+    return qv::guarded<HDICTITEM>(
         0, [&] { return dictkit::create_item(dict, name, type, key, number, values); });
 }
 
 QV_EXPORT WORD UPDATEDICTITEM(HDICTITEM item, const char* type) {
-    return guarded<WORD>(0, [&] { return dictkit::update_item(item, type); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::update_item(item, type); });
 }
 
 QV_EXPORT HDICTITEM LOADDICTITEM(HDICT dict, const char* name) {
-    return guarded<HDICTITEM>(0, [&] { return dictkit::load_item(dict, name); });
+    return qv::guarded<HDICTITEM>(0, [&] { return dictkit::load_item(dict, name); });
 }
 
 QV_EXPORT HDICTITEM COPYDICTITEM(HDICTITEM item) {
-    return guarded<HDICTITEM>(0, [&] { return dictkit::copy_item(item); });
+    return qv::guarded<HDICTITEM>(0, [&] { return dictkit::copy_item(item); });
 }
 
 QV_EXPORT WORD SETDICTITEMATTR(HDICTITEM item, WORD attribute, const void* value) {
-    return guarded<WORD>(0, [&] { return dictkit::set_item_attribute(item, attribute, value); });
+    return qv::guarded<WORD>(0,
+                             [&] { return dictkit::set_item_attribute(item, attribute, value); });
 }
 
 QV_EXPORT DWORD GETDICTITEMATTR(HDICTITEM item, WORD attribute, void* buffer, DWORD size) {
-    return guarded<DWORD>(
+    return qv::guarded<DWORD>(
         0, [&] { return dictkit::get_item_attribute(item, attribute, buffer, size); });
 }
 
 QV_EXPORT DWORD WINGETDICTITEMATTR(HDICTITEM item, WORD attribute, WORD* done) {
-    return guarded<DWORD>(0,
-                          [&] { return dictkit::win_get_item_attribute(item, attribute, done); });
+    return qv::guarded<DWORD>(
+        0, [&] { return dictkit::win_get_item_attribute(item, attribute, done); });
 }
 
 QV_EXPORT WORD SAVEDICTITEM(HDICTITEM item, WORD mode) {
-    return guarded<WORD>(0, [&] { return dictkit::save_item(item, mode); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::save_item(item, mode); });
 }
 
 QV_EXPORT WORD CLOSEDICTITEM(HDICTITEM item) {
-    return guarded<WORD>(0, [&] { return dictkit::close_item(item); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::close_item(item); });
 }
 
 QV_EXPORT WORD DESTROYDICTITEM(HDICTITEM item) {
-    return guarded<WORD>(1, [&] { return dictkit::destroy_item(item, true); });
+    return qv::guarded<WORD>(1, [&] { return dictkit::destroy_item(item, true); });
 }
 
 QV_EXPORT WORD DESTROYDICTITEMNOCLOSE(HDICTITEM item) {
-    return guarded<WORD>(1, [&] { return dictkit::destroy_item(item, false); });
+    return qv::guarded<WORD>(1, [&] { return dictkit::destroy_item(item, false); });
 }
 
 QV_EXPORT WORD ISDICTITEMCHANGED(HDICTITEM item) {
-    return guarded<WORD>(0, [&] { return dictkit::item_changed(item); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::item_changed(item); });
 }
 
 QV_EXPORT WORD ISDICTITEMMODIFIABLE(HDICTITEM item) {
-    return guarded<WORD>(0, [&] { return dictkit::item_modifiable(item); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::item_modifiable(item); });
 }
 
 QV_EXPORT WORD ISKEYDEFINED(HDICT dict) {
-    return guarded<WORD>(0, [&] { return dictkit::key_defined(dict); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::key_defined(dict); });
 }
 
 QV_EXPORT int GETNUMKEYPARTS(HDICT dict, HGLOBAL* names) {
-    return guarded<int>(-1, [&] { return dictkit::key_parts(dict, names); });
+    return qv::guarded<int>(-1, [&] { return dictkit::key_parts(dict, names); });
 }
 
 QV_EXPORT DWORD GETCOLNAMES(HDICT dict, char* buffer, DWORD size, const char* delimiter, WORD all) {
-    return guarded<DWORD>(
+    return qv::guarded<DWORD>(
         0, [&] { return dictkit::column_names(dict, buffer, size, delimiter, all); });
 }
 
 QV_EXPORT HGLOBAL WINGETCOLNAMES(HDICT dict, const char* delimiter, WORD all) {
-    return guarded<HGLOBAL>(0, [&] {
+    return qv::guarded<HGLOBAL>(0, [&] {
         return into_block(
             [&](char* b, DWORD n) { return dictkit::column_names(dict, b, n, delimiter, all); });
     });
@@ -324,19 +311,20 @@ QV_EXPORT HGLOBAL WINGETCOLNAMES(HDICT dict, const char* delimiter, WORD all) {
 
 QV_EXPORT DWORD GETDATATYPES(HDICT dict, char* buffer, DWORD size, const char* row,
                              const char* field) {
-    return guarded<DWORD>(0, [&] { return dictkit::data_types(dict, buffer, size, row, field); });
+    return qv::guarded<DWORD>(0,
+                              [&] { return dictkit::data_types(dict, buffer, size, row, field); });
 }
 
 QV_EXPORT HGLOBAL WINGETDATATYPES(HDICT dict, const char* row, const char* field) {
-    return guarded<HGLOBAL>(0, [&]() -> HGLOBAL {
+    return qv::guarded<HGLOBAL>(0, [&]() -> HGLOBAL {
         const DWORD size = dictkit::data_types(dict, nullptr, 0, row, field);
         if (size <= 1 || size >= win::kGlobalMaxBlock) return 0;
         HGLOBAL h = win::GlobalAlloc(win::GHND, size + 1);
         if (!h) return 0;
-        char* p = static_cast<char*>(win::GlobalLock(h));
         // The second call asks the engine again: it may answer more now.
-        const DWORD copied = p ? dictkit::data_types(dict, p, size + 1, row, field) : 0;
-        if (p) win::GlobalUnlock(h);
+        DWORD copied = 0;
+        if (win::GlobalLocked<char> p(h); p)
+            copied = dictkit::data_types(dict, p.get(), size + 1, row, field);
         if (copied == 0 || copied > size + 1) {
             win::GlobalFree(h);
             return 0;
@@ -346,17 +334,17 @@ QV_EXPORT HGLOBAL WINGETDATATYPES(HDICT dict, const char* row, const char* field
 }
 
 QV_EXPORT DWORD GETTBLNAME(HDICT dict, char* buffer, DWORD size) {
-    return guarded<DWORD>(0, [&] { return dictkit::table_name(dict, buffer, size); });
+    return qv::guarded<DWORD>(0, [&] { return dictkit::table_name(dict, buffer, size); });
 }
 
 QV_EXPORT HGLOBAL WINGETTBLNAME(HDICT dict) {
-    return guarded<HGLOBAL>(0, [&] {
+    return qv::guarded<HGLOBAL>(0, [&] {
         return into_block([&](char* b, DWORD n) { return dictkit::table_name(dict, b, n); });
     });
 }
 
 QV_EXPORT WORD GETDICTATTR(HDICT dict, WORD which, char* buffer, WORD size) {
-    return guarded<WORD>(0, [&] { return dictkit::dict_attribute(dict, which, buffer, size); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::dict_attribute(dict, which, buffer, size); });
 }
 
 QV_EXPORT WORD XTURUNOPENTBLDLGBOX(WORD, WORD, WORD, WORD) {
@@ -364,65 +352,66 @@ QV_EXPORT WORD XTURUNOPENTBLDLGBOX(WORD, WORD, WORD, WORD) {
 }
 
 QV_EXPORT int RUNNCADICTDELTA(win::HWND owner, HDICT dict, WORD flags) {
-    return guarded<int>(6, [&] { return dictkit::dictionary_delta(owner, dict, flags); });
+    return qv::guarded<int>(6, [&] { return dictkit::dictionary_delta(owner, dict, flags); });
 }
 
 QV_EXPORT HDICT RUNOPENTBLDLGBOX(win::HWND owner, HDB db, WORD mode, WORD* out) {
-    return guarded<HDICT>(0, [&] { return dictkit::run_open_table(owner, db, mode, out); });
+    return qv::guarded<HDICT>(0, [&] { return dictkit::run_open_table(owner, db, mode, out); });
 }
 
 QV_EXPORT win::BOOL OPENTBLDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam) {
-    return guarded<win::BOOL>(
+    return qv::guarded<win::BOOL>(
         0, [&] { return dictkit::open_table_proc(dialog, msg, wParam, lParam); });
 }
 
 QV_EXPORT WORD RUNHEADINGDLGBOX(win::HWND owner, char** text) {
-    return guarded<WORD>(0, [&] { return dictkit::run_heading(owner, text); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::run_heading(owner, text); });
 }
 
 QV_EXPORT win::BOOL SETHEADINGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam) {
-    return guarded<win::BOOL>(0,
-                              [&] { return dictkit::heading_proc(dialog, msg, wParam, lParam); });
+    return qv::guarded<win::BOOL>(
+        0, [&] { return dictkit::heading_proc(dialog, msg, wParam, lParam); });
 }
 
 QV_EXPORT win::BOOL REMRELINDXDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                       win::LPARAM lParam) {
-    return guarded<win::BOOL>(
+    return qv::guarded<win::BOOL>(
         0, [&] { return dictkit::remove_indexes_proc(dialog, msg, wParam, lParam); });
 }
 
 QV_EXPORT WORD VALIDDATATYPEBONDSUBS(win::HWND owner, HSESSION session, const char* column,
                                      const char* table_type, const char* data_type) {
-    return guarded<WORD>(
+    return qv::guarded<WORD>(
         0, [&] { return dictkit::valid_data_type(owner, session, column, table_type, data_type); });
 }
 
 QV_EXPORT WORD WINLOADSTRINGSINTOHANDLE(win::HWND* window, WORD mode, WORD first, WORD last) {
-    return guarded<WORD>(0, [&] { return dictkit::load_strings_into(window, mode, first, last); });
+    return qv::guarded<WORD>(0,
+                             [&] { return dictkit::load_strings_into(window, mode, first, last); });
 }
 
 QV_EXPORT int RUNTBATTRLDLGBOX(win::HWND owner, void* dict) {
-    return guarded<int>(0, [&] {
+    return qv::guarded<int>(0, [&] {
         return dictkit::run_table_attributes(owner, static_cast<dictkit::DictionaryRec*>(dict));
     });
 }
 
 QV_EXPORT win::BOOL TBLATTRDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                    win::LPARAM lParam) {
-    return guarded<win::BOOL>(
+    return qv::guarded<win::BOOL>(
         0, [&] { return dictkit::table_attributes_proc(dialog, msg, wParam, lParam); });
 }
 
 QV_EXPORT win::BOOL GENTBLATTDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                      win::LPARAM lParam) {
-    return guarded<win::BOOL>(
+    return qv::guarded<win::BOOL>(
         0, [&] { return dictkit::attribute_text_proc(dialog, msg, wParam, lParam); });
 }
 
 QV_EXPORT int RUNTBLATTRLDLGBOX_NEW(win::HWND owner, void* request, const char* type) {
-    return guarded<int>(0, [&] {
+    return qv::guarded<int>(0, [&] {
         return dictkit::run_new_table_attributes(
             owner, static_cast<dictkit::tagNEWTBLREC*>(request), type);
     });
@@ -430,20 +419,20 @@ QV_EXPORT int RUNTBLATTRLDLGBOX_NEW(win::HWND owner, void* request, const char* 
 
 QV_EXPORT win::BOOL GENTBLATTDLGPROC_NEW(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                          win::LPARAM lParam) {
-    return guarded<win::BOOL>(
+    return qv::guarded<win::BOOL>(
         0, [&] { return dictkit::new_attribute_text_proc(dialog, msg, wParam, lParam); });
 }
 
 QV_EXPORT HGLOBAL COPYNEWTBLSTRUCT(HGLOBAL request) {
-    return guarded<HGLOBAL>(0, [&] { return dictkit::copy_new_table(request); });
+    return qv::guarded<HGLOBAL>(0, [&] { return dictkit::copy_new_table(request); });
 }
 
 QV_EXPORT WORD RUNVALIDCONVDLGBOX(win::HWND owner, char** texts) {
-    return guarded<WORD>(0, [&] { return dictkit::run_valid_conv(owner, texts); });
+    return qv::guarded<WORD>(0, [&] { return dictkit::run_valid_conv(owner, texts); });
 }
 
 QV_EXPORT win::BOOL VALIDCONVPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                   win::LPARAM lParam) {
-    return guarded<win::BOOL>(
+    return qv::guarded<win::BOOL>(
         0, [&] { return dictkit::valid_conv_proc(dialog, msg, wParam, lParam); });
 }

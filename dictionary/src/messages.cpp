@@ -3,11 +3,12 @@
 
 #include <cstring>
 
-#include "blocks.h"
 #include "engine_calls.h"
 #include "module_state.h"
+#include "win/global_lock.h"
 #include "win/message_box.h"
 #include "win/resources.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace dictkit {
@@ -83,12 +84,12 @@ std::string temp_name(std::string_view name) {
     std::string out(name.substr(0, front));
     out += "TEMP_";
     out += name.substr(front);
-    return upper(out);
+    return win::text::upper(out);
 }
 
 win::HGLOBAL create_temp_name(win::HGLOBAL name) {
     if (!name) return 0;
-    return new_block(temp_name(block_text(name)));
+    return win::new_text_block(temp_name(win::block_text(name)));
 }
 
 }  // namespace dictkit

@@ -12,9 +12,11 @@
 #include "module_state.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
+#include "win/global_lock.h"
 #include "win/help.h"
 #include "win/message_box.h"
 #include "win/messages.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace dictkit {
@@ -58,12 +60,12 @@ void init_dialog(win::HWND dialog) {
     win::DWORD length = 0;
     win::HGLOBAL answer = ExecEngineCommand("RUN LIST_TABLES_DICT", ",", ",", &length);
     if (answer) {
-        if (char* p = static_cast<char*>(win::GlobalLock(answer))) {
-            RemoveListItem(p, win::GlobalSize(answer), "ACCESSIBLE_COLUMNS", ',');
-            const std::string names(p);
-            win::GlobalUnlock(answer);
-            FillTableList(win::GetDlgItem(dialog, kOpenTableList), names);
+        std::string names;
+        if (win::GlobalLocked<char> p(answer); p) {
+            RemoveListItem(p.get(), p.size(), "ACCESSIBLE_COLUMNS", ',');
+            names.assign(p.get(), strnlen(p.get(), p.size()));
         }
+        FillTableList(win::GetDlgItem(dialog, kOpenTableList), names);
         win::GlobalFree(answer);
     }
     DropTempTableNames(win::GetDlgItem(dialog, kOpenTableList));
@@ -83,7 +85,7 @@ void choose(win::HWND dialog) {
         return;
     }
     free_block(params->name);
-    params->name = new_block(name);
+    params->name = win::new_text_block(name);
     win::EndDialog(dialog, params->name ? 1 : 0);
 }
 
@@ -94,7 +96,8 @@ void DropTempTableNames(win::HWND list) {
     for (int i = static_cast<int>(win::SendMessage(list, win::LB_GETCOUNT, 0, 0)) - 1; i >= 0;
          --i) {
         const std::string name = list_text(list, i);
-        if (name.size() <= kTemp.size() || !same_text(name.substr(0, kTemp.size()), kTemp))
+        if (name.size() <= kTemp.size() ||
+            !win::text::equal_nocase(name.substr(0, kTemp.size()), kTemp))
             continue;
         const std::string base = name.substr(kTemp.size());
         if (win::SendMessage(list, win::LB_FINDSTRINGEXACT, static_cast<win::WPARAM>(-1),
@@ -145,7 +148,7 @@ HDICT run_open_table(win::HWND owner, HDB db, win::WORD mode, win::WORD* out) {
     OpenTableParams params{0, db, static_cast<win::WORD>((mode & 0x100) ? 1 : 0)};
     const int ok = win::DialogBoxParam(instance(), "OPENTBL", owner, open_table_proc,
                                        reinterpret_cast<win::LPARAM>(&params));
-    const std::string name = block_text(params.name);
+    const std::string name = win::block_text(params.name);
     free_block(params.name);
     if (ok != 1 || name.empty()) return 0;
     QVCBEGINWAIT(owner);

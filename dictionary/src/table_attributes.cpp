@@ -11,10 +11,12 @@
 #include "module_state.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
+#include "win/global_lock.h"
 #include "win/help.h"
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/resources.h"
+#include "win/text.h"
 #include "win/window.h"
 #include "win/window_constants.h"
 
@@ -111,14 +113,14 @@ bool store_numbers(win::HWND dialog, DictionaryRec& d) {
 
 int run_table_attributes(win::HWND owner, DictionaryRec* d) {
     if (!d) return 0;
-    const bool rtp57 = upper(view(d->table_type)) == "RTP57";
+    const bool rtp57 = win::text::equal_nocase(view(d->table_type), "RTP57");
     return win::DialogBoxParam(instance(), rtp57 ? "TBLATTRIBDLG" : "GENTBLATT", owner,
                                rtp57 ? table_attributes_proc : attribute_text_proc,
                                reinterpret_cast<win::LPARAM>(d));
 }
 
 int run_new_table_attributes(win::HWND owner, tagNEWTBLREC* request, const char* type) {
-    if (upper(type ? type : "") == "RTP57") return 0;
+    if (win::text::equal_nocase(type ? type : "", "RTP57")) return 0;
     return win::DialogBoxParam(instance(), "GENTBLATT", owner, new_attribute_text_proc,
                                reinterpret_cast<win::LPARAM>(request));
 }
@@ -189,7 +191,7 @@ win::BOOL text_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LP
                 win::EndDialog(dialog, 0);
                 return 1;
             }
-            const std::string text = s.request ? block_text(s.request->attributes)
+            const std::string text = s.request ? win::block_text(s.request->attributes)
                                                : std::string(view(s.dict->attributes));
             win::SetDlgItemText(dialog, kAttributeTextEdit, text.c_str());
             return 1;
@@ -199,7 +201,7 @@ win::BOOL text_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LP
                 const std::string text = item_text(dialog, kAttributeTextEdit);
                 if (!text.empty()) {
                     if (s.request) {
-                        if (win::HGLOBAL h = new_block(text)) {
+                        if (win::HGLOBAL h = win::new_text_block(text)) {
                             free_block(s.request->attributes);
                             s.request->attributes = h;
                         }
@@ -240,11 +242,11 @@ win::BOOL new_attribute_text_proc(win::HWND dialog, win::UINT msg, win::WPARAM w
 }
 
 win::HGLOBAL copy_new_table(win::HGLOBAL h) {
-    Locked<tagNEWTBLREC> from(h);
+    win::GlobalLocked<tagNEWTBLREC> from(h);
     if (!from) return 0;
     win::HGLOBAL copy = win::GlobalAlloc(win::GHND, sizeof(tagNEWTBLREC));
     if (!copy) return 0;
-    Locked<tagNEWTBLREC> to(copy);
+    win::GlobalLocked<tagNEWTBLREC> to(copy);
     if (!to) {
         win::GlobalFree(copy);
         return 0;
@@ -260,12 +262,14 @@ win::HGLOBAL copy_new_table(win::HGLOBAL h) {
         if (!source) continue;
         const win::DWORD size = win::GlobalSize(source);
         win::HGLOBAL block = win::GlobalAlloc(win::GHND, size);
-        const void* src = win::GlobalLock(source);
-        void* dst = block ? win::GlobalLock(block) : nullptr;
-        if (src && dst) std::memcpy(dst, src, size);
-        if (src) win::GlobalUnlock(source);
-        if (dst) win::GlobalUnlock(block);
-        if (!src || !dst) {
+        bool copied = false;
+        {
+            win::GlobalLocked<> src(source);
+            win::GlobalLocked<> dst(block);
+            copied = src && dst;
+            if (copied) std::memcpy(dst.get(), src.get(), size);
+        }
+        if (!copied) {
             if (block) win::GlobalFree(block);
             ok = false;
             break;

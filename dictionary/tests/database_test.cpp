@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "blocks.h"
 #include "dictkit_fixture.h"
 #include "engine/hlvshell.h"
 #include "records.h"
+#include "win/global_lock.h"
 #include "win/tasks.h"
 
 namespace dictkit_test {
@@ -20,7 +20,7 @@ TEST_F(Database, EmptyNameTakesTheSessionsDatabase) {
     HDB db = LOADDATABASE("", "TUVENK", "", nullptr);
     ASSERT_NE(db, 0);
     {
-        dictkit::Locked<dictkit::DatabaseRec> rec(db);
+        win::GlobalLocked<dictkit::DatabaseRec> rec(db);
         EXPECT_STREQ(rec->name, "SYSPROG");
         EXPECT_EQ(rec->session_given, 0);
         EXPECT_EQ(rec->type_count, 2);
@@ -35,7 +35,7 @@ TEST_F(Database, NameIsComparedWithoutCaseAndHeldInUpperCase) {
     HDB db = LOADDATABASE("sysprog", nullptr, nullptr, &s);
     ASSERT_NE(db, 0);
     {
-        dictkit::Locked<dictkit::DatabaseRec> rec(db);
+        win::GlobalLocked<dictkit::DatabaseRec> rec(db);
         EXPECT_STREQ(rec->name, "SYSPROG");
         EXPECT_EQ(rec->session_given, 1);
         EXPECT_EQ(rec->session, s);
@@ -77,16 +77,16 @@ TEST_F(Database, TwentyFiveTypesFillTwenty) {
     HDB db = LOADDATABASE("", "TUVENK", "", nullptr);
     ASSERT_NE(db, 0);
     {
-        dictkit::Locked<dictkit::DatabaseRec> rec(db);
+        win::GlobalLocked<dictkit::DatabaseRec> rec(db);
         EXPECT_EQ(rec->type_count, 25);
-        dictkit::Locked<dictkit::tagTBLTYPEREC> types(rec->types);
+        win::GlobalLocked<dictkit::tagTBLTYPEREC> types(rec->types);
         const auto* t = &*types;
         int filled = 0;
         for (int i = 0; i < 25; ++i) filled += t[i].name != 0;
         EXPECT_EQ(filled, 20);
         // The types come in the engine's order: RTP57 first.
-        EXPECT_EQ(dictkit::block_text(t[0].name), "RTP57");
-        EXPECT_EQ(dictkit::block_text(t[0].description), "Local table");
+        EXPECT_EQ(win::block_text(t[0].name), "RTP57");
+        EXPECT_EQ(win::block_text(t[0].description), "Local table");
         EXPECT_EQ(t[0].as_list, 0);
         EXPECT_EQ(t[0].attached_change, 1);
     }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "blocks.h"
 #include "columns.h"
 #include "dictkit_fixture.h"
 #include "engine/hlvshell.h"
 #include "messages.h"
+#include "win/global_lock.h"
 #include "win/tasks.h"
 
 namespace dictkit_test {
@@ -29,10 +29,10 @@ class Dictionary : public DictkitTest {
     }
 
     static int column_count(HDICT h) {
-        dictkit::Locked<dictkit::DictionaryRec> d(h);
+        win::GlobalLocked<dictkit::DictionaryRec> d(h);
         int n = 0;
         for (win::HGLOBAL c = d->first_column; c;) {
-            dictkit::Locked<dictkit::ColumnRec> col(c);
+            win::GlobalLocked<dictkit::ColumnRec> col(c);
             ++n;
             c = col->next;
         }
@@ -61,7 +61,7 @@ TEST_F(Dictionary, ReadOnlyLoadReadsTheTable) {
     ASSERT_NE(h, 0);
     EXPECT_EQ(out, 0);
     {
-        dictkit::Locked<dictkit::DictionaryRec> d(h);
+        win::GlobalLocked<dictkit::DictionaryRec> d(h);
         EXPECT_EQ(dictkit::view(d->table_name), "ORDERS");
         EXPECT_EQ(dictkit::view(d->location), "C:\\DATA");
         EXPECT_EQ(dictkit::view(d->table_type), "RTP57");
@@ -217,7 +217,7 @@ TEST_F(Dictionary, SaveRenumbersTheKeyParts) {
         ASSERT_NE(h, 0) << c.label;
         EXPECT_EQ(SAVEDICT(h, 1), 0) << c.label;
         {
-            dictkit::Locked<dictkit::DictionaryRec> d(h);
+            win::GlobalLocked<dictkit::DictionaryRec> d(h);
             EXPECT_EQ(d->next_key_part, c.next_key_part) << c.label;
         }
         CLOSEDICT(h);
@@ -236,10 +236,10 @@ class NewTable : public Dictionary {
   protected:
     win::HGLOBAL request(const char* name) {
         win::HGLOBAL h = win::GlobalAlloc(win::GHND, sizeof(dictkit::tagNEWTBLREC));
-        dictkit::Locked<dictkit::tagNEWTBLREC> r(h);
-        r->name = dictkit::new_block(name);
-        r->type = dictkit::new_block("RTP57");
-        r->location = dictkit::new_block("C:\\DATA");
+        win::GlobalLocked<dictkit::tagNEWTBLREC> r(h);
+        r->name = win::new_text_block(name);
+        r->type = win::new_text_block("RTP57");
+        r->location = win::new_text_block("C:\\DATA");
         r->db = db;
         r->attached_change = 1;
         r->third = 1;
@@ -254,7 +254,7 @@ TEST_F(NewTable, CreateSaveAndReload) {
     ASSERT_NE(h, 0);
     EXPECT_EQ(out, 0);
     {
-        dictkit::Locked<dictkit::DictionaryRec> d(h);
+        win::GlobalLocked<dictkit::DictionaryRec> d(h);
         EXPECT_EQ(dictkit::view(d->table_name), "INVOICES");
         EXPECT_EQ(dictkit::view(d->temp_name), "TEMP_INVOICES");
         EXPECT_EQ(dictkit::view(d->attributes), "['1','1','1','1024','80']");
@@ -264,7 +264,7 @@ TEST_F(NewTable, CreateSaveAndReload) {
     EXPECT_TRUE(eng->store().read_row("SYSTABLES", "DICT.TEMP_INVOICES").has_value());
     // The request's texts were taken over.
     {
-        dictkit::Locked<dictkit::tagNEWTBLREC> r(req);
+        win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
         EXPECT_EQ(r->name, 0);
         EXPECT_EQ(r->type, 0);
     }
@@ -291,9 +291,9 @@ TEST(DictionaryNames, TemporaryNames) {
     EXPECT_EQ(dictkit::temp_name("orders"), "TEMP_ORDERS");
     EXPECT_EQ(dictkit::temp_name("DICT.Orders"), "DICT.TEMP_ORDERS");
     EXPECT_EQ(dictkit::temp_name("VOL1.ORDERS"), "VOL1.TEMP_ORDERS");
-    win::HGLOBAL name = dictkit::new_block("DICT.Orders");
+    win::HGLOBAL name = win::new_text_block("DICT.Orders");
     win::HGLOBAL temp = CREATETEMPNAME(name);
-    EXPECT_EQ(dictkit::block_text(temp), "DICT.TEMP_ORDERS");
+    EXPECT_EQ(win::block_text(temp), "DICT.TEMP_ORDERS");
     win::GlobalFree(temp);
     win::GlobalFree(name);
     EXPECT_EQ(CREATETEMPNAME(0), 0);

@@ -9,6 +9,7 @@
 #include "engine/test_engine.h"
 #include "qv/marks.h"
 #include "qvtest/desktop_test.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace dictkit_test {
@@ -62,9 +63,7 @@ class DictkitTest : public qvtest::DesktopTest {
     // The text of a block, and the block freed.
     static std::string take(win::HGLOBAL h, std::size_t size = 0) {
         if (!h) return {};
-        const char* p = static_cast<const char*>(win::GlobalLock(h));
-        std::string out = size ? std::string(p, size) : std::string(p);
-        win::GlobalUnlock(h);
+        std::string out = size ? win::block_bytes(h).substr(0, size) : win::block_text(h);
         win::GlobalFree(h);
         return out;
     }

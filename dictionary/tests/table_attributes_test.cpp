@@ -3,11 +3,11 @@
 // free attribute text; copies of the new-table request.
 #include <string>
 
-#include "blocks.h"
 #include "dictionary.h"
 #include "dictkit_fixture.h"
 #include "qvtest/dialog_script.h"
 #include "win/dialogs.h"
+#include "win/global_lock.h"
 #include "win/message_box.h"
 #include "win/window.h"
 
@@ -21,10 +21,10 @@ class TableAttributes : public DictkitTest {
         db = LOADDATABASE("", "TUVENK", "", nullptr);
         win::HGLOBAL req = win::GlobalAlloc(win::GHND, sizeof(dictkit::tagNEWTBLREC));
         {
-            dictkit::Locked<dictkit::tagNEWTBLREC> r(req);
-            r->name = dictkit::new_block("INVOICES");
-            r->type = dictkit::new_block("RTP57");
-            r->location = dictkit::new_block("C:\\DATA");
+            win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
+            r->name = win::new_text_block("INVOICES");
+            r->type = win::new_text_block("RTP57");
+            r->location = win::new_text_block("C:\\DATA");
             r->db = db;
         }
         win::WORD out = 0;
@@ -38,11 +38,11 @@ class TableAttributes : public DictkitTest {
         DictkitTest::TearDown();
     }
     int run() {
-        dictkit::Locked<dictkit::DictionaryRec> d(dict);
+        win::GlobalLocked<dictkit::DictionaryRec> d(dict);
         return RUNTBATTRLDLGBOX(0, &*d);
     }
     dictkit::DictionaryRec values() {
-        dictkit::Locked<dictkit::DictionaryRec> d(dict);
+        win::GlobalLocked<dictkit::DictionaryRec> d(dict);
         return *d;
     }
     HDB db = 0;
@@ -81,7 +81,7 @@ TEST_F(TableAttributes, NumbersAreCheckedInOrder) {
 
 TEST_F(TableAttributes, ExistingTablesShowTheirNumbersOnly) {
     {
-        dictkit::Locked<dictkit::DictionaryRec> d(dict);
+        win::GlobalLocked<dictkit::DictionaryRec> d(dict);
         d->existing = 1;
     }
     std::string shown;
@@ -101,26 +101,26 @@ TEST_F(TableAttributes, ExistingTablesShowTheirNumbersOnly) {
 TEST_F(TableAttributes, FreeTextOfOtherTypes) {
     win::HGLOBAL req = win::GlobalAlloc(win::GHND, sizeof(dictkit::tagNEWTBLREC));
     {
-        dictkit::Locked<dictkit::tagNEWTBLREC> r(req);
-        r->name = dictkit::new_block("REMOTE");
-        r->attributes = dictkit::new_block("PAGES=4");
+        win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
+        r->name = win::new_text_block("REMOTE");
+        r->attributes = win::new_text_block("PAGES=4");
         r->rows = 7;
     }
     win::HGLOBAL copy = COPYNEWTBLSTRUCT(req);
     {
-        dictkit::Locked<dictkit::tagNEWTBLREC> r(req);
+        win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
         EXPECT_EQ(RUNTBLATTRLDLGBOX_NEW(0, &*r, "rtp57"), 0);
         qvtest::when_dialog("Table Attributes", [](qvtest::DialogUser& d) {
             d.set_text(11032, "PAGES=8");
             d.press("OK");
         });
         EXPECT_EQ(RUNTBLATTRLDLGBOX_NEW(0, &*r, "SQLSRV"), 1);
-        EXPECT_EQ(dictkit::block_text(r->attributes), "PAGES=8");
+        EXPECT_EQ(win::block_text(r->attributes), "PAGES=8");
     }
     {
-        dictkit::Locked<dictkit::tagNEWTBLREC> c(copy);
-        EXPECT_EQ(dictkit::block_text(c->attributes), "PAGES=4");
-        EXPECT_EQ(dictkit::block_text(c->name), "REMOTE");
+        win::GlobalLocked<dictkit::tagNEWTBLREC> c(copy);
+        EXPECT_EQ(win::block_text(c->attributes), "PAGES=4");
+        EXPECT_EQ(win::block_text(c->name), "REMOTE");
         EXPECT_EQ(c->rows, 7u);
     }
     CLOSENEWTBL(copy);

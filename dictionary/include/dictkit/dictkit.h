@@ -1,7 +1,9 @@
-// DICTKIT, the table dictionary library: database and dictionary handles, the
-// engine calls behind them, and the library's error texts. Exports that fill a
-// caller's buffer answer the size needed when called with a NULL buffer; their
-// WIN forms answer a new movable block that the caller frees.
+// The exported functions of DICTKIT, the table dictionary library, as outside
+// programs bind them by name: database and dictionary handles, columns, data
+// tables, the library's dialogs and error texts. The library defines its
+// exports against these declarations and declares them nowhere else. Exports
+// that fill a caller's buffer answer the size needed when called with a NULL
+// buffer; their WIN forms answer a new movable block that the caller frees.
 #pragma once
 
 #include "engine/hlvcapi.h"
@@ -9,6 +11,7 @@
 
 using HDB = win::HGLOBAL;
 using HDICT = win::HGLOBAL;
+using HDICTITEM = win::HGLOBAL;
 
 extern "C" {
 
@@ -72,8 +75,6 @@ win::WORD DOESDATATBLEXIST(HDICT dict, win::DWORD kind);
 win::WORD ALIASTEMPTBL(HDICT dict);
 win::WORD UNALIASTEMPTBL(HDICT dict);
 }
-
-using HDICTITEM = win::HGLOBAL;
 
 extern "C" {
 
