@@ -253,7 +253,7 @@ win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD
                          win::WORD number, win::WORD values) {
     if (!dh || !name || !*name) return 0;
     win::GlobalLocked<DictionaryRec> d(dh);
-    if (!d) return 0;
+    if (!d || refused_read_only(*d)) return 0;
     win::HGLOBAL h = new_item(dh, name);
     if (!h) return 0;
     win::GlobalLocked<ColumnRec> c(h);
@@ -309,7 +309,7 @@ win::WORD update_item(win::HGLOBAL h, const char* type) {
     win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
     win::GlobalLocked<DictionaryRec> d(c->dict);
-    if (!d) return 0;
+    if (!d || refused_read_only(*d)) return 0;
     const std::string kind = attribute_text(*c, 1), values = attribute_text(*c, 4);
     const win::WORD status = submit_column_attribs(
         *d, *c, kind.empty() ? 'F' : kind[0], column_position(*c), values.empty() ? 'S' : values[0],
@@ -489,7 +489,7 @@ win::WORD save_item(win::HGLOBAL h, win::WORD mode) {
     if (!c) return 0;
     HDICT dh = c->dict;
     win::GlobalLocked<DictionaryRec> d(dh);
-    if (!d) return 0;
+    if (!d || refused_read_only(*d)) return 0;
     if (column_position(*c) == -1)
         set_attribute_text(*c, 2, std::to_string(NextColumnNumber(*d, false)));
     if (column_key_part(*c) == -1)
@@ -548,12 +548,14 @@ win::WORD close_item(win::HGLOBAL h) {
 }
 
 win::WORD destroy_item(win::HGLOBAL h, bool data_column_too) {
+    bool refused = false;
     {
         win::GlobalLocked<ColumnRec> c(h);
         if (!c) return 1;
         HDICT dh = c->dict;
         win::GlobalLocked<DictionaryRec> d(dh);
-        if (d) {
+        refused = d && refused_read_only(*d);
+        if (d && !refused) {
             const std::string dict = dictionary_name(*d);
             exec_command("RUN DELETE_ROW 'DICT." + quoted(dict) + "','" + quoted(c->name) + "',1");
             if (module().last_status == 0 && data_column_too &&
@@ -564,8 +566,9 @@ win::WORD destroy_item(win::HGLOBAL h, bool data_column_too) {
             if (module().last_status == 0) reload_chain(*d, dh);
         }
     }
+    // The record is closed either way; a refusal says so in the result.
     close_item(h);
-    return 1;
+    return refused ? 0 : 1;
 }
 
 win::WORD item_changed(win::HGLOBAL h) {

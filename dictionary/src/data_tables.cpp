@@ -59,7 +59,7 @@ void attach_again(DictionaryRec& d) {
 
 win::WORD create_data_table(HDICT h, win::DWORD kind) {
     win::GlobalLocked<DictionaryRec> d(h);
-    if (!d) return 0;
+    if (!d || refused_read_only(*d)) return 0;
     set_status(0);
     const std::string list = table_list(*d);
     if (kind == kTable && !d->table_attached) {
@@ -91,7 +91,7 @@ win::WORD close_data_table(HDICT h, win::DWORD kind) {
 
 win::WORD transfer_temp_data(HDICT h, win::WORD replace) {
     win::GlobalLocked<DictionaryRec> d(h);
-    if (!d || !d->temp_name.text || !d->table_name.text) return 0;
+    if (!d || refused_read_only(*d) || !d->temp_name.text || !d->table_name.text) return 0;
     const auto keys = exec_command("RUN LIST_KEYS '" + quoted(view(d->temp_name)) + "'", "','");
     if (!keys || keys->size() > kLongestKeyList) return 0;
     // The shell joins the keys with "','"; each key's own quotes are doubled
@@ -115,7 +115,7 @@ win::WORD transfer_temp_data(HDICT h, win::WORD replace) {
 win::WORD destroy_data_table(HDICT h, win::DWORD kind) {
     if (!kind) return 0;
     win::GlobalLocked<DictionaryRec> d(h);
-    if (!d) return 0;
+    if (!d || refused_read_only(*d)) return 0;
     const bool table = kind == kTable;
     const HeldText& name = table ? d->table_name : d->temp_name;
     const std::string data = "DATA." + std::string(view(name));
@@ -136,7 +136,7 @@ win::WORD data_table_exists(HDICT h, win::DWORD kind) {
 
 win::WORD alias_temp_table(HDICT h) {
     win::GlobalLocked<DictionaryRec> d(h);
-    if (!d || !d->temp_name.text || !d->table_name.text) return 0;
+    if (!d || refused_read_only(*d) || !d->temp_name.text || !d->table_name.text) return 0;
     std::string alias(view(d->temp_name));
     if (const auto dot = alias.find('.'); dot != std::string::npos) alias[dot] = '@';
     const std::string base = after_first_dot(view(d->table_name));

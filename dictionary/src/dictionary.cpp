@@ -215,6 +215,12 @@ int QueryDictAccess(std::string_view table) {
 
 }  // namespace
 
+bool refused_read_only(const DictionaryRec& d) {
+    if (!d.read_only) return false;
+    module().last_status = static_cast<std::int16_t>(kOutNotAlterable);
+    return true;
+}
+
 bool uses_row_lock(const DictionaryRec& d) {
     return !d.entity_lock || application().empty();
 }
@@ -575,10 +581,10 @@ win::WORD attach_table(DictionaryRec* d, win::WORD mode) {
 }
 
 win::WORD save_dict(HDICT h, win::WORD flags) {
-    if (!h) return 1;
+    if (!h) return kOutBadArgument;
     win::GlobalLocked<DictionaryRec> d(h);
-    if (!d) return 1;
-    if (!d->temp_name.text && !d->rw_attached) return 1;
+    if (!d || refused_read_only(*d)) return kOutBadArgument;
+    if (!d->temp_name.text && !d->rw_attached) return kOutBadArgument;
     const std::string table(view(d->table_name));
     bool ok = true;
     if (flags & 1) {
@@ -650,6 +656,7 @@ win::WORD rename_dict(HDICT h, const char* name) {
     if (!h || !name || !*name) return kOutBadArgument;
     win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return kOutBadArgument;
+    if (refused_read_only(*d)) return kOutExists;
     if (d->existing || TableExists(view(d->location), view(d->table_type), name)) return kOutExists;
     return hold_text(d->table_name, win::text::upper(name)) ? kOutDone : kOutMemory;
 }
@@ -658,6 +665,7 @@ win::WORD set_foreign_name(HDICT h, const char* name) {
     if (!h || !name || !*name) return kOutBadArgument;
     win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return kOutBadArgument;
+    if (refused_read_only(*d)) return kOutNotAlterable;
     return hold_text(d->foreign_name, name) ? kOutDone : kOutMemory;
 }
 

@@ -13,7 +13,8 @@ namespace dictkit {
 constexpr win::WORD kOutDone = 0, kOutBadArgument = 1, kOutReadWrite = 2, kOutMemory = 3,
                     kOutAttach = 4, kOutExists = 5, kOutTempDict = 6, kOutCopyBack = 8,
                     kOutLocking = 9, kOutReadOnly = 0x100, kOutCheckedOut = 0x200,
-                    kOutInUse = 0x400, kOutNoWrite = 0x800, kOutNoAccess = 0x1000;
+                    kOutInUse = 0x400, kOutNoWrite = 0x800, kOutNoAccess = 0x1000,
+                    kOutNotAlterable = 0x4000;
 
 // The new-table request.
 struct tagNEWTBLREC {
@@ -54,6 +55,10 @@ void drop_text(HeldText& held);
 inline std::string_view view(const HeldText& t) {
     return t.text ? std::string_view(t.text) : std::string_view();
 }
+
+// Whether the dictionary was opened read-only: then nothing may be written
+// through it, and the last status is set to say that it cannot be changed.
+bool refused_read_only(const DictionaryRec& dict);
 
 // Whether the dictionary is locked by its %FIELDS% row (not by its entity).
 bool uses_row_lock(const DictionaryRec& dict);

@@ -198,6 +198,11 @@ win::BOOL text_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LP
         }
         case win::WM_COMMAND:
             if (wParam == win::IDOK) {
+                // A dictionary opened read-only keeps its text: OK is Cancel.
+                if (s.dict && refused_read_only(*s.dict)) {
+                    win::EndDialog(dialog, 0);
+                    return 1;
+                }
                 const std::string text = item_text(dialog, kAttributeTextEdit);
                 if (!text.empty()) {
                     if (s.request) {

@@ -3,6 +3,7 @@
 // tables, and the names and attribute texts they carry.
 #include "dictionary.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "dictkit_fixture.h"
 #include "engine/hlvshell.h"
 #include "messages.h"
+#include "module_state.h"
 #include "win/global_lock.h"
 #include "win/tasks.h"
 
@@ -230,6 +232,61 @@ TEST_F(Dictionary, SaveRenumbersTheKeyParts) {
                 << c.label << " " << col.name;
         }
     }
+}
+
+// A dictionary opened read-only is never written through: every road that
+// writes is refused before anything reaches the engine, and the last status
+// says that the dictionary cannot be changed.
+TEST_F(Dictionary, ReadOnlyHandlesRefuseEveryWrite) {
+    WORD out = 0;
+    HDICT h = LOADDICT(db, "ORDERS", 17, &out);
+    ASSERT_NE(h, 0);
+    struct Road {
+        const char* name;
+        std::function<int(HDICTITEM)> write;
+        int refused;
+    };
+    const Road roads[] = {
+        {"save", [&](HDICTITEM) { return SAVEDICT(h, 1 | 2); }, dictkit::kOutBadArgument},
+        {"save column", [](HDICTITEM item) { return SAVEDICTITEM(item, 1); }, 0},
+        {"update column", [](HDICTITEM item) { return UPDATEDICTITEM(item, "INTEGER"); }, 0},
+        {"create column",
+         [&](HDICTITEM) {
+             return CREATEDICTITEM(h, "NOTE", "VARCHAR", 0, static_cast<WORD>(-1), 1);
+         },
+         0},
+        {"destroy column", [](HDICTITEM item) { return DESTROYDICTITEM(item); }, 0},
+        {"destroy column, not the data column",
+         [](HDICTITEM item) { return DESTROYDICTITEMNOCLOSE(item); }, 0},
+        {"rename", [&](HDICTITEM) { return RENAMEDICT(h, "BILLS"); }, dictkit::kOutExists},
+        {"foreign name", [&](HDICTITEM) { return SETDICTFOREIGNNAME(h, "ORD"); },
+         dictkit::kOutNotAlterable},
+        {"create data table", [&](HDICTITEM) { return CREATEDATATBL(h, 16); }, 0},
+        {"destroy data table", [&](HDICTITEM) { return DESTROYDATATBL(h, 16); }, 0},
+        {"copy temporary rows", [&](HDICTITEM) { return TRANSFERTEMPDATA(h, 1); }, 0},
+        {"alias the temporary table", [&](HDICTITEM) { return ALIASTEMPTBL(h); }, 0},
+    };
+    for (const Road& road : roads) {
+        HDICTITEM item = LOADDICTITEM(h, "AMOUNT");
+        ASSERT_NE(item, 0) << road.name;
+        eng->clear_log();
+        dictkit::module().last_status = 0;
+        EXPECT_EQ(road.write(item), road.refused) << road.name;
+        EXPECT_TRUE(eng->log().empty()) << road.name << ": " << eng->log().front().text;
+        EXPECT_EQ(GETLASTAPIERROR(), dictkit::kOutNotAlterable) << road.name;
+        // The destroying roads close the column themselves.
+        if (!std::string(road.name).starts_with("destroy column")) CLOSEDICTITEM(item);
+    }
+    EXPECT_TRUE(eng->store().read_row("DICT.ORDERS", "AMOUNT").has_value());
+    EXPECT_FALSE(eng->store().read_row("DICT.ORDERS", "NOTE").has_value());
+    {
+        win::GlobalLocked<dictkit::DictionaryRec> d(h);
+        EXPECT_EQ(dictkit::view(d->table_name), "ORDERS");
+        EXPECT_EQ(dictkit::view(d->foreign_name), "");
+        EXPECT_EQ(d->table_attached, 0);
+    }
+    EXPECT_EQ(column_count(h), 3);
+    CLOSEDICT(h);
 }
 
 class NewTable : public Dictionary {

@@ -127,5 +127,30 @@ TEST_F(TableAttributes, FreeTextOfOtherTypes) {
     CLOSENEWTBL(req);
 }
 
+// The free text of a dictionary opened read-only is shown but never replaced.
+TEST_F(TableAttributes, ReadOnlyDictionaryKeepsItsText) {
+    table("REMOTE", "SRV1:SALES", "SQLSRV");
+    eng.row("SYSTABLEATTRS", "REMOTE", "PAGES=4");
+    win::WORD out = 0;
+    HDICT remote = LOADDICT(db, "REMOTE", 17, &out);
+    ASSERT_NE(remote, 0);
+    std::string shown;
+    qvtest::when_dialog("Table Attributes", [&](qvtest::DialogUser& d) {
+        char text[32] = {};
+        win::GetDlgItemText(d.dialog(), 11032, text, sizeof text);
+        shown = text;
+        d.set_text(11032, "PAGES=8");
+        d.press("OK");
+    });
+    {
+        win::GlobalLocked<dictkit::DictionaryRec> d(remote);
+        EXPECT_EQ(RUNTBATTRLDLGBOX(0, &*d), 0);
+        EXPECT_EQ(dictkit::view(d->attributes), "PAGES=4");
+    }
+    EXPECT_EQ(shown, "PAGES=4");
+    EXPECT_EQ(GETLASTAPIERROR(), dictkit::kOutNotAlterable);
+    CLOSEDICT(remote);
+}
+
 }  // namespace
 }  // namespace dictkit_test
