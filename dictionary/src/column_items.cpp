@@ -74,6 +74,24 @@ bool hidden(int n) {
     return n == 17 || n == 19 || n == 21 || n == 27;
 }
 
+// Texts whose lines are separated by VALUE_MARK.
+bool multi_line(int n) {
+    return n == 3 || n == 8 || n == 11 || n == 14;
+}
+
+// The text that an attribute of a letter, text or fixed-text form takes from
+// the caller's value.
+std::string given_text(const AttributeForm& f, const char* value) {
+    switch (f.form) {
+        case Form::Letter:
+            return *value ? std::string(1, *value) : std::string();
+        case Form::Fixed:
+            return std::string(value, strnlen(value, f.capacity));
+        default:
+            return value;
+    }
+}
+
 // The name of the dictionary that column commands address.
 std::string dictionary_name(const DictionaryRec& d) {
     return std::string(d.read_only ? view(d.table_name) : view(d.temp_name));
@@ -251,7 +269,7 @@ std::string BuildColumnRecord(const ColumnRec& c) {
 
 win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD key,
                          win::WORD number, win::WORD values) {
-    if (!dh || !name || !*name) return 0;
+    if (!dh || !name || !*name || holds_marks(name) || (type && holds_marks(type))) return 0;
     win::GlobalLocked<DictionaryRec> d(dh);
     if (!d || refused_read_only(*d)) return 0;
     win::HGLOBAL h = new_item(dh, name);
@@ -306,6 +324,7 @@ win::HGLOBAL create_item(HDICT dh, const char* name, const char* type, win::WORD
 }
 
 win::WORD update_item(win::HGLOBAL h, const char* type) {
+    if (type && holds_marks(type)) return 0;
     win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
     win::GlobalLocked<DictionaryRec> d(c->dict);
@@ -373,14 +392,20 @@ win::WORD set_item_attribute(win::HGLOBAL h, win::WORD attribute, const void* va
     win::GlobalLocked<ColumnRec> c(h);
     if (!c) return 0;
     const AttributeForm f = form_of(n);
+    const bool text_form = f.form == Form::Letter || f.form == Form::Text || f.form == Form::Fixed;
+    // A separator byte would split the record or the commands the text goes
+    // into: the text is refused and the record stays as it was.
+    if (text_form && !hidden(n) &&
+        holds_marks(given_text(f, static_cast<const char*>(value)), multi_line(n)))
+        return 0;
     c->changed = 1;
     if (hidden(n)) return 0;
     switch (f.form) {
-        case Form::Letter: {
-            const char ch = *static_cast<const char*>(value);
-            set_attribute_text(*c, n, ch ? std::string(1, ch) : std::string());
+        case Form::Letter:
+        case Form::Text:
+        case Form::Fixed:
+            set_attribute_text(*c, n, given_text(f, static_cast<const char*>(value)));
             break;
-        }
         case Form::Word: {
             win::WORD w = 0;
             std::memcpy(&w, value, sizeof w);
@@ -396,14 +421,6 @@ win::WORD set_item_attribute(win::HGLOBAL h, win::WORD attribute, const void* va
             win::WORD w = 0;
             std::memcpy(&w, value, sizeof w);
             set_attribute_text(*c, n, w ? "1" : "0");
-            break;
-        }
-        case Form::Text:
-            set_attribute_text(*c, n, static_cast<const char*>(value));
-            break;
-        case Form::Fixed: {
-            const char* text = static_cast<const char*>(value);
-            set_attribute_text(*c, n, std::string(text, strnlen(text, f.capacity)));
             break;
         }
         case Form::None:

@@ -14,7 +14,11 @@
 
 namespace dictkit {
 
-namespace {}  // namespace
+namespace {
+
+constexpr char kRecordSplitters[] = {qv::FIELD_MARK, qv::RECORD_MARK, '\0'};
+
+}  // namespace
 
 void free_column(win::HGLOBAL h) {
     {
@@ -139,7 +143,9 @@ std::string attribute_text(const ColumnRec& c, int n) {
 }
 
 bool set_attribute_text(ColumnRec& c, int n, std::string_view text) {
-    if (n < 1 || n > 34) return false;
+    // A field or record mark would split the record: such a text is not kept.
+    if (n < 1 || n > 34 || text.find_first_of(kRecordSplitters) != std::string_view::npos)
+        return false;
     std::string fields = win::block_text(c.fields);
     // 34 fields, each followed by a FIELD_MARK.
     while (qv::count_parts(fields, qv::FIELD_MARK) < 35) fields += qv::FIELD_MARK;

@@ -423,7 +423,11 @@ HDICT create_dict(win::HGLOBAL request, win::WORD* out) {
     }
     const std::string name = win::block_text(req->name), type = win::block_text(req->type);
     std::string location = win::block_text(req->location);
-    if (name.empty()) {
+    // Every text of the request goes into a command.
+    const bool marked = holds_marks(name) || holds_marks(type) || holds_marks(location) ||
+                        holds_marks(win::block_text(req->attributes)) ||
+                        holds_marks(win::block_text(req->foreign_name));
+    if (name.empty() || marked) {
         *out = kOutBadArgument;
         return 0;
     }
@@ -495,7 +499,7 @@ HDICT load_dict(HDB db, const char* name, win::WORD mode, win::WORD* out) {
     win::WORD ignored = 0;
     if (!out) out = &ignored;
     *out = kOutDone;
-    if (!db || !name || !*name) {
+    if (!db || !name || !*name || holds_marks(name)) {
         *out = kOutBadArgument;
         return 0;
     }
@@ -653,7 +657,7 @@ win::WORD close_dict(HDICT h) {
 }
 
 win::WORD rename_dict(HDICT h, const char* name) {
-    if (!h || !name || !*name) return kOutBadArgument;
+    if (!h || !name || !*name || holds_marks(name)) return kOutBadArgument;
     win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return kOutBadArgument;
     if (refused_read_only(*d)) return kOutExists;
@@ -662,7 +666,7 @@ win::WORD rename_dict(HDICT h, const char* name) {
 }
 
 win::WORD set_foreign_name(HDICT h, const char* name) {
-    if (!h || !name || !*name) return kOutBadArgument;
+    if (!h || !name || !*name || holds_marks(name)) return kOutBadArgument;
     win::GlobalLocked<DictionaryRec> d(h);
     if (!d) return kOutBadArgument;
     if (refused_read_only(*d)) return kOutNotAlterable;

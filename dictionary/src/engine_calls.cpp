@@ -101,4 +101,12 @@ std::string quoted(std::string_view value) {
     return qv::quote_argument(value);
 }
 
+bool holds_marks(std::string_view text, bool lines) {
+    for (const char c : text)
+        if (c == qv::FIELD_MARK || c == qv::RECORD_MARK || c == qv::SUBVALUE_MARK ||
+            (c == qv::VALUE_MARK && !lines))
+            return true;
+    return false;
+}
+
 }  // namespace dictkit

@@ -25,4 +25,10 @@ std::optional<std::string> exec_command(const std::string& command, const char* 
 // A value between single quotes in a command: embedded quotes doubled.
 std::string quoted(std::string_view value);
 
+// Whether a text holds a separator byte (FIELD_MARK, VALUE_MARK, SUBVALUE_MARK
+// or RECORD_MARK), which would split the command, list or record that the text
+// is written into. With `lines`, VALUE_MARK passes: it separates the lines of
+// a multi-line text.
+bool holds_marks(std::string_view text, bool lines = false);
+
 }  // namespace dictkit

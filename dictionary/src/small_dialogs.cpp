@@ -137,6 +137,8 @@ win::BOOL remove_indexes_proc(win::HWND dialog, win::UINT msg, win::WPARAM wPara
 
 win::WORD valid_data_type(win::HWND owner, HSESSION session, const char* column,
                           const char* table_type, const char* data_type) {
+    for (const char* text : {column, table_type, data_type})
+        if (text && holds_marks(text)) return 0;
     const std::string command =
         "RUN GET_DEF_COLUMN_ATTRIBS  '" + quoted(table_type ? table_type : "") + "','" +
         quoted(column ? column : "") + "',['F',1,'','S',0,0,'','','L',20,'','" +

@@ -204,6 +204,13 @@ win::BOOL text_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LP
                     return 1;
                 }
                 const std::string text = item_text(dialog, kAttributeTextEdit);
+                // A separator byte would split the attribute list: the text
+                // is not taken and the dialog stays open.
+                if (holds_marks(text)) {
+                    win::MessageBeep(0);
+                    win::SetFocus(win::GetDlgItem(dialog, kAttributeTextEdit));
+                    return 1;
+                }
                 if (!text.empty()) {
                     if (s.request) {
                         if (win::HGLOBAL h = win::new_text_block(text)) {

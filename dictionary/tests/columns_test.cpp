@@ -158,5 +158,54 @@ TEST_F(Columns, OtherProductsColumnsAreNotModifiable) {
     CLOSEDICTITEM(item);
 }
 
+// A separator byte in a text would split the column record or the command it
+// goes into: it is refused where the text comes in and nothing is stored. The
+// value mark stays the line separator of the multi-line texts.
+TEST_F(Columns, SeparatorBytesAreRefusedWhereTextsComeIn) {
+    struct Case {
+        win::WORD attribute;
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {3, "Amount\xFDin EUR", true},
+        {3, "Amount\xFEin EUR", false},
+        {8, "A\xFD+ B", true},
+        {8, "A\xFF+B", false},
+        {11, "(MD2)\xFDnN", true},
+        {11, "(MD2)\xFCnN", false},
+        {14, "Line one\xFDLine two", true},
+        {14, "Gross\xFE-amount", false},
+        {7, "MD2\xFDMT", false},
+        {16, "NA\xFDME", false},
+        {12, "VAR\xFEXCHAR", false},
+        {29, "a\xFCz", false},
+        {1, "\xFE", false},
+        {9, "\xFF", false},
+    };
+    for (const Case& c : cases) {
+        HDICTITEM item = LOADDICTITEM(dict, "AMOUNT");
+        ASSERT_NE(item, 0);
+        const std::string before = text_of(item, c.attribute);
+        EXPECT_EQ(SETDICTITEMATTR(item, c.attribute, c.text), c.taken ? 1 : 0) << c.attribute;
+        if (c.taken) {
+            EXPECT_EQ(text_of(item, c.attribute), c.text) << c.attribute;
+        } else {
+            EXPECT_EQ(text_of(item, c.attribute), before) << c.attribute;
+            EXPECT_EQ(ISDICTITEMCHANGED(item), 0) << c.attribute;
+        }
+        CLOSEDICTITEM(item);
+    }
+
+    // Names and data types go into commands.
+    eng->clear_log();
+    EXPECT_EQ(CREATEDICTITEM(dict, "NO\xFETE", "VARCHAR", 0, static_cast<win::WORD>(-1), 1), 0);
+    EXPECT_EQ(CREATEDICTITEM(dict, "NOTE", "BLOB\xFDVARCHAR", 0, static_cast<win::WORD>(-1), 1), 0);
+    HDICTITEM item = LOADDICTITEM(dict, "AMOUNT");
+    EXPECT_EQ(UPDATEDICTITEM(item, "INTEGER\xFC"), 0);
+    CLOSEDICTITEM(item);
+    EXPECT_TRUE(eng->log().empty()) << eng->log().front().text;
+}
+
 }  // namespace
 }  // namespace dictkit_test

@@ -382,5 +382,65 @@ TEST(DictionaryNames, Rtp57AttributesLeaveZerosOut) {
     EXPECT_EQ(dictkit::rtp57_attributes(d), "['','','1','1024','80']");
 }
 
+// Table names, foreign names and the texts of a new-table request go into
+// engine commands: a separator byte in one is refused before anything is sent
+// or kept.
+TEST_F(Dictionary, SeparatorBytesAreRefusedInNames) {
+    WORD out = 0;
+    eng->clear_log();
+    EXPECT_EQ(LOADDICT(db, "ORD\xFERS", 17, &out), 0);
+    EXPECT_EQ(out, dictkit::kOutBadArgument);
+    EXPECT_TRUE(eng->log().empty());
+
+    HDICT h = LOADDICT(db, "ORDERS", 33, &out);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(SETDICTFOREIGNNAME(h, "ORD\xFDRS"), dictkit::kOutBadArgument);
+    {
+        win::GlobalLocked<dictkit::DictionaryRec> d(h);
+        EXPECT_EQ(dictkit::view(d->foreign_name), "");
+    }
+    EXPECT_EQ(SETDICTFOREIGNNAME(h, "ORDERS_NATIVE"), dictkit::kOutDone);
+    CLOSEDICT(h);
+}
+
+TEST_F(NewTable, SeparatorBytesAreRefusedInTheRequest) {
+    using Field = win::HGLOBAL dictkit::tagNEWTBLREC::*;
+    const std::pair<Field, const char*> cases[] = {
+        {&dictkit::tagNEWTBLREC::name, "INV\xFDOICES"},
+        {&dictkit::tagNEWTBLREC::type, "RTP57\xFEX"},
+        {&dictkit::tagNEWTBLREC::location, "C:\\DATA\xFDSQLSRV"},
+        {&dictkit::tagNEWTBLREC::attributes, "['1'\xFF]"},
+        {&dictkit::tagNEWTBLREC::foreign_name, "INV\xFC"},
+    };
+    for (const auto& [field, text] : cases) {
+        win::HGLOBAL req = request("INVOICES");
+        {
+            win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
+            win::HGLOBAL& h = (*r).*field;
+            if (h) win::GlobalFree(h);
+            h = win::new_text_block(text);
+        }
+        eng->clear_log();
+        WORD out = 0;
+        EXPECT_EQ(CREATEDICT(req, &out), 0) << text;
+        EXPECT_EQ(out, dictkit::kOutBadArgument) << text;
+        EXPECT_TRUE(eng->log().empty()) << text;
+        CLOSENEWTBL(req);
+    }
+    EXPECT_FALSE(eng->store().read_row("SYSTABLES", "DICT.TEMP_INVOICES").has_value());
+
+    win::HGLOBAL req = request("invoices");
+    WORD out = 0;
+    HDICT h = CREATEDICT(req, &out);
+    CLOSENEWTBL(req);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(RENAMEDICT(h, "BI\xFELLS"), dictkit::kOutBadArgument);
+    {
+        win::GlobalLocked<dictkit::DictionaryRec> d(h);
+        EXPECT_EQ(dictkit::view(d->table_name), "INVOICES");
+    }
+    CLOSEDICT(h);
+}
+
 }  // namespace
 }  // namespace dictkit_test

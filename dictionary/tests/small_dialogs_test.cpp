@@ -56,5 +56,17 @@ TEST_F(SmallDialogs, DataTypeCheckShowsTheEnginesRefusal) {
     HSHELLCLOSESESSION();
 }
 
+TEST_F(SmallDialogs, DataTypeCheckRefusesSeparatorBytes) {
+    HSESSION s = eng.open_session();
+    eng->clear_log();
+    // A value mark would split the column list of the command.
+    EXPECT_EQ(VALIDDATATYPEBONDSUBS(0, s, "PRICE", "RTP57", "VARCHAR\xFDLONG"), 0);
+    EXPECT_EQ(VALIDDATATYPEBONDSUBS(0, s, "PR\xFEICE", "RTP57", "VARCHAR"), 0);
+    EXPECT_EQ(VALIDDATATYPEBONDSUBS(0, s, "PRICE", "RTP57\xFCX", "VARCHAR"), 0);
+    EXPECT_TRUE(eng->log().empty());
+    EXPECT_TRUE(user().message_boxes().empty());
+    HSHELLCLOSESESSION();
+}
+
 }  // namespace
 }  // namespace dictkit_test

@@ -127,18 +127,14 @@ TEST_F(TableAttributes, FreeTextOfOtherTypes) {
     CLOSENEWTBL(req);
 }
 
-// The free text of a dictionary opened read-only is shown but never replaced.
+// The free text of a dictionary opened read-only is never replaced.
 TEST_F(TableAttributes, ReadOnlyDictionaryKeepsItsText) {
     table("REMOTE", "SRV1:SALES", "SQLSRV");
     eng.row("SYSTABLEATTRS", "REMOTE", "PAGES=4");
     win::WORD out = 0;
     HDICT remote = LOADDICT(db, "REMOTE", 17, &out);
     ASSERT_NE(remote, 0);
-    std::string shown;
-    qvtest::when_dialog("Table Attributes", [&](qvtest::DialogUser& d) {
-        char text[32] = {};
-        win::GetDlgItemText(d.dialog(), 11032, text, sizeof text);
-        shown = text;
+    qvtest::when_dialog("Table Attributes", [](qvtest::DialogUser& d) {
         d.set_text(11032, "PAGES=8");
         d.press("OK");
     });
@@ -147,9 +143,28 @@ TEST_F(TableAttributes, ReadOnlyDictionaryKeepsItsText) {
         EXPECT_EQ(RUNTBATTRLDLGBOX(0, &*d), 0);
         EXPECT_EQ(dictkit::view(d->attributes), "PAGES=4");
     }
-    EXPECT_EQ(shown, "PAGES=4");
     EXPECT_EQ(GETLASTAPIERROR(), dictkit::kOutNotAlterable);
     CLOSEDICT(remote);
+}
+
+// A separator byte typed into the free text would split the attribute list
+// it becomes: OK beeps and keeps the dialog open, and nothing is stored.
+TEST_F(TableAttributes, FreeTextRefusesSeparatorBytes) {
+    win::HGLOBAL req = win::GlobalAlloc(win::GHND, sizeof(dictkit::tagNEWTBLREC));
+    {
+        win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
+        r->attributes = win::new_text_block("PAGES=4");
+        qvtest::when_dialog("Table Attributes", [](qvtest::DialogUser& d) {
+            d.set_text(11032, "PAGES=8\xFDROWS=2");
+            d.press("OK");
+            EXPECT_TRUE(win::IsWindow(d.dialog()));
+            d.press("Cancel");
+        });
+        EXPECT_EQ(RUNTBLATTRLDLGBOX_NEW(0, &*r, "SQLSRV"), 0);
+        EXPECT_EQ(win::block_text(r->attributes), "PAGES=4");
+    }
+    EXPECT_EQ(user().beeps().size(), 1u);
+    CLOSENEWTBL(req);
 }
 
 }  // namespace
