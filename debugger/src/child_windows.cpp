@@ -1,4 +1,4 @@
-// The Source, variable and call stack children of the debugger's frame.
+// The variable and call stack children of the debugger's frame.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,16 +30,8 @@ namespace {
 
 using namespace win;
 
-constexpr UINT kNewText = 1028, kRefreshVars = 1030, kCaretLine = 1031, kShowPending = 1032,
-               kRefreshCalls = 1033;
+constexpr UINT kRefreshVars = 1030, kShowPending = 1032, kRefreshCalls = 1033;
 
-int g_caret_line = 0;
-
-// The caret moves: its line shows in the status bar.
-void set_caret(int line) {
-    g_caret_line = line;
-    ShowCaretLine(line);
-}
 std::vector<std::string> g_calls;
 
 int line_height(HWND hwnd) {
@@ -166,61 +158,10 @@ void refresh_calls() {
     SetStatusText(FIELD_CALL, g_calls.empty() ? g_dbg.lpProcName : g_calls.front().c_str());
 }
 
-bool showing_stopped_procedure() {
-    return CachedSourceName() == std::string_view(g_dbg.lpProcName, g_dbg.cbProcName);
-}
-
-void toggle_breakpoint(HWND hwnd) {
-    const std::string proc(CachedSourceName());
-    const auto n = static_cast<win::WORD>(proc.size());
-    const auto line = static_cast<win::WORD>(g_caret_line);
-    const int ok = IsBreakpointEnabled(proc.c_str(), n, line)
-                       ? ClearLineBreakpoint(proc.c_str(), n, line)
-                       : SetLineBreakpoint(proc.c_str(), n, line, 1, 0);
-    if (!ok) MessageBeep(0);
-    InvalidateRect(hwnd, nullptr, TRUE);
-}
-
-void paint_source(HWND hwnd) {
-    PAINTSTRUCT ps{};
-    const HDC dc = BeginPaint(hwnd, &ps);
-    SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-    const int lh = line_height(hwnd);
-    const win::WORD lines = SourceLineCount();
-    if (!lines) {
-        const char* none = "<The source code is not available>";
-        TextOut(dc, 8, 0, none, static_cast<int>(std::strlen(none)));
-    }
-    const std::string proc(CachedSourceName());
-    for (win::WORD line = 0; line < lines; ++line) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%05u: ", line + 1u);
-        std::string row = prefix;
-        row.append(LineText(line), LineLength(line));
-        const bool current = showing_stopped_procedure() && line == g_dbg.nLine;
-        const bool bp =
-            IsBreakpointEnabled(proc.c_str(), static_cast<win::WORD>(proc.size()), line);
-        SetTextColor(dc, bp && !current ? RGB(0, 0, 255) : RGB(0, 0, 0));
-        SetBkColor(dc, current ? RGB(0, 0, 0) : RGB(255, 255, 255));
-        if (current) SetTextColor(dc, RGB(255, 255, 255));
-        TextOut(dc, 0, line * lh, row.c_str(), static_cast<int>(row.size()));
-    }
-    EndPaint(hwnd, &ps);
-}
-
-void source_unavailable_box() {
-    MessageBeep(0);
-    MessageBox(g_dbg.hwndFrame, "The source code for this module\nis not available.", "",
-               MB_ICONEXCLAMATION);
-}
-
 }  // namespace
 
 const std::vector<std::string>& CallStackNames() {
     return g_calls;
-}
-int SourceCaretLine() {
-    return g_caret_line;
 }
 
 LRESULT LOCALVARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -276,106 +217,6 @@ LRESULT CALLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_DESTROY:
             g_dbg.hwndCallStack = 0;
-            break;
-        default:
-            break;
-    }
-    return DefMDIChildProc(hwnd, msg, wParam, lParam);
-}
-
-LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_DESTROY) {
-        if (g_dbg.hwndSource == hwnd) g_dbg.hwndSource = 0;
-        return DefMDIChildProc(hwnd, msg, wParam, lParam);
-    }
-    if (!(g_dbg.wStopFlags & STOPPED)) return DefMDIChildProc(hwnd, msg, wParam, lParam);
-    switch (msg) {
-        case WM_CREATE:
-            g_dbg.hwndSource = hwnd;
-            if (g_dbg.nPending == PENDING_RECORD || g_dbg.nPending == PENDING_GOTO) {
-                if (!LoadSource(g_dbg.lpPending,
-                                static_cast<win::WORD>(std::strlen(g_dbg.lpPending))))
-                    source_unavailable_box();
-            } else {
-                LoadSource(nullptr, 0);
-            }
-            EnableMenuItem(g_dbg.hmenuDebugger, 550, MF_GRAYED);
-            SendMessage(hwnd, kNewText, 0, 0);
-            break;
-        case kNewText:
-            set_caret(showing_stopped_procedure() ? g_dbg.nLine : 0);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case kCaretLine:
-            return g_caret_line;
-        case kShowPending: {
-            const int ok =
-                LoadSource(g_dbg.lpPending, static_cast<win::WORD>(std::strlen(g_dbg.lpPending)));
-            if (!ok && lParam == 1) source_unavailable_box();
-            return ok ? SourceTextLength() : 0;
-        }
-        case WM_VSCROLL:
-            if (wParam == 100) {
-                set_caret(LOWORD(lParam));
-                InvalidateRect(hwnd, nullptr, TRUE);
-                return 0;
-            }
-            break;
-        case WM_PAINT:
-            paint_source(hwnd);
-            return 0;
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN: {
-            const int line = HIWORD(lParam) / line_height(hwnd);
-            if (line < SourceLineCount()) set_caret(line);
-            return 0;
-        }
-        case WM_LBUTTONDBLCLK:
-            if (wParam & MK_CONTROL) return 0;
-            SendMessage(hwnd, WM_COMMAND, 400, 0);
-            return 0;
-        case WM_RBUTTONDBLCLK:
-            PostMessage(g_dbg.hwndFrame, WM_COMMAND, 301, 0);
-            return 0;
-        case WM_KEYDOWN:
-            if (wParam == VK_DOWN && g_caret_line + 1 < SourceLineCount())
-                set_caret(g_caret_line + 1);
-            if (wParam == VK_UP && g_caret_line > 0) set_caret(g_caret_line - 1);
-            return 0;
-        case WM_KEYUP:
-            if (GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
-                if (wParam == VK_F5) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 300, 0);
-                if (wParam == VK_F7) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 301, 0);
-                if (wParam == VK_F8) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 302, 0);
-            }
-            return 0;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == 400) {
-                toggle_breakpoint(hwnd);
-                return 0;
-            }
-            if (LOWORD(wParam) >= 251 && LOWORD(wParam) <= 253) {
-                const int direction = LOWORD(wParam) == 251 ? 0 : LOWORD(wParam) == 252 ? 1 : -1;
-                int line = 0;
-                const int r = DoFind(hwnd, g_caret_line, &line, direction);
-                if (r == 1) {
-                    char text[256] = "The specified text was not found.";
-                    LoadString(g_dbg.hInstance, 9102, text, sizeof text);
-                    MessageBox(hwnd, text, "Find", MB_OK);
-                } else if (r == 2) {
-                    SendMessage(hwnd, WM_VSCROLL, 100, line - 1);
-                }
-                return 0;
-            }
-            break;
-        case WM_MDIACTIVATE:
-            g_dbg.hwndActive = wParam ? hwnd : 0;
-            break;
-        case WM_CLOSE:
-            EnableMenuItem(g_dbg.hmenuDebugger, 550, MF_ENABLED);
-            FreeSource();
-            FreeLineMap();
-            g_dbg.hwndSource = 0;
             break;
         default:
             break;

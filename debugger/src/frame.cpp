@@ -13,6 +13,7 @@
 #include "error_text.h"
 #include "hlvapi.h"
 #include "source_cache.h"
+#include "source_window.h"
 #include "status_bars.h"
 #include "symbol_table.h"
 #include "sysmodal.h"
@@ -748,6 +749,7 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             KillTimer(hwnd, kClockTimer);
             frame_command(hwnd, 102, 0, 0);
+            DeleteSourceFont();
             ResetSymbolTable();
             DropAllCaches();
             FreeErrorFile();

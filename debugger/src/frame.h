@@ -15,7 +15,6 @@ std::int16_t DebuggerStop();
 void DebuggerExit();
 
 win::LRESULT FRAMEWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
-win::LRESULT SOURCEWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // The clock field text for a time of day: " h:mm:ss AM" / " h:mm:ss PM".
 std::string ClockText(int hour, int minute, int second);

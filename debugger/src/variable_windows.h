@@ -1,4 +1,4 @@
-// The Source, Local Variables, Global Variables and Call Stack children.
+// The Local Variables, Global Variables and Call Stack children.
 #pragma once
 
 #include <string>
@@ -11,11 +11,8 @@ namespace hlv {
 win::LRESULT LOCALVARWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::LRESULT GLOBVARWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 win::LRESULT CALLWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
-win::LRESULT SOURCEWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // What the Call Stack window lists at this stop, innermost first.
 const std::vector<std::string>& CallStackNames();
-// The Source window's caret line (from 0).
-int SourceCaretLine();
 
 }  // namespace hlv

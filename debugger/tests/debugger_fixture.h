@@ -21,6 +21,10 @@
 #include "qvtest/desktop_test.h"
 #include "source_cache.h"
 #include "symbol_table.h"
+#include "win/gdi.h"
+#include "win/hooks.h"
+#include "win/messages.h"
+#include "win/paint.h"
 #include "win/tasks.h"
 
 namespace hlvtest {
@@ -59,6 +63,11 @@ class DebuggerTest : public qvtest::DesktopTest {
         return results;
     }
     void on_stop(std::function<int()> f) { (*eng_)->set_debugger(std::move(f)); }
+    // At the next stop the person does this.
+    void then(std::string what, std::function<void()> act) {
+        user().when_idle(win::MSGF_MAINLOOP, std::move(what), [act](win::HWND) { act(); });
+    }
+    void command(win::UINT id) { win::PostMessage(hlv::g_dbg.hwndFrame, win::WM_COMMAND, id, 0); }
     engine::EngineMemory& mem() { return (*eng_)->memory(); }
     // The bytes of a loaded program's code.
     std::uint8_t* code_of(const std::string& name, std::size_t& length) {
@@ -88,6 +97,16 @@ inline int decide() {
     hlv::g_dbg.wStatus = hlv::ReadControlBits();
     hlv::ResetControl();
     return hlv::ShouldStop();
+}
+
+// The stock fixed font's metrics as a window's DC gives them.
+inline win::TEXTMETRIC fixed_font_metrics(win::HWND hwnd) {
+    const win::HDC dc = win::GetDC(hwnd);
+    win::SelectObject(dc, win::GetStockObject(win::ANSI_FIXED_FONT));
+    win::TEXTMETRIC tm{};
+    win::GetTextMetrics(dc, &tm);
+    win::ReleaseDC(hwnd, dc);
+    return tm;
 }
 
 inline std::string stopped_at() {

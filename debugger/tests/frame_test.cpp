@@ -12,6 +12,7 @@
 #include "engine/main_window.h"
 #include "qvtest/dialog_script.h"
 #include "qvtest/input.h"
+#include "source_window.h"
 #include "status_bars.h"
 #include "variable_windows.h"
 #include "win/control_constants.h"
@@ -45,11 +46,6 @@ class Frame : public hlvtest::DebuggerTest {
             return static_cast<int>(r);
         });
     }
-    // At the next stop the person does this.
-    void then(std::string what, std::function<void()> act) {
-        user().when_idle(win::MSGF_MAINLOOP, std::move(what), [act](win::HWND) { act(); });
-    }
-    void command(win::UINT id) { win::PostMessage(g_dbg.hwndFrame, win::WM_COMMAND, id, 0); }
     std::string caption(win::HWND w) {
         char text[128] = {};
         win::GetWindowText(w, text, sizeof text);
@@ -330,11 +326,7 @@ TEST_F(Frame, DoubleClickingACallerShowsItsSource) {
     std::vector<std::string> seen;
     then("double-click B in the call stack, go", [&] {
         seen = CallStackNames();
-        const win::HDC dc = win::GetDC(g_dbg.hwndCallStack);
-        win::SelectObject(dc, win::GetStockObject(win::ANSI_FIXED_FONT));
-        win::TEXTMETRIC tm{};
-        win::GetTextMetrics(dc, &tm);
-        win::ReleaseDC(g_dbg.hwndCallStack, dc);
+        const win::TEXTMETRIC tm = hlvtest::fixed_font_metrics(g_dbg.hwndCallStack);
         const int lh = tm.tmHeight + tm.tmExternalLeading;
         win::SendMessage(g_dbg.hwndCallStack, win::WM_LBUTTONDBLCLK, 0, win::MAKELONG(2, lh + 1));
         seen.push_back(std::string(CachedSourceName()));
@@ -345,11 +337,7 @@ TEST_F(Frame, DoubleClickingACallerShowsItsSource) {
 }
 
 int fixed_line_height(win::HWND hwnd) {
-    const win::HDC dc = win::GetDC(hwnd);
-    win::SelectObject(dc, win::GetStockObject(win::ANSI_FIXED_FONT));
-    win::TEXTMETRIC tm{};
-    win::GetTextMetrics(dc, &tm);
-    win::ReleaseDC(hwnd, dc);
+    const win::TEXTMETRIC tm = hlvtest::fixed_font_metrics(hwnd);
     return tm.tmHeight + tm.tmExternalLeading;
 }
 
