@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "breakpoint_dialogs.h"
@@ -415,8 +416,8 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
             return 0;
         case 305:
             if (is_event_context()) {
-                const char* args[2] = {"FLUSH", ""};
-                CallDebugProc("UTILITY", 0, 2, args);
+                const char* const args[] = {"FLUSH", "", ""};
+                CallDebugProc("UTILITY", 0, static_cast<std::int16_t>(std::size(args)), args);
             } else {
                 MessageBeep(0);
             }

@@ -243,7 +243,8 @@ TEST_F(Frame, TheEventContextIsAskedOncePerStop) {
     });
     EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(utility, (std::vector<std::string>{"UTILITY", "0", "2", "FLUSH", ""}));
+    // Flush carries its word and two empty strings.
+    EXPECT_EQ(utility, (std::vector<std::string>{"UTILITY", "0", "3", "FLUSH", "", ""}));
 }
 
 std::string field(win::HWND bar, win::WORD id) {
