@@ -33,6 +33,8 @@ OpenVariableHook g_open_hook = nullptr;
 constexpr std::size_t kLineSize = 132;
 constexpr std::size_t kValueRoom = 102;
 constexpr std::uint8_t kDefaultMarks[5] = {0xAE, 0xB9, 0xB2, 0xB3, 0xAA};
+// Variable rows ask the engine for the value as text.
+constexpr std::int16_t kWantValueText = 1;
 
 win::WORD kind_of(win::WORD row) {
     return static_cast<win::WORD>(row & 0xF000);
@@ -112,8 +114,7 @@ void show_marks() {
 
 void format_value(const tagVARREFREC& ref) {
     win::WORD n = 0;
-    const win::HGLOBAL h =
-        GetVariableText(&ref, static_cast<std::int16_t>(g_dbg.fValueText ? 1 : 1), &n);
+    const win::HGLOBAL h = GetVariableText(&ref, kWantValueText, &n);
     if (!h) {
         line_add("<unassigned>");
         return;
