@@ -1,5 +1,7 @@
-// Exported functions of HLVDEBUG.
+// Exported functions of HLVDEBUG. None lets an exception out.
 #include "frame.h"
+#include "hlvdebug/hlvdebug.h"
+#include "qv/barrier.h"
 #include "qv/export.h"
 #include "win/tasks.h"
 
@@ -11,28 +13,17 @@ void ensure_started() {
 }
 }  // namespace
 
-extern "C" {
-
 QV_EXPORT short HLVDEBUGGER() {
-    try {
+    return qv::guarded<short>(0, [] {
         ensure_started();
         return hlv::DebuggerStop();
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 QV_EXPORT void HLVEXITPROC() {
-    try {
-        hlv::DebuggerExit();
-    } catch (...) {
-    }
+    qv::guarded([] { hlv::DebuggerExit(); });
 }
 
 QV_EXPORT void WEP() {
-    try {
-        hlv::DebuggerWep();
-    } catch (...) {
-    }
-}
+    qv::guarded([] { hlv::DebuggerWep(); });
 }

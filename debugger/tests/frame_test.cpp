@@ -10,6 +10,7 @@
 #include "debugger_dialogs.h"
 #include "debugger_fixture.h"
 #include "engine/main_window.h"
+#include "hlvdebug/hlvdebug.h"
 #include "qvtest/dialog_script.h"
 #include "qvtest/input.h"
 #include "source_window.h"
@@ -78,6 +79,23 @@ TEST_F(Frame, TheFirstStopOpensTheChildrenAndStepOverThenGoRunsToTheEnd) {
     EXPECT_EQ(g_dbg.wStopFlags, 0);
     EXPECT_EQ(caption(g_dbg.hwndFrame), "Quorvex Debugger");
     EXPECT_FALSE(win::IsWindowEnabled(g_dbg.hwndSource));
+}
+
+// The engine binds the exports by name: the stop entry brings up the frame,
+// the engine's exit takes it down.
+TEST_F(Frame, TheExportsStopAndEndTheDebugger) {
+    on_stop([] { return static_cast<int>(HLVDEBUGGER()); });
+    win::HWND frame = 0;
+    then("go", [&] {
+        frame = g_dbg.hwndFrame;
+        command(300);
+    });
+    EXPECT_EQ(run("RUN MAIN"), std::vector<std::string>{"3"});
+    ASSERT_NE(frame, 0);
+    EXPECT_TRUE(win::IsWindow(frame));
+    HLVEXITPROC();
+    EXPECT_FALSE(win::IsWindow(frame));
+    EXPECT_EQ(g_dbg.hwndFrame, 0);
 }
 
 TEST_F(Frame, GoToCursorRunsToTheCaretLineAndRemovesItsBreakpoint) {
