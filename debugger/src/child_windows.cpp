@@ -13,6 +13,7 @@
 #include "symbol_table.h"
 #include "variable_windows.h"
 #include "win/gdi.h"
+#include "win/global_lock.h"
 #include "win/input.h"
 #include "win/kernel.h"
 #include "win/mdi.h"
@@ -79,19 +80,16 @@ bool edit_value(HWND hwnd, RowValue value, win::WORD row) {
         return false;
     }
     std::string bytes;
-    if (kind == 2 && old) {
-        bytes.assign(static_cast<const char*>(GlobalLock(old)), length);
-        GlobalUnlock(old);
-    }
+    if (kind == 2 && old) bytes = block_bytes(old).substr(0, length);
     if (old) GlobalFree(old);
     HGLOBAL edited = 0;
     win::WORD edited_length = 0;
     if (!BYTEPADEDITDATA(hwnd, bytes.data(), static_cast<win::WORD>(bytes.size()), &edited,
                          &edited_length, "ModifyVariable"))
         return false;
-    ReplaceVariable(&ref, 0xFFFF, 0xFFFF, 0xFFFF,
-                    static_cast<const std::uint8_t*>(GlobalLock(edited)), edited_length);
-    GlobalUnlock(edited);
+    if (const GlobalLocked<std::uint8_t> value(edited); value)
+        ReplaceVariable(&ref, 0xFFFF, 0xFFFF, 0xFFFF, value.get(),
+                        static_cast<win::WORD>(std::min<DWORD>(edited_length, value.size())));
     GlobalFree(edited);
     return true;
 }
@@ -146,15 +144,14 @@ void refresh_calls() {
     win::WORD total = 0;
     const HGLOBAL h = GetCallChainNames(&total);
     if (!h) return;
-    const auto* p = static_cast<const std::uint8_t*>(GlobalLock(h));
-    for (win::WORD at = 0; at < total;) {
-        const win::WORD n = p[at];
-        if (at + 1u + n > total) break;
-        g_calls.emplace_back(reinterpret_cast<const char*>(p + at + 1), n);
-        at = static_cast<win::WORD>(at + n + 1);
-    }
-    GlobalUnlock(h);
+    const std::string names = block_bytes(h).substr(0, total);
     GlobalFree(h);
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t n = static_cast<std::uint8_t>(names[at]);
+        if (at + 1 + n > names.size()) break;
+        g_calls.push_back(names.substr(at + 1, n));
+        at += n + 1;
+    }
     SetStatusText(FIELD_CALL, g_calls.empty() ? g_dbg.lpProcName : g_calls.front().c_str());
 }
 

@@ -5,6 +5,7 @@
 
 #include "hlvapi.h"
 #include "win/files.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace hlv {
@@ -83,17 +84,16 @@ int LoadErrorFile() {
         return 2;
     }
     g_image = h;
-    auto* p = static_cast<char*>(win::GlobalLock(h));
+    const win::GlobalLocked<char> p(h);
     if (!p) {
         win::GlobalFree(h);
         g_image = 0;
         win::_lclose(f);
         return 6;
     }
-    const win::UINT got = win::_lread(f, p, static_cast<win::UINT>(size));
+    const win::UINT got = win::_lread(f, p.get(), static_cast<win::UINT>(size));
     p[got == static_cast<win::UINT>(-1) ? 0 : got] = 0;
     win::_lclose(f);
-    win::GlobalUnlock(h);
     return 0;
 }
 
@@ -125,10 +125,8 @@ win::HGLOBAL BuildErrorText(win::WORD* length) {
     const std::string text =
         FormatErrorText(file, std::string_view(reinterpret_cast<const char*>(err), n));
     UnlockErrorFile();
-    const win::HGLOBAL h = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(text.size()) + 1);
+    const win::HGLOBAL h = win::new_text_block(text);
     if (!h) return 0;
-    std::memcpy(win::GlobalLock(h), text.data(), text.size());
-    win::GlobalUnlock(h);
     *length = static_cast<win::WORD>(text.size() + 1);
     return h;
 }

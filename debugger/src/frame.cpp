@@ -22,6 +22,7 @@
 #include "win/cursor.h"
 #include "win/dialogs.h"
 #include "win/gdi.h"
+#include "win/global_lock.h"
 #include "win/help.h"
 #include "win/input.h"
 #include "win/kernel.h"
@@ -668,11 +669,10 @@ std::int16_t DebuggerStop() {
         win::WORD text_length = 0;
         g_error_text = BuildErrorText(&text_length);
         if (g_error_text) {
-            const char* text = static_cast<const char*>(GlobalLock(g_error_text));
-            MessageBox(g_dbg.hwndFrame, text,
+            const win::GlobalLocked<char> text(g_error_text);
+            MessageBox(g_dbg.hwndFrame, text ? text.get() : "",
                        (g_dbg.wStatus & STOP_FATAL) ? "Fatal Runtime Error" : "Runtime Error",
                        MB_ICONEXCLAMATION);
-            GlobalUnlock(g_error_text);
         }
     }
     if (g_sysmodal_wanted) {

@@ -8,6 +8,7 @@
 
 #include "assert_failed.h"
 #include "qv/marks.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
 
@@ -246,12 +247,9 @@ win::HGLOBAL LoadRecord(const char* key, win::WORD* length) {
     win::WORD n = 0;
     const std::uint8_t* text = result_text(&n);
     if (!text || n == 0) return 0;
-    const win::HGLOBAL h = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(n) + 1);
+    const win::HGLOBAL h =
+        win::new_text_block(std::string_view(reinterpret_cast<const char*>(text), n));
     if (!h) return 0;
-    auto* p = static_cast<std::uint8_t*>(win::GlobalLock(h));
-    std::memcpy(p, text, n);
-    p[n] = 0;
-    win::GlobalUnlock(h);
     *length = n;
     return h;
 }
@@ -412,9 +410,12 @@ win::HGLOBAL GetCallChainNames(win::WORD* total) {
             return 0;
         }
         h = bigger;
-        auto* p = static_cast<std::uint8_t*>(win::GlobalLock(h));
-        std::memcpy(p + filled, names + at, len + 1u);
-        win::GlobalUnlock(h);
+        const win::GlobalLocked<std::uint8_t> p(h);
+        if (!p) {
+            win::GlobalFree(h);
+            return 0;
+        }
+        std::memcpy(p.get() + filled, names + at, len + 1u);
         filled = static_cast<win::WORD>(filled + len + 1);
         act = far_at(caller + 4);
     }
@@ -486,10 +487,9 @@ win::HGLOBAL DescToText(FARPTR desc, std::int16_t want_text, win::WORD* length) 
         bytes = string_bytes(BIGGETSTRING(result), &n);
     }
     if (!bytes) return 0;
-    const win::HGLOBAL h = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(n) + 1);
+    const win::HGLOBAL h =
+        win::new_text_block(std::string_view(reinterpret_cast<const char*>(bytes), n));
     if (!h) return 0;
-    std::memcpy(win::GlobalLock(h), bytes, n);
-    win::GlobalUnlock(h);
     *length = n;
     return h;
 }

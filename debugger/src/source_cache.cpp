@@ -6,6 +6,7 @@
 
 #include "debug_state.h"
 #include "hlvapi.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/window.h"
 
@@ -51,8 +52,7 @@ bool section_of(const std::string& key, int section, std::string& out) {
     win::WORD size = 0;
     const win::HGLOBAL h = ObjectSection(key.c_str(), &size, section);
     if (!h) return false;
-    out.assign(static_cast<const char*>(win::GlobalLock(h)), size);
-    win::GlobalUnlock(h);
+    out = win::block_bytes(h).substr(0, size);
     win::GlobalFree(h);
     return true;
 }
@@ -90,15 +90,13 @@ win::HGLOBAL ObjectSection(const char* key, win::WORD* size, int section) {
     win::WORD length = 0;
     const win::HGLOBAL rec = LoadRecord(key, &length);
     if (!rec) return 0;
-    std::string record(static_cast<const char*>(win::GlobalLock(rec)), length);
-    win::GlobalUnlock(rec);
+    const std::string record = win::block_bytes(rec).substr(0, length);
     win::GlobalFree(rec);
     std::string_view part;
     if (!ParseObjectSection(record, section, part)) return 0;
-    const win::HGLOBAL h = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(part.size()) + 1);
+    // Every section ends in a zero; the symbol text needs it.
+    const win::HGLOBAL h = win::new_text_block(part);
     if (!h) return 0;
-    std::memcpy(win::GlobalLock(h), part.data(), part.size());
-    win::GlobalUnlock(h);
     *size = static_cast<win::WORD>(part.size());
     return h;
 }
@@ -112,8 +110,7 @@ int LoadSource(const char* name, win::WORD length) {
         if (g_source.cached && g_source.name == n) return 1;
         win::WORD size = 0;
         if (const win::HGLOBAL h = LoadRecord(n.c_str(), &size)) {
-            std::string text(static_cast<const char*>(win::GlobalLock(h)), size);
-            win::GlobalUnlock(h);
+            std::string text = win::block_bytes(h).substr(0, size);
             win::GlobalFree(h);
             if (text.size() <= 0xFFFF) {
                 AddHistory(n.data(), static_cast<win::WORD>(n.size()));

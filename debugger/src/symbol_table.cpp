@@ -7,6 +7,7 @@
 
 #include "debug_state.h"
 #include "source_cache.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
 
@@ -119,8 +120,7 @@ void format_value(const tagVARREFREC& ref) {
         line_add("<unassigned>");
         return;
     }
-    std::string value(static_cast<const char*>(win::GlobalLock(h)), n);
-    win::GlobalUnlock(h);
+    const std::string value = win::block_bytes(h).substr(0, n);
     win::GlobalFree(h);
     const std::size_t room = g_line_length < kValueRoom ? kValueRoom - g_line_length : 0;
     const std::size_t shown = std::min(room, value.size());
