@@ -425,25 +425,38 @@ win::HGLOBAL GetCallChainNames(win::WORD* total) {
 
 // Variables.
 
+namespace {
+// The address `offset` bytes into the engine block at base when `size` bytes
+// there lie inside that block; 0 otherwise (an offset never carries into
+// another segment).
+FARPTR inside(FARPTR base, std::uint32_t offset, std::uint32_t size) {
+    if (!base || (base & 0xFFFF) + offset + size > 0x10000) return 0;
+    return EngineBytes(base + offset, size) ? base + offset : 0;
+}
+FARPTR slot_in(FARPTR base, std::uint32_t offset) {
+    return inside(base, offset, kDesc);
+}
+}  // namespace
+
 FARPTR GetVariableSlot(const tagVARREFREC* ref) {
     if (!ref || !g_state) return 0;
+    // Numbered from 1 in the context and the commons, from 0 among the locals.
+    const std::uint32_t from_one = ref->index ? kDesc * (ref->index - 1u) : 0;
     switch (ref->kind) {
         case 0:
-            return entry(ref->index);
-        case 1: {
-            const FARPTR blank = far_at(g_state + kBlankCommon);
-            return blank ? blank + kDesc * static_cast<FARPTR>(ref->index - 1) : 0;
-        }
+            return ref->index ? slot_in(context(), from_one) : 0;
+        case 1:
+            return ref->index ? slot_in(far_at(g_state + kBlankCommon), from_one) : 0;
         case 2: {
+            if (!ref->index || !ref->common) return 0;
             const FARPTR frame = far_at(g_state + kFrame);
             const FARPTR table = frame ? far_at(frame + 20) : 0;
-            const FARPTR common = table && ref->common ? far_at(table + 4 * (ref->common - 1u)) : 0;
-            return common ? common + kDesc * static_cast<FARPTR>(ref->index - 1) : 0;
+            const FARPTR entry = inside(table, 4u * (ref->common - 1u), 4);
+            return entry ? slot_in(far_at(entry), from_one) : 0;
         }
-        case -1: {
-            const FARPTR frame = far_at(g_state + kFrame);
-            return frame ? frame + 32 + kDesc * ref->index : 0;
-        }
+        case -1:
+            if (ref->index >= GetLocalCount()) return 0;
+            return slot_in(far_at(g_state + kFrame), 32 + kDesc * ref->index);
         default:
             return 0;
     }

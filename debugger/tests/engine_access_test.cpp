@@ -103,6 +103,43 @@ TEST_F(EngineAccess, TheStopShowsProcedureLineCallChainAndEveryKindOfVariable) {
     EXPECT_EQ(stops, 1);
 }
 
+// A reference whose index lies outside its variables has no slot, also where
+// the address it would give lands in another of the engine's blocks.
+TEST_F(EngineAccess, AnIndexOutsideTheVariablesThereGivesNoSlot) {
+    struct Case {
+        std::int8_t kind;
+        std::uint16_t common, index;
+        bool there;
+    };
+    const Case cases[] = {
+        {-1, 0, 2, true},     {-1, 0, 3, false},    // SHOW has three locals
+        {-1, 0, 4094, false},                       // 64 KB on: the next block
+        {0, 0, 36, true},     {0, 0, 0, false},     // system variables count from 1
+        {0, 0, 174, false},   {0, 0, 4097, false},  // past the context, in the next block
+        {1, 0, 1, true},      {1, 0, 0, false},    {1, 0, 4097, false},
+        {2, 1, 1, true},      {2, 1, 0, false},    {2, 1, 4097, false},
+        {2, 0, 1, false},     {2, 9, 1, false},  // no such labeled common
+    };
+    std::vector<std::string> wrong;
+    on_stop([&]() -> int {
+        decide();
+        for (const Case& c : cases) {
+            tagVARREFREC ref;
+            ref.kind = c.kind;
+            ref.common = c.common;
+            ref.index = c.index;
+            const bool slot = GetVariableSlot(&ref) != 0;
+            const bool typed = GetVariableType(&ref) != -1;
+            if (slot != c.there || typed != c.there)
+                wrong.push_back(std::to_string(c.kind) + "/" + std::to_string(c.common) + "/" +
+                                std::to_string(c.index));
+        }
+        return 0;
+    });
+    run("RUN OUTER");
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
 TEST_F(EngineAccess, ANumberStoredAsADoubleGivesTheSameLineAndDepth) {
     on_stop([&] {
         ReadStopState();
