@@ -3,16 +3,40 @@
 
 #include <cstring>
 
+#include "debug_state.h"
 #include "hlvapi.h"
+#include "win/dos_paths.h"
 #include "win/files.h"
 #include "win/global_lock.h"
 #include "win/kernel.h"
+#include "win/tasks.h"
 
 namespace hlv {
 
 namespace {
 constexpr long kMaxFile = 65530;
+constexpr char kErrorFile[] = "HLVERROR.DAT";
+constexpr int kPathSize = 260;
 win::HGLOBAL g_image = 0;
+
+// The error file in the library's own folder: the folder of its module file,
+// or, for a library the desktop knows by its bare name, the system directory.
+// Never a place a search would look (the current directory, PATH).
+std::string error_file_path() {
+    char name[kPathSize] = {};
+    const int n = win::GetModuleFileName(g_dbg.hInstance, name, sizeof name);
+    std::string folder(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::size_t slash = folder.find_last_of('\\');
+    if (slash != std::string::npos) {
+        folder.resize(slash);
+    } else {
+        char system[kPathSize] = {};
+        const win::UINT m = win::GetSystemDirectory(system, sizeof system);
+        folder.assign(system, m < sizeof system ? m : 0);
+    }
+    if (folder.empty()) return {};
+    return folder + "\\" + kErrorFile;
+}
 }  // namespace
 
 std::string_view FindErrorEntry(std::string_view code, std::string_view file_text) {
@@ -65,8 +89,10 @@ std::string FormatErrorText(std::string_view file_text, std::string_view error_t
 }
 
 int LoadErrorFile() {
+    const std::string path = error_file_path();
+    if (path.empty()) return 14;
     win::OFSTRUCT of{};
-    const win::HFILE f = win::OpenFile("HLVERROR.DAT", &of, win::OF_READ);
+    const win::HFILE f = win::OpenFile(path.c_str(), &of, win::OF_READ);
     if (f == win::HFILE_ERROR) return 14;
     long size = win::_llseek(f, 0, 2);
     if (size < 0) {

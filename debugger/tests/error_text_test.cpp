@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "debugger_fixture.h"
+#include "win/dos_paths.h"
 #include "win/kernel.h"
 
 namespace {
@@ -51,8 +52,19 @@ TEST(ErrorText, MorePlaceholdersThanArgumentsStay) {
 
 class ErrorStop : public hlvtest::DebuggerTest {
   protected:
+    // The library's folder: the desktop knows it by its bare name, so it
+    // stands in the system directory.
+    std::filesystem::path library_folder() {
+        const auto folder = drive_c() / "WINDOWS" / "SYSTEM";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
     void write_file(const std::string& text, std::size_t size = 0) {
-        std::ofstream f(drive_c() / "HLVERROR.DAT", std::ios::binary);
+        write_file_in(library_folder(), text, size);
+    }
+    static void write_file_in(const std::filesystem::path& folder, const std::string& text,
+                              std::size_t size = 0) {
+        std::ofstream f(folder / "HLVERROR.DAT", std::ios::binary);
         f << text;
         for (std::size_t n = text.size(); n < size; ++n) f << 'x';
     }
@@ -85,6 +97,22 @@ TEST_F(ErrorStop, NoFileOrNoErrorTextGivesNoMessage) {
     write_file("RT100: x\n");
     mem().set_string(mem().context_entry(engine::CTX_ERROR), "");
     EXPECT_EQ(build(), "<none>");
+}
+
+// The file comes from the library's own folder, never from the current
+// directory or another place a search would look.
+TEST_F(ErrorStop, TheFileIsTakenOnlyFromTheLibrarysFolder) {
+    set_error(err("RT100", {"X"}));
+    write_file_in(drive_c(), "RT100: planted %1%\n");  // the current directory
+    std::filesystem::create_directories(drive_c() / "WORK");
+    write_file_in(drive_c() / "WORK", "RT100: planted %1%\n");
+    ASSERT_TRUE(win::dos::set_current_directory("C:\\WORK"));
+    std::filesystem::create_directories(drive_c() / "WINDOWS");
+    write_file_in(drive_c() / "WINDOWS", "RT100: planted %1%\n");
+    EXPECT_EQ(LoadErrorFile(), 14);
+    EXPECT_EQ(build(), "<none>");
+    write_file("RT100: Variable %1%\n");
+    EXPECT_EQ(build(), "RT100: Variable X");
 }
 
 TEST_F(ErrorStop, ALargeFileIsReadAsItsFirst65530Bytes) {

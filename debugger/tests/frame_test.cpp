@@ -133,7 +133,9 @@ TEST_F(Frame, ClosingTheFrameWhileStoppedAbortsAndTellsTheEngine) {
 }
 
 TEST_F(Frame, ARuntimeErrorStopShowsTheMessageAndLeavesOnlyAbort) {
-    std::ofstream(drive_c() / "HLVERROR.DAT") << "RT100: Variable %1% is not assigned\r\n";
+    std::filesystem::create_directories(drive_c() / "WINDOWS" / "SYSTEM");
+    std::ofstream(drive_c() / "WINDOWS" / "SYSTEM" / "HLVERROR.DAT")
+        << "RT100: Variable %1% is not assigned\r\n";
     on_stop([this] {
         mem().set_control("0001100");
         mem().set_string(mem().context_entry(engine::CTX_ERROR), std::string("\0\0RT100\0X\0", 11));
