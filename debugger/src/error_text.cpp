@@ -1,7 +1,9 @@
 // Runtime error texts from HLVERROR.DAT.
 #include "error_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "debug_state.h"
 #include "hlvapi.h"
@@ -58,12 +60,24 @@ std::string_view FindErrorEntry(std::string_view code, std::string_view file_tex
 }
 
 void AppendWithArgs(std::string_view message, std::string_view args, std::string& out) {
-    std::string text(message);
+    // Placeholders are found in the message alone, each digit's first one that
+    // no earlier replacement took part of; the text is then put together in one
+    // pass, so an argument is never searched for placeholders itself.
+    struct Fill {
+        std::size_t at;
+        std::string_view arg;
+    };
+    std::vector<Fill> fills;
+    const auto taken = [&](std::size_t at) {
+        return std::any_of(fills.begin(), fills.end(),
+                           [at](const Fill& f) { return at < f.at + 3 && f.at < at + 3; });
+    };
     std::size_t next = 0, used = 0;  // the next argument not consumed; lengths used so far
     for (char digit = '1'; digit <= '9'; ++digit) {
         const char placeholder[4] = {'%', digit, '%', 0};
-        const std::size_t at = text.find(placeholder);
-        if (at == std::string::npos) continue;
+        std::size_t at = message.find(placeholder);
+        while (at != std::string_view::npos && taken(at)) at = message.find(placeholder, at + 1);
+        if (at == std::string_view::npos) continue;
         if (next >= args.size()) continue;
         std::size_t end = args.find('\0', next);
         if (end == std::string_view::npos) end = args.size();
@@ -71,9 +85,16 @@ void AppendWithArgs(std::string_view message, std::string_view args, std::string
         if (used + arg.size() >= args.size()) continue;
         used += arg.size() + 1;
         next = end + 1;
-        text.replace(at, 3, arg);
+        fills.push_back({at, arg});
     }
-    out += text;
+    std::sort(fills.begin(), fills.end(), [](const Fill& a, const Fill& b) { return a.at < b.at; });
+    std::size_t from = 0;
+    for (const Fill& f : fills) {
+        out.append(message.substr(from, f.at - from));
+        out.append(f.arg);
+        from = f.at + 3;
+    }
+    out.append(message.substr(from));
 }
 
 std::string FormatErrorText(std::string_view file_text, std::string_view error_text) {

@@ -15,7 +15,8 @@ namespace hlv {
 // empty, 20 characters or longer, or has no line.
 std::string_view FindErrorEntry(std::string_view code, std::string_view file_text);
 // Appends the message to `out`, the zero-terminated arguments replacing the
-// first placeholder of each digit 1 to 9 in turn.
+// message's first placeholder of each digit 1 to 9 in turn (arguments are
+// never searched for placeholders).
 void AppendWithArgs(std::string_view message, std::string_view args, std::string& out);
 // The finished message for an error text (code, zero, arguments each closed by
 // a zero) against a file image.

@@ -50,6 +50,25 @@ TEST(ErrorText, MorePlaceholdersThanArgumentsStay) {
     EXPECT_EQ(out, "X %2% %3%");
 }
 
+// Placeholders are looked for in the message only: an argument that looks like
+// one is shown as it is and takes no other argument's place.
+TEST(ErrorText, ArgumentsAreNotSearchedForPlaceholders) {
+    struct Case {
+        std::string message, args, shown;
+    } cases[] = {
+        {"%1% then %2%", std::string("%2%\0B\0", 6), "%2% then B"},
+        {"%1% %3%", std::string("%2%\0B\0", 6), "%2% B"},  // no %2% in the message
+        {"[%1%]", std::string("%1%\0", 4), "[%1%]"},
+        // None is made from an argument and the message after it.
+        {"%1%% then %2%", std::string("%2\0B\0", 5), "%2% then B"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        AppendWithArgs(c.message, c.args, out);
+        EXPECT_EQ(out, c.shown) << c.message;
+    }
+}
+
 class ErrorStop : public hlvtest::DebuggerTest {
   protected:
     // The library's folder: the desktop knows it by its bare name, so it
