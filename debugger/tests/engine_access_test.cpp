@@ -4,6 +4,7 @@
 
 #include "assert_failed.h"
 #include "debugger_fixture.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
 
@@ -25,8 +26,7 @@ constexpr char kOuter[] = "PROCEDURE OUTER\nRETURN SHOW(\"in\")";
 
 std::string text_of(win::HGLOBAL h, const win::WORD& n) {
     if (!h) return "<none>";
-    std::string s(static_cast<const char*>(win::GlobalLock(h)), n);
-    win::GlobalUnlock(h);
+    const std::string s = win::block_bytes(h).substr(0, n);
     win::GlobalFree(h);
     return s;
 }

@@ -5,6 +5,7 @@
 
 #include "debugger_fixture.h"
 #include "win/dos_paths.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace {
@@ -95,9 +96,8 @@ class ErrorStop : public hlvtest::DebuggerTest {
         win::WORD n = 0;
         const win::HGLOBAL h = BuildErrorText(&n);
         if (!h) return "<none>";
-        std::string s(static_cast<const char*>(win::GlobalLock(h)));
+        const std::string s = win::block_text(h);
         EXPECT_EQ(n, s.size() + 1);
-        win::GlobalUnlock(h);
         win::GlobalFree(h);
         return s;
     }
