@@ -164,3 +164,93 @@ TEST_F(ListBox, OwnerDrawnItemsAskTheParent) {
     EXPECT_EQ(owner_calls, expected);
     DestroyWindow(p);
 }
+
+// A click selects at once but tells the parent only when the button comes up
+// (the list tracks the mouse while the button is down); without LBS_NOTIFY
+// the parent hears nothing.
+TEST_F(ListBox, AClickIsToldWhenTheButtonComesUp) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        int preselected;  // -1: nothing selected before the click
+        int clicked;
+        int selected_after;  // the clicked item's LB_GETSEL after the click
+        std::vector<std::string> told_on_up;
+    };
+    const Case cases[] = {
+        {"single", LBS_NOTIFY, -1, 2, 1, {"40:1"}},
+        // Clicking the selected item again is told as well.
+        {"single, same item", LBS_NOTIFY, 2, 2, 1, {"40:1"}},
+        {"single, silent", 0, -1, 2, 1, {}},
+        {"multiple", LBS_NOTIFY | LBS_MULTIPLESEL, -1, 1, 1, {"40:1"}},
+        {"multiple, selected item toggles off", LBS_NOTIFY | LBS_MULTIPLESEL, 1, 1, 0, {"40:1"}},
+        {"multiple, silent", LBS_MULTIPLESEL, -1, 1, 1, {}},
+        {"extended", LBS_NOTIFY | LBS_EXTENDEDSEL, -1, 3, 1, {"40:1"}},
+        {"extended, silent", LBS_EXTENDEDSEL, -1, 3, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND lb = make("ListBox", c.style, 40);
+        for (const char* s : {"a", "b", "c", "d"}) send(lb, LB_ADDSTRING, 0, str(s));
+        if (c.preselected >= 0) {
+            if (c.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+                send(lb, LB_SETSEL, TRUE, c.preselected);
+            else
+                send(lb, LB_SETCURSEL, static_cast<WPARAM>(c.preselected));
+        }
+        SetFocus(lb);
+        notes().clear();
+        const LRESULT h = send(lb, LB_GETITEMHEIGHT, 0);
+        const LPARAM at = MAKELPARAM(5, static_cast<WORD>(h * c.clicked + 1));
+        send(lb, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        EXPECT_EQ(send(lb, LB_GETSEL, static_cast<WPARAM>(c.clicked)), c.selected_after);
+        EXPECT_TRUE(notes().empty());
+        EXPECT_EQ(GetCapture(), lb);
+        send(lb, WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(notes(), c.told_on_up);
+        EXPECT_EQ(GetCapture(), 0);
+        // The button-up after a double click is not a second selection.
+        notes().clear();
+        send(lb, WM_LBUTTONUP, 0, at);
+        EXPECT_TRUE(notes().empty());
+        DestroyWindow(lb);
+    }
+}
+
+TEST_F(ListBox, TheSelectionFollowsTheMouseWhileTheButtonIsDown) {
+    const HWND lb = make("ListBox", LBS_NOTIFY, 41);
+    for (const char* s : {"a", "b", "c", "d"}) send(lb, LB_ADDSTRING, 0, str(s));
+    SetFocus(lb);
+    notes().clear();
+    const auto row = [&](int i) {
+        return MAKELPARAM(5, static_cast<WORD>(send(lb, LB_GETITEMHEIGHT, 0) * i + 1));
+    };
+    send(lb, WM_LBUTTONDOWN, MK_LBUTTON, row(0));
+    send(lb, WM_MOUSEMOVE, MK_LBUTTON, row(2));
+    EXPECT_EQ(send(lb, LB_GETCURSEL), 2);
+    send(lb, WM_LBUTTONUP, 0, row(2));
+    EXPECT_EQ(notes(), std::vector<std::string>{"41:1"});
+    // Moving without the button does not select.
+    send(lb, WM_MOUSEMOVE, 0, row(3));
+    EXPECT_EQ(send(lb, LB_GETCURSEL), 2);
+    // Extended selection: dragging selects the range from where the button went down.
+    const HWND ext = make("ListBox", LBS_EXTENDEDSEL, 42);
+    for (const char* s : {"a", "b", "c", "d"}) send(ext, LB_ADDSTRING, 0, str(s));
+    send(ext, WM_LBUTTONDOWN, MK_LBUTTON, row(1));
+    send(ext, WM_MOUSEMOVE, MK_LBUTTON, row(3));
+    send(ext, WM_LBUTTONUP, 0, row(3));
+    EXPECT_EQ(send(ext, LB_GETSELCOUNT), 3);
+    EXPECT_EQ(send(ext, LB_GETSEL, 0), 0);
+}
+
+TEST_F(ListBox, LosingTheFocusWithTheButtonDownEndsTheClick) {
+    const HWND lb = make("ListBox", LBS_NOTIFY, 43);
+    for (const char* s : {"a", "b"}) send(lb, LB_ADDSTRING, 0, str(s));
+    send(lb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));  // takes the focus
+    EXPECT_EQ(GetCapture(), lb);
+    notes().clear();
+    SetFocus(parent);
+    EXPECT_EQ(GetCapture(), 0);
+    const std::vector<std::string> expected = {"43:1", "43:5"};  // LBN_SELCHANGE, LBN_KILLFOCUS
+    EXPECT_EQ(notes(), expected);
+}

@@ -1,9 +1,9 @@
 // What the standard controls share.
 #include "control_util.h"
 
-#include <strings.h>
-
 #include <vector>
+
+#include "win/text.h"
 
 namespace win::controls {
 
@@ -83,7 +83,7 @@ std::string window_text(HWND hwnd) {
 bool is_class(HWND hwnd, const char* name) {
     char buf[64] = {};
     GetClassName(hwnd, buf, sizeof buf);
-    return strcasecmp(buf, name) == 0;
+    return text::equal_nocase(buf, name);
 }
 
 }  // namespace win::controls

@@ -7,6 +7,7 @@
 
 #include "control_util.h"
 #include "listbox_internal.h"
+#include "win/text.h"
 
 namespace win::controls {
 namespace {
@@ -29,7 +30,8 @@ struct ListState : desktop::WindowObject {
     std::vector<int> tabs;
     FontSlot font;
     bool focus = false;
-    HWND notify_to = 0;  // who gets the notifications; the parent when 0
+    bool tracking = false;  // the button went down on an item and is not up yet
+    HWND notify_to = 0;     // who gets the notifications; the parent when 0
 };
 
 ListState* state(HWND hwnd) {
@@ -143,9 +145,9 @@ int find(HWND hwnd, const ListState& s, int start, LPARAM lParam, bool exact) {
             if (it.data == static_cast<DWORD>(lParam)) return i;
             continue;
         }
-        if (exact ? strcasecmp(it.text.c_str(), key.c_str()) == 0
-                  : strncasecmp(it.text.c_str(), key.c_str(), key.size()) == 0)
-            return i;
+        const std::string_view text =
+            exact ? std::string_view(it.text) : std::string_view(it.text).substr(0, key.size());
+        if (text::equal_nocase(text, key)) return i;
     }
     return LB_ERR;
 }
@@ -250,14 +252,15 @@ void paint(HWND hwnd, ListState& s) {
     EndPaint(hwnd, &ps);
 }
 
-// A selection made by the person: moves the caret, selects and tells the parent.
-void user_select(HWND hwnd, ListState& s, int index, bool shift, bool ctrl) {
-    if (index < 0 || index >= count(s)) return;
+// A selection made by the person: moves the caret and selects. Answers
+// whether the parent is to hear of it: a single selection that changed, or any
+// change of a multiple selection.
+bool select_by_user(HWND hwnd, ListState& s, int index, bool shift, bool ctrl) {
+    if (index < 0 || index >= count(s)) return false;
     if (!multi(hwnd)) {
         const bool change = s.cur != index;
         select_single(hwnd, s, index);
-        if (change) notify_user(hwnd, s, LBN_SELCHANGE);
-        return;
+        return change;
     }
     if (style_of(hwnd) & LBS_MULTIPLESEL) {
         s.caret = index;
@@ -278,7 +281,53 @@ void user_select(HWND hwnd, ListState& s, int index, bool shift, bool ctrl) {
     }
     ensure_visible(hwnd, s, index);
     InvalidateRect(hwnd, nullptr, FALSE);
-    notify_user(hwnd, s, LBN_SELCHANGE);
+    return true;
+}
+
+// A selection made with the keyboard, told to the parent at once.
+void user_select(HWND hwnd, ListState& s, int index, bool shift, bool ctrl) {
+    if (select_by_user(hwnd, s, index, shift, ctrl)) notify_user(hwnd, s, LBN_SELCHANGE);
+}
+
+// The mouse: the button going down on an item selects it and the list tracks
+// the mouse until the button comes up; only then is the parent told, whether
+// the selection changed or not.
+void button_down(HWND hwnd, ListState& s, int index, WPARAM keys) {
+    select_by_user(hwnd, s, index, (keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
+    s.tracking = true;
+    SetCapture(hwnd);
+}
+
+void mouse_moved(HWND hwnd, ListState& s, int index) {
+    if (!s.tracking || index < 0 || (style_of(hwnd) & LBS_MULTIPLESEL)) return;
+    if (!multi(hwnd)) {
+        if (index != s.cur) select_single(hwnd, s, index);
+        return;
+    }
+    // Extended: the range from where the button went down.
+    const int a = std::min(s.anchor, index), b = std::max(s.anchor, index);
+    for (int i = 0; i < count(s); ++i)
+        s.items[static_cast<std::size_t>(i)].selected = i >= a && i <= b;
+    s.caret = index;
+    ensure_visible(hwnd, s, index);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void button_up(HWND hwnd, ListState& s) {
+    if (!s.tracking) return;
+    s.tracking = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+    if (count(s) > 0) notify_user(hwnd, s, LBN_SELCHANGE);
+}
+
+// A click takes the focus; a combo box's list leaves it with the combo box.
+void take_focus(HWND hwnd, const ListState& s) {
+    if (!s.notify_to) {
+        SetFocus(hwnd);
+        return;
+    }
+    const HWND focus = GetFocus();
+    if (focus != s.notify_to && !IsChild(s.notify_to, focus)) SetFocus(s.notify_to);
 }
 
 void key_down(HWND hwnd, ListState& s, WPARAM key) {
@@ -366,6 +415,9 @@ LRESULT listbox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             notify(hwnd, LBN_SETFOCUS, target(hwnd, *s));
             return 0;
         case WM_KILLFOCUS:
+            // A click still under way ends here.
+            button_up(hwnd, *s);
+            if (!(s = state(hwnd))) return 0;
             s->focus = false;
             InvalidateRect(hwnd, nullptr, FALSE);
             notify(hwnd, LBN_KILLFOCUS, target(hwnd, *s));
@@ -389,7 +441,7 @@ LRESULT listbox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
-            SetFocus(hwnd);
+            take_focus(hwnd, *s);
             if (!(s = state(hwnd))) return 0;
             const POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
             const int i = index_at(hwnd, *s, p);
@@ -398,9 +450,17 @@ LRESULT listbox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 notify_user(hwnd, *s, LBN_DBLCLK);
                 return 0;
             }
-            user_select(hwnd, *s, i, (wParam & 0x0004) != 0, (wParam & 0x0008) != 0);
+            button_down(hwnd, *s, i, wParam);
             return 0;
         }
+        case WM_MOUSEMOVE: {
+            const POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+            mouse_moved(hwnd, *s, index_at(hwnd, *s, p));
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            button_up(hwnd, *s);
+            return 0;
         case WM_VSCROLL: {
             const int rows = visible_rows(hwnd, *s);
             switch (wParam) {
