@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,17 @@ inline std::vector<std::string>& notes() {
     return n;
 }
 
+// What a test wants done on each WM_COMMAND, after it is noted (to look at the
+// control while it notifies).
+inline std::function<void(win::WPARAM, win::LPARAM)>& command_hook() {
+    static std::function<void(win::WPARAM, win::LPARAM)> hook;
+    return hook;
+}
+
 inline win::LRESULT parent_proc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
     if (m == win::WM_COMMAND) {
         notes().push_back(std::to_string(w) + ":" + std::to_string(win::HIWORD(l)));
+        if (command_hook()) command_hook()(w, l);
         return 0;
     }
     return win::DefWindowProc(h, m, w, l);
@@ -49,6 +58,7 @@ class ControlTest : public ::testing::Test {
         notes().clear();
     }
     void TearDown() override {
+        command_hook() = nullptr;
         win::set_user_agent(nullptr);
         win::desktop::reset();
         notes().clear();

@@ -20,6 +20,8 @@ struct ComboState : desktop::WindowObject {
     bool dropped = false;
     bool focus = false;
     bool extended_ui = false;
+    bool keys_in_list = false;    // the dropped list is being moved through with keys
+    bool showing_choice = false;  // the edit field's changes are the combo box's own
     int field_height = 0;
     DWORD list_scroll = 0;
     FontSlot font;
@@ -39,8 +41,9 @@ int list_height(HWND hwnd) {
     return r.bottom - r.top;
 }
 
-// Copies the list's selected item into the edit field (or repaints the
-// selection field).
+// Copies the list's selected item into the edit field, selected while the
+// combo box has the focus (or repaints the selection field). The field's
+// change is not told as CBN_EDITCHANGE: the person did not type it.
 void show_selection(HWND hwnd, ComboState& s) {
     if (s.edit) {
         const int i = static_cast<int>(SendMessage(s.list, LB_GETCURSEL, 0, 0));
@@ -52,8 +55,12 @@ void show_selection(HWND hwnd, ComboState& s) {
                         reinterpret_cast<LPARAM>(text.data()));
             text.resize(std::strlen(text.c_str()));
         }
+        s.showing_choice = true;
         SendMessage(s.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        SendMessage(s.edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+        ComboState* again = state(hwnd);
+        if (!again) return;
+        again->showing_choice = false;
+        if (again->focus) SendMessage(again->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -68,25 +75,73 @@ void layout(HWND hwnd, ComboState& s) {
         MoveWindow(s.list, 0, field, r.right, std::max(0, r.bottom - field), FALSE);
 }
 
-void drop(HWND hwnd, ComboState& s, bool down) {
-    if (kind(hwnd) == CBS_SIMPLE || s.dropped == down) return;
-    if (down) {
-        notify(hwnd, CBN_DROPDOWN);
-        if (!(IsWindow(hwnd) && state(hwnd))) return;
-        RECT r{};
-        GetWindowRect(hwnd, &r);
-        const int field = s.field_height ? s.field_height : metrics_of(s.font.get()).tmHeight + 6;
-        const int height = std::max(field * 2, list_height(hwnd) - field);
-        SetWindowPos(s.list, 0, r.left, r.top + field, r.right - r.left, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        ShowWindow(s.list, SW_SHOWNA);
-        s.dropped = true;
-    } else {
-        ShowWindow(s.list, SW_HIDE);
-        s.dropped = false;
-        notify(hwnd, CBN_CLOSEUP);
-    }
+void drop_down(HWND hwnd, ComboState& s) {
+    if (kind(hwnd) == CBS_SIMPLE || s.dropped) return;
+    notify(hwnd, CBN_DROPDOWN);
+    if (!(IsWindow(hwnd) && state(hwnd))) return;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    const int field = s.field_height ? s.field_height : metrics_of(s.font.get()).tmHeight + 6;
+    const int height = std::max(field * 2, list_height(hwnd) - field);
+    SetWindowPos(s.list, 0, r.left, r.top + field, r.right - r.left, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(s.list, SW_SHOWNA);
+    s.dropped = true;
     InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// The end of a choice: CBN_SELENDOK when it stands, CBN_SELENDCANCEL when it
+// does not (a simple combo box has no list to cancel), then the dropped list
+// closes with CBN_CLOSEUP. Answers false when the combo box is gone.
+bool close_up(HWND hwnd, bool ok) {
+    if (ok || kind(hwnd) != CBS_SIMPLE) notify(hwnd, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    ComboState* s = IsWindow(hwnd) ? state(hwnd) : nullptr;
+    if (!s) return false;
+    if (kind(hwnd) == CBS_SIMPLE || !s->dropped) return true;
+    ShowWindow(s->list, SW_HIDE);
+    s->dropped = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify(hwnd, CBN_CLOSEUP);
+    return IsWindow(hwnd) && state(hwnd);
+}
+
+void flip(HWND hwnd, ComboState& s) {
+    if (s.dropped)
+        close_up(hwnd, true);
+    else
+        drop_down(hwnd, s);
+}
+
+// The combo box gets and loses the focus (its edit field's, or its own
+// without one): the field's text is selected while it has it.
+void got_focus(HWND hwnd, ComboState& s) {
+    if (s.focus) return;
+    s.focus = true;
+    if (s.edit)
+        SendMessage(s.edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    else
+        InvalidateRect(hwnd, nullptr, FALSE);
+    if (IsWindow(hwnd)) notify(hwnd, CBN_SETFOCUS);
+}
+
+void lost_focus(HWND hwnd) {
+    ComboState* s = state(hwnd);
+    if (!s || !s->focus) return;
+    if (!close_up(hwnd, false) || !(s = state(hwnd))) return;
+    s->focus = false;
+    if (s->edit)
+        SendMessage(s->edit, EM_SETSEL, 0, MAKELPARAM(0, 0));
+    else
+        InvalidateRect(hwnd, nullptr, FALSE);
+    if (IsWindow(hwnd)) notify(hwnd, CBN_KILLFOCUS);
+}
+
+// A key or character for the list: moving through a dropped list keeps it
+// open; in a closed one each move is a choice made.
+void to_list(HWND hwnd, ComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+    s.keys_in_list = s.dropped;
+    SendMessage(s.list, msg, wParam, lParam);
+    if (ComboState* again = state(hwnd)) again->keys_in_list = false;
 }
 
 void paint(HWND hwnd, ComboState& s) {
@@ -241,20 +296,13 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return n;
         }
         case WM_SETFOCUS:
-            if (s->edit) {
+            if (s->edit)
                 SetFocus(s->edit);
-                return 0;
-            }
-            s->focus = true;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notify(hwnd, CBN_SETFOCUS);
+            else
+                got_focus(hwnd, *s);
             return 0;
         case WM_KILLFOCUS:
-            if (s->edit) return 0;
-            s->focus = false;
-            drop(hwnd, *s, false);
-            if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, FALSE);
-            if (IsWindow(hwnd)) notify(hwnd, CBN_KILLFOCUS);
+            if (!s->edit) lost_focus(hwnd);
             return 0;
         // The list's owner-draw questions go to the combo box's parent, about the combo box.
         case WM_MEASUREITEM: {
@@ -295,22 +343,22 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const WORD code = HIWORD(lParam);
             const HWND from = static_cast<HWND>(LOWORD(lParam));
             if (from == s->edit) {
-                if (code == EN_CHANGE)
+                if (code == EN_CHANGE && !s->showing_choice)
                     notify(hwnd, CBN_EDITCHANGE);
-                else if (code == EN_UPDATE)
+                else if (code == EN_UPDATE && !s->showing_choice)
                     notify(hwnd, CBN_EDITUPDATE);
-                else if (code == EN_SETFOCUS) {
-                    s->focus = true;
-                    notify(hwnd, CBN_SETFOCUS);
-                } else if (code == EN_KILLFOCUS) {
-                    s->focus = false;
-                    drop(hwnd, *s, false);
-                    if (IsWindow(hwnd)) notify(hwnd, CBN_KILLFOCUS);
-                }
+                else if (code == EN_SETFOCUS)
+                    got_focus(hwnd, *s);
+                else if (code == EN_KILLFOCUS)
+                    lost_focus(hwnd);
             } else if (from == s->list) {
                 if (code == LBN_SELCHANGE) {
-                    show_selection(hwnd, *s);
+                    // A choice made (by a click, or keys in the closed list)
+                    // ends and closes the list before it is told; the edit
+                    // field shows the new item after CBN_SELCHANGE.
+                    if (!s->keys_in_list && !close_up(hwnd, true)) return 0;
                     notify(hwnd, CBN_SELCHANGE);
+                    if ((s = state(hwnd))) show_selection(hwnd, *s);
                 } else if (code == LBN_DBLCLK) {
                     notify(hwnd, CBN_DBLCLK);
                 }
@@ -320,27 +368,29 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN: {
             const bool alt = GetKeyState(VK_MENU) < 0;
             if (wParam == VK_F4 || (alt && (wParam == VK_DOWN || wParam == VK_UP))) {
-                drop(hwnd, *s, !s->dropped);
+                flip(hwnd, *s);
                 return 0;
             }
             if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-                drop(hwnd, *s, false);
+                if (s->dropped) close_up(hwnd, wParam == VK_RETURN);
                 return 0;
             }
-            // The arrows move the list's selection, as if in the list itself.
-            const int before = static_cast<int>(forward(*s, LB_GETCURSEL, 0, 0));
-            SendMessage(s->list, WM_KEYDOWN, wParam, lParam);
-            if (!(s = state(hwnd))) return 0;
-            if (static_cast<int>(forward(*s, LB_GETCURSEL, 0, 0)) == before) return 0;
-            return 0;  // the list's LBN_SELCHANGE has told the parent
+            // The arrows move the list's selection, as if in the list itself;
+            // the list's LBN_SELCHANGE tells the parent.
+            to_list(hwnd, *s, WM_KEYDOWN, wParam, lParam);
+            return 0;
         }
         case WM_CHAR:
-            if (kind(hwnd) == CBS_DROPDOWNLIST) SendMessage(s->list, WM_CHAR, wParam, lParam);
+            // Characters are typed into the edit field, or choose in the list.
+            if (s->edit)
+                SendMessage(s->edit, WM_CHAR, wParam, lParam);
+            else
+                to_list(hwnd, *s, WM_CHAR, wParam, lParam);
             return 0;
         case WM_LBUTTONDOWN:
             if (kind(hwnd) != CBS_SIMPLE) {
                 SetFocus(s->edit ? s->edit : hwnd);
-                if ((s = state(hwnd))) drop(hwnd, *s, !s->dropped);
+                if ((s = state(hwnd))) flip(hwnd, *s);
             }
             return 0;
         case WM_ERASEBKGND:
@@ -414,7 +464,10 @@ LRESULT combo_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         // Dropping down.
         case CB_SHOWDROPDOWN:
-            drop(hwnd, *s, wParam != 0);
+            if (wParam)
+                drop_down(hwnd, *s);
+            else if (s->dropped)
+                close_up(hwnd, false);
             return TRUE;
         case CB_GETDROPPEDSTATE:
             return s->dropped ? TRUE : FALSE;
