@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 
 #include "controls_support.h"
 #include "win/clipboard.h"
+#include "win/global_lock.h"
 #include "win/paint.h"
 
 using namespace win;
@@ -17,6 +20,31 @@ class Edit : public ctltest::ControlTest {
         return buf;
     }
     static DWORD sel(HWND e) { return static_cast<DWORD>(send(e, EM_GETSEL)); }
+    // The notifications of control `id` as they are noted.
+    static std::vector<std::string> told(int id, std::initializer_list<WORD> codes) {
+        std::vector<std::string> out;
+        for (WORD c : codes) out.push_back(std::to_string(id) + ":" + std::to_string(c));
+        return out;
+    }
+    void put_on_clipboard(const char* t) {
+        OpenClipboard(parent);
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, new_text_block(t));
+        CloseClipboard();
+    }
+    void empty_clipboard() {
+        OpenClipboard(parent);
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    // The height of a field that shows `lines` lines of the system font.
+    static int lines_high(int lines) {
+        const HDC dc = GetDC(0);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        ReleaseDC(0, dc);
+        return lines * tm.tmHeight;
+    }
 };
 
 TEST_F(Edit, ReplaceSelAtTheCaretStopsAtTheTextLimit) {
@@ -179,4 +207,133 @@ TEST_F(Edit, TheFocusedFieldHasTheCaretAtItsCaretPosition) {
     EXPECT_EQ(caret::state().pos.x, 1 + w);
     SetFocus(parent);
     EXPECT_EQ(caret::state().owner, 0);
+}
+
+// WM_SETTEXT tells a single-line field's parent EN_UPDATE and EN_CHANGE, a
+// multi-line field's nothing; either takes the text whole, line ends and all,
+// however many lines a field shows.
+TEST_F(Edit, SetTextTellsSingleLineFieldsOnlyAndKeepsTheText) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        const char* text;
+        bool told;
+    };
+    const Case cases[] = {
+        {"single line", 0, "abc", true},
+        {"single line with a line end", 0, "one\r\ntwo", true},
+        {"multi-line", ES_MULTILINE, "one\r\ntwo", false},
+        {"multi-line, more lines than it shows", ES_MULTILINE, "a\r\nb\r\nc\r\nd", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND e = make("Edit", c.style, 50, "", 150, lines_high(2));
+        notes().clear();
+        EXPECT_EQ(send(e, WM_SETTEXT, 0, str(c.text)), TRUE);
+        EXPECT_EQ(text(e), c.text);
+        EXPECT_EQ(notes(), c.told ? told(50, {EN_UPDATE, EN_CHANGE}) : told(50, {}));
+        DestroyWindow(e);
+    }
+}
+
+// A multi-line field without ES_AUTOVSCROLL takes no more lines than it shows:
+// an insertion (typed, pasted or EM_REPLACESEL) that would make more is
+// refused whole and told as EN_MAXTEXT; taking text away is always allowed.
+TEST_F(Edit, AFieldWithoutAutoVScrollTakesNoMoreLinesThanItShows) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        const char* before;
+        std::function<void(HWND)> act;
+        const char* after;
+        std::vector<std::string> told;
+    };
+    const auto replace = [](const char* t) {
+        return [t](HWND e) {
+            SendMessage(e, EM_SETSEL, 0, MAKELPARAM(99, 99));  // the caret at the end
+            SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(t));
+        };
+    };
+    const auto type_at_end = [](char ch) {
+        return [ch](HWND e) {
+            SendMessage(e, EM_SETSEL, 0, MAKELPARAM(99, 99));
+            SendMessage(e, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0);
+        };
+    };
+    const auto changed = told(51, {EN_UPDATE, EN_CHANGE});
+    const auto refused = told(51, {EN_MAXTEXT});
+    const Case cases[] = {
+        {"a third line fits", ES_MULTILINE, "one\r\ntwo", replace("\r\nthree"),
+         "one\r\ntwo\r\nthree", changed},
+        {"a fourth does not", ES_MULTILINE, "one\r\ntwo\r\nthree", replace("\r\nfour"),
+         "one\r\ntwo\r\nthree", refused},
+        {"Enter on the last line", ES_MULTILINE, "one\r\ntwo\r\nthree", type_at_end('\r'),
+         "one\r\ntwo\r\nthree", refused},
+        {"a character on the last line", ES_MULTILINE, "one\r\ntwo\r\nthree", type_at_end('x'),
+         "one\r\ntwo\r\nthreex", changed},
+        {"words that wrap past the last line", ES_MULTILINE, "",
+         replace("aaaa bbbb cccc dddd eeee ffff gggg hhhh"), "", refused},
+        {"without wrapping", ES_MULTILINE | ES_AUTOHSCROLL, "one\r\ntwo\r\nthree",
+         replace("\r\nfour"), "one\r\ntwo\r\nthree", refused},
+        {"with ES_AUTOVSCROLL", ES_MULTILINE | ES_AUTOVSCROLL, "one\r\ntwo\r\nthree",
+         replace("\r\nfour"), "one\r\ntwo\r\nthree\r\nfour", changed},
+        {"taking away from a field set fuller", ES_MULTILINE, "a\r\nb\r\nc\r\nd", type_at_end('\b'),
+         "a\r\nb\r\nc\r\n", changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND e = make("Edit", c.style, 51, c.before, 60, lines_high(3));
+        notes().clear();
+        c.act(e);
+        EXPECT_EQ(text(e), c.after);
+        EXPECT_EQ(notes(), c.told);
+        DestroyWindow(e);
+    }
+}
+
+// Pasting into a single-line field stops at the first line end; EM_REPLACESEL
+// takes the text whole.
+TEST_F(Edit, PastingIntoASingleLineFieldStopsAtTheLineEnd) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        const char* clip;
+        const char* pasted;
+    };
+    const Case cases[] = {
+        {"CR LF", 0, "first line\r\nsecond line", "first line"},
+        {"a lone LF", 0, "first\nsecond", "first"},
+        {"multi-line", ES_MULTILINE | ES_AUTOVSCROLL, "first line\r\nsecond line",
+         "first line\r\nsecond line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND e = make("Edit", c.style, 52);
+        put_on_clipboard(c.clip);
+        send(e, WM_PASTE);
+        EXPECT_EQ(text(e), c.pasted);
+        DestroyWindow(e);
+    }
+    const HWND e = make("Edit", ES_AUTOHSCROLL, 53);
+    send(e, EM_REPLACESEL, 0, str("one\r\ntwo"));
+    EXPECT_EQ(text(e), "one\r\ntwo");
+    empty_clipboard();
+}
+
+// A password is neither copied nor cut: Ctrl+X and WM_CUT leave the field and
+// the clipboard as they were.
+TEST_F(Edit, APasswordFieldIsNotCut) {
+    const HWND p = make("Edit", ES_PASSWORD, 54, "secret");
+    put_on_clipboard("kept");
+    const std::function<void()> cuts[] = {
+        [&] { send(p, WM_CHAR, 0x18); },                            // Ctrl+X
+        [&] { send(p, WM_CUT); }, [&] { send(p, WM_CHAR, 0x03); },  // Ctrl+C
+    };
+    for (const auto& cut : cuts) {
+        send(p, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+        cut();
+        EXPECT_EQ(text(p), "secret");
+        EXPECT_EQ(clipboard::text(), "kept");
+    }
+    empty_clipboard();
 }

@@ -1,12 +1,14 @@
 // The "Edit" class: single- and multi-line text fields with selection, a text
 // limit, undo, read-only and password modes, typed into with WM_CHAR and
 // WM_KEYDOWN. Multi-line fields without ES_AUTOHSCROLL wrap words at their
-// width, measured with their font.
+// width, measured with their font; without ES_AUTOVSCROLL they take no more
+// lines than they show.
 #include <algorithm>
 #include <cstring>
 
 #include "control_util.h"
 #include "win/clipboard.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace win::controls {
@@ -53,9 +55,10 @@ int sel_end(const EditState& s) {
     return std::max(s.anchor, s.caret);
 }
 
-std::vector<Line> layout(HWND hwnd, const EditState& s) {
+// The lines the text makes in the field, with the field's font.
+std::vector<Line> lines_of(HWND hwnd, HFONT font, const std::string& text) {
     std::vector<Line> lines;
-    const int n = static_cast<int>(s.text.size());
+    const int n = static_cast<int>(text.size());
     if (!multiline(hwnd)) {
         lines.push_back(Line{0, n, 0});
         return lines;
@@ -65,7 +68,7 @@ std::vector<Line> layout(HWND hwnd, const EditState& s) {
     GetClientRect(hwnd, &r);
     const int width = std::max(1, r.right - 2 * kMargin);
     const HDC dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-    const HGDIOBJ old = SelectObject(dc, s.font.get());
+    const HGDIOBJ old = SelectObject(dc, font);
     int widths[256];
     GetCharWidth(dc, 0, 255, widths);
     SelectObject(dc, old);
@@ -74,22 +77,22 @@ std::vector<Line> layout(HWND hwnd, const EditState& s) {
     while (true) {
         // The hard line: up to CR LF (or a lone LF).
         int end = start;
-        while (end < n && s.text[end] != '\n' &&
-               !(s.text[end] == '\r' && end + 1 < n && s.text[end + 1] == '\n'))
+        while (end < n && text[end] != '\n' &&
+               !(text[end] == '\r' && end + 1 < n && text[end + 1] == '\n'))
             ++end;
-        const int brk = end >= n ? 0 : (s.text[end] == '\r' ? 2 : 1);
+        const int brk = end >= n ? 0 : (text[end] == '\r' ? 2 : 1);
         int from = start;
         while (wrap && from < end) {
             int w = 0, i = from, last_space = -1;
-            while (i < end && w + widths[static_cast<unsigned char>(s.text[i])] <= width) {
-                w += widths[static_cast<unsigned char>(s.text[i])];
-                if (s.text[i] == ' ') last_space = i;
+            while (i < end && w + widths[static_cast<unsigned char>(text[i])] <= width) {
+                w += widths[static_cast<unsigned char>(text[i])];
+                if (text[i] == ' ') last_space = i;
                 ++i;
             }
             if (i >= end) break;
             // Break after the last blank that fits, or inside a word too long.
             int cut = last_space >= from ? last_space + 1 : std::max(i, from + 1);
-            while (cut < end && s.text[cut] == ' ') ++cut;
+            while (cut < end && text[cut] == ' ') ++cut;
             lines.push_back(Line{from, cut - from, 0});
             from = cut;
         }
@@ -98,6 +101,17 @@ std::vector<Line> layout(HWND hwnd, const EditState& s) {
         start = end + brk;
     }
     return lines;
+}
+
+std::vector<Line> layout(HWND hwnd, const EditState& s) {
+    return lines_of(hwnd, s.font.get(), s.text);
+}
+
+// How many lines the field shows whole (at least one).
+int visible_lines(HWND hwnd, const EditState& s) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return std::max(1, r.bottom / std::max(1, static_cast<int>(metrics_of(s.font.get()).tmHeight)));
 }
 
 int line_of(const std::vector<Line>& lines, int index) {
@@ -151,14 +165,11 @@ std::string cased(HWND hwnd, std::string t) {
     return t;
 }
 
-// Replaces the selection with text, cut to the limit. Answers false when the
-// limit cut something (EN_MAXTEXT has been sent).
-bool replace_selection(HWND hwnd, EditState& s, std::string t, bool user) {
-    if (!multiline(hwnd)) {
-        // A single line keeps no line ends.
-        const auto cr = t.find_first_of("\r\n");
-        if (cr != std::string::npos) t.resize(cr);
-    }
+// Replaces the selection with text, cut to the limit. A multi-line field
+// without ES_AUTOVSCROLL refuses an insertion that would make more lines than
+// it shows. Answers false when the text was cut or refused (EN_MAXTEXT has
+// been sent).
+bool replace_selection(HWND hwnd, EditState& s, std::string t) {
     t = cased(hwnd, t);
     const int start = sel_start(s), end = sel_end(s);
     const int room = s.limit - (static_cast<int>(s.text.size()) - (end - start));
@@ -168,15 +179,21 @@ bool replace_selection(HWND hwnd, EditState& s, std::string t, bool user) {
         cut = true;
     }
     if (!t.empty() || end > start) {
+        std::string next = s.text;
+        next.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), t);
+        if (!t.empty() && multiline(hwnd) && !(style_of(hwnd) & ES_AUTOVSCROLL) &&
+            static_cast<int>(lines_of(hwnd, s.font.get(), next).size()) > visible_lines(hwnd, s)) {
+            notify(hwnd, EN_MAXTEXT);
+            return false;
+        }
         save_undo(s);
-        s.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), t);
+        s.text = std::move(next);
         s.anchor = s.caret = start + static_cast<int>(t.size());
         s.modified = true;
         place_caret(hwnd, s);
         changed(hwnd);
     }
     if (cut && IsWindow(hwnd)) notify(hwnd, EN_MAXTEXT);
-    (void)user;
     return !cut;
 }
 
@@ -247,43 +264,45 @@ void key_down(HWND hwnd, EditState& s, WPARAM key) {
                 if (s.caret >= static_cast<int>(s.text.size())) return;
                 s.caret += s.text.compare(s.caret, 2, "\r\n") == 0 ? 2 : 1;
             }
-            replace_selection(hwnd, s, "", true);
+            replace_selection(hwnd, s, "");
             return;
         default:
             return;
     }
 }
 
-// The clipboard: the selection copied as CF_TEXT, and pasted back.
-void copy_selection(HWND hwnd, EditState& s) {
-    if (s.anchor == s.caret || s.password || !OpenClipboard(hwnd)) return;
+// The clipboard: the selection copied as CF_TEXT (never a password's), and
+// pasted back. Answers whether the selection was copied.
+bool copy_selection(HWND hwnd, EditState& s) {
+    if (s.anchor == s.caret || s.password || !OpenClipboard(hwnd)) return false;
     const std::string t = s.text.substr(static_cast<std::size_t>(sel_start(s)),
                                         static_cast<std::size_t>(sel_end(s) - sel_start(s)));
-    const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<DWORD>(t.size() + 1));
-    if (void* p = GlobalLock(h)) {
-        std::memcpy(p, t.c_str(), t.size() + 1);
-        GlobalUnlock(h);
+    const HGLOBAL h = new_text_block(t, 1, GMEM_MOVEABLE | GMEM_DDESHARE);
+    if (h) {
         EmptyClipboard();
         SetClipboardData(CF_TEXT, h);
     }
     CloseClipboard();
+    return h != 0;
 }
 
+// A single line takes what is pasted up to its first line end.
 void paste(HWND hwnd, EditState& s) {
     if (style_of(hwnd) & ES_READONLY) {
         MessageBeep(0);
         return;
     }
     if (!OpenClipboard(hwnd)) return;
-    std::string t;
-    if (const HGLOBAL h = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(h))) {
-            t.assign(p, strnlen(p, GlobalSize(h)));
-            GlobalUnlock(h);
+    std::string t = block_text(GetClipboardData(CF_TEXT));
+    CloseClipboard();
+    if (!multiline(hwnd)) {
+        std::size_t lf = t.find('\n');
+        if (lf != std::string::npos) {
+            if (lf > 0 && t[lf - 1] == '\r') --lf;
+            t.resize(lf);
         }
     }
-    CloseClipboard();
-    if (!t.empty()) replace_selection(hwnd, s, t, true);
+    if (!t.empty()) replace_selection(hwnd, s, t);
 }
 
 void clear_selection(HWND hwnd, EditState& s) {
@@ -291,7 +310,7 @@ void clear_selection(HWND hwnd, EditState& s) {
         MessageBeep(0);
         return;
     }
-    if (s.anchor != s.caret) replace_selection(hwnd, s, "", true);
+    if (s.anchor != s.caret) replace_selection(hwnd, s, "");
 }
 
 void typed(HWND hwnd, EditState& s, unsigned char c) {
@@ -327,11 +346,11 @@ void typed(HWND hwnd, EditState& s, unsigned char c) {
             s.anchor =
                 s.caret - (s.caret >= 2 && s.text.compare(s.caret - 2, 2, "\r\n") == 0 ? 2 : 1);
         }
-        replace_selection(hwnd, s, "", true);
+        replace_selection(hwnd, s, "");
         return;
     }
     replace_selection(hwnd, s,
-                      c == '\r' ? std::string("\r\n") : std::string(1, static_cast<char>(c)), true);
+                      c == '\r' ? std::string("\r\n") : std::string(1, static_cast<char>(c)));
 }
 
 void paint(HWND hwnd, EditState& s) {
@@ -407,16 +426,17 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return DefWindowProc(hwnd, msg, wParam, lParam);
         }
         case WM_SETTEXT: {
+            // The text is taken whole, line ends too (a single line shows
+            // them as they are). Only a single-line field tells its parent.
             s->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-            if (!multiline(hwnd)) {
-                const auto cr = s->text.find_first_of("\r\n");
-                if (cr != std::string::npos) s->text.resize(cr);
-            }
             s->anchor = s->caret = 0;
             s->first_line = 0;
             s->modified = false;
             s->can_undo = false;
-            changed(hwnd);
+            if (multiline(hwnd))
+                InvalidateRect(hwnd, nullptr, TRUE);
+            else
+                changed(hwnd);
             return TRUE;
         }
         case WM_GETTEXT:
@@ -457,8 +477,8 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             copy_selection(hwnd, *s);
             return 0;
         case WM_CUT:
-            copy_selection(hwnd, *s);
-            if ((s = state(hwnd))) clear_selection(hwnd, *s);
+            // What could not be copied (a password) is not taken away.
+            if (copy_selection(hwnd, *s) && (s = state(hwnd))) clear_selection(hwnd, *s);
             return 0;
         case WM_PASTE:
             paste(hwnd, *s);
@@ -493,7 +513,7 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     static_cast<SHORT>(HIWORD(lParam)));
             return TRUE;
         case EM_REPLACESEL:
-            replace_selection(hwnd, *s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+            replace_selection(hwnd, *s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
             return 0;
         case EM_LIMITTEXT:
             s->limit = wParam ? static_cast<int>(wParam) : kMaxLimit;
