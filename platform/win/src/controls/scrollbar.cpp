@@ -1,5 +1,6 @@
 // Scroll bars: the "ScrollBar" class and the bars of windows with WS_HSCROLL
-// and WS_VSCROLL, with SetScrollRange, SetScrollPos and their getters.
+// and WS_VSCROLL, with SetScrollRange, SetScrollPos, their getters and
+// ShowScrollBar. A window's bar shows and hides with its range.
 #include <map>
 
 #include "control_util.h"
@@ -10,18 +11,26 @@ namespace {
 
 struct Bar {
     int min = 0;
-    int max = 100;
+    int max = 0;
     int pos = 0;
 };
 
+// A scroll-bar control starts with an empty range.
 struct ScrollBarState : desktop::WindowObject {
     Bar bar;
     bool focus = false;
 };
 
-// The bars of ordinary windows, by window and bar.
-std::map<std::pair<HWND, int>, Bar>& window_bars() {
-    static std::map<std::pair<HWND, int>, Bar> m;
+// The two bars of an ordinary window are made together, each with the range 0
+// to 100: for a window made with either bar, or when a range or position is
+// first set on one of them.
+struct WindowBars {
+    Bar horz{0, 100, 0};
+    Bar vert{0, 100, 0};
+};
+
+std::map<HWND, WindowBars>& window_bars() {
+    static std::map<HWND, WindowBars> m;
     return m;
 }
 
@@ -34,14 +43,48 @@ Bar* bar_of(HWND hwnd, int which, bool create) {
     if (which != SB_HORZ && which != SB_VERT) return nullptr;
     // Bars of windows that are gone are forgotten.
     for (auto it = window_bars().begin(); it != window_bars().end();)
-        it = IsWindow(it->first.first) ? std::next(it) : window_bars().erase(it);
-    const auto key = std::make_pair(hwnd, which);
-    auto it = window_bars().find(key);
-    if (it != window_bars().end()) return &it->second;
-    if (!create) return nullptr;
-    Bar b;
-    b.max = 100;
-    return &window_bars().emplace(key, b).first->second;
+        it = IsWindow(it->first) ? std::next(it) : window_bars().erase(it);
+    auto it = window_bars().find(hwnd);
+    if (it == window_bars().end()) {
+        const bool made_with_bars = (style_of(hwnd) & (WS_HSCROLL | WS_VSCROLL)) != 0;
+        if (!create && !made_with_bars) return nullptr;
+        it = window_bars().emplace(hwnd, WindowBars{}).first;
+    }
+    return which == SB_HORZ ? &it->second.horz : &it->second.vert;
+}
+
+// A window's frame, its bars with it, drawn again at once when it shows.
+void redraw_frame(HWND hwnd) {
+    if (IsWindowVisible(hwnd)) gdi::paint_frame(hwnd);
+}
+
+// Shows or hides a window's bars (which: SB_HORZ, SB_VERT or SB_BOTH). The
+// client area changes with them: the frame is drawn again and the window
+// hears WM_SIZE. Answers whether anything changed.
+bool show_window_bars(HWND hwnd, int which, bool show) {
+    DWORD bits = 0;
+    if (which == SB_HORZ || which == SB_BOTH) bits |= WS_HSCROLL;
+    if (which == SB_VERT || which == SB_BOTH) bits |= WS_VSCROLL;
+    const DWORD style = style_of(hwnd);
+    const DWORD next = show ? (style | bits) : (style & ~bits);
+    if (next == style) return false;
+    RECT before{};
+    GetClientRect(hwnd, &before);
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(next));
+    SetWindowPos(hwnd, 0, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (!IsWindow(hwnd)) return true;
+    RECT after{};
+    GetClientRect(hwnd, &after);
+    if (after.right != before.right || after.bottom != before.bottom) {
+        const WPARAM kind = IsIconic(hwnd)   ? SIZE_MINIMIZED
+                            : IsZoomed(hwnd) ? SIZE_MAXIMIZED
+                                             : SIZE_RESTORED;
+        SendMessage(hwnd, WM_SIZE, kind,
+                    MAKELPARAM(static_cast<WORD>(after.right), static_cast<WORD>(after.bottom)));
+    }
+    if (IsWindow(hwnd)) redraw_frame(hwnd);
+    return true;
 }
 
 bool vertical(HWND hwnd) {
@@ -105,7 +148,6 @@ LRESULT scrollbar_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_NCCREATE:
             desktop::set_window_object(hwnd, std::make_unique<ScrollBarState>());
-            desktop::window_object_as<ScrollBarState>(hwnd)->bar.max = 100;
             break;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
@@ -184,7 +226,10 @@ const desktop::BuiltinClass scrollbar_class{
     WNDCLASS{CS_DBLCLKS, scrollbar_proc, 0, 0, 0, 0, 0, 0, nullptr, "ScrollBar"}};
 
 void redraw(HWND hwnd, int which) {
-    if (which == SB_CTL) InvalidateRect(hwnd, nullptr, FALSE);
+    if (which == SB_CTL)
+        InvalidateRect(hwnd, nullptr, FALSE);
+    else
+        redraw_frame(hwnd);
 }
 
 }  // namespace
@@ -214,29 +259,22 @@ int GetScrollPos(HWND hwnd, int which) {
     return b ? b->pos : 0;
 }
 
+// A window's bar shows while its range holds more than one position and is
+// hidden when it holds one.
 void SetScrollRange(HWND hwnd, int which, int min, int max, BOOL redraw_now) {
     Bar* b = bar_of(hwnd, which, true);
     if (!b) return;
     b->min = min;
     b->max = max;
     b->pos = std::clamp(b->pos, std::min(min, max), std::max(min, max));
+    if (which != SB_CTL && show_window_bars(hwnd, which, min != max)) return;
     if (redraw_now) redraw(hwnd, which);
 }
 
 void GetScrollRange(HWND hwnd, int which, int* min, int* max) {
-    Bar* b = bar_of(hwnd, which, false);
-    // A window's bar that was never set has the range 0 to 0 ... unless the
-    // window was made with the bar, when it is 0 to 100.
-    int lo = 0, hi = 0;
-    if (b) {
-        lo = b->min;
-        hi = b->max;
-    } else if ((which == SB_VERT && (style_of(hwnd) & WS_VSCROLL)) ||
-               (which == SB_HORZ && (style_of(hwnd) & WS_HSCROLL))) {
-        hi = 100;
-    }
-    if (min) *min = lo;
-    if (max) *max = hi;
+    const Bar* b = bar_of(hwnd, which, false);
+    if (min) *min = b ? b->min : 0;
+    if (max) *max = b ? b->max : 0;
 }
 
 void ShowScrollBar(HWND hwnd, int which, BOOL show) {
@@ -244,14 +282,8 @@ void ShowScrollBar(HWND hwnd, int which, BOOL show) {
         ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
         return;
     }
-    auto flip = [&](int bar, DWORD bit) {
-        if (which != bar && which != SB_BOTH) return;
-        const LONG st = GetWindowLong(hwnd, GWL_STYLE);
-        SetWindowLong(hwnd, GWL_STYLE,
-                      show ? (st | static_cast<LONG>(bit)) : (st & ~static_cast<LONG>(bit)));
-    };
-    flip(SB_HORZ, WS_HSCROLL);
-    flip(SB_VERT, WS_VSCROLL);
+    if (IsWindow(hwnd) && (which == SB_HORZ || which == SB_VERT || which == SB_BOTH))
+        show_window_bars(hwnd, which, show != FALSE);
 }
 
 }  // namespace win
