@@ -239,6 +239,9 @@ TEST_F(Edit, SetTextTellsSingleLineFieldsOnlyAndKeepsTheText) {
 // A multi-line field without ES_AUTOVSCROLL takes no more lines than it shows:
 // an insertion (typed, pasted or EM_REPLACESEL) that would make more is
 // refused whole and told as EN_MAXTEXT; taking text away is always allowed.
+// (Windows 8 and later take the text; the 32-bit platforms before it also
+// send EN_UPDATE and EN_CHANGE for the refused insertion, which changed
+// nothing.)
 TEST_F(Edit, AFieldWithoutAutoVScrollTakesNoMoreLinesThanItShows) {
     struct Case {
         const char* name;

@@ -415,7 +415,8 @@ LRESULT listbox_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             notify(hwnd, LBN_SETFOCUS, target(hwnd, *s));
             return 0;
         case WM_KILLFOCUS:
-            // A click still under way ends here.
+            // A click still under way ends here (3.1 has no WM_CAPTURECHANGED,
+            // with which later platforms also end it).
             button_up(hwnd, *s);
             if (!(s = state(hwnd))) return 0;
             s->focus = false;

@@ -23,7 +23,8 @@ struct ScrollBarState : desktop::WindowObject {
 
 // The two bars of an ordinary window are made together, each with the range 0
 // to 100: for a window made with either bar, or when a range or position is
-// first set on one of them.
+// first set on one of them. (Windows 95 answers 0 to 0 until a range is set;
+// 3.1 and NT answer 0 to 100.)
 struct WindowBars {
     Bar horz{0, 100, 0};
     Bar vert{0, 100, 0};
