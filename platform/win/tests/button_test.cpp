@@ -101,12 +101,8 @@ LRESULT draw_parent(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 TEST_F(Button, OwnerDrawnButtonsAskTheirParentToDraw) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = draw_parent;
-    wc.lpszClassName = "DrawParent";
-    RegisterClass(&wc);
-    const HWND p = CreateWindow("DrawParent", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 200, 0, 0,
-                                0, nullptr);
+    const HWND p =
+        ctltest::window_with("DrawParent", draw_parent, WS_OVERLAPPED | WS_VISIBLE, 200, 200);
     const HWND b = CreateWindow("Button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 40, 20, p,
                                 static_cast<HMENU>(70), 0, nullptr);
     draws = 0;

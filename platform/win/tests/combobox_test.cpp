@@ -119,12 +119,8 @@ LRESULT combo_owner_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 TEST_F(ComboBox, OwnerDrawnItemsAreTheParentsToDraw) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = combo_owner_proc;
-    wc.lpszClassName = "ComboOwner";
-    RegisterClass(&wc);
-    const HWND p = CreateWindow("ComboOwner", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 300, 0, 0,
-                                0, nullptr);
+    const HWND p =
+        ctltest::window_with("ComboOwner", combo_owner_proc, WS_OVERLAPPED | WS_VISIBLE, 300, 300);
     combo_owner.clear();
     const HWND cb =
         CreateWindow("ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,

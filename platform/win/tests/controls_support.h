@@ -36,6 +36,17 @@ inline win::LRESULT parent_proc(win::HWND h, win::UINT m, win::WPARAM w, win::LP
     return win::DefWindowProc(h, m, w, l);
 }
 
+// A top-level window of a class of the test's own, with `proc` as its
+// procedure (a parent that answers owner-draw questions, records messages ...).
+inline win::HWND window_with(const char* cls, win::WNDPROC proc, win::DWORD style, int w, int h,
+                             const char* title = "") {
+    win::WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = cls;
+    win::RegisterClass(&wc);
+    return win::CreateWindow(cls, title, style, 0, 0, w, h, 0, 0, 0, nullptr);
+}
+
 struct BeepCounter : win::UserAgent {
     int beeps = 0;
     int message_box(win::HWND, std::string_view, std::string_view, win::UINT) override { return 1; }

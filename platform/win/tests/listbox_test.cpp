@@ -141,12 +141,8 @@ LRESULT owner_parent(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 TEST_F(ListBox, OwnerDrawnItemsAskTheParent) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = owner_parent;
-    wc.lpszClassName = "OwnerParent";
-    RegisterClass(&wc);
-    const HWND p = CreateWindow("OwnerParent", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 300, 0, 0,
-                                0, nullptr);
+    const HWND p =
+        ctltest::window_with("OwnerParent", owner_parent, WS_OVERLAPPED | WS_VISIBLE, 300, 300);
     owner_calls.clear();
     const HWND lb = CreateWindow("ListBox", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE, 0, 0,
                                  200, 200, p, static_cast<HMENU>(20), 0, nullptr);

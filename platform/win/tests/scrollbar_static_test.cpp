@@ -24,12 +24,8 @@ LRESULT scroll_parent(HWND h, UINT m, WPARAM w, LPARAM l) {
 class ScrollBar : public ctltest::ControlTest {};
 
 TEST_F(ScrollBar, RangesPositionsAndTheMessagesOfKeysAndClicks) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = scroll_parent;
-    wc.lpszClassName = "ScrollParent";
-    RegisterClass(&wc);
-    const HWND p = CreateWindow("ScrollParent", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 300, 0,
-                                0, 0, nullptr);
+    const HWND p =
+        ctltest::window_with("ScrollParent", scroll_parent, WS_OVERLAPPED | WS_VISIBLE, 300, 300);
     const HWND sb = CreateWindow("ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 16, 200,
                                  p, static_cast<HMENU>(5), 0, nullptr);
     SetScrollRange(sb, SB_CTL, 10, 20, FALSE);
@@ -109,12 +105,8 @@ LRESULT size_recorder(HWND h, UINT m, WPARAM w, LPARAM l) {
 // client area then changes and the window hears WM_SIZE. ShowScrollBar does
 // the same.
 TEST_F(ScrollBar, ARangeShowsOrHidesAWindowsBar) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = size_recorder;
-    wc.lpszClassName = "SizeRecorder";
-    RegisterClass(&wc);
-    const HWND w = CreateWindow("SizeRecorder", "Bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
-                                150, 0, 0, 0, nullptr);
+    const HWND w = ctltest::window_with("SizeRecorder", size_recorder,
+                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, "Bars");
     RECT r{};
     GetClientRect(w, &r);
     const int cx = r.right, cy = r.bottom;
