@@ -7,7 +7,7 @@
 
 #include "../../platform/engine/tests/client_loop.h"
 #include "engine/test_engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace {
 
@@ -36,18 +36,18 @@ class DemoHome : public ::testing::Test {
 TEST_F(DemoHome, StartsItsEntryWindow) {
     const auto out = enginetest::run_request(session_, "RUN START_QVWIN 'CUSTFORM'", {}, 1);
     ASSERT_EQ(out.results.size(), 1u);
-    const auto defs = qv::split(out.results[0], qv::FIELD_MARK);
+    const auto defs = engine::split(out.results[0], engine::FIELD_MARK);
     ASSERT_EQ(defs.size(), 11u);
-    EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 3), "WINDOW");
-    EXPECT_EQ(qv::field(defs[0], qv::VALUE_MARK, 22), "DEMO*QVWINEXE**CUSTFORM");
-    EXPECT_EQ(qv::field(defs[1], qv::VALUE_MARK, 3), "MENU");
-    EXPECT_EQ(qv::field(defs[3], qv::VALUE_MARK, 1), "CUSTFORM.NAME");
-    EXPECT_EQ(qv::field(defs[7], qv::VALUE_MARK, 1), "CUSTFORM.OK");
-    EXPECT_EQ(qv::field(defs[7], qv::VALUE_MARK, 21), "CLICK*CUST_OK");
+    EXPECT_EQ(engine::field(defs[0], engine::VALUE_MARK, 3), "WINDOW");
+    EXPECT_EQ(engine::field(defs[0], engine::VALUE_MARK, 22), "DEMO*QVWINEXE**CUSTFORM");
+    EXPECT_EQ(engine::field(defs[1], engine::VALUE_MARK, 3), "MENU");
+    EXPECT_EQ(engine::field(defs[3], engine::VALUE_MARK, 1), "CUSTFORM.NAME");
+    EXPECT_EQ(engine::field(defs[7], engine::VALUE_MARK, 1), "CUSTFORM.OK");
+    EXPECT_EQ(engine::field(defs[7], engine::VALUE_MARK, 21), "CLICK*CUST_OK");
 }
 
 TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
-    const std::string PM(1, qv::PART_MARK);
+    const std::string PM(1, engine::PART_MARK);
     const auto out = enginetest::run_request(
         session_,
         "RUN RUN_EVENT 'DEMO*QVWINEXE**CUSTFORM', 'CUSTFORM.OK', 'PUSHBUTTON', 'CLICK*CUST_OK'",
@@ -60,7 +60,7 @@ TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
         });
     EXPECT_EQ(out.final_status, 3);
     EXPECT_EQ(out.results, std::vector<std::string>{"1"});
-    const std::string FM(1, qv::FIELD_MARK), RM(1, qv::RECORD_MARK);
+    const std::string FM(1, engine::FIELD_MARK), RM(1, engine::RECORD_MARK);
     EXPECT_EQ(
         out.callbacks,
         (std::vector<std::string>{
@@ -72,7 +72,7 @@ TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
                 "Ada Lovelace, London" + FM + "Emmy Noether, Erlangen" + RM,
         }));
     EXPECT_EQ((*eng_)->store().read_row("CUSTOMERS", "C4"),
-              std::string("Emmy Noether") + qv::FIELD_MARK + "Erlangen");
+              std::string("Emmy Noether") + engine::FIELD_MARK + "Erlangen");
 }
 
 TEST_F(DemoHome, AboutMakesItsWindowThroughTheSystemObject) {
@@ -82,11 +82,11 @@ TEST_F(DemoHome, AboutMakesItsWindowThroughTheSystemObject) {
                                 "'PUSHBUTTON', 'CLICK*CUST_ABOUT'",
                                 [](const std::string&) { return std::string("2"); });
     ASSERT_EQ(out.callbacks.size(), 1u);
-    const auto parts = qv::split(out.callbacks[0], qv::PART_MARK);
+    const auto parts = engine::split(out.callbacks[0], engine::PART_MARK);
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0], "$U");
     EXPECT_EQ(parts[1], "CREATE");
-    EXPECT_EQ(qv::field(parts[2], qv::VALUE_MARK, 9), "About the demo");
+    EXPECT_EQ(engine::field(parts[2], engine::VALUE_MARK, 9), "About the demo");
     EXPECT_EQ(out.results, std::vector<std::string>{"1"});
 }
 

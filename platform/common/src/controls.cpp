@@ -4,7 +4,7 @@
 
 #include "common/divirude.h"
 #include "common/engine_text.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 #include "win/user.h"
 
 using namespace win;
@@ -61,7 +61,7 @@ int fill(HWND window, int id, const char* list, char sep, WORD flag, const ListM
     if (flag) SendMessage(c, m.reset, 0, 0);
     if (!list || !*list) return 0;
     int added = 0;
-    for (auto part : qv::split(list, sep)) {
+    for (auto part : engine::split(list, sep)) {
         const std::string item(part);
         if (SendMessage(c, m.add, 0, text_param(item.c_str())) >= 0) ++added;
     }

@@ -8,7 +8,7 @@
 #include "common/engine_text.h"
 #include "engine/engine.h"
 #include "engine/hlvshell.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 #include "win/user.h"
 
 using namespace win;
@@ -34,7 +34,7 @@ std::optional<std::string> run_command(const char* command, const char* row, con
     char old_row[8] = {}, old_field[8] = {};
     HSHELLGETROWDELIM(old_row);
     HSHELLGETFIELDDELIM(old_field);
-    HSHELLSETROWDELIM(row ? row : qv::kFieldMarkText);
+    HSHELLSETROWDELIM(row ? row : engine::kFieldMarkText);
     HSHELLSETFIELDDELIM(field ? field : "\t");
     DWORD length = 0;
     const WORD st = HSHELLEXECUTE(command, 0, &length);
@@ -64,7 +64,7 @@ std::string shape(const std::vector<std::string>& rows, std::string_view row,
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i) out += row;
         for (char c : rows[i]) {
-            if (c == qv::FIELD_MARK)
+            if (c == engine::FIELD_MARK)
                 out += field;
             else
                 out.push_back(c);
@@ -161,8 +161,8 @@ WORD QVCSESSIONCOMMANDEX(HSESSION session, const char* command, const char* row_
         }
         if (results.empty()) return 0;
         if (answer)
-            *answer = new_text(shape(results, row_separator ? row_separator : qv::kFieldMarkText,
-                                     field_separator ? field_separator : qv::kValueMarkText));
+            *answer = new_text(shape(results, row_separator ? row_separator : engine::kFieldMarkText,
+                                     field_separator ? field_separator : engine::kValueMarkText));
         return 3;
     } catch (...) {
         return engine::ERR_STATE;
@@ -170,7 +170,7 @@ WORD QVCSESSIONCOMMANDEX(HSESSION session, const char* command, const char* row_
 }
 
 WORD QVCSESSIONCOMMAND(HSESSION session, const char* command, char** answer) {
-    return QVCSESSIONCOMMANDEX(session, command, qv::kFieldMarkText, qv::kValueMarkText, answer,
+    return QVCSESSIONCOMMANDEX(session, command, engine::kFieldMarkText, engine::kValueMarkText, answer,
                                nullptr);
 }
 

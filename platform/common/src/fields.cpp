@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/divirude.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 using namespace win;
 
@@ -63,19 +63,19 @@ extern "C" {
 char* QVCEXTRACTFIELD(const char* array, char separator, WORD n) {
     if (!array || n == 0) return nullptr;
     const std::string_view a(array);
-    if (qv::count_parts(a, separator) < n) return nullptr;
-    return new_text(qv::field(a, separator, n));
+    if (engine::count_parts(a, separator) < n) return nullptr;
+    return new_text(engine::field(a, separator, n));
 }
 
 char* QVCREPLACEFIELD(const char* array, char separator, WORD n, const char* value) {
     if (n == 0) return QVCDUPSTRING(array ? array : "");
-    return new_text(qv::replace_field(array ? array : "", separator, n, value ? value : ""));
+    return new_text(engine::replace_field(array ? array : "", separator, n, value ? value : ""));
 }
 
 BOOL QVCLOCATEFIELD(const char* list, const char* item, char separator, WORD mode, WORD* position) {
     if (position) *position = 0;
     if (!list || !item) return FALSE;
-    const auto parts = qv::split(list, separator);
+    const auto parts = engine::split(list, separator);
     const std::string_view want(item);
     for (std::size_t i = 0; i < parts.size() && i < 0xFFFF; ++i) {
         bool same = parts[i].size() == want.size();

@@ -6,7 +6,7 @@
 
 #include "common/divirude.h"
 #include "common/engine_text.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 #include "win/dialogs.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -45,8 +45,8 @@ bool add_user(HWND dlg, const std::string& database) {
     const UINT level = GetDlgItemInt(dlg, kLevelEdit, &ok, FALSE);
     char* login = QVCPREPAREPASSWORD(user.c_str(), password.c_str());
     const std::string command =
-        "RUN ADD_DB_USER '" + qv::quote_argument(database) + "', '" + qv::quote_argument(user) +
-        "', '" + qv::quote_argument(login ? login : "") + "', " + std::to_string(ok ? level : 1);
+        "RUN ADD_DB_USER '" + engine::quote_argument(database) + "', '" + engine::quote_argument(user) +
+        "', '" + engine::quote_argument(login ? login : "") + "', " + std::to_string(ok ? level : 1);
     QVCFREE(login);
     char* error = nullptr;
     if (!QVCRUNCOMMANDCHECKED(dlg, command.c_str(), &error)) {

@@ -4,20 +4,20 @@
 
 #include "common/divirude.h"
 #include "common/engine_text.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 using namespace win;
 
 namespace {
 
 std::string q(const char* s) {
-    return "'" + qv::quote_argument(s ? s : "") + "'";
+    return "'" + engine::quote_argument(s ? s : "") + "'";
 }
 
 char* list_answer(const std::string& command) {
     WORD status = 0;
     auto answer =
-        common::run_command(command.c_str(), qv::kFieldMarkText, qv::kFieldMarkText, &status);
+        common::run_command(command.c_str(), engine::kFieldMarkText, engine::kFieldMarkText, &status);
     return answer ? common::new_text(*answer) : nullptr;
 }
 

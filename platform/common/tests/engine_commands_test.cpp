@@ -4,7 +4,7 @@
 
 #include "common/divirude.h"
 #include "engine/test_engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ TEST_F(CommonEngine, CheckedAndSessionCommands) {
 
     char* answer = nullptr;
     eng_.procedure("MAP", "PROCEDURE MAP(T, C)\nRETURN T : FM : C : FM : \"N_\" : C");
-    EXPECT_EQ(QVCSESSIONCOMMANDEX(session_, "RUN MAP 'DBF','NAME'", qv::kFieldMarkText,
-                                  qv::kValueMarkText, &answer, &error),
+    EXPECT_EQ(QVCSESSIONCOMMANDEX(session_, "RUN MAP 'DBF','NAME'", engine::kFieldMarkText,
+                                  engine::kValueMarkText, &answer, &error),
               3);
     EXPECT_EQ(take(answer), "DBF\xFDNAME\xFDN_NAME");
     EXPECT_EQ(QVCSESSIONCOMMANDEX(session_, "RUN MAP 'x'", nullptr, nullptr, &answer, &error), 3);
@@ -115,7 +115,7 @@ TEST_F(CommonEngine, RepositoryListsAndRecords) {
     EXPECT_EQ(take(QVCGETENTITIES("", "QVWINEXE", "")), "MAIN\xFEPOPUP_MAIN");
     EXPECT_EQ(take(QVCGETENTITIES("", "DOC", "BMP")), "LOGO");
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN R_GET_REPOS_ENTITIES 'DEMO', 'QVWINEXE', '', 1, 0, 0",
-                                 qv::kFieldMarkText, qv::kFieldMarkText, nullptr)),
+                                 engine::kFieldMarkText, engine::kFieldMarkText, nullptr)),
               "MAIN\xFD"
               "EC\xFEPOPUP_MAIN\xFD"
               "EC");

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine {
 
@@ -166,7 +166,7 @@ class Parser {
 };
 
 std::string list_value(const std::vector<Argument>& items, int depth) {
-    const char mark = depth == 0 ? qv::VALUE_MARK : qv::SUBVALUE_MARK;
+    const char mark = depth == 0 ? engine::VALUE_MARK : engine::SUBVALUE_MARK;
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) out.push_back(mark);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/program.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine {
 
@@ -28,7 +28,7 @@ std::vector<std::string_view> split_lines(std::string_view source) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= source.size(); ++i) {
-        if (i == source.size() || source[i] == '\n' || source[i] == qv::FIELD_MARK) {
+        if (i == source.size() || source[i] == '\n' || source[i] == engine::FIELD_MARK) {
             std::string_view line = source.substr(start, i - start);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             lines.push_back(line);
@@ -54,7 +54,7 @@ class Compiler {
     Compiler(std::string_view name, std::string_view source) {
         prog_.name = upper(name);
         lines_ = split_lines(source);
-        prog_.source = qv::join(lines_, qv::FIELD_MARK);
+        prog_.source = engine::join(lines_, engine::FIELD_MARK);
         prog_.code.assign(kCodeHeader, 0);
     }
 
@@ -385,11 +385,11 @@ class Compiler {
             case Token::Ident:
                 break;
         }
-        static const std::pair<const char*, char> marks[] = {{"FM", qv::FIELD_MARK},
-                                                             {"VM", qv::VALUE_MARK},
-                                                             {"SM", qv::SUBVALUE_MARK},
-                                                             {"RM", qv::RECORD_MARK},
-                                                             {"PM", qv::PART_MARK}};
+        static const std::pair<const char*, char> marks[] = {{"FM", engine::FIELD_MARK},
+                                                             {"VM", engine::VALUE_MARK},
+                                                             {"SM", engine::SUBVALUE_MARK},
+                                                             {"RM", engine::RECORD_MARK},
+                                                             {"PM", engine::PART_MARK}};
         for (const auto& [n, m] : marks)
             if (t.text == n) {
                 string_constant(std::string(1, m));
@@ -752,7 +752,7 @@ Program compile(std::string_view name, std::string_view source) {
 std::string Program::object_record() const {
     std::string map;
     for (auto off : line_map) append16(map, off);
-    const std::string third = qv::join(commons, qv::FIELD_MARK);
+    const std::string third = engine::join(commons, engine::FIELD_MARK);
     const std::size_t off1 = 6 + symbols.size();
     const std::size_t off2 = off1 + map.size();
     const std::size_t off3 = off2 + third.size() + 1;  // never equal to off2

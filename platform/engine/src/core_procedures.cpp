@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/password.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 #include "rights.h"
 
 namespace engine {
@@ -98,7 +98,7 @@ void register_core_procedures(Engine& e) {
     });
     e.register_native("LIST_USERS", [](NativeCall& c) {
         for (const auto& u : c.engine.store().users(c.session.database))
-            c.results.push_back(u.name + qv::FIELD_MARK + std::to_string(u.level));
+            c.results.push_back(u.name + engine::FIELD_MARK + std::to_string(u.level));
     });
     // ADD_DB_USER database, user, login text, level: a SYSPROG user, or a user
     // of level 2 or more of that database, adds a new user.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine {
 

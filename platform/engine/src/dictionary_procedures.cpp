@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine {
 
@@ -40,7 +40,7 @@ std::string with_mark(std::string_view text, char from, char to) {
 
 // The second item of a "[location, type]" list argument.
 std::string list_item(std::string_view list, std::size_t n) {
-    return std::string(qv::field(list, qv::VALUE_MARK, n));
+    return std::string(engine::field(list, engine::VALUE_MARK, n));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ std::string list_item(std::string_view list, std::size_t n) {
 void register_dictionary_procedures(Engine& e) {
     // The database the session is on, then its user.
     e.register_native("GET_SYSINFO", [](NativeCall& c) {
-        c.results.push_back(c.session.database + qv::FIELD_MARK + c.session.user);
+        c.results.push_back(c.session.database + engine::FIELD_MARK + c.session.user);
     });
     // One row per table type: name, description, location-as-list flag,
     // attached-change flag.
@@ -58,9 +58,9 @@ void register_dictionary_procedures(Engine& e) {
             const std::string rec = store.read_row("SYSTABLETYPES", name).value_or("");
             std::string row = name;
             for (std::size_t f = 1; f <= 3; ++f) {
-                std::string_view v = qv::field(rec, qv::FIELD_MARK, f);
+                std::string_view v = engine::field(rec, engine::FIELD_MARK, f);
                 if (f > 1 && v.empty()) v = "0";
-                row += qv::FIELD_MARK;
+                row += engine::FIELD_MARK;
                 row += v;
             }
             c.results.push_back(std::move(row));
@@ -98,14 +98,14 @@ void register_dictionary_procedures(Engine& e) {
     });
     e.register_native("SET_TABLE_ATTRIBS", [](NativeCall& c) {
         c.engine.store().write_row("SYSTABLEATTRS", base_name(c.arg(1)),
-                                   with_mark(c.arg(2), qv::VALUE_MARK, qv::FIELD_MARK));
+                                   with_mark(c.arg(2), engine::VALUE_MARK, engine::FIELD_MARK));
         c.results.push_back("1");
     });
     // A new table: its SYSTABLES row (location FM FM FM "T" VM type).
     e.register_native("CREATE_TABLE", [](NativeCall& c) {
         const std::string list = c.arg(1);
         const std::string location =
-            std::string(qv::field(list_item(list, 1), qv::SUBVALUE_MARK, 1));
+            std::string(engine::field(list_item(list, 1), engine::SUBVALUE_MARK, 1));
         const std::string type = list_item(list, 2);
         const std::string table = base_name(c.arg(2));
         if (table.empty() || type.empty()) throw ProcError{"CREATE_TABLE: arguments"};
@@ -113,10 +113,10 @@ void register_dictionary_procedures(Engine& e) {
         if (store.read_row("SYSTABLES", dict_key(table)))
             throw ProcError{"REP122 Table " + table + " already exists"};
         store.write_row("SYSTABLES", dict_key(table),
-                        "VOL*" + location + qv::FIELD_MARK + qv::FIELD_MARK + qv::FIELD_MARK + "T" +
-                            qv::VALUE_MARK + upper(type));
+                        "VOL*" + location + engine::FIELD_MARK + engine::FIELD_MARK + engine::FIELD_MARK + "T" +
+                            engine::VALUE_MARK + upper(type));
         store.write_row("SYSTABLEATTRS", table,
-                        with_mark(c.arg(4), qv::VALUE_MARK, qv::FIELD_MARK));
+                        with_mark(c.arg(4), engine::VALUE_MARK, engine::FIELD_MARK));
         c.results.push_back("1");
     });
     e.register_native("GETFULLTABLENAME",
@@ -168,7 +168,7 @@ void register_dictionary_procedures(Engine& e) {
     // given as [type, position, '', values, key part, 0, ..., data type].
     e.register_native("GET_DEF_COLUMN_ATTRIBS", [](NativeCall& c) {
         const std::string given = c.arg(3);
-        auto item = [&](std::size_t n) { return std::string(qv::field(given, qv::VALUE_MARK, n)); };
+        auto item = [&](std::size_t n) { return std::string(engine::field(given, engine::VALUE_MARK, n)); };
         const std::string type = upper(item(12));
         static const char* const kTypes[] = {"VARCHAR", "CHAR", "INTEGER", "DECIMAL", "DATE"};
         bool known = false;
@@ -204,7 +204,7 @@ void register_dictionary_procedures(Engine& e) {
                                                 {"INTEGER", "Integer"},
                                                 {"DECIMAL", "Decimal"},
                                                 {"DATE", "Date"}};
-        for (const auto& t : kTypes) c.results.push_back(std::string(t[0]) + qv::FIELD_MARK + t[1]);
+        for (const auto& t : kTypes) c.results.push_back(std::string(t[0]) + engine::FIELD_MARK + t[1]);
     });
     // The columns a table's temporary dictionary changes: the changed or
     // removed ones (VALUE_MARK list), FIELD_MARK, the new ones.
@@ -213,7 +213,7 @@ void register_dictionary_procedures(Engine& e) {
         const std::string table = dict_key(c.arg(1)), temp = dict_key(c.arg(2));
         std::string changed, added;
         auto add = [](std::string& list, const std::string& name) {
-            if (!list.empty()) list += qv::VALUE_MARK;
+            if (!list.empty()) list += engine::VALUE_MARK;
             list += name;
         };
         for (const auto& key : store.keys(table)) {
@@ -225,7 +225,7 @@ void register_dictionary_procedures(Engine& e) {
         if (changed.empty() && added.empty())
             c.results.push_back("");
         else
-            c.results.push_back(changed + qv::FIELD_MARK + added);
+            c.results.push_back(changed + engine::FIELD_MARK + added);
     });
     e.register_native("DICT_CLEANUP", [](NativeCall& c) { c.results.push_back("1"); });
     // The columns of a dictionary: the column name, then the fields of its
@@ -236,8 +236,8 @@ void register_dictionary_procedures(Engine& e) {
         for (const auto& key : store.keys(dict)) {
             if (key == "%FIELDS%") continue;
             c.results.push_back(
-                key + qv::RECORD_MARK +
-                with_mark(store.read_row(dict, key).value_or(""), qv::FIELD_MARK, qv::RECORD_MARK));
+                key + engine::RECORD_MARK +
+                with_mark(store.read_row(dict, key).value_or(""), engine::FIELD_MARK, engine::RECORD_MARK));
         }
     });
 }

@@ -6,7 +6,7 @@
 #include "engine/command.h"
 #include "engine/dictionary_procedures.h"
 #include "engine/password.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 #include "run.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 
 #include "engine/command.h"
 #include "engine/engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 #include "rights.h"
 
 using engine::Engine;
@@ -60,7 +60,7 @@ std::string shape(const std::vector<std::string>& rows, const engine::Shell& she
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i) out += rd;
         for (char c : rows[i]) {
-            if (c == qv::FIELD_MARK)
+            if (c == engine::FIELD_MARK)
                 out += fd;
             else
                 out.push_back(c);

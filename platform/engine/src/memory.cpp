@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/value.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine {
 
@@ -198,7 +198,7 @@ void EngineMemory::rebuild_program_tables() {
     for (const auto& n : names_) {
         names.push_back(static_cast<char>(n.size()));
         names += n;
-        names.push_back(qv::FIELD_MARK);
+        names.push_back(engine::FIELD_MARK);
     }
     set_string(context_entry(CTX_LOADED_NAMES), names);
     // Entry 12: an array of string descriptors over the code blocks. The code

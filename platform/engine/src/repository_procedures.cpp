@@ -2,11 +2,11 @@
 // their related records, and entity locks. Entities are rows of SYSREPOS keyed
 // by their entity key (application*type*class*name); types are rows of
 // SYSREPOSTYPES (title FM description FM execute flag FM operations).
+#include <optional>
 #include <set>
 
+#include "engine/dynamic_array.h"
 #include "engine/engine.h"
-#include "qv/entity_id.h"
-#include "qv/marks.h"
 #include "rights.h"
 
 namespace engine {
@@ -20,11 +20,29 @@ std::string upper(std::string_view s) {
     return out;
 }
 
+// An entity key: application, type, class and name joined by "*" (the name
+// is everything after the third "*").
+struct EntityKey {
+    std::string application, type, klass, name;
+};
+
+std::optional<EntityKey> parse_key(std::string_view key) {
+    EntityKey id;
+    for (std::string* part : {&id.application, &id.type, &id.klass}) {
+        const std::size_t star = key.find('*');
+        if (star == std::string_view::npos) return std::nullopt;
+        part->assign(key.substr(0, star));
+        key.remove_prefix(star + 1);
+    }
+    id.name.assign(key);
+    return id;
+}
+
 // The entities of an application ("" = every application) and type.
-std::vector<qv::EntityId> entities(Store& store, std::string_view app, std::string_view type) {
-    std::vector<qv::EntityId> out;
+std::vector<EntityKey> entities(Store& store, std::string_view app, std::string_view type) {
+    std::vector<EntityKey> out;
     for (const auto& key : store.keys("SYSREPOS")) {
-        auto id = qv::EntityId::parse(key);
+        auto id = parse_key(key);
         if (!id) continue;
         if (!app.empty() && id->application != app) continue;
         if (!type.empty() && id->type != type) continue;
@@ -85,13 +103,13 @@ void register_repository_procedures(Engine& e) {
                 // E executable, C compilable, D has documents: from the type's operations.
                 const auto type = c.engine.store().read_row("SYSREPOSTYPES", id.type);
                 const std::string ops =
-                    type ? std::string(qv::field(*type, qv::FIELD_MARK, 4)) : "";
+                    type ? std::string(engine::field(*type, engine::FIELD_MARK, 4)) : "";
                 std::string letters;
                 for (const auto& [op, letter] :
                      {std::pair{"EXECUTE", "E"}, {"COMPILE", "C"}, {"GETDOCUMENT", "D"}})
-                    for (auto part : qv::split(ops, qv::VALUE_MARK))
+                    for (auto part : engine::split(ops, engine::VALUE_MARK))
                         if (part == op) letters += letter;
-                entry += qv::VALUE_MARK + letters;
+                entry += engine::VALUE_MARK + letters;
             }
             c.results.push_back(entry);
         }
@@ -146,7 +164,7 @@ void register_repository_procedures(Engine& e) {
     e.register_native("GET_USER_LEVEL", [](NativeCall& c) {
         Store& s = c.engine.store();
         const auto app = s.read_row("SYSAPPS", upper(c.arg(1)));
-        const std::string db = app ? std::string(qv::field(*app, qv::FIELD_MARK, 2)) : "";
+        const std::string db = app ? std::string(engine::field(*app, engine::FIELD_MARK, 2)) : "";
         for (const std::string& d : {db, std::string("SYSPROG")}) {
             if (d.empty()) continue;
             if (auto u = s.user(d, upper(c.arg(2))))

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine::rights {
 namespace {
@@ -22,7 +22,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 // names everybody.
 bool permits(std::string_view list, bool present, std::string_view user) {
     if (!present) return true;
-    for (auto name : qv::split(list, qv::VALUE_MARK))
+    for (auto name : engine::split(list, engine::VALUE_MARK))
         if (name == "$PUBLIC" || name == user) return true;
     return false;
 }
@@ -37,12 +37,12 @@ void check_entity(Store& store, const Session& session, std::string_view key, Ne
         throw ProcError{"REP131 User " + session.user + " may not create entity " +
                         std::string(key)};
     }
-    const std::size_t values = qv::count_parts(*record, qv::FIELD_MARK);
-    if (qv::field(*record, qv::FIELD_MARK, 1) == session.user) return;
-    const bool update = permits(qv::field(*record, qv::FIELD_MARK, 3), values >= 3, session.user);
+    const std::size_t values = engine::count_parts(*record, engine::FIELD_MARK);
+    if (engine::field(*record, engine::FIELD_MARK, 1) == session.user) return;
+    const bool update = permits(engine::field(*record, engine::FIELD_MARK, 3), values >= 3, session.user);
     if (update) return;
     if (need == Need::Access &&
-        permits(qv::field(*record, qv::FIELD_MARK, 2), values >= 2, session.user))
+        permits(engine::field(*record, engine::FIELD_MARK, 2), values >= 2, session.user))
         return;
     throw ProcError{"REP130 User " + session.user + " has no " +
                     (need == Need::Access ? "access" : "update") + " rights to entity " +

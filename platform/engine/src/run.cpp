@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine {
 
@@ -437,7 +437,7 @@ RunEvent Run::execute(int budget) {
                     NativeCall call{engine_, *s, {}, {}};
                     for (auto& a : args) call.args.push_back(a.str());
                     (*native)(call);
-                    stack_.push_back(Value::of(qv::join(call.results, qv::FIELD_MARK)));
+                    stack_.push_back(Value::of(engine::join(call.results, engine::FIELD_MARK)));
                     break;
                 }
                 auto prog = engine_.program(name);
@@ -453,14 +453,14 @@ RunEvent Run::execute(int budget) {
                 std::string text = "$";
                 if (letter == 'E') {
                     text += "U";
-                    text += qv::PART_MARK;
+                    text += engine::PART_MARK;
                     text += "GET_EVENT";
                 } else {
                     text += letter;
-                    if (letter == 'B') text += qv::PART_MARK;  // the unused first part
+                    if (letter == 'B') text += engine::PART_MARK;  // the unused first part
                 }
                 for (const auto& a : args) {
-                    text += qv::PART_MARK;
+                    text += engine::PART_MARK;
                     text += a;
                 }
                 waiting_ = true;
@@ -483,7 +483,7 @@ RunEvent Run::execute(int budget) {
                     case BI_DCOUNT: {
                         const std::string s = a[0].str();
                         stack_.push_back(Value::of(
-                            s.empty() ? 0.0 : static_cast<double>(qv::count_parts(s, mark(a[1])))));
+                            s.empty() ? 0.0 : static_cast<double>(engine::count_parts(s, mark(a[1])))));
                         break;
                     }
                     case BI_UPCASE: {
@@ -497,7 +497,7 @@ RunEvent Run::execute(int budget) {
                         const int n = position(a[2]);
                         if (n < 0) error("Bad position");
                         stack_.push_back(Value::of(std::string(
-                            qv::field(a[0].str(), mark(a[1]), static_cast<std::size_t>(n)))));
+                            engine::field(a[0].str(), mark(a[1]), static_cast<std::size_t>(n)))));
                         break;
                     }
                     case BI_NUM:
@@ -540,7 +540,7 @@ RunEvent Run::execute(int budget) {
                     // A call's value holds every value returned, at FIELD_MARK.
                     std::vector<std::string> texts;
                     for (const auto& v : values) texts.push_back(v.str());
-                    stack_.push_back(Value::of(qv::join(texts, qv::FIELD_MARK)));
+                    stack_.push_back(Value::of(engine::join(texts, engine::FIELD_MARK)));
                 }
                 Frame& caller = frames_.back();
                 engine_.memory().set_current(caller.prog->program.name, caller.line,

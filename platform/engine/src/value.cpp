@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace engine {
 
@@ -57,27 +57,27 @@ bool Value::truth() const {
 
 std::string extract(std::string_view array, int field, int value, int subvalue) {
     if (field < 1) return std::string(array);
-    std::string_view f = qv::field(array, qv::FIELD_MARK, field);
+    std::string_view f = engine::field(array, engine::FIELD_MARK, field);
     if (value < 1) return std::string(f);
-    std::string_view v = qv::field(f, qv::VALUE_MARK, value);
+    std::string_view v = engine::field(f, engine::VALUE_MARK, value);
     if (subvalue < 1) return std::string(v);
-    return std::string(qv::field(v, qv::SUBVALUE_MARK, subvalue));
+    return std::string(engine::field(v, engine::SUBVALUE_MARK, subvalue));
 }
 
 std::string replace(std::string_view array, int field, int value, int subvalue,
                     std::string_view with) {
     if (field < 1) return std::string(with);
-    if (value < 1) return qv::replace_field(array, qv::FIELD_MARK, field, with);
-    const std::string f(qv::field(array, qv::FIELD_MARK, field));
+    if (value < 1) return engine::replace_field(array, engine::FIELD_MARK, field, with);
+    const std::string f(engine::field(array, engine::FIELD_MARK, field));
     std::string nf;
     if (subvalue < 1) {
-        nf = qv::replace_field(f, qv::VALUE_MARK, value, with);
+        nf = engine::replace_field(f, engine::VALUE_MARK, value, with);
     } else {
-        const std::string v(qv::field(f, qv::VALUE_MARK, value));
-        nf = qv::replace_field(f, qv::VALUE_MARK, value,
-                               qv::replace_field(v, qv::SUBVALUE_MARK, subvalue, with));
+        const std::string v(engine::field(f, engine::VALUE_MARK, value));
+        nf = engine::replace_field(f, engine::VALUE_MARK, value,
+                               engine::replace_field(v, engine::SUBVALUE_MARK, subvalue, with));
     }
-    return qv::replace_field(array, qv::FIELD_MARK, field, nf);
+    return engine::replace_field(array, engine::FIELD_MARK, field, nf);
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 
 #include "client_loop.h"
 #include "engine/test_engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 #include "qvtest/desktop_test.h"
 #include "win/user.h"
 
@@ -31,7 +31,7 @@ class EngineClientLoop : public qvtest::DesktopTest {};
 // and answers the old one; $B shows a task-modal box and answers its result.
 std::string answer(HWND form, const std::string& callback) {
     const std::string rest = callback.substr(2);
-    const auto parts = qv::split(rest, qv::PART_MARK);
+    const auto parts = engine::split(rest, engine::PART_MARK);
     if (callback.rfind("$S", 0) == 0 && parts.size() == 4) {
         char old[128] = {};
         GetWindowText(form, old, sizeof old);
@@ -89,7 +89,7 @@ TEST_F(EngineClientLoop, AStoredProcedureReadsARowSetsAPropertyAndAsksTheUser) {
     EXPECT_EQ(user().message_boxes()[0].style & MB_TASKMODAL, MB_TASKMODAL);
 
     // The log holds the exact texts, in order.
-    const std::string PM(1, qv::PART_MARK);
+    const std::string PM(1, engine::PART_MARK);
     std::vector<std::string> seen;
     for (const auto& e : eng->log())
         if (e.kind != "shell") seen.push_back(e.kind + ":" + e.text);

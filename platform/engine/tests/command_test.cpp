@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::vector<std::string> values(std::string_view text,
 
 TEST(EngineCommand, EveryQuotingFormGivesTheSameArguments) {
     using V = std::vector<std::string>;
-    const std::string fm(1, qv::FIELD_MARK);
+    const std::string fm(1, engine::FIELD_MARK);
     struct Case {
         const char* text;
         V args;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/program.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(EngineCompiler, LineInstructionsSitWhereTheLineMapSays) {
     EXPECT_EQ(p.code[1] | (p.code[2] << 8), 6);
     EXPECT_EQ(p.code[3] | (p.code[4] << 8), 2);
     // The source is kept with lines at FIELD_MARK.
-    EXPECT_EQ(qv::count_parts(p.source, qv::FIELD_MARK), 13u);
+    EXPECT_EQ(engine::count_parts(p.source, engine::FIELD_MARK), 13u);
 }
 
 TEST(EngineCompiler, ObjectRecordCarriesSymbolsAndLineMap) {

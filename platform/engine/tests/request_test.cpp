@@ -6,13 +6,13 @@
 
 #include "client_loop.h"
 #include "engine/test_engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace {
 
 using enginetest::run_request;
 
-const std::string PM(1, qv::PART_MARK);
+const std::string PM(1, engine::PART_MARK);
 
 TEST(EngineRequest, StatusesRunThroughOutputCallbackResultsAndDone) {
     engine::TestEngine eng;

@@ -6,7 +6,7 @@
 
 #include "client_loop.h"
 #include "engine/test_engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(EngineRights, TheShellCopiesAndDeletesTablesOnlyForThoseWhoMayChangeThem) {
 }
 
 TEST(EngineRights, EntityRecordsChangeForTheirAuthorTheirPermitsAndAdministrators) {
-    const std::string FM = qv::kFieldMarkText, VM = qv::kValueMarkText;
+    const std::string FM = engine::kFieldMarkText, VM = engine::kValueMarkText;
     engine::TestEngine eng;
     eng.user("SALES", "ANN", "pw", 1).user("SALES", "BOB", "pw", 1).user("SALES", "CAROL", "pw", 1);
     eng.user("SALES", "ADMIN", "pw", 2).user("SALES", "RUNNER", "pw", 0);

@@ -7,7 +7,7 @@
 #include "client_loop.h"
 #include "engine/password.h"
 #include "engine/test_engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
-#include "qv/marks.h"
+#include "engine/dynamic_array.h"
 
 namespace fs = std::filesystem;
 
@@ -40,10 +40,10 @@ std::string trim(std::string_view s) {
 }
 
 std::string unescape(std::string s) {
-    const std::pair<const char*, char> marks[] = {{"<FM>", qv::FIELD_MARK},
-                                                  {"<VM>", qv::VALUE_MARK},
-                                                  {"<SM>", qv::SUBVALUE_MARK},
-                                                  {"<RM>", qv::RECORD_MARK}};
+    const std::pair<const char*, char> marks[] = {{"<FM>", engine::FIELD_MARK},
+                                                  {"<VM>", engine::VALUE_MARK},
+                                                  {"<SM>", engine::SUBVALUE_MARK},
+                                                  {"<RM>", engine::RECORD_MARK}};
     for (const auto& [token, mark] : marks) {
         for (std::size_t at; (at = s.find(token)) != std::string::npos;) s.replace(at, 4, 1, mark);
     }
