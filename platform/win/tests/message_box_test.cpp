@@ -3,6 +3,7 @@
 
 #include "qvtest/desktop_test.h"
 #include "qvtest/test_window.h"
+#include "win/display.h"
 #include "win/tasks.h"
 #include "win/user.h"
 
@@ -96,4 +97,75 @@ TEST_F(MessageBoxes, BeepsProgramsAndHelpAreRecorded) {
     ASSERT_EQ(user().help_requests().size(), 2u);
     EXPECT_EQ(user().help_requests()[0].command, HELP_PARTIALKEY);
     EXPECT_EQ(user().help_requests()[1].data, 1234u);
+}
+
+// A task-modal box without an owner: the task's other top-level windows take
+// no input while it is up. A click on one of them (on a child of it, too) only
+// beeps; afterwards exactly the windows the box disabled are enabled again.
+TEST_F(MessageBoxes, TaskModalBoxDisablesTheTasksWindowsUntilItEnds) {
+    HWND main = qvtest::create_test_window("Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(main, 0, 0, 0, 300, 200, SWP_NOZORDER);
+    HWND main_field = qvtest::create_test_window("", WS_CHILD | WS_VISIBLE, main, 1);
+    SetWindowPos(main_field, 0, 10, 10, 100, 20, SWP_NOZORDER);
+    HWND form = qvtest::create_test_window("Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(form, 0, 320, 0, 300, 200, SWP_NOZORDER);
+    HWND form_field = qvtest::create_test_window("", WS_CHILD | WS_VISIBLE, form, 1);
+    SetWindowPos(form_field, 0, 10, 10, 100, 20, SWP_NOZORDER);
+    HWND already_disabled = qvtest::create_test_window("Off", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPos(already_disabled, 0, 0, 250, 100, 100, SWP_NOZORDER);
+    EnableWindow(already_disabled, FALSE);
+    const HTASK other = tasks::create_task("NOTES.EXE");
+    HWND other_window = tasks::run_as(other, [] { return qvtest::create_test_window("Notes"); });
+    SetFocus(main_field);
+    ASSERT_EQ(GetActiveWindow(), main);
+
+    auto screen_point = [](HWND h) {
+        POINT p{5, 5};
+        ClientToScreen(h, &p);
+        return p;
+    };
+    struct During {
+        bool main, form, already_disabled, other;
+    } during{};
+    user().add({"message box", "click the form's field and its caption", nullptr,
+                [&](const qvtest::Request&) {
+                    during = {IsWindowEnabled(main) != 0, IsWindowEnabled(form) != 0,
+                              IsWindowEnabled(already_disabled) != 0,
+                              IsWindowEnabled(other_window) != 0};
+                    RECT r{};
+                    GetWindowRect(form, &r);
+                    for (POINT at : {screen_point(form_field), screen_point(form),
+                                     POINT{r.left + 100, r.top + 8}}) {
+                        display::mouse_event(WM_LBUTTONDOWN, at, 1000);
+                        display::mouse_event(WM_LBUTTONUP, at, 1010);
+                    }
+                    // The box's own loop handles what came meanwhile.
+                    MSG m;
+                    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+                        TranslateMessage(&m);
+                        DispatchMessage(&m);
+                    }
+                    EXPECT_NE(GetActiveWindow(), form);
+                    EXPECT_NE(GetFocus(), form_field);
+                    return IDOK;
+                }});
+    qvtest::clear_message_log();
+    EXPECT_EQ(MessageBox(0, "Engine is busy.", "Busy", MB_OK | MB_ICONHAND | MB_TASKMODAL), IDOK);
+    EXPECT_FALSE(during.main);
+    EXPECT_FALSE(during.form);
+    EXPECT_FALSE(during.already_disabled);
+    EXPECT_TRUE(during.other);  // another task's window is not the box's business
+    EXPECT_EQ(user().beeps(), (std::vector<UINT>{0, 0, 0}));
+    EXPECT_TRUE(qvtest::logged(form, {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN}).empty());
+    EXPECT_TRUE(qvtest::logged(form_field, {WM_LBUTTONDOWN, WM_SETFOCUS}).empty());
+
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(IsWindowEnabled(form));
+    EXPECT_FALSE(IsWindowEnabled(already_disabled));
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), main_field);  // the focus comes back where it was
+    tasks::end_task(other, 0);
+    DestroyWindow(form);
+    DestroyWindow(already_disabled);
+    DestroyWindow(main);
 }

@@ -48,6 +48,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     if (owner && !IsWindow(owner)) owner = 0;
     // While the box is up its owner (for a task-modal box, every top-level
     // window of the task) takes no input.
+    const HWND active = GetActiveWindow();
+    const HWND focus = GetFocus();
     std::vector<HWND> disabled;
     auto disable = [&](HWND h) {
         if (IsWindow(h) && IsWindowEnabled(h)) {
@@ -70,6 +72,16 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     user::loop_stack().pop_back();
     for (auto it = disabled.rbegin(); it != disabled.rend(); ++it)
         if (IsWindow(*it)) EnableWindow(*it, TRUE);
+    // The window that was active gets the activation back, and the focus the
+    // disabling took from it returns to where it was.
+    if (std::find(disabled.begin(), disabled.end(), active) != disabled.end() && IsWindow(active) &&
+        IsWindowVisible(active) && IsWindowEnabled(active)) {
+        if (GetActiveWindow() != active) SetActiveWindow(active);
+        const HWND now = GetFocus();
+        if (IsWindow(focus) && IsWindowEnabled(focus) && IsWindowVisible(focus) &&
+            (focus == active || IsChild(active, focus)) && (!now || now == active))
+            SetFocus(focus);
+    }
     int buttons[3];
     const int n = message_box_buttons(style, buttons);
     if (std::find(buttons, buttons + n, answer) == buttons + n)

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "../kernel/tasks_internal.h"
-#include "win/text.h"
 #include "state.h"
 #include "win/diag.h"
 #include "win/tasks.h"
+#include "win/text.h"
 
 namespace win {
 namespace user {
@@ -678,10 +678,12 @@ HWND WindowFromPoint(POINT point) {
         if (!w || !(w->style & WS_VISIBLE)) continue;
         RECT r = user::screen_rect(*w);
         if (!PtInRect(&r, point)) continue;
-        // The deepest visible child under the point.
+        // The deepest visible child under the point. A disabled or minimised
+        // window is the answer itself: its children take no mouse input.
         HWND found = h;
         for (bool deeper = true; deeper;) {
             deeper = false;
+            if (window(found)->style & (WS_DISABLED | WS_MINIMIZE)) break;
             for (HWND c : window(found)->children) {
                 const Window* cw = window(c);
                 if (!cw || !(cw->style & WS_VISIBLE)) continue;
