@@ -8,10 +8,10 @@
 #include "qvtest/input.h"
 #include "win/display.h"
 #include "win/gdi.h"
-#include "win/paint.h"
 #include "win/hooks.h"
 #include "win/input.h"
 #include "win/menus.h"
+#include "win/paint.h"
 #include "win/user.h"
 
 using namespace win;
@@ -307,4 +307,47 @@ TEST_F(MenuLoop, TheCaptionButtonsMinimizeMaximizeAndRestore) {
                                                "syscommand " + std::to_string(SC_RESTORE),
                                                "syscommand " + std::to_string(SC_MINIMIZE)};
     EXPECT_EQ(outcome(), expected);
+}
+
+// F10 opens the bar on its release only when its press went to the default
+// processing: an accelerator that took the press keeps the bar shut.
+TEST_F(MenuLoop, F10OpensTheBarOnlyWhenItsPressWasNotAnAccelerator) {
+    const ACCEL keys[] = {{FVIRTKEY, VK_F10, 400}};
+    const HACCEL accel = menus::create_accelerators(keys);
+    const auto run = [&](bool translate) {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (translate && TranslateAccelerator(hwnd, accel, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    };
+    for (const bool device : {false, true}) {
+        SCOPED_TRACE(device ? "device input" : "posted");
+        seen.clear();
+        device ? qvtest::device_key(VK_F10) : qvtest::press_key(VK_F10);
+        run(true);
+        EXPECT_EQ(outcome(), std::vector<std::string>{"command 400"});
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "initmenu"), 1);  // the accelerator's
+        EXPECT_EQ(FindWindow("#32768", nullptr), 0);
+
+        // Without the accelerator the bar opens; Escape closes it again.
+        seen.clear();
+        user().when_idle(MSGF_MENU, "close the bar", [](HWND) { qvtest::press_key(VK_ESCAPE); });
+        device ? qvtest::device_key(VK_F10) : qvtest::press_key(VK_F10);
+        run(false);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "initmenu"), 1);  // the menu loop's
+        EXPECT_TRUE(outcome().empty());
+
+        // F10 in the open menu closes it; its release does not open it again.
+        seen.clear();
+        user().when_idle(MSGF_MENU, "press F10 again", [device](HWND) {
+            device ? qvtest::device_key(VK_F10) : qvtest::press_key(VK_F10);
+        });
+        device ? qvtest::device_key(VK_F10) : qvtest::press_key(VK_F10);
+        run(false);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "initmenu"), 1);
+        EXPECT_EQ(FindWindow("#32768", nullptr), 0);
+    }
+    menus::destroy_accelerators(accel);
 }

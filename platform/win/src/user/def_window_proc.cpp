@@ -2,7 +2,6 @@
 // relies on.
 #include <cstring>
 
-#include "win/text.h"
 #include "state.h"
 #include "win/cursor.h"
 #include "win/display.h"
@@ -10,6 +9,7 @@
 #include "win/menus.h"
 #include "win/message_box.h"
 #include "win/paint.h"
+#include "win/text.h"
 
 namespace win {
 
@@ -72,11 +72,19 @@ bool& alt_alone() {
     return alone;
 }
 
+// F10 went down through the default processing; its release opens the menu
+// bar. A press an accelerator took never comes here, so its release does not.
+bool& f10_pressed() {
+    static bool pressed = false;
+    return pressed;
+}
+
 }  // namespace
 
 namespace user {
 void reset_menu_keys() {
     alt_alone() = false;
+    f10_pressed() = false;
 }
 }  // namespace user
 
@@ -199,16 +207,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             alt_alone() = wParam == VK_MENU && !(lParam & 0x40000000) ? true
                           : wParam == VK_MENU                         ? alt_alone()
                                                                       : false;
+            f10_pressed() = wParam == VK_F10 && !(lParam & 0x20000000);
             // Alt+F4 closes the top-level window (bit 29 of lParam: Alt is down).
             if (wParam == VK_F4 && (lParam & 0x20000000))
                 PostMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
-        case WM_SYSKEYUP:
-            if (wParam == VK_F10 || (wParam == VK_MENU && alt_alone())) {
+        case WM_SYSKEYUP: {
+            const bool open =
+                (wParam == VK_F10 && f10_pressed()) || (wParam == VK_MENU && alt_alone());
+            f10_pressed() = false;
+            if (open) {
                 alt_alone() = false;
                 SendMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
             }
             return 0;
+        }
         case WM_SYSCHAR:
             // Alt+letter opens the menu bar item with that mnemonic (Alt+Space
             // the system menu); without Alt the key is no menu key: a beep.
