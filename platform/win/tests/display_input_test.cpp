@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <vector>
 
 #include "qvtest/desktop_test.h"
@@ -341,6 +340,113 @@ TEST(DisplayKeys, KeysymsOfTheUsLayout) {
     EXPECT_EQ(display::scan_code('Q'), 0x10);
     EXPECT_EQ(display::scan_code(VK_RETURN), 0x1C);
     EXPECT_EQ(display::scan_code(0xFF), 0);
+}
+
+TEST(DisplayKeys, KeysymsOfTheAnsiCharacterSet) {
+    const struct {
+        unsigned long keysym;
+        int ansi;
+    } cases[] = {
+        {0x0061, 'a'},     {0x007E, '~'},  // ASCII keysyms are ASCII
+        {0x00E9, 0xE9},    {0x00FC, 0xFC},
+        {0x00DF, 0xDF},  // eacute, udiaeresis, ssharp
+        {0x00FE, 0xFE},    {0x00A0, 0xA0},
+        {0x00FF, 0xFF},  // thorn, nobreakspace, ydiaeresis
+        {0x20AC, 0x80},  // EuroSign
+        {0x0AFD, 0x82},    {0x08F6, 0x83},
+        {0x0AAE, 0x85},  // singlelowquotemark, function, ellipsis
+        {0x01A9, 0x8A},    {0x13BC, 0x8C},
+        {0x0AD3, 0x94},  // Scaron, OE, rightdoublequotemark
+        {0x0AA9, 0x97},    {0x0AC9, 0x99},
+        {0x13BE, 0x9F},                        // emdash, trademark, Ydiaeresis
+        {0x10020AC, 0x80}, {0x10002C6, 0x88},  // Unicode keysyms: euro, circumflex
+        {0x1000153, 0x9C}, {0x10000E9, 0xE9},  // oe, eacute
+        {0x1000100, 0},                        // A with macron: not in the set
+        {0x1000081, 0},    {0x007F, 0},
+        {0x001B, 0},                     // control characters
+        {0x06C1, 0},                     // Cyrillic_a
+        {0xFF0D, 0},       {0xFE51, 0},  // Return, dead_acute
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keysym);
+        EXPECT_EQ(display::ansi_from_keysym(c.keysym), c.ansi);
+    }
+
+    // Keys the US layout lacks take the virtual key of their position (the X
+    // key code is the scan code plus 8) and carry their character.
+    const struct {
+        const char* what;
+        unsigned long base, typed;
+        bool control;
+        unsigned keycode;
+        int vk;
+        int character;
+        bool alt_gr;
+    } keys[] = {
+        {"French e acute on the 2 key", 0x00E9, 0x00E9, false, 11, '2', 0xE9, false},
+        {"German u umlaut with Shift", 0x00FC, 0x00DC, false, 34, 0xDB, 0xDC, false},
+        {"German sharp s", 0x00DF, 0x00DF, false, 20, 0xBD, 0xDF, false},
+        {"the euro sign on AltGr+E", 0x0065, 0x20AC, false, 26, 'E', 0x80, false},
+        {"a US key carries its own character", 0x0061, 0x0041, false, 38, 'A', 'A', false},
+        {"with Ctrl the US rules decide", 0x00E9, 0x00E9, true, 11, '2', 0, false},
+        {"a key code of no position", 0x00FE, 0x00FE, false, 250, 0xDF, 0xFE, false},
+        {"AltGr", 0xFE03, 0, false, 108, VK_MENU, 0, true},
+        {"a key of nothing", 0, 0, false, 200, 0, 0, false},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.what);
+        const display::XKey key = display::key_from_x(k.base, k.typed, k.control, k.keycode);
+        EXPECT_EQ(key.vk, k.vk);
+        EXPECT_EQ(key.character, k.character);
+        EXPECT_EQ(key.alt_gr, k.alt_gr);
+    }
+}
+
+TEST_F(DisplayInput, CharactersOfThePersonsLayoutBecomeAnsiCharacters) {
+    SetFocus(main_);
+    const auto press = [&](unsigned long base, unsigned long typed, unsigned keycode) {
+        const display::XKey key = display::key_from_x(base, typed, false, keycode);
+        display::x_key_event(key, true);
+        drain();
+        display::x_key_event(key, false);
+        drain();
+    };
+    const display::XKey shift = display::key_from_x(0xFFE1, 0xFFE1, false, 50);
+    const display::XKey alt_gr = display::key_from_x(0xFE03, 0, false, 108);
+    const display::XKey alt = display::key_from_x(0xFFE9, 0xFFE9, false, 64);
+    press(0x00E9, 0x00E9, 11);  // é
+    display::x_key_event(shift, true);
+    press(0x00FC, 0x00DC, 34);  // Ü
+    display::x_key_event(shift, false);
+    press(0x00DF, 0x00DF, 20);  // ß
+    press(0x00FE, 0x00FE, 33);  // þ
+    display::x_key_event(alt_gr, true);
+    press(0x0065, 0x20AC, 26);  // AltGr+E: €
+    press(0x007A, 0, 52);       // AltGr+Z: nothing on the key
+    display::x_key_event(alt_gr, false);
+    drain();
+    press(0x0071, 0x0071, 24);  // q, on the US rules again
+    display::x_key_event(alt, true);
+    press(0x00E9, 0x00E9, 11);  // Alt+é: a menu character
+    display::x_key_event(alt, false);
+    drain();
+
+    std::vector<WPARAM> chars, sys_chars;
+    for (const Seen& s : seen()) {
+        if (s.message == WM_CHAR) chars.push_back(s.wParam);
+        if (s.message == WM_SYSCHAR) sys_chars.push_back(s.wParam);
+    }
+    EXPECT_EQ(chars, (std::vector<WPARAM>{0xE9, 0xDC, 0xDF, 0xFE, 0x80, 'q'}));
+    EXPECT_EQ(sys_chars, std::vector<WPARAM>{0xE9});
+    // AltGr is Ctrl and Alt: its keys are no system keys and open no menu.
+    const auto euro = std::find_if(seen().begin(), seen().end(), [](const Seen& s) {
+        return s.message == WM_CHAR && s.wParam == 0x80;
+    });
+    ASSERT_NE(euro, seen().begin());
+    EXPECT_EQ(std::prev(euro)->message, WM_KEYDOWN);
+    EXPECT_EQ(std::prev(euro)->wParam, WPARAM{'E'});
+    EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
+    EXPECT_FALSE(GetKeyState(VK_MENU) & 0x8000);
 }
 
 }  // namespace

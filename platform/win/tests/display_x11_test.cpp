@@ -49,6 +49,7 @@ int run(const std::vector<std::string>& args, const std::string& display) {
         dup2(null, 1);
         dup2(null, 2);
         setenv("DISPLAY", display.c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);  // xdotool reads its text as UTF-8
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -144,6 +145,30 @@ class DisplayX11 : public qvtest::DesktopTest {
     }
 
     std::string window_id() const { return std::to_string(display::x_window()); }
+
+    // Puts the keysyms (unshifted, shifted) on key codes the server's layout
+    // leaves empty, as a layout with those keys would have them.
+    bool add_keys(const std::vector<std::pair<KeySym, KeySym>>& keys) const {
+        Display* d = XOpenDisplay(display_.c_str());
+        if (!d) return false;
+        int low = 0, high = 0, per = 0;
+        XDisplayKeycodes(d, &low, &high);
+        KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per);
+        std::size_t next = 0;
+        for (int code = high; code >= low && next < keys.size(); --code) {
+            bool empty = true;
+            for (int i = 0; i < per; ++i)
+                if (map[(code - low) * per + i] != NoSymbol) empty = false;
+            if (!empty) continue;
+            KeySym syms[2] = {keys[next].first, keys[next].second};
+            XChangeKeyboardMapping(d, code, 2, syms, 1);
+            ++next;
+        }
+        XFree(map);
+        XSync(d, False);
+        XCloseDisplay(d);
+        return next == keys.size();
+    }
 
     // Where a control's centre lies in the X window (the screen's origin).
     POINT centre(HWND h) const {
@@ -241,6 +266,20 @@ TEST_F(DisplayX11, ClicksAndTypingReachTheWindowAndTheScreenShowsIt) {
     char text[64] = {};
     GetWindowText(edit, text, sizeof text);
     EXPECT_STREQ(text, "Hello 42");
+
+    // Characters outside ASCII, on keys of a layout that has them, arrive as the
+    // desktop's ANSI characters.
+    ASSERT_TRUE(add_keys({{0x00E9, 0x00C9},
+                          {0x00FC, 0x00DC},
+                          {0x00DF, 0x00DF},
+                          {0x00FE, 0x00DE},
+                          {0x20AC, 0x20AC}}));
+    ASSERT_EQ(xdotool({"type", "--window", window_id(), "--delay", "0",
+                       " \xC3\xA9\xC3\x9C\xC3\x9F\xC3\xBE\xE2\x82\xAC"}),
+              0);
+    settle();
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "Hello 42 \xE9\xDC\xDF\xFE\x80");
 
     const POINT b = centre(button);
     ASSERT_EQ(xdotool({"mousemove", "--window", window_id(), std::to_string(b.x),

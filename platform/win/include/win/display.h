@@ -63,9 +63,11 @@ bool sync();
 void mouse_event(UINT message, POINT screen, DWORD time);
 // A key went down (repeat: it was down already) or up. The key-state table
 // follows; WM_KEYDOWN/WM_KEYUP go to the focus window, or WM_SYSKEYDOWN/
-// WM_SYSKEYUP while Alt is held, for F10 and Alt itself, or when no window has
-// the focus (then to the active window). TranslateMessage makes the WM_CHAR.
-void key_event(int vk, bool down, bool repeat, bool extended);
+// WM_SYSKEYUP while Alt is held without Ctrl, for F10 and Alt itself, or when
+// no window has the focus (then to the active window). TranslateMessage makes
+// the WM_CHAR: `character` (in the ANSI set) when the person's layout gives the
+// press one, else the US layout's character of the key.
+void key_event(int vk, bool down, bool repeat, bool extended, BYTE character = 0);
 // Releases every key and button the table holds down (the window lost the
 // X keyboard focus), with their key-up messages.
 void release_all_keys();
@@ -74,6 +76,27 @@ BYTE scan_code(int vk);
 // The virtual key of an X keysym on the US layout (0 when none); `extended`
 // is set for the keys of the grey block and the right-hand modifiers.
 int vk_from_keysym(unsigned long keysym, bool* extended);
+// The ANSI (Windows-1252) character of an X keysym, 0 when it has none or is a
+// control character. Latin-1 keysyms are their own code points, Unicode keysyms
+// 0x01000000 plus the code point; a few older keysyms stand for characters of
+// the set's 0x80 to 0x9F row (EuroSign, the quotation marks, the dashes ...).
+BYTE ansi_from_keysym(unsigned long keysym);
+// A key as the X window reports it, for key_event.
+struct XKey {
+    int vk = 0;  // 0: no key of the desktop
+    bool extended = false;
+    bool alt_gr = false;  // AltGr, which goes down as Ctrl and Alt
+    BYTE character = 0;   // what the press makes on the person's layout, 0: none
+};
+// `base_keysym`: the keysym of the key's unshifted position; `typed_keysym`:
+// the one it makes with Shift, Caps Lock and AltGr as held (0 when AltGr is
+// held and the key has nothing for it); `control`: Ctrl is held; `keycode`: the
+// X key code, whose position gives the virtual key of a key the US layout
+// lacks (é, ü, ß ...).
+XKey key_from_x(unsigned long base_keysym, unsigned long typed_keysym, bool control,
+                unsigned keycode);
+// The key going down or up, through key_event (AltGr as Ctrl and Alt).
+void x_key_event(const XKey& key, bool down);
 // Forgets the last click (double-click detection) and the pointer's window.
 void reset_input();
 

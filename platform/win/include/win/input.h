@@ -94,7 +94,12 @@ namespace keyboard {
 // posts the key messages itself). Pressing a toggle key flips its toggle bit.
 void set_key_down(int vkey, bool down);
 void set_toggled(int vkey, bool on);
-// Releases every key and clears the toggles.
+// The character the key's last press makes on the person's keyboard layout, as
+// the live display reads it (0: the US layout's rules decide); TranslateMessage
+// makes the key's WM_CHAR from it.
+void set_key_character(int vkey, BYTE character);
+BYTE key_character(int vkey);
+// Releases every key and clears the toggles and the characters.
 void reset();
 }  // namespace keyboard
 

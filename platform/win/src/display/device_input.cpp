@@ -203,26 +203,27 @@ BYTE scan_code(int vk) {
         {VK_ADD, 0x4E},     {VK_DIVIDE, 0x35},  {0xBA, 0x27},        {0xBB, 0x0D},
         {0xBC, 0x33},       {0xBD, 0x0C},       {0xBE, 0x34},        {0xBF, 0x35},
         {0xC0, 0x29},       {0xDB, 0x1A},       {0xDC, 0x2B},        {0xDD, 0x1B},
-        {0xDE, 0x28},
+        {0xDE, 0x28},       {0xE2, 0x56},
     };
     for (const Pair& p : kKeys)
         if (p.vk == vk) return p.scan;
     return 0;
 }
 
-void key_event(int vk, bool down, bool repeat, bool extended) {
+void key_event(int vk, bool down, bool repeat, bool extended, BYTE character) {
     if (vk <= 0 || vk > 0xFE) return;
     const bool was_down = is_down(vk);
     if (!down && !was_down) return;  // a release the table never saw pressed
     if (down && !(repeat && was_down)) keyboard::set_key_down(vk, true);
+    if (down) keyboard::set_key_character(vk, character);
     const bool alt = is_down(VK_MENU);
     if (!down) keyboard::set_key_down(vk, false);
 
     HWND to = GetFocus();
     // Alt, F10 and anything pressed with Alt are system keys; so is every key
     // when no window has the focus (it goes to the active window then). Ctrl
-    // with Alt is not a menu combination.
-    bool sys = vk == VK_F10 || vk == VK_MENU || (alt && !is_down(VK_CONTROL));
+    // with Alt (AltGr too) is not a menu combination.
+    bool sys = vk == VK_F10 || ((vk == VK_MENU || alt) && !is_down(VK_CONTROL));
     if (!to) {
         to = GetActiveWindow();
         sys = true;

@@ -161,15 +161,26 @@ UINT button_message(unsigned button, bool down) {
     }
 }
 
-void key(Live& l, XKeyEvent& e, bool down) {
+KeySym typed_keysym(XKeyEvent e, unsigned drop) {
+    e.state &= ~drop;
+    char text[8];
+    KeySym keysym = NoSymbol;
+    XLookupString(&e, text, sizeof text, &keysym, nullptr);
+    return keysym;
+}
+
+void key(XKeyEvent& e, bool down) {
     // The lock keys' toggles as the X server has them, before this key acts.
     keyboard::set_toggled(VK_CAPITAL, (e.state & LockMask) != 0);
     keyboard::set_toggled(VK_NUMLOCK, (e.state & Mod2Mask) != 0);
-    bool extended = false;
-    const int vk = vk_from_keysym(XLookupKeysym(&e, 0), &extended);
-    if (!vk) return;
-    const bool repeat = down && (GetKeyState(vk) & 0x8000) != 0;
-    key_event(vk, down, repeat, extended);
+    // What the key makes with Shift, Caps Lock and AltGr (Mod5 or the second
+    // group); Ctrl and Alt are the desktop's to apply.
+    constexpr unsigned kAltGr = Mod5Mask | 0x6000;
+    KeySym typed = typed_keysym(e, ControlMask | Mod1Mask);
+    if ((e.state & kAltGr) && typed == typed_keysym(e, ControlMask | Mod1Mask | kAltGr))
+        typed = NoSymbol;  // nothing on the key for AltGr
+    x_key_event(key_from_x(XLookupKeysym(&e, 0), typed, (e.state & ControlMask) != 0, e.keycode),
+                down);
 }
 
 // Closing the X window asks every top-level window without an owner to close,
@@ -213,7 +224,7 @@ bool handle(Live& l, XEvent& e) {
             return true;
         }
         case KeyPress:
-            key(l, e.xkey, true);
+            key(e.xkey, true);
             return true;
         case KeyRelease: {
             // A key held down repeats as a release and a press at the same time:
@@ -224,13 +235,17 @@ bool handle(Live& l, XEvent& e) {
                 if (next.type == KeyPress && next.xkey.keycode == e.xkey.keycode &&
                     next.xkey.time == e.xkey.time) {
                     XNextEvent(l.dpy, &next);
-                    key(l, next.xkey, true);
+                    key(next.xkey, true);
                     return true;
                 }
             }
-            key(l, e.xkey, false);
+            key(e.xkey, false);
             return true;
         }
+        case MappingNotify:
+            // The keyboard's layout changed: keysyms are looked up anew.
+            XRefreshKeyboardMapping(&e.xmapping);
+            return false;
         case FocusOut:
             release_all_keys();
             return true;

@@ -1,8 +1,11 @@
-// The US keyboard layout from X: the keysym of a key's unshifted position
-// becomes the platform's virtual key, so Shift, Caps Lock and Ctrl are read
-// from the key-state table when TranslateMessage makes the character.
+// Keys from X: the keysym of a key's unshifted position becomes the
+// platform's virtual key on the US layout, so Shift, Caps Lock and Ctrl are
+// read from the key-state table when TranslateMessage makes the character. What
+// the person's own layout makes of the press (é, ü, ß, the euro sign) goes
+// with it as a character of the desktop's ANSI set.
 #include <X11/keysym.h>
 
+#include "win/code_page.h"
 #include "win/display.h"
 #include "win/input.h"
 
@@ -97,6 +100,104 @@ int vk_from_keysym(unsigned long keysym, bool* extended) {
     }
     if (extended) *extended = ext;
     return vk;
+}
+
+namespace {
+
+// Older keysyms of characters outside Latin-1, with their code points.
+struct KeysymCharacter {
+    unsigned long keysym;
+    char32_t code_point;
+};
+constexpr KeysymCharacter kOlderKeysyms[] = {
+    {0x20AC, 0x20AC},  // EuroSign
+    {0x0AFD, 0x201A},  // singlelowquotemark
+    {0x08F6, 0x0192},  // function
+    {0x0AFE, 0x201E},  // doublelowquotemark
+    {0x0AAE, 0x2026},  // ellipsis
+    {0x0AF1, 0x2020},  // dagger
+    {0x0AF2, 0x2021},  // doubledagger
+    {0x0AD5, 0x2030},  // permille
+    {0x01A9, 0x0160},  // Scaron
+    {0x13BC, 0x0152},  // OE
+    {0x01AE, 0x017D},  // Zcaron
+    {0x0AD0, 0x2018},  // leftsinglequotemark
+    {0x0AD1, 0x2019},  // rightsinglequotemark
+    {0x0AD2, 0x201C},  // leftdoublequotemark
+    {0x0AD3, 0x201D},  // rightdoublequotemark
+    {0x0AE6, 0x2022},  // enfilledcircbullet
+    {0x0AAA, 0x2013},  // endash
+    {0x0AA9, 0x2014},  // emdash
+    {0x0AC9, 0x2122},  // trademark
+    {0x01B9, 0x0161},  // scaron
+    {0x13BD, 0x0153},  // oe
+    {0x01BE, 0x017E},  // zcaron
+    {0x13BE, 0x0178},  // Ydiaeresis
+};
+
+constexpr unsigned long kUnicodeKeysym = 0x01000000;
+
+// The virtual keys a key of the main block can have on the US layout; a key
+// whose keysym has none takes the one of its position.
+constexpr int kPositionKeys[] = {0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
+                                 0xC0, 0xDB, 0xDC, 0xDD, 0xDE, 0xE2};
+// X key codes are the keyboard's scan codes plus 8.
+constexpr unsigned kScanCodeOffset = 8;
+// The key of a character on a key the US keyboard does not have.
+constexpr int kOtherKey = 0xDF;
+
+int position_key(unsigned keycode) {
+    if (keycode <= kScanCodeOffset || keycode > kScanCodeOffset + 0x7F) return kOtherKey;
+    const BYTE scan = static_cast<BYTE>(keycode - kScanCodeOffset);
+    for (int vk = '0'; vk <= 'Z'; ++vk)
+        if (scan_code(vk) == scan) return vk;
+    for (int vk : kPositionKeys)
+        if (scan_code(vk) == scan) return vk;
+    return kOtherKey;
+}
+
+}  // namespace
+
+BYTE ansi_from_keysym(unsigned long keysym) {
+    char32_t code_point = 0;
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
+        code_point = static_cast<char32_t>(keysym);
+    } else if (keysym > kUnicodeKeysym && keysym <= kUnicodeKeysym + 0x10FFFF) {
+        code_point = static_cast<char32_t>(keysym - kUnicodeKeysym);
+    } else {
+        for (const KeysymCharacter& k : kOlderKeysyms)
+            if (k.keysym == keysym) code_point = k.code_point;
+    }
+    // Control characters come from the keys' own rules, not from a keysym.
+    if (code_point < 0x20 || code_point == 0x7F || (code_point >= 0x80 && code_point < 0xA0))
+        return 0;
+    const int c = code_page::from_unicode(code_point);
+    return c > 0 ? static_cast<BYTE>(c) : 0;
+}
+
+XKey key_from_x(unsigned long base_keysym, unsigned long typed_keysym, bool control,
+                unsigned keycode) {
+    XKey key;
+    key.vk = vk_from_keysym(base_keysym, &key.extended);
+    key.alt_gr = base_keysym == XK_ISO_Level3_Shift || base_keysym == XK_Mode_switch;
+    if (key.alt_gr) {
+        key.vk = VK_MENU;
+        key.extended = true;
+        return key;
+    }
+    // With Ctrl the key makes the control characters of its US rules.
+    key.character = control ? 0 : ansi_from_keysym(typed_keysym);
+    if (!key.vk && (key.character || ansi_from_keysym(base_keysym))) key.vk = position_key(keycode);
+    return key;
+}
+
+void x_key_event(const XKey& key, bool down) {
+    if (!key.vk) return;
+    const bool repeat = down && (GetKeyState(key.vk) & 0x8000) != 0;
+    // AltGr is Ctrl and Alt together, as the platform's keyboards send it.
+    if (key.alt_gr && down) key_event(VK_CONTROL, true, repeat, false);
+    key_event(key.vk, down, repeat, key.extended, down ? key.character : 0);
+    if (key.alt_gr && !down) key_event(VK_CONTROL, false, false, false);
 }
 
 }  // namespace win::display

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "gdi_internal.h"
+#include "win/code_page.h"
 
 namespace win::gdi {
 namespace {
@@ -122,7 +123,8 @@ const FaceFile* load_face(Family family, bool bold, bool italic) {
     f.avg_width = os2 ? os2->xAvgCharWidth : f.units_per_em / 2;
     f.line_gap = hhea ? hhea->Line_Gap : 0;
     for (int c = 0; c < 256; ++c) {
-        const FT_UInt g = FT_Get_Char_Index(f.ft, cp1252_to_unicode(static_cast<unsigned char>(c)));
+        const FT_UInt g =
+            FT_Get_Char_Index(f.ft, code_page::to_unicode(static_cast<unsigned char>(c)));
         f.glyph[static_cast<std::size_t>(c)] = g;
         FT_Fixed adv = 0;
         FT_Get_Advance(f.ft, g, FT_LOAD_NO_SCALE, &adv);
@@ -169,15 +171,6 @@ int round_int(double v) {
 }
 
 }  // namespace
-
-char32_t cp1252_to_unicode(unsigned char c) {
-    static constexpr char16_t k80[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (c >= 0x80 && c < 0xA0) return k80[c - 0x80];
-    return c;
-}
 
 const FontMetrics& realize_font(const LOGFONT& lf, double scale) {
     static std::map<std::string, FontMetrics> cache;

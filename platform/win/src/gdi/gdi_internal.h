@@ -255,7 +255,4 @@ void draw_run(cairo_t* cr, const FontMetrics& m, double x, double baseline, LPCS
               int extra, const int* dx);
 // Icons loaded from resources are shared like the stock ones: never destroyed.
 void mark_icon_shared(HICON icon);
-// Converts Windows-1252 bytes to Unicode.
-char32_t cp1252_to_unicode(unsigned char c);
-
 }  // namespace win::gdi

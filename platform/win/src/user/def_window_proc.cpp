@@ -212,6 +212,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (wParam == VK_F4 && (lParam & 0x20000000))
                 PostMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
+        case WM_KEYUP:
+            // Any other key released between spoils a lone Alt or F10.
+            alt_alone() = false;
+            f10_pressed() = false;
+            return 0;
         case WM_SYSKEYUP: {
             const bool open =
                 (wParam == VK_F10 && f10_pressed()) || (wParam == VK_MENU && alt_alone());

@@ -9,6 +9,7 @@ namespace {
 struct Keys {
     BYTE state[256] = {};
     BYTE pressed_since[256] = {};
+    BYTE character[256] = {};
 };
 
 Keys& keys() {
@@ -68,9 +69,18 @@ void set_toggled(int vkey, bool on) {
     s = static_cast<BYTE>(on ? (s | 1) : (s & ~1));
 }
 
+void set_key_character(int vkey, BYTE character) {
+    if (vkey >= 0 && vkey <= 255) keys().character[vkey] = character;
+}
+
+BYTE key_character(int vkey) {
+    return (vkey >= 0 && vkey <= 255) ? keys().character[vkey] : 0;
+}
+
 void reset() {
     std::memset(keys().state, 0, 256);
     std::memset(keys().pressed_since, 0, 256);
+    std::memset(keys().character, 0, 256);
 }
 
 }  // namespace keyboard

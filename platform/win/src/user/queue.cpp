@@ -4,11 +4,11 @@
 #include <map>
 
 #include "../kernel/tasks_internal.h"
-#include "win/text.h"
 #include "loop_context.h"
 #include "state.h"
 #include "win/input.h"
 #include "win/tasks.h"
+#include "win/text.h"
 #include "win/user_agent.h"
 
 namespace win {
@@ -272,11 +272,17 @@ void WaitMessage() {
 
 namespace {
 
-// The character a key makes on the US keyboard, or 0.
+// The character a key makes: the one the person's layout gave its press, else
+// the US keyboard's, or 0. Ctrl without Alt makes the control characters; Ctrl
+// with Alt is AltGr, whose characters only the layout has.
 int key_char(int vk) {
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    const BYTE typed = keyboard::key_character(vk);
+    if (ctrl && alt) return typed;
+    if (typed && !ctrl) return typed;
     if (vk >= 'A' && vk <= 'Z') {
         if (ctrl) return vk - 'A' + 1;
         return (shift != caps) ? vk : vk - 'A' + 'a';
