@@ -292,6 +292,8 @@ int run_modal(HINSTANCE instance, std::span<const BYTE> bytes, HWND owner, DLGPR
            GetParent(owner))
         owner = GetParent(owner);
     const bool owner_enabled = owner && IsWindowEnabled(owner);
+    // The focus window cancels its modes (the mouse capture ...) first.
+    if (const HWND f = GetFocus()) SendMessage(f, WM_CANCELMODE, 0, 0);
     const HWND dlg = create_from_bytes(instance, bytes, owner, proc, param, true);
     if (!dlg) return -1;
     if (owner_enabled) EnableWindow(owner, FALSE);

@@ -60,11 +60,8 @@ void activate(HWND hwnd, bool set_focus) {
 }
 
 void window_hidden(HWND hwnd) {
-    if (state().focus && (state().focus == hwnd || IsChild(hwnd, state().focus))) {
-        const Window* w = window(hwnd);
-        const HWND parent = (w && (w->style & WS_CHILD)) ? w->parent : 0;
-        SetFocus(parent);
-    }
+    // The activation moves on first (the next window takes the focus as it is
+    // activated); a focus still inside the window goes back to its parent.
     if (state().active == hwnd) {
         const HWND next = next_to_activate(hwnd);
         if (next) {
@@ -72,8 +69,16 @@ void window_hidden(HWND hwnd) {
         } else {
             SendMessage(hwnd, WM_NCACTIVATE, FALSE, 0);
             SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
-            if (state().active == hwnd) state().active = 0;
+            if (state().active == hwnd) {
+                state().active = 0;
+                if (const HTASK task = GetWindowTask(hwnd)) send_activate_app(task, FALSE, 0);
+            }
         }
+    }
+    if (state().focus && (state().focus == hwnd || IsChild(hwnd, state().focus))) {
+        const Window* w = window(hwnd);
+        const HWND parent = (w && (w->style & WS_CHILD)) ? w->parent : 0;
+        SetFocus(parent);
     }
     if (state().capture == hwnd) state().capture = 0;
 }

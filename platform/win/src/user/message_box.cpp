@@ -46,6 +46,8 @@ int message_box_escape_answer(UINT style) {
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     if (owner && !IsWindow(owner)) owner = 0;
+    // The focus window cancels its modes (the mouse capture ...) first.
+    if (const HWND f = GetFocus()) SendMessage(f, WM_CANCELMODE, 0, 0);
     // While the box is up its owner (for a task-modal box, every top-level
     // window of the task) takes no input.
     const HWND active = GetActiveWindow();

@@ -337,9 +337,15 @@ BOOL DestroyWindow(HWND hwnd) {
     for (HWND c : w->children) mark(c);
 
     user::send_parent_notify(hwnd, WM_DESTROY);
-    if (window(hwnd) && (window(hwnd)->style & WS_VISIBLE))
-        SetWindowPos(hwnd, 0, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    // A visible child is hidden as ShowWindow hides it; a top-level window by
+    // its position alone, without WM_SHOWWINDOW.
+    if (window(hwnd) && (window(hwnd)->style & WS_VISIBLE)) {
+        if (window(hwnd)->style & WS_CHILD)
+            ShowWindow(hwnd, SW_HIDE);
+        else
+            SetWindowPos(hwnd, 0, 0, 0, 0, 0,
+                         SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    }
     user::window_hidden(hwnd);
     // Windows it owns go first.
     std::vector<HWND> owned;
@@ -447,26 +453,32 @@ BOOL ShowWindow(HWND hwnd, int command) {
     Window* w = window(hwnd);
     if (!w) return FALSE;
     const bool was_visible = (w->style & WS_VISIBLE) != 0;
+    const bool child = (w->style & WS_CHILD) != 0;
     if (command == SW_HIDE) {
-        if (was_visible)
-            SetWindowPos(hwnd, 0, 0, 0, 0, 0,
-                         SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-        return was_visible;
+        if (!was_visible) return FALSE;
+        SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
+        if (!window(hwnd)) return TRUE;
+        // Only the active window's hiding moves the activation.
+        UINT flags = SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE;
+        if (child || state().active != hwnd) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+        SetWindowPos(hwnd, 0, 0, 0, 0, 0, flags);
+        return TRUE;
     }
-    const bool top_level = !(w->style & WS_CHILD);
-    bool activate = top_level;
+    if (command == SW_SHOW && was_visible) return TRUE;
+    bool activate = !child;
+    RECT target = w->rect;
     const DWORD before = w->style & (WS_MINIMIZE | WS_MAXIMIZE);
     switch (command) {
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
         case SW_SHOWMINNOACTIVE: {
-            activate = top_level && command == SW_SHOWMINIMIZED;
+            activate = !child && command == SW_SHOWMINIMIZED;
             if (!(w->style & WS_MINIMIZE)) {
                 if (!(w->style & WS_MAXIMIZE)) w->restore_rect = w->rect;
                 w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
                 const int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
-                const int bottom = top_level ? GetSystemMetrics(SM_CYSCREEN) : 0;
-                w->rect = {0, bottom - cy, cx, bottom};
+                const int bottom = child ? 0 : GetSystemMetrics(SM_CYSCREEN);
+                target = {0, bottom - cy, cx, bottom};
             }
             break;
         }
@@ -475,20 +487,20 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 if (!(w->style & WS_MINIMIZE)) w->restore_rect = w->rect;
                 w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
                 RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-                if (!top_level) GetClientRect(w->parent, &area);
+                if (child) GetClientRect(w->parent, &area);
                 const RECT in = user::client_insets(*w);
-                w->rect = {area.left - in.left, area.top - in.top, area.right + in.right,
-                           area.bottom + in.bottom};
+                target = {area.left - in.left, area.top - in.top, area.right + in.right,
+                          area.bottom + in.bottom};
             }
             break;
         }
         case SW_SHOWNORMAL:
         case SW_RESTORE:
         case SW_SHOWNOACTIVATE:
-            activate = top_level && command != SW_SHOWNOACTIVATE;
+            activate = !child && command != SW_SHOWNOACTIVATE;
             if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
                 w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-                w->rect = w->restore_rect;
+                target = w->restore_rect;
             }
             break;
         case SW_SHOWNA:
@@ -502,16 +514,20 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!was_visible) {
         SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
         if (!(w = window(hwnd))) return FALSE;
-        w->style |= WS_VISIBLE;
-        InvalidateRect(hwnd, nullptr, TRUE);
     }
-    if (resized) {
-        InvalidateRect(hwnd, nullptr, TRUE);
-        user::send_size_move(hwnd);
-    }
+    // The change goes through SetWindowPos: WM_WINDOWPOSCHANGING, the
+    // activation when the command activates, then WM_WINDOWPOSCHANGED (whose
+    // default processing sends WM_SIZE and WM_MOVE for a new size and place).
+    UINT flags = was_visible ? 0 : SWP_SHOWWINDOW;
+    const bool same_place = EqualRect(&target, &w->rect) != 0;
+    if (same_place) flags |= SWP_NOSIZE | SWP_NOMOVE;
+    if (resized) flags |= SWP_FRAMECHANGED;
+    if (!activate) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+    SetWindowPos(hwnd, HWND_TOP, target.left, target.top, target.right - target.left,
+                 target.bottom - target.top, flags);
     if (!window(hwnd)) return was_visible;
-    if (activate && !IsIconic(hwnd)) user::activate(hwnd, true);
-    if (activate && IsIconic(hwnd)) user::activate(hwnd, false);
+    // Minimised or maximised in place: the window still hears of its new state.
+    if (resized && same_place) user::send_size_move(hwnd);
     if ((command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE) && state().active == hwnd)
         user::window_hidden(hwnd);
     return was_visible;
@@ -540,8 +556,11 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->style &= ~WS_DISABLED;
         SendMessage(hwnd, WM_ENABLE, TRUE, 0);
     } else if (!enable && !was_disabled) {
+        // A disabled window has neither the focus nor the mouse capture.
         w->style |= WS_DISABLED;
         if (state().focus && (state().focus == hwnd || IsChild(hwnd, state().focus))) SetFocus(0);
+        if (state().capture && (state().capture == hwnd || IsChild(hwnd, state().capture)))
+            ReleaseCapture();
         SendMessage(hwnd, WM_ENABLE, FALSE, 0);
     }
     return was_disabled;
@@ -573,6 +592,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     if (!(w = window(hwnd))) return FALSE;
     flags = pos.flags;
     const RECT old = w->rect;
+    const std::vector<HWND> old_order = user::siblings_of(*w);
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
         const int nx = (flags & SWP_NOMOVE) ? old.left : pos.x;
         const int ny = (flags & SWP_NOMOVE) ? old.top : pos.y;
@@ -593,30 +613,33 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
         w->style |= WS_VISIBLE;
         shown = true;
     }
+    bool hidden = false;
     if ((flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
-        SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
-        if (!(w = window(hwnd))) return FALSE;
         w->style &= ~WS_VISIBLE;
-        user::window_hidden(hwnd);
-        if (!(w = window(hwnd))) return FALSE;
+        hidden = true;
         if (const Window* p = (w->style & WS_CHILD) ? window(w->parent) : nullptr) {
             RECT r = w->rect;
             InvalidateRect(p->hwnd, &r, TRUE);
         }
     }
-    if (!(w = window(hwnd))) return FALSE;
     const bool changed = !EqualRect(&old, &w->rect);
+    const bool reordered = old_order != user::siblings_of(*w);
     if ((shown || changed || (flags & SWP_FRAMECHANGED)) && !(flags & SWP_NOREDRAW) &&
         (w->style & WS_VISIBLE))
         InvalidateRect(hwnd, nullptr, TRUE);
+    // A window shown or brought forward is activated before it hears that the
+    // change is done; one hidden gives the activation and the focus away after.
+    if (!(flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && user::visible(*w)) {
+        user::activate(hwnd, true);
+        if (!(w = window(hwnd))) return TRUE;
+    }
     WINDOWPOS done{hwnd,        pos.hwndInsertAfter,          w->rect.left,
                    w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
                    flags};
     if (!changed) done.flags |= SWP_NOMOVE | SWP_NOSIZE;
+    if (!reordered) done.flags |= SWP_NOZORDER;
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
-    if (!(w = window(hwnd))) return TRUE;
-    if (!(flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && user::visible(*w))
-        user::activate(hwnd, true);
+    if (hidden && window(hwnd)) user::window_hidden(hwnd);
     return TRUE;
 }
 
