@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "win/paint.h"
 #include "win/user.h"
@@ -30,6 +31,12 @@ class SnapshotAgent : public win::UserAgent {
   public:
     SnapshotAgent(win::UserAgent& inner, std::string directory)
         : inner_(inner), directory_(std::move(directory)) {}
+    SnapshotAgent(const SnapshotAgent&) = delete;
+    SnapshotAgent& operator=(const SnapshotAgent&) = delete;
+    // At the very end the agent it wraps answers again.
+    ~SnapshotAgent() override {
+        if (&win::user_agent() == this) win::set_user_agent(&inner_);
+    }
 
     int message_box(win::HWND owner, std::string_view text, std::string_view caption,
                     win::UINT style) override {
@@ -64,7 +71,10 @@ class SnapshotAgent : public win::UserAgent {
 };
 
 // Kept for the whole run (the desktop may ask it until the very end).
-SnapshotAgent* installed = nullptr;
+std::unique_ptr<SnapshotAgent>& installed() {
+    static std::unique_ptr<SnapshotAgent> agent;
+    return agent;
+}
 
 }  // namespace
 
@@ -89,9 +99,9 @@ int write_window_snapshots(const std::string& directory) {
 
 void install_snapshot_agent_from_environment() {
     const char* directory = std::getenv("QV_SNAPSHOT_DIR");
-    if (!directory || !*directory || installed) return;
-    installed = new SnapshotAgent(win::user_agent(), directory);
-    win::set_user_agent(installed);
+    if (!directory || !*directory || installed()) return;
+    installed() = std::make_unique<SnapshotAgent>(win::user_agent(), directory);
+    win::set_user_agent(installed().get());
 }
 
 }  // namespace quorvue

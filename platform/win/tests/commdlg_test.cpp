@@ -10,6 +10,7 @@
 #include "qvtest/desktop_test.h"
 #include "qvtest/dialog_script.h"
 #include "win/clipboard.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/profile.h"
 #include "win/shell.h"
@@ -124,16 +125,18 @@ TEST_F(CommonDialogs, ColourFontAndPrinterChoices) {
     EXPECT_EQ(pd.nFromPage, 3u);
     EXPECT_NE(pd.Flags & PD_PAGENUMS, 0u);
     EXPECT_EQ(GetDeviceCaps(pd.hDC, LOGPIXELSY), 300);
-    const auto* names = static_cast<const char*>(GlobalLock(pd.hDevNames));
-    DEVNAMES dn;
-    std::memcpy(&dn, names, sizeof dn);
-    EXPECT_STREQ(names + dn.wDeviceOffset, "PDF Printer");
-    EXPECT_STREQ(names + dn.wDriverOffset, "PSCRIPT");
-    EXPECT_STREQ(names + dn.wOutputOffset, "FILE:");
-    GlobalUnlock(pd.hDevNames);
-    const auto* dm = static_cast<const DEVMODE*>(GlobalLock(pd.hDevMode));
-    EXPECT_EQ(dm->dmCopies, 2);
-    GlobalUnlock(pd.hDevMode);
+    {
+        const GlobalLocked<char> names(pd.hDevNames);
+        ASSERT_TRUE(names);
+        DEVNAMES dn;
+        std::memcpy(&dn, names.get(), sizeof dn);
+        EXPECT_STREQ(names.get() + dn.wDeviceOffset, "PDF Printer");
+        EXPECT_STREQ(names.get() + dn.wDriverOffset, "PSCRIPT");
+        EXPECT_STREQ(names.get() + dn.wOutputOffset, "FILE:");
+        const GlobalLocked<DEVMODE> dm(pd.hDevMode);
+        ASSERT_TRUE(dm);
+        EXPECT_EQ(dm->dmCopies, 2);
+    }
     DeleteDC(pd.hDC);
     // Print set-up changes the settings only.
     pd.Flags = PD_PRINTSETUP;
@@ -146,9 +149,7 @@ TEST_F(CommonDialogs, ColourFontAndPrinterChoices) {
 }
 
 TEST_F(CommonDialogs, TheClipboardOwnsWhatItIsGiven) {
-    const HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 6);
-    std::memcpy(GlobalLock(text), "hello", 6);
-    GlobalUnlock(text);
+    const HGLOBAL text = new_text_block("hello", 1, GMEM_MOVEABLE | GMEM_DDESHARE);
     ASSERT_TRUE(OpenClipboard(owner));
     EXPECT_FALSE(OpenClipboard(0x1234));  // open by another window
     EXPECT_TRUE(EmptyClipboard());

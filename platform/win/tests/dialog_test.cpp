@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "qvtest/dialog_script.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/paint.h"
 #include "win/resources.h"
@@ -61,10 +63,10 @@ struct Result {
     int nested = 0;
 } result;
 
-HGLOBAL block_of(const std::vector<BYTE>& bytes) {
+HGLOBAL block_of(std::span<const BYTE> bytes) {
     const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
-    std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-    GlobalUnlock(h);
+    if (const GlobalLocked<BYTE> p(h); p && !bytes.empty())
+        std::memcpy(p.get(), bytes.data(), bytes.size());
     return h;
 }
 
@@ -306,9 +308,9 @@ TEST_F(Dialogs, BrokenTemplatesMakeNoDialog) {
         SCOPED_TRACE(n);
         EXPECT_FALSE(
             dialogs::parse_template(std::span<const BYTE>(good.data(), n), nullptr, &error));
+        const std::vector<BYTE> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         const HGLOBAL h =
-            GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(std::max<std::size_t>(n, 1)));
-        if (n) std::memcpy(GlobalLock(h), good.data(), n), GlobalUnlock(h);
+            block_of(n ? std::span<const BYTE>(cut) : std::span<const BYTE>(good.data(), 1));
         EXPECT_EQ(DialogBoxIndirect(0, h, owner, order_proc), -1);
         GlobalFree(h);
     }

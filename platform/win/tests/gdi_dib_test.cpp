@@ -168,3 +168,106 @@ TEST(GdiDib, BitmapsAndIconsOfAModulesResources) {
     EXPECT_EQ(LoadIcon(0, MAKEINTRESOURCE(IDI_HAND)), LoadStockIcon(IDI_HAND));
     resources::unregister(0x55);
 }
+
+namespace {
+
+// A 3x4 image whose rows have their own colours, as a 24-bit DIB stored
+// bottom-up (positive height) or top-down (negative height).
+constexpr COLORREF kRows[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+
+struct Dib {
+    BITMAPINFO info{};
+    std::vector<BYTE> bits;
+};
+
+Dib rows_dib(bool top_down) {
+    Dib d;
+    d.info.bmiHeader = BITMAPINFOHEADER{
+        sizeof(BITMAPINFOHEADER), 3, top_down ? -4 : 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const std::size_t stride = 12;  // 9 bytes padded to 4
+    d.bits.assign(stride * 4, 0);
+    for (int stored = 0; stored < 4; ++stored) {
+        const COLORREF c = kRows[top_down ? stored : 3 - stored];
+        for (int x = 0; x < 3; ++x) {
+            BYTE* p = d.bits.data() + static_cast<std::size_t>(stored) * stride + x * 3;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    }
+    return d;
+}
+
+// The colour of each row of the image on the DC (its left pixel).
+std::vector<COLORREF> row_colours(HDC dc, int left = 0, int top = 0) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 4; ++y) out.push_back(GetPixel(dc, left, top + y));
+    return out;
+}
+
+}  // namespace
+
+// Both orientations give the same image the right way up, whole or in bands of
+// scan lines, and read back as they were stored.
+TEST(GdiDib, TopDownAndBottomUpDibsGiveTheSameImage) {
+    const std::vector<COLORREF> expected(std::begin(kRows), std::end(kRows));
+    const COLORREF white = RGB(255, 255, 255);
+    for (const bool top_down : {false, true}) {
+        SCOPED_TRACE(top_down ? "top-down" : "bottom-up");
+        const Dib d = rows_dib(top_down);
+        const HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+        const HBITMAP bm = CreateDIBitmap(screen, &d.info.bmiHeader, CBM_INIT, d.bits.data(),
+                                          &d.info, DIB_RGB_COLORS);
+        ASSERT_NE(bm, 0);
+        const HDC dc = CreateCompatibleDC(screen);
+        const HGDIOBJ old = SelectObject(dc, bm);
+        EXPECT_EQ(row_colours(dc), expected);
+
+        // Bands of scan lines, counted from the DIB's origin (the bottom row
+        // of a bottom-up DIB, the top row of a top-down one); the bits hold
+        // only the band's rows.
+        const std::size_t stride = 12;
+        PatBlt(dc, 0, 0, 3, 4, WHITENESS);
+        EXPECT_EQ(SetDIBits(dc, bm, 0, 3, d.bits.data(), &d.info, DIB_RGB_COLORS), 3);
+        EXPECT_EQ(row_colours(dc),
+                  top_down ? (std::vector<COLORREF>{kRows[0], kRows[1], kRows[2], white})
+                           : (std::vector<COLORREF>{white, kRows[1], kRows[2], kRows[3]}));
+        PatBlt(dc, 0, 0, 3, 4, WHITENESS);
+        EXPECT_EQ(SetDIBits(dc, bm, 3, 5, d.bits.data() + 3 * stride, &d.info, DIB_RGB_COLORS), 1);
+        EXPECT_EQ(row_colours(dc), top_down
+                                       ? (std::vector<COLORREF>{white, white, white, kRows[3]})
+                                       : (std::vector<COLORREF>{kRows[0], white, white, white}));
+
+        // Drawn straight to a device: whole, and a source rectangle of two rows
+        // (counted from the DIB's origin: bottom left or top left).
+        PatBlt(dc, 0, 0, 3, 4, WHITENESS);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 3, 4, 0, 0, 3, 4, d.bits.data(), &d.info, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  4);
+        EXPECT_EQ(row_colours(dc), expected);
+        PatBlt(dc, 0, 0, 3, 4, WHITENESS);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 3, 2, 0, 0, 3, 2, d.bits.data(), &d.info, DIB_RGB_COLORS,
+                                SRCCOPY),
+                  2);
+        EXPECT_EQ(row_colours(dc), top_down
+                                       ? (std::vector<COLORREF>{kRows[0], kRows[1], white, white})
+                                       : (std::vector<COLORREF>{kRows[2], kRows[3], white, white}));
+        PatBlt(dc, 0, 0, 3, 4, WHITENESS);
+        EXPECT_EQ(
+            SetDIBitsToDevice(dc, 0, 0, 3, 4, 0, 0, 0, 4, d.bits.data(), &d.info, DIB_RGB_COLORS),
+            4);
+        EXPECT_EQ(row_colours(dc), expected);
+
+        // Read back in the same orientation: the same bytes.
+        SelectObject(dc, old);
+        BITMAPINFO back{};
+        back.bmiHeader = d.info.bmiHeader;
+        std::vector<BYTE> bits(d.bits.size());
+        EXPECT_EQ(GetDIBits(dc, bm, 0, 4, bits.data(), &back, DIB_RGB_COLORS), 4);
+        EXPECT_EQ(back.bmiHeader.biHeight, d.info.bmiHeader.biHeight);
+        EXPECT_EQ(bits, d.bits);
+        DeleteDC(dc);
+        DeleteDC(screen);
+        DeleteObject(bm);
+    }
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win/gdi.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/messages.h"
 #include "win/window.h"
@@ -141,13 +142,7 @@ void set_busy(bool busy) {
 }
 std::string text() {
     for (auto& [f, h] : cb().data)
-        if (f == CF_TEXT) {
-            const char* p = static_cast<const char*>(GlobalLock(h));
-            if (!p) return {};
-            const std::string s(p, strnlen(p, GlobalSize(h)));
-            GlobalUnlock(h);
-            return s;
-        }
+        if (f == CF_TEXT) return block_text(h);
     return {};
 }
 }  // namespace clipboard

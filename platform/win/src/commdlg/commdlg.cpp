@@ -12,6 +12,7 @@
 #include "win/desktop.h"
 #include "win/dialogs.h"
 #include "win/dos_paths.h"
+#include "win/global_lock.h"
 #include "win/hooks.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
@@ -175,6 +176,11 @@ std::optional<Printer> default_printer() {
     return Printer{parts[0], parts[1], parts[2]};
 }
 
+// A movable, zero-filled block holding a copy of the bytes; 0 when memory is short.
+HGLOBAL new_block(const void* bytes, std::size_t size) {
+    return new_text_block(std::string_view(static_cast<const char*>(bytes), size), 0);
+}
+
 HGLOBAL dev_names(const Printer& p) {
     std::vector<BYTE> b(sizeof(DEVNAMES));
     DEVNAMES dn{};
@@ -189,10 +195,7 @@ HGLOBAL dev_names(const Printer& p) {
     dn.wOutputOffset = add(p.port);
     dn.wDefault = 1;
     std::memcpy(b.data(), &dn, sizeof dn);
-    const HGLOBAL h = GlobalAlloc(GHND, static_cast<DWORD>(b.size()));
-    std::memcpy(GlobalLock(h), b.data(), b.size());
-    GlobalUnlock(h);
-    return h;
+    return new_block(b.data(), b.size());
 }
 
 HGLOBAL dev_mode(const Printer& p, UINT copies) {
@@ -205,10 +208,7 @@ HGLOBAL dev_mode(const Printer& p, UINT copies) {
     dm.dmPaperSize = 1;                      // letter
     dm.dmCopies = static_cast<short>(copies);
     dm.dmPrintQuality = static_cast<short>(gdi::kPrinterDpi);
-    const HGLOBAL h = GlobalAlloc(GHND, sizeof dm);
-    std::memcpy(GlobalLock(h), &dm, sizeof dm);
-    GlobalUnlock(h);
-    return h;
+    return new_block(&dm, sizeof dm);
 }
 
 }  // namespace

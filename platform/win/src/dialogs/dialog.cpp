@@ -6,6 +6,7 @@
 #include "../controls/control_util.h"
 #include "dialog_internal.h"
 #include "win/dialogs.h"
+#include "win/global_lock.h"
 #include "win/hooks.h"
 #include "win/kernel.h"
 #include "win/resources.h"
@@ -317,11 +318,12 @@ int run_modal(HINSTANCE instance, std::span<const BYTE> bytes, HWND owner, DLGPR
 }  // namespace
 
 int DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL t, HWND owner, DLGPROC proc, LPARAM param) {
-    const void* p = GlobalLock(t);
-    if (!p) return -1;
-    const std::vector<BYTE> copy(static_cast<const BYTE*>(p),
-                                 static_cast<const BYTE*>(p) + GlobalSize(t));
-    GlobalUnlock(t);
+    // A copy: the procedure may free or change the template while the dialog runs.
+    const std::vector<BYTE> copy = [t] {
+        GlobalLocked<BYTE> p(t);
+        return p ? std::vector<BYTE>(p.bytes().begin(), p.bytes().end()) : std::vector<BYTE>{};
+    }();
+    if (copy.empty()) return -1;
     return run_modal(instance, copy, owner, proc, param);
 }
 

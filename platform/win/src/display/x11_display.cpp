@@ -57,7 +57,22 @@ class XAgent : public UserAgent {
     UserAgent& previous_;
 };
 
+// The open display: the connection, the window and what was made on it, all
+// given back to the server when it goes.
 struct Live {
+    Live() = default;
+    Live(const Live&) = delete;
+    Live& operator=(const Live&) = delete;
+    ~Live() {
+        if (!dpy) return;
+        if (gc) XFreeGC(dpy, gc);
+        for (const auto& [handle, cursor] : cursors)
+            if (cursor) XFreeCursor(dpy, cursor);
+        if (win) XDestroyWindow(dpy, win);
+        if (colormap) XFreeColormap(dpy, colormap);
+        XCloseDisplay(dpy);
+    }
+
     Display* dpy = nullptr;
     Window win = 0;
     Atom wm_delete = 0;
@@ -75,9 +90,13 @@ struct Live {
     std::optional<long> time_offset;  // desktop clock minus X server time
 };
 
-Live*& live() {
-    static Live* l = nullptr;
+std::unique_ptr<Live>& live_display() {
+    static std::unique_ptr<Live> l;
     return l;
+}
+
+Live* live() {
+    return live_display().get();
 }
 
 // The screen image's pixels (0x00RRGGBB words in the machine's byte order)
@@ -373,7 +392,8 @@ bool open_x11(const char* display_name, SIZE size) {
 
     // The desktop's screen has the window's size.
     desktop::set_screen_size(SIZE{w, h});
-    auto* l = new Live;
+    auto owned = std::make_unique<Live>();
+    Live* l = owned.get();
     l->dpy = dpy;
     l->win = win;
     l->wm_delete = wm_delete;
@@ -383,7 +403,7 @@ bool open_x11(const char* display_name, SIZE size) {
     l->colormap = attrs.colormap;
     l->screen = std::make_unique<ScreenImage>(w, h);
     l->agent = std::make_unique<XAgent>(user_agent());
-    live() = l;
+    live_display() = std::move(owned);
     set_user_agent(l->agent.get());
     reset_input();
     forget_frames();
@@ -396,14 +416,7 @@ void close() {
     Live* l = live();
     if (!l) return;
     if (&user_agent() == l->agent.get()) set_user_agent(&l->agent->previous());
-    XFreeGC(l->dpy, l->gc);
-    for (const auto& [handle, cursor] : l->cursors)
-        if (cursor) XFreeCursor(l->dpy, cursor);
-    XDestroyWindow(l->dpy, l->win);
-    XFreeColormap(l->dpy, l->colormap);
-    XCloseDisplay(l->dpy);
-    live() = nullptr;
-    delete l;
+    live_display().reset();
     forget_frames();
 }
 

@@ -148,9 +148,10 @@ int SetDIBits(HDC h, HBITMAP hbm, UINT start, UINT lines, const void* bits, cons
     const int rows = rows_of(info->bmiHeader);
     if (start >= static_cast<UINT>(rows)) return 0;
     const int count = std::min<int>(static_cast<int>(lines), rows - static_cast<int>(start));
-    // Rows are numbered from the bottom of a bottom-up DIB.
-    const int first =
-        info->bmiHeader.biHeight > 0 ? static_cast<int>(start) : static_cast<int>(start);
+    // Scan lines count from the DIB's origin in either orientation (the bottom
+    // row of a bottom-up DIB, the top row of a top-down one), as decode and
+    // the stored row below count them.
+    const int first = static_cast<int>(start);
     const SourceImage img = decode(dc(h), info, bits, usage, first, count);
     Pixels p = pixels_of(bm->surface.get());
     for (int y = 0; y < std::min(img.height, bm->height); ++y) {

@@ -6,10 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "win/text.h"
+#include "win/global_lock.h"
 #include "win/handle_table.h"
 #include "win/kernel.h"
 #include "win/tasks.h"
+#include "win/text.h"
 
 namespace win {
 namespace {
@@ -93,8 +94,12 @@ HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource) {
     const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(r->bytes.size()));
     if (!h) return 0;
     if (!r->bytes.empty()) {
-        std::memcpy(GlobalLock(h), r->bytes.data(), r->bytes.size());
-        GlobalUnlock(h);
+        GlobalLocked<BYTE> p(h);
+        if (!p) {
+            GlobalFree(h);
+            return 0;
+        }
+        std::memcpy(p.get(), r->bytes.data(), r->bytes.size());
     }
     return h;
 }
