@@ -5,10 +5,12 @@
 // out: this desktop paints when WM_PAINT is read.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "qvtest/desktop_test.h"
+#include "qvtest/test_window.h"
 #include "win/controls.h"
 #include "win/dialogs.h"
 #include "win/message_box.h"
@@ -18,11 +20,31 @@ using namespace win;
 
 namespace {
 
-// One recorded message as a line: the window, the message and its wParam; the
-// WINDOWPOS flags for WM_WINDOWPOS*, the other window for the focus messages.
-std::vector<std::string>& seen() {
-    static std::vector<std::string> s;
-    return s;
+// The messages recorded, with their names.
+struct Named {
+    UINT message;
+    const char* name;
+};
+constexpr Named kRecorded[] = {
+    {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+    {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+    {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+    {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+    {WM_NCACTIVATE, "WM_NCACTIVATE"},
+    {WM_ACTIVATE, "WM_ACTIVATE"},
+    {WM_SETFOCUS, "WM_SETFOCUS"},
+    {WM_KILLFOCUS, "WM_KILLFOCUS"},
+    {WM_ENABLE, "WM_ENABLE"},
+    {WM_CANCELMODE, "WM_CANCELMODE"},
+    {WM_PARENTNOTIFY, "WM_PARENTNOTIFY"},
+    {WM_DESTROY, "WM_DESTROY"},
+    {WM_NCDESTROY, "WM_NCDESTROY"},
+};
+
+const char* name(UINT m) {
+    for (const Named& n : kRecorded)
+        if (n.message == m) return n.name;
+    return nullptr;
 }
 
 std::string title(HWND h) {
@@ -32,88 +54,36 @@ std::string title(HWND h) {
     return text[0] ? text : "?";
 }
 
-std::string name(UINT m);
-
-bool recorded(UINT m) {
-    switch (m) {
-        case WM_SHOWWINDOW:
-        case WM_WINDOWPOSCHANGING:
-        case WM_WINDOWPOSCHANGED:
-        case WM_ACTIVATEAPP:
-        case WM_NCACTIVATE:
-        case WM_ACTIVATE:
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-        case WM_ENABLE:
-        case WM_CANCELMODE:
-        case WM_PARENTNOTIFY:
-        case WM_DESTROY:
-        case WM_NCDESTROY:
-            return true;
-        default:
-            return false;
-    }
+// One recorded message as a line: the window, the message and its wParam; the
+// WINDOWPOS flags for WM_WINDOWPOS*, the other window for the focus messages.
+std::vector<std::string>& seen() {
+    static std::vector<std::string> s;
+    return s;
 }
 
-LRESULT recorder(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (recorded(m)) {
-        std::string detail = std::to_string(w);
-        if (m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED)
-            detail = std::to_string(reinterpret_cast<const WINDOWPOS*>(l)->flags);
-        if (m == WM_ACTIVATE || m == WM_PARENTNOTIFY) detail = std::to_string(LOWORD(w));
-        if (m == WM_SETFOCUS || m == WM_KILLFOCUS) detail = title(static_cast<HWND>(w));
-        seen().push_back(title(h) + " " + name(m) + " " + detail + "\n");
-    }
-    return DefWindowProc(h, m, w, l);
-}
-
-std::string name(UINT m) {
-    switch (m) {
-        case WM_SHOWWINDOW:
-            return "WM_SHOWWINDOW";
-        case WM_WINDOWPOSCHANGING:
-            return "WM_WINDOWPOSCHANGING";
-        case WM_WINDOWPOSCHANGED:
-            return "WM_WINDOWPOSCHANGED";
-        case WM_ACTIVATEAPP:
-            return "WM_ACTIVATEAPP";
-        case WM_NCACTIVATE:
-            return "WM_NCACTIVATE";
-        case WM_ACTIVATE:
-            return "WM_ACTIVATE";
-        case WM_SETFOCUS:
-            return "WM_SETFOCUS";
-        case WM_KILLFOCUS:
-            return "WM_KILLFOCUS";
-        case WM_ENABLE:
-            return "WM_ENABLE";
-        case WM_CANCELMODE:
-            return "WM_CANCELMODE";
-        case WM_PARENTNOTIFY:
-            return "WM_PARENTNOTIFY";
-        case WM_DESTROY:
-            return "WM_DESTROY";
-        case WM_NCDESTROY:
-            return "WM_NCDESTROY";
-        default:
-            return std::to_string(m);
-    }
+std::optional<LRESULT> record(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (!name(m)) return std::nullopt;
+    std::string detail = std::to_string(w);
+    if (m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED)
+        detail = std::to_string(reinterpret_cast<const WINDOWPOS*>(l)->flags);
+    if (m == WM_ACTIVATE || m == WM_PARENTNOTIFY) detail = std::to_string(LOWORD(w));
+    if (m == WM_SETFOCUS || m == WM_KILLFOCUS) detail = title(static_cast<HWND>(w));
+    seen().push_back(title(h) + " " + name(m) + " " + detail + "\n");
+    return std::nullopt;
 }
 
 class WindowMessages : public qvtest::DesktopTest {
   protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        WNDCLASS wc{};
-        wc.lpfnWndProc = recorder;
-        wc.lpszClassName = "SequenceRecorder";
-        RegisterClass(&wc);
         seen().clear();
     }
 
-    HWND make(const char* title, DWORD style, HWND parent = 0, int id = 0) {
-        return CreateWindow("SequenceRecorder", title, style, 20, 20, 200, 150, parent,
-                            static_cast<HMENU>(id), 0, nullptr);
+    HWND make(const char* title, DWORD style, HWND parent = 0, WORD id = 0) {
+        const HWND h = qvtest::create_test_window(title, style & ~WS_VISIBLE, parent, id);
+        qvtest::on_message(h, record);
+        if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
+        return h;
     }
 
     // The recorded messages since the last call, described one a line.
@@ -137,11 +107,21 @@ class WindowMessages : public qvtest::DesktopTest {
                    (r.other ? std::string(r.other) : std::to_string(r.wParam)) + "\n";
         return out;
     }
+    // The active window hidden by ShowWindow: shown no more, then deactivated.
+    static std::string active_hidden(const char* window);
 };
 
 constexpr UINT kShow = SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE;
 constexpr UINT kHide = SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE;
 constexpr UINT kChild = SWP_NOACTIVATE | SWP_NOZORDER;
+
+std::string WindowMessages::active_hidden(const char* window) {
+    return lines({{window, WM_SHOWWINDOW, FALSE},
+                  {window, WM_WINDOWPOSCHANGING, kHide},
+                  {window, WM_WINDOWPOSCHANGED, kHide | SWP_NOZORDER},
+                  {window, WM_NCACTIVATE, FALSE},
+                  {window, WM_ACTIVATE, WA_INACTIVE}});
+}
 
 TEST_F(WindowMessages, ShowingAndHidingAnOverlappedWindow) {
     const HWND main = make("Main", WS_OVERLAPPEDWINDOW);
@@ -162,13 +142,8 @@ TEST_F(WindowMessages, ShowingAndHidingAnOverlappedWindow) {
 
     // Hidden: the activation and then the focus leave it after the change.
     EXPECT_TRUE(ShowWindow(main, SW_HIDE));
-    EXPECT_EQ(take(), lines({{"Main", WM_SHOWWINDOW, FALSE},
-                             {"Main", WM_WINDOWPOSCHANGING, kHide},
-                             {"Main", WM_WINDOWPOSCHANGED, kHide | SWP_NOZORDER},
-                             {"Main", WM_NCACTIVATE, FALSE},
-                             {"Main", WM_ACTIVATE, WA_INACTIVE},
-                             {"Main", WM_ACTIVATEAPP, FALSE},
-                             {"Main", WM_KILLFOCUS, 0, "-"}}));
+    EXPECT_EQ(take(), active_hidden("Main") +
+                          lines({{"Main", WM_ACTIVATEAPP, FALSE}, {"Main", WM_KILLFOCUS, 0, "-"}}));
     EXPECT_EQ(GetActiveWindow(), 0);
     EXPECT_EQ(GetFocus(), 0);
     EXPECT_FALSE(ShowWindow(main, SW_HIDE));
@@ -195,15 +170,10 @@ TEST_F(WindowMessages, HidingTheActiveWindowActivatesTheNextOne) {
     ASSERT_EQ(GetActiveWindow(), front);
     take();
     ShowWindow(front, SW_HIDE);
-    EXPECT_EQ(take(), lines({{"Front", WM_SHOWWINDOW, FALSE},
-                             {"Front", WM_WINDOWPOSCHANGING, kHide},
-                             {"Front", WM_WINDOWPOSCHANGED, kHide | SWP_NOZORDER},
-                             {"Front", WM_NCACTIVATE, FALSE},
-                             {"Front", WM_ACTIVATE, WA_INACTIVE},
-                             {"Back", WM_NCACTIVATE, TRUE},
-                             {"Back", WM_ACTIVATE, WA_ACTIVE},
-                             {"Front", WM_KILLFOCUS, 0, "Back"},
-                             {"Back", WM_SETFOCUS, 0, "Front"}}));
+    EXPECT_EQ(take(), active_hidden("Front") + lines({{"Back", WM_NCACTIVATE, TRUE},
+                                                      {"Back", WM_ACTIVATE, WA_ACTIVE},
+                                                      {"Front", WM_KILLFOCUS, 0, "Back"},
+                                                      {"Back", WM_SETFOCUS, 0, "Front"}}));
     EXPECT_EQ(GetActiveWindow(), back);
     EXPECT_EQ(GetFocus(), back);
     DestroyWindow(front);
