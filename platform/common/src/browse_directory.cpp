@@ -8,6 +8,7 @@
 #include "common/divirude.h"
 #include "win/dialogs.h"
 #include "win/dos_paths.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -90,10 +91,8 @@ BOOL QVCBROWSEDIRECTORY(HWND owner, const char* title, char* buffer) {
             },
         };
         const auto bytes = win::dialogs::dialog_template_bytes(t);
-        const HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(bytes.size()));
+        const HGLOBAL block = win::new_bytes_block(bytes);
         if (!block) return FALSE;
-        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-        GlobalUnlock(block);
         const int result =
             DialogBoxIndirectParam(0, block, owner, browse_proc, reinterpret_cast<LPARAM>(&b));
         GlobalFree(block);

@@ -8,6 +8,7 @@
 #include "common/engine_text.h"
 #include "engine/dynamic_array.h"
 #include "win/dialogs.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -44,9 +45,10 @@ bool add_user(HWND dlg, const std::string& database) {
     BOOL ok = FALSE;
     const UINT level = GetDlgItemInt(dlg, kLevelEdit, &ok, FALSE);
     char* login = QVCPREPAREPASSWORD(user.c_str(), password.c_str());
-    const std::string command =
-        "RUN ADD_DB_USER '" + engine::quote_argument(database) + "', '" + engine::quote_argument(user) +
-        "', '" + engine::quote_argument(login ? login : "") + "', " + std::to_string(ok ? level : 1);
+    const std::string command = "RUN ADD_DB_USER '" + engine::quote_argument(database) + "', '" +
+                                engine::quote_argument(user) + "', '" +
+                                engine::quote_argument(login ? login : "") + "', " +
+                                std::to_string(ok ? level : 1);
     QVCFREE(login);
     char* error = nullptr;
     if (!QVCRUNCOMMANDCHECKED(dlg, command.c_str(), &error)) {
@@ -115,10 +117,8 @@ BOOL QVCNEWUSERDLG(HWND owner, const char* database) {
             },
         };
         const auto bytes = win::dialogs::dialog_template_bytes(t);
-        const HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(bytes.size()));
+        const HGLOBAL block = win::new_bytes_block(bytes);
         if (!block) return FALSE;
-        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-        GlobalUnlock(block);
         std::string db = database ? database : "";
         const int result =
             DialogBoxIndirectParam(0, block, owner, new_user_proc, reinterpret_cast<LPARAM>(&db));

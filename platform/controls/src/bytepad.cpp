@@ -7,6 +7,7 @@
 
 #include "win/control_constants.h"
 #include "win/dialogs.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
 #include "win/messages.h"
@@ -72,20 +73,16 @@ BOOL BYTEPADEDITDATA(HWND owner, const void* data, WORD length, HGLOBAL* out, WO
     const std::string before = value;
     g_value = &value;
     const std::vector<BYTE>& t = editor_template();
-    const HGLOBAL tmpl = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(t.size()));
+    const HGLOBAL tmpl = new_bytes_block(t, GMEM_MOVEABLE);
     int r = 0;
     if (tmpl) {
-        std::memcpy(GlobalLock(tmpl), t.data(), t.size());
-        GlobalUnlock(tmpl);
         r = DialogBoxIndirectParam(0, tmpl, owner, editor_proc, 0);
         GlobalFree(tmpl);
     }
     g_value = nullptr;
     if (r != 1 || value == before) return FALSE;
-    const HGLOBAL h = GlobalAlloc(GHND, static_cast<DWORD>(value.size()) + 1);
+    const HGLOBAL h = new_text_block(value);
     if (!h) return FALSE;
-    std::memcpy(GlobalLock(h), value.data(), value.size());
-    GlobalUnlock(h);
     *out = h;
     *out_length = static_cast<WORD>(value.size());
     return TRUE;

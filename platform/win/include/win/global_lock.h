@@ -72,6 +72,10 @@ class GlobalLocked {
 // short.
 HGLOBAL new_text_block(std::string_view text, DWORD zeros = 1, UINT flags = GHND);
 
+// A new movable block (with `flags`, zero-filled by default) holding the
+// bytes, such as a dialog template; 0 when memory is short.
+HGLOBAL new_bytes_block(std::span<const BYTE> bytes, UINT flags = GHND);
+
 // The text of a block up to its first zero byte, never past the block's size;
 // empty for 0 or a handle that names no block.
 std::string block_text(HGLOBAL block);

@@ -22,6 +22,12 @@ HGLOBAL new_text_block(std::string_view text, DWORD zeros, UINT flags) {
     return block;
 }
 
+HGLOBAL new_bytes_block(std::span<const BYTE> bytes, UINT flags) {
+    if (bytes.empty()) return 0;
+    return new_text_block(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0, flags);
+}
+
 std::string block_text(HGLOBAL block) {
     GlobalLocked<char> p(block);
     if (!p) return {};
