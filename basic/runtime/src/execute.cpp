@@ -13,6 +13,7 @@
 #include "math_error.h"
 #include "run.h"
 #include "run_resources.h"
+#include "string_arrays.h"
 #include "string_values.h"
 #include "texts.h"
 #include "win/dos_paths.h"
@@ -195,6 +196,7 @@ std::int16_t execute(const tagRUNREQUEST& request) {
     run.code = code.bytes().first(check.code_end);
     run.debug = debug.bytes();
     run.starts = std::move(check.starts);
+    run.string_array_sites = string_array_sites(run.code, run.starts, run.debug);
     run.lines = basic::line_table(run.debug);
     run.task_key = request.wTaskKey;
     run.ctx.run = &run;

@@ -670,6 +670,8 @@ bool op_newarray(Run& r, const BYTE* o) {
     basic::put_word(block, dims);
     basic::put_word(block + 2, size);
     std::memcpy(block + 4, pairs, 4 * dims);
+    if (r.ip < r.string_array_sites.size() && r.string_array_sites[r.ip])
+        r.heap->set_owns_strings(h);
     r.set_reg16(basic::REG_T0, h);
     return true;
 }
@@ -691,6 +693,8 @@ bool op_astore(Run& r, const BYTE* o) {
     if (n & 0x8000) {
         if (width < 2) raise_fatal(r.ctx);
         free_string_value(r.ctx, get_word(element));
+        // Only string elements are stored this way: the array owns them.
+        r.heap->set_owns_strings(handle);
     }
     std::memcpy(element, r.reg(W(o, 2)), width);
     return true;
@@ -727,11 +731,28 @@ bool op_stblk(Run& r, const BYTE* o) {
     return true;
 }
 
+// A subscript error of the AINDEX at r.ip. When the next instruction is the
+// string store that was to take over the value register's string (a string
+// element assignment), that string is freed first: the store will not run,
+// and nothing else owns it.
+[[noreturn]] void subscript_error(Run& r, const BYTE* o, WORD value) {
+    const WORD at = r.next;
+    if (at < r.starts.size() && r.starts[at] &&
+        get_word(r.code.data() + at) == basic::op_word(basic::OP_ASTORE)) {
+        const BYTE* store = r.code.data() + at + 2;
+        if ((W(store, 3) & 0x8000) && W(store, 0) == W(o, 1) && W(store, 1) == W(o, 0)) {
+            free_string_value(r.ctx, r.reg16(W(store, 2)));
+            r.set_reg16(W(store, 2), 0);
+        }
+    }
+    raise_error(r.ctx, value);
+}
+
 bool op_aindex(Run& r, const BYTE* o) {
     const WORD handle = r.reg16(W(o, 1));
     const WORD n = W(o, 2);
     const WORD dims = handle == 0 ? 0 : get_word(block_bytes(r, handle, 0, 2));
-    if (dims != n) raise_error(r.ctx, 3);
+    if (dims != n) subscript_error(r, o, 3);
     const DWORD header = 4 + 4 * static_cast<DWORD>(n);
     const BYTE* block = block_bytes(r, handle, 0, header);
     const BYTE* subscripts = r.stack_at(r.sp(), 2 * n);
@@ -741,12 +762,12 @@ bool op_aindex(Run& r, const BYTE* o) {
         const long sub = static_cast<std::int16_t>(get_word(subscripts + 2 * k));
         const long upper = static_cast<std::int16_t>(get_word(block + 4 + 4 * k));
         const long lower = static_cast<std::int16_t>(get_word(block + 4 + 4 * k + 2));
-        if (sub < lower || sub > upper) raise_error(r.ctx, 2);
+        if (sub < lower || sub > upper) subscript_error(r, o, 2);
         offset += (sub - lower) * multiplier;
-        if (offset > 32767) raise_error(r.ctx, 2);
+        if (offset > 32767) subscript_error(r, o, 2);
         if (k + 1 < n) {
             multiplier *= upper - lower + 1;
-            if (multiplier > 32767) raise_error(r.ctx, 2);
+            if (multiplier > 32767) subscript_error(r, o, 2);
         }
     }
     r.set_reg16(W(o, 0), static_cast<WORD>(header + offset));

@@ -41,11 +41,12 @@ class Run {
     BYTE* stack = nullptr;  // kStackSize bytes
     HGLOBAL stack_block = 0;
     StringHeap* heap = nullptr;
-    std::span<const BYTE> code;   // the locked code block
-    std::span<const BYTE> debug;  // the locked debug block, empty when none
-    std::vector<bool> starts;     // instruction starts, from the loader check
-    std::vector<WORD> lines;      // the line table
-    std::vector<WORD> levels;     // ON ERROR levels, one per procedure activation
+    std::span<const BYTE> code;            // the locked code block
+    std::span<const BYTE> debug;           // the locked debug block, empty when none
+    std::vector<bool> starts;              // instruction starts, from the loader check
+    std::vector<bool> string_array_sites;  // NEWARRAY offsets that make string arrays
+    std::vector<WORD> lines;               // the line table
+    std::vector<WORD> levels;              // ON ERROR levels, one per procedure activation
     WORD task_key = 0;
     WORD ip = 0;               // offset of the instruction being executed
     WORD next = 0;             // offset of the next instruction

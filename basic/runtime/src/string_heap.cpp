@@ -21,6 +21,7 @@ std::unique_ptr<StringHeap> StringHeap::create(std::span<const BYTE> data) {
     heap->first_block_ = (data_size + 1) & ~1u;
     heap->size_ = data_size + kInitialRoom;
     heap->live_.assign(kSegmentSize / 2, 0);
+    heap->owns_strings_.assign(kSegmentSize / 2, false);
     heap->free_[heap->first_block_] = kSegmentSize - heap->first_block_;
     return heap;
 }
@@ -71,6 +72,7 @@ bool StringHeap::free(WORD handle) {
     if (!is_block(handle)) return false;
     const DWORD size = live_[handle / 2];
     live_[handle / 2] = 0;
+    owns_strings_[handle / 2] = false;
     --live_count_;
     release(handle, size);
     return true;
@@ -101,6 +103,7 @@ WORD StringHeap::realloc(WORD handle, DWORD bytes) {
     const WORD moved = alloc(need);
     if (moved == 0) return 0;
     std::memcpy(base_ + moved, base_ + handle, old_size);
+    owns_strings_[moved / 2] = owns_strings_[handle / 2];
     free(handle);
     return moved;
 }

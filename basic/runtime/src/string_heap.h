@@ -47,6 +47,12 @@ class StringHeap {
     bool is_block(WORD handle) const {
         return handle >= const_limit_ && (handle & 1) == 0 && live_[handle / 2] != 0;
     }
+    // Marks an array block whose elements are strings: it owns them, and they
+    // are freed with it (the mark moves with the block and goes when it is freed).
+    void set_owns_strings(WORD handle) {
+        if (is_block(handle)) owns_strings_[handle / 2] = true;
+    }
+    bool owns_strings(WORD handle) const { return is_block(handle) && owns_strings_[handle / 2]; }
     // The usable size of a block (0 for a handle that names none).
     DWORD block_size(WORD handle) const { return is_block(handle) ? live_[handle / 2] : 0; }
     BYTE* at(WORD offset) { return base_ + offset; }
@@ -63,8 +69,9 @@ class StringHeap {
     WORD const_limit_ = 0;
     DWORD first_block_ = 0;
     DWORD size_ = 0;
-    std::vector<DWORD> live_;      // block size by offset / 2; 0 = no block there
-    std::map<DWORD, DWORD> free_;  // free runs: offset -> size
+    std::vector<DWORD> live_;         // block size by offset / 2; 0 = no block there
+    std::vector<bool> owns_strings_;  // by offset / 2: a string array's block
+    std::map<DWORD, DWORD> free_;     // free runs: offset -> size
     std::size_t live_count_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "string_arrays.h"
+
 namespace vekrun {
 
 std::string_view string_text(tagRUNCONTEXT& ctx, WORD handle) {
@@ -50,7 +52,9 @@ WORD new_string_or_raise(tagRUNCONTEXT& ctx, std::string_view text) {
 
 void free_string_value(tagRUNCONTEXT& ctx, WORD handle) {
     if (handle < ctx.wConstLimit) return;
-    if (!run_of(ctx).heap->free(handle)) raise_fatal(ctx);
+    StringHeap& heap = *run_of(ctx).heap;
+    if (heap.owns_strings(handle)) free_array_strings(ctx, handle);
+    if (!heap.free(handle)) raise_fatal(ctx);
 }
 
 WORD duplicate_string(tagRUNCONTEXT& ctx, WORD handle) {

@@ -22,7 +22,8 @@ WORD new_string_or_raise(tagRUNCONTEXT& ctx, std::string_view text);
 // A block with room for n bytes, its length word n and the text zero; 0 when
 // there is no room.
 WORD alloc_string_block(tagRUNCONTEXT& ctx, WORD n);
-// Frees a heap string; 0 and constants are left alone.
+// Frees a heap string; 0 and constants are left alone. A string array's block
+// takes the strings of its elements with it.
 void free_string_value(tagRUNCONTEXT& ctx, WORD handle);
 // A copy; 0 for 0 and for the empty string; 301 (not trappable) when no room.
 WORD duplicate_string(tagRUNCONTEXT& ctx, WORD handle);

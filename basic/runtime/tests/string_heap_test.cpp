@@ -52,6 +52,21 @@ TEST(StringHeap, FreedRunsJoinAndReallocKeepsTheBytes) {
     EXPECT_EQ(heap->realloc(0x1234, 8), 0);
 }
 
+TEST(StringHeap, TheStringArrayMarkMovesWithItsBlockAndGoesWithIt) {
+    auto heap = StringHeap::create(std::vector<BYTE>(58, 0));
+    const WORD array = heap->alloc(8);
+    const WORD in_the_way = heap->alloc(4);
+    heap->set_owns_strings(array);
+    EXPECT_TRUE(heap->owns_strings(array));
+    EXPECT_FALSE(heap->owns_strings(in_the_way));
+    const WORD moved = heap->realloc(array, 40);
+    ASSERT_NE(moved, array);
+    EXPECT_TRUE(heap->owns_strings(moved));
+    heap->free(moved);
+    EXPECT_FALSE(heap->owns_strings(moved));
+    EXPECT_FALSE(heap->owns_strings(heap->alloc(40)));  // a new block there is unmarked
+}
+
 TEST(StringHeap, RunsOutAtOneSegment) {
     auto heap = StringHeap::create(std::vector<BYTE>(58, 0));
     std::vector<WORD> blocks;

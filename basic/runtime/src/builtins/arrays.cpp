@@ -1,5 +1,6 @@
 #include "arrays.h"
 
+#include "string_arrays.h"
 #include "string_values.h"
 
 namespace vekrun::builtins {
@@ -39,13 +40,7 @@ WORD resize(tagRUNCONTEXT& ctx, WORD handle, int n, bool strings, bool& ok) {
     StringHeap& heap = *run_of(ctx).heap;
     if (!strings && s.dims == 1 && s.count == static_cast<DWORD>(n) && s.element == 2)
         return handle;
-    if (strings && s.dims == 1 && s.element == 2) {
-        for (DWORD k = 0; k < s.count; ++k) {
-            BYTE* at = heap.at(static_cast<WORD>(handle + 8 + 2 * k));
-            free_string_value(ctx, basic::get_word(at));
-            basic::put_word(at, 0);
-        }
-    }
+    if (strings && s.dims == 1) free_array_strings(ctx, handle);
     const std::int16_t lower = s.dims == 1 ? s.lower : 0;
     const DWORD bytes = n > 0 ? 8 + 2 * static_cast<DWORD>(n) : 4;
     if (bytes > 0xFFF0 || lower + static_cast<long>(n) - 1 > 32767) {
@@ -57,6 +52,7 @@ WORD resize(tagRUNCONTEXT& ctx, WORD handle, int n, bool strings, bool& ok) {
         ok = false;
         return handle;
     }
+    if (strings) heap.set_owns_strings(h);
     BYTE* block = heap.at(h);
     basic::put_word(block, n > 0 ? 1 : 0);
     basic::put_word(block + 2, 2);

@@ -1,6 +1,7 @@
 // Compiled scripts run through EXECUTE: a script's SUB main hands values to
 // three probe commands of a test host (probe for longs, probes for strings,
-// probed for doubles), and the test compares what they recorded.
+// probed for doubles), and the test compares what they recorded. A fourth,
+// probeheap, notes how many blocks the run's string heap holds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,9 +24,10 @@ constexpr win::HINSTANCE kScriptHost = 0x4242;
 struct ScriptRun {
     int compile_result = 0;
     std::string compile_message;
-    int result = 0;                   // EXECUTE's answer: 0, or the error line
-    std::vector<std::string> probes;  // every value handed to a probe, as text
-    std::vector<std::string> errors;  // error reports of the run
+    int result = 0;                        // EXECUTE's answer: 0, or the error line
+    std::vector<std::string> probes;       // every value handed to a probe, as text
+    std::vector<std::string> errors;       // error reports of the run
+    std::vector<std::size_t> heap_blocks;  // live string-heap blocks at each probeheap
 };
 
 inline ScriptRun*& active_script() {
@@ -52,6 +54,7 @@ inline std::vector<uint8_t> probe_table() {
     command("probe", 300, 2);
     command("probes", 301, 3);
     command("probed", 302, 5);
+    command("probeheap", 303, 1);
     w(0xFFFF);
     w(0xFFFF);
     return t;
@@ -68,6 +71,8 @@ inline win::DWORD probe_builtins(tagRUNCONTEXT* ctx, win::WORD number, void*) {
     } else if (number == 302) {
         std::snprintf(buf, sizeof buf, "%.15g", param_get_double(*ctx, 0));
         r->probes.emplace_back(buf);
+    } else if (number == 303) {
+        r->heap_blocks.push_back(run_of(*ctx).heap->live_blocks());
     }
     return 0;
 }
