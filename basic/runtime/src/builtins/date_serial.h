@@ -13,6 +13,8 @@ struct tagDATETIME {
     std::uint8_t weekday = 0;  // 1 Sunday .. 7 Saturday
 };
 
+// a / b rounded toward minus infinity, as every step of the calendar counts.
+long floor_div(long a, long b);
 bool is_leap_year(int year);
 int month_length(int year, int month);
 // The day number of a date (day 0 = 30 December 1899).

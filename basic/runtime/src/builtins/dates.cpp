@@ -235,13 +235,12 @@ void date_serial(tagRUNCONTEXT* c) {
     long year = arg_int(*c, 1), month = arg_int(*c, 2), day = arg_int(*c, 3);
     if (year >= 0 && year <= 99) year += 1900;
     for (;;) {
-        if (month < 1) {
-            year -= (-month) / 12 + 1;
-            month = 12 - (-month) % 12;
-        } else if (month > 12) {
-            year += (month - 1) / 12;
-            month = month % 12;
-            continue;  // month 0 is corrected by the next pass
+        if (month < 1 || month > 12) {
+            // Whole years out of the month count, exactly for any count: month
+            // 24 is December of the next year, month 0 December of the last.
+            const long years = floor_div(month - 1, 12);
+            year += years;
+            month -= 12 * years;
         }
         if (day < 1) {
             const int previous = month == 1 ? 12 : static_cast<int>(month - 1);

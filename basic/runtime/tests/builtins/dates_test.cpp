@@ -18,7 +18,8 @@ class Dates : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::path(::testing::TempDir()) /
                ("vekrun_dates_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "WINDOWS");
         win::dos::reset();
@@ -67,6 +68,30 @@ TEST_F(Dates, DateSerialCountsFromTheEndOf1899AndCarriesOutOfRangeParts) {
         {"DIM d AS DOUBLE\nd = DateSerial(1993, -13, 1)\nprobe Year(d)\nprobe Month(d)",
          {"1991", "11"}},
     });
+}
+
+TEST_F(Dates, DateSerialCarriesAnyMonthCountIntoTheYear) {
+    struct Carry {
+        const char* arguments;
+        std::vector<std::string> date;  // year, month, day
+    };
+    const Carry carries[] = {
+        {"1993, 12, 1", {"1993", "12", "1"}},  {"1993, 24, 1", {"1994", "12", "1"}},
+        {"1993, 25, 1", {"1995", "1", "1"}},   {"1993, 36, 15", {"1995", "12", "15"}},
+        {"1993, 120, 1", {"2002", "12", "1"}}, {"1993, 0, 1", {"1992", "12", "1"}},
+        {"1993, -1, 1", {"1992", "11", "1"}},  {"1993, -12, 1", {"1991", "12", "1"}},
+        {"1993, -13, 1", {"1991", "11", "1"}}, {"1993, -24, 1", {"1990", "12", "1"}},
+        {"1993, 24, 32", {"1995", "1", "1"}},  {"1993, 13, 0", {"1993", "12", "31"}},
+        {"1996, 24, 0", {"1997", "11", "30"}}, {"1993, 1, -365", {"1992", "1", "1"}},
+    };
+    std::vector<std::string> bodies;
+    for (const Carry& c : carries)
+        bodies.push_back(std::string("DIM d AS DOUBLE\nd = DateSerial(") + c.arguments +
+                         ")\nprobe Year(d)\nprobe Month(d)\nprobe Day(d)");
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        cases.push_back({bodies[i].c_str(), carries[i].date});
+    check_cases(cases);
 }
 
 TEST_F(Dates, TimeSerialAndTheParts) {
