@@ -10,10 +10,10 @@
 #include "basic/assembler.h"
 #include "basic/module.h"
 #include "console_text.h"
-#include "execute.h"
 #include "module_file.h"
 #include "test_extension.h"
 #include "vekcom.h"
+#include "vekrun/exports.h"
 #include "vekrun/run_request.h"
 
 namespace {
@@ -83,7 +83,7 @@ int run(const char* path, int argc, char** argv, win::HINSTANCE module) {
     req.module = c.module;
     req.lpfnError = print_report;
     req.dwUser1 = command.c_str();
-    int result = vekrun::execute(req);
+    int result = EXECUTE(&req);
     std::fflush(stdout);
     basic::free_module(c.module);
     if (result == -1) {

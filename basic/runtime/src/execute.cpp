@@ -10,6 +10,7 @@
 #include "desktop.h"
 #include "interpreter.h"
 #include "library.h"
+#include "locked_segment.h"
 #include "math_error.h"
 #include "run.h"
 #include "run_resources.h"
@@ -17,56 +18,12 @@
 #include "string_values.h"
 #include "texts.h"
 #include "win/dos_paths.h"
-#include "win/kernel.h"
+#include "win/global_lock.h"
 
 namespace vekrun {
 namespace {
 
 std::string g_last_refusal;
-
-// A global block locked for as long as this lives.
-class LockedBlock {
-  public:
-    explicit LockedBlock(HGLOBAL h) : handle_(h) {
-        if (h == 0) return;
-        data_ = static_cast<const BYTE*>(win::GlobalLock(h));
-        if (data_ != nullptr) size_ = win::GlobalSize(h);
-    }
-    ~LockedBlock() {
-        if (data_ != nullptr) win::GlobalUnlock(handle_);
-    }
-    LockedBlock(const LockedBlock&) = delete;
-    LockedBlock& operator=(const LockedBlock&) = delete;
-    bool ok() const { return data_ != nullptr; }
-    std::span<const BYTE> bytes() const { return {data_, size_}; }
-
-  private:
-    HGLOBAL handle_;
-    const BYTE* data_ = nullptr;
-    std::size_t size_ = 0;
-};
-
-// The evaluation stack block, zero-filled and locked for the run.
-class StackBlock {
-  public:
-    StackBlock() {
-        handle_ = win::GlobalAlloc(win::GHND, kStackSize);
-        if (handle_ != 0) data_ = static_cast<BYTE*>(win::GlobalLock(handle_));
-    }
-    ~StackBlock() {
-        if (handle_ == 0) return;
-        if (data_ != nullptr) win::GlobalUnlock(handle_);
-        win::GlobalFree(handle_);
-    }
-    StackBlock(const StackBlock&) = delete;
-    StackBlock& operator=(const StackBlock&) = delete;
-    HGLOBAL handle() const { return handle_; }
-    BYTE* data() const { return data_; }
-
-  private:
-    HGLOBAL handle_ = 0;
-    BYTE* data_ = nullptr;
-};
 
 // The report of a module refused before it runs: the fatal error's text in
 // the usual form, to the host's callback or the error box.
@@ -80,15 +37,6 @@ void report_refusal(const tagRUNREQUEST& request, const std::string& problem) {
     } else {
         desktop().error_box(request.hwndParent, report.c_str());
     }
-}
-
-// The text of a host's string argument: a zero-terminated text in a global
-// block, read no further than the block.
-std::string_view host_text(HGLOBAL h, LockedBlock& block) {
-    if (h == 0 || !block.ok()) return {};
-    auto bytes = block.bytes();
-    const auto* p = reinterpret_cast<const char*>(bytes.data());
-    return {p, strnlen(p, bytes.size())};
 }
 
 // Pushes the arguments; false when they do not fit the stack or the heap.
@@ -121,9 +69,8 @@ bool push_run_args(Run& run, WORD count, const BYTE* args) {
         if (!room(width)) return false;
         const auto top = static_cast<WORD>(run.sp() - width);
         if (type == basic::BT_STRING) {
-            const HGLOBAL h = basic::get_word(p);
-            LockedBlock block(h);
-            const std::string_view text = host_text(h, block);
+            // A zero-terminated text in a global block, read no further than the block.
+            const std::string text = win::block_text(basic::get_word(p));
             WORD handle = 0;
             if (!text.empty()) {
                 handle = new_string(run.ctx, text);
@@ -155,8 +102,8 @@ const std::string& last_refusal() {
 
 WORD is_handler(const basic::tagMODULEREC& module, int entry) {
     if (module.hData == 0) return 0;
-    LockedBlock data(module.hData);
-    if (!data.ok()) return 0;
+    win::GlobalLocked<BYTE> data(module.hData);
+    if (!data) return 0;
     auto offset = basic::entry_code_offset(data.bytes(), entry);
     return offset && *offset != 0 ? 1 : 0;
 }
@@ -166,16 +113,16 @@ std::int16_t execute(const tagRUNREQUEST& request) {
     const basic::tagMODULEREC& module = request.module;
     if (module.hCode == 0 || module.hData == 0) return 0;
 
-    LockedBlock data(module.hData);
-    if (!data.ok()) return -1;
+    win::GlobalLocked<BYTE> data(module.hData);
+    if (!data) return -1;
     // An entry index outside the table is an entry without code.
     if (request.iEntry >= basic::kEntryCount) return -1;
     const auto entry = basic::entry_code_offset(data.bytes(), request.iEntry);
     if (entry && *entry == 0) return -1;
 
-    LockedBlock code(module.hCode);
-    LockedBlock debug(module.hDebug);
-    if (!code.ok() || (module.hDebug != 0 && !debug.ok())) return -1;
+    win::GlobalLocked<BYTE> code(module.hCode);
+    win::GlobalLocked<BYTE> debug(module.hDebug);
+    if (!code || (module.hDebug != 0 && !debug)) return -1;
     basic::ModuleCheck check = basic::check_module(code.bytes(), data.bytes(), debug.bytes());
     if (!check.ok) {
         report_refusal(request, check.problem);
@@ -186,7 +133,7 @@ std::int16_t execute(const tagRUNREQUEST& request) {
 
     std::unique_ptr<StringHeap> heap = StringHeap::create(data.bytes());
     if (!heap) return -1;
-    StackBlock stack;
+    LockedSegment stack(kStackSize);
     if (stack.data() == nullptr) return -1;
 
     Run run;

@@ -1,14 +1,13 @@
 // Loading the library onto the desktop.
 #include "library.h"
 
-#include <strings.h>
-
 #include <vector>
 
 #include "texts.h"
 #include "win/messages.h"
 #include "win/resources.h"
 #include "win/tasks.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace vekrun {
@@ -54,7 +53,7 @@ win::LRESULT notify_window_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wPara
                                 win::LPARAM lParam) {
     if (msg == win::WM_WININICHANGE) {
         const auto* section = reinterpret_cast<const char*>(lParam);
-        if (section == nullptr || strcasecmp(section, "intl") == 0) g_intl_stale = true;
+        if (section == nullptr || win::text::equal_nocase(section, "intl")) g_intl_stale = true;
         return 0;
     }
     return win::DefWindowProc(hwnd, msg, wParam, lParam);

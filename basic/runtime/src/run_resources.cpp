@@ -1,8 +1,6 @@
 // Making and freeing the per-run resource block.
 #include "run_resources.h"
 
-#include <new>
-
 #include "builtins/channels.h"
 
 namespace vekrun {
@@ -23,7 +21,7 @@ void free_event_queue(tagRUNRES& res) {
 }  // namespace
 
 std::unique_ptr<tagRUNRES> create_run_resources() {
-    return std::unique_ptr<tagRUNRES>(new (std::nothrow) tagRUNRES());
+    return std::make_unique<tagRUNRES>();
 }
 
 void free_run_resources(std::unique_ptr<tagRUNRES> res) {

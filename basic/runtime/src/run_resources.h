@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/file_table.h"
 #include "vekrun/run_request.h"
 
 namespace vekrun {
@@ -21,7 +22,7 @@ struct tagRUNRES {
     void* wDdeTable = nullptr;  // the DDE conversation table
     WORD cDdeConv = 0;
     HGLOBAL hFileTab = 0;
-    void* lpFileTab = nullptr;
+    std::unique_ptr<builtins::FileTable> lpFileTab;
     WORD cFiles = 0;
     DWORD dwDdeTimeout = 10000;
     HWND hwndMsgWnd = 0;
@@ -29,7 +30,7 @@ struct tagRUNRES {
     CONTROLKINDPROC dwUser2 = nullptr;
 };
 
-// A new block with every field at its starting value; nullptr when it cannot be made.
+// A new block with every field at its starting value.
 std::unique_ptr<tagRUNRES> create_run_resources();
 // Ends what the run left open (message window, DDE conversations, file
 // channels, event queue), then frees the block.

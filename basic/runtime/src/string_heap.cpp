@@ -4,17 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "win/kernel.h"
-
 namespace vekrun {
 
 std::unique_ptr<StringHeap> StringHeap::create(std::span<const BYTE> data) {
     const DWORD data_size = data.empty() ? 16 : static_cast<DWORD>(data.size());
     if (data_size + kInitialRoom > kSegmentSize) return nullptr;
-    std::unique_ptr<StringHeap> heap(new StringHeap());
-    heap->segment_ = win::GlobalAlloc(win::GHND, kSegmentSize);
-    if (heap->segment_ == 0) return nullptr;
-    heap->base_ = static_cast<BYTE*>(win::GlobalLock(heap->segment_));
+    auto heap = std::make_unique<StringHeap>(Key{});
+    heap->base_ = heap->segment_.data();
     if (heap->base_ == nullptr) return nullptr;
     if (!data.empty()) std::memcpy(heap->base_, data.data(), data.size());
     heap->const_limit_ = static_cast<WORD>(data_size);
@@ -24,13 +20,6 @@ std::unique_ptr<StringHeap> StringHeap::create(std::span<const BYTE> data) {
     heap->owns_strings_.assign(kSegmentSize / 2, false);
     heap->free_[heap->first_block_] = kSegmentSize - heap->first_block_;
     return heap;
-}
-
-StringHeap::~StringHeap() {
-    if (segment_ != 0) {
-        win::GlobalUnlock(segment_);
-        win::GlobalFree(segment_);
-    }
 }
 
 WORD StringHeap::alloc(DWORD bytes) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "locked_segment.h"
 #include "win/types.h"
 
 namespace vekrun {
@@ -20,6 +21,11 @@ using win::HGLOBAL;
 using win::WORD;
 
 class StringHeap {
+    // Only create makes heaps.
+    struct Key {
+        explicit Key() = default;
+    };
+
   public:
     static constexpr DWORD kSegmentSize = 0x10000;
     static constexpr DWORD kInitialRoom = 1024;
@@ -27,11 +33,11 @@ class StringHeap {
     // A heap holding a copy of the data block; nullptr when it cannot be made
     // (no memory, or a data block too large for one segment with room).
     static std::unique_ptr<StringHeap> create(std::span<const BYTE> data);
-    ~StringHeap();
+    explicit StringHeap(Key) {}
     StringHeap(const StringHeap&) = delete;
     StringHeap& operator=(const StringHeap&) = delete;
 
-    HGLOBAL selector() const { return segment_; }
+    HGLOBAL selector() const { return segment_.handle(); }
     WORD const_limit() const { return const_limit_; }
     // The heap's size as the platform's local heap would report it: the data
     // block plus 1024 bytes at first, growing toward 64 KB as blocks need room.
@@ -61,10 +67,9 @@ class StringHeap {
     std::size_t live_blocks() const { return live_count_; }
 
   private:
-    StringHeap() = default;
     void release(DWORD offset, DWORD size);
 
-    HGLOBAL segment_ = 0;
+    LockedSegment segment_{kSegmentSize};
     BYTE* base_ = nullptr;
     WORD const_limit_ = 0;
     DWORD first_block_ = 0;

@@ -31,10 +31,10 @@ FileTable* table_of(tagRUNCONTEXT& ctx, bool make) {
     tagRUNRES* res = ctx.pRunRes;
     if (res == nullptr) raise_fatal(ctx);
     if (res->lpFileTab == nullptr && make) {
-        res->lpFileTab = new FileTable();
+        res->lpFileTab = std::make_unique<FileTable>();
         res->hFileTab = 1;
     }
-    return static_cast<FileTable*>(res->lpFileTab);
+    return res->lpFileTab.get();
 }
 
 int find_channel(tagRUNCONTEXT& ctx, int number) {
@@ -506,12 +506,9 @@ constexpr Entry kEntries[] = {
 }  // namespace
 
 void close_all_channels(tagRUNRES& res) {
-    auto* t = static_cast<FileTable*>(res.lpFileTab);
-    if (t != nullptr) {
-        for (tagFILECHAN& ch : t->channels) chan_close(ch);
-        delete t;
-    }
-    res.lpFileTab = nullptr;
+    if (res.lpFileTab != nullptr)
+        for (tagFILECHAN& ch : res.lpFileTab->channels) chan_close(ch);
+    res.lpFileTab.reset();
     res.hFileTab = 0;
     res.cFiles = 0;
 }

@@ -18,6 +18,7 @@
 #include "tables.h"
 #include "win/clipboard.h"
 #include "win/dos_paths.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/tasks.h"
 
@@ -258,15 +259,8 @@ constexpr win::UINT kCfText = 1;
 void clipboard_read(tagRUNCONTEXT* c) {
     if (!win::OpenClipboard(c->hwndParent)) raise_error(*c, 345);
     std::string text;
-    if (win::IsClipboardFormatAvailable(kCfText)) {
-        if (win::HANDLE h = win::GetClipboardData(kCfText)) {
-            if (const auto* p = static_cast<const char*>(win::GlobalLock(h))) {
-                const std::size_t size = win::GlobalSize(h);
-                text.assign(p, strnlen(p, size));
-                win::GlobalUnlock(h);
-            }
-        }
-    }
+    if (win::IsClipboardFormatAvailable(kCfText))
+        text = win::block_text(win::GetClipboardData(kCfText));
     win::CloseClipboard();
     result_text_trappable(*c, text);
 }
