@@ -74,11 +74,13 @@ class RunArgs {
     WORD count() const { return count_; }
 
   private:
+    // The entry is written in place after one resize: GCC 12 at -O3 takes two
+    // push_backs followed by a ranged insert for an overflow, wrongly.
     RunArgs& put(WORD type, const void* value, std::size_t n) {
-        bytes_.push_back(static_cast<BYTE>(type));
-        bytes_.push_back(static_cast<BYTE>(type >> 8));
-        const auto* p = static_cast<const BYTE*>(value);
-        bytes_.insert(bytes_.end(), p, p + n);  // little-endian host
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + 2 + n);
+        basic::put_word(bytes_.data() + at, type);
+        if (n != 0) std::memcpy(bytes_.data() + at + 2, value, n);  // little-endian host
         ++count_;
         return *this;
     }
