@@ -3,7 +3,6 @@
 // attributes; the DOS environment, shell, command$ and the clipboard.
 #include <sys/stat.h>
 
-#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -267,18 +266,14 @@ void clipboard_read(tagRUNCONTEXT* c) {
 
 void clipboard_write(tagRUNCONTEXT* c) {
     if (!win::OpenClipboard(c->hwndParent)) raise_error(*c, 345);
-    std::string_view text = arg_ztext(*c, 0);
-    win::HGLOBAL block =
-        win::GlobalAlloc(win::GMEM_MOVEABLE, static_cast<win::DWORD>(text.size() + 1));
+    // The text and its zero byte; a block that cannot be made or filled is
+    // the same shortage of memory.
+    const win::HGLOBAL block = win::new_text_block(arg_ztext(*c, 0), 1, win::GMEM_MOVEABLE);
     if (block == 0) {
         win::CloseClipboard();
         raise_error(*c, 301, 1);
     }
     win::EmptyClipboard();
-    auto* p = static_cast<char*>(win::GlobalLock(block));
-    std::memcpy(p, text.data(), text.size());
-    p[text.size()] = '\0';
-    win::GlobalUnlock(block);
     win::SetClipboardData(kCfText, block);
     win::CloseClipboard();
 }

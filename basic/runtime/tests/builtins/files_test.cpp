@@ -18,7 +18,8 @@ class Files : public ::testing::Test {
     void SetUp() override {
         dir_ = std::filesystem::path(::testing::TempDir()) /
                ("vekrun_files_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "WORK");
         std::filesystem::create_directories(dir_ / "OUTSIDE");
@@ -145,6 +146,10 @@ TEST_F(Files, Clipboard) {
         {"CLIPBOARD$ \"copied\"\nprobes CLIPBOARD$\nClipboardClear\nprobes \"[\" + CLIPBOARD$ + "
          "\"]\"",
          {"copied", "[]"}},
+        // The empty string (handle 0) is written as a block holding only its zero byte.
+        {"DIM s AS STRING\nCLIPBOARD$ \"copied\"\nCLIPBOARD$ s\nprobes \"[\" + CLIPBOARD$ + "
+         "\"]\"\nClipboardClear",
+         {"[]"}},
     });
 }
 
