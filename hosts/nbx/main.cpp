@@ -1,15 +1,15 @@
 // nbx, the BASIC host: compiles NBX source, runs its SUB main, writes and
 // disassembles compiled modules.
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "basic/assembler.h"
 #include "basic/module.h"
+#include "command_line.h"
 #include "console_text.h"
+#include "file_io.h"
 #include "module_file.h"
 #include "test_extension.h"
 #include "vekcom.h"
@@ -21,19 +21,15 @@ namespace {
 constexpr win::HWND kOwner = 1;
 
 int usage() {
-    std::fputs(
-        "usage: nbx [--test-extension] run FILE [ARGS...]\n"
-        "       nbx [--test-extension] compile FILE -o OUT\n"
-        "       nbx [--test-extension] dis FILE\n",
-        stderr);
+    std::fputs(nbx::kUsage, stderr);
     return 64;
 }
 
-bool read_file(const char* path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+bool read_input(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::string error;
+    if (nbx::read_file(path, bytes, error)) return true;
+    std::fprintf(stderr, "nbx: cannot read %s: %s\n", path.c_str(), error.c_str());
+    return false;
 }
 
 void print_report(win::HWND, std::int16_t, win::LPCSTR text) {
@@ -49,7 +45,7 @@ struct Compiled {
 
 Compiled compile_source(const std::vector<uint8_t>& bytes, win::HINSTANCE module) {
     Compiled c;
-    if (std::memchr(bytes.data(), 0, bytes.size())) {
+    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) {
         std::fputs("nbx: the source contains a zero byte\n", stderr);
         return c;
     }
@@ -59,21 +55,18 @@ Compiled compile_source(const std::vector<uint8_t>& bytes, win::HINSTANCE module
     return c;
 }
 
-int run(const char* path, int argc, char** argv, win::HINSTANCE module) {
+int run(const nbx::Invocation& call, win::HINSTANCE module) {
     std::vector<uint8_t> bytes;
-    if (!read_file(path, bytes)) {
-        std::fprintf(stderr, "nbx: cannot read %s\n", path);
-        return 1;
-    }
+    if (!read_input(call.file, bytes)) return 1;
     Compiled c = compile_source(bytes, module);
     if (c.result != 0) {
         if (c.module.hCode) basic::free_module(c.module);
         return 1;
     }
     std::string command;
-    for (int i = 0; i < argc; ++i) {
+    for (std::size_t i = 0; i < call.args.size(); ++i) {
         if (i) command += ' ';
-        command += argv[i];
+        command += call.args[i];
     }
     tagRUNREQUEST req{};
     req.cbSize = vekrun::kRunRequestSize;
@@ -87,7 +80,7 @@ int run(const char* path, int argc, char** argv, win::HINSTANCE module) {
     std::fflush(stdout);
     basic::free_module(c.module);
     if (result == -1) {
-        std::fprintf(stderr, "nbx: %s has no SUB main to run\n", path);
+        std::fprintf(stderr, "nbx: %s has no SUB main to run\n", call.file.c_str());
         return 2;
     }
     return result == 0 ? 0 : 2;
@@ -98,12 +91,9 @@ basic::ModuleImage image_of(const basic::tagMODULEREC& m) {
     return image ? *image : basic::ModuleImage{};
 }
 
-int compile_to_file(const char* path, const char* out_path, win::HINSTANCE module) {
+int compile_to_file(const nbx::Invocation& call, win::HINSTANCE module) {
     std::vector<uint8_t> bytes;
-    if (!read_file(path, bytes)) {
-        std::fprintf(stderr, "nbx: cannot read %s\n", path);
-        return 1;
-    }
+    if (!read_input(call.file, bytes)) return 1;
     Compiled c = compile_source(bytes, module);
     if (c.result != 0) {
         if (c.module.hCode) basic::free_module(c.module);
@@ -111,30 +101,32 @@ int compile_to_file(const char* path, const char* out_path, win::HINSTANCE modul
     }
     std::vector<uint8_t> file = nbx::module_file_bytes(image_of(c.module));
     basic::free_module(c.module);
-    std::ofstream out(out_path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    if (!out) {
-        std::fprintf(stderr, "nbx: cannot write %s\n", out_path);
+    std::string error;
+    if (!nbx::write_file(call.output, file, error)) {
+        std::fprintf(stderr, "nbx: cannot write %s: %s\n", call.output.c_str(), error.c_str());
         return 1;
     }
     return 0;
 }
 
-int disassemble(const char* path, win::HINSTANCE module) {
+int disassemble(const nbx::Invocation& call, win::HINSTANCE module) {
     std::vector<uint8_t> bytes;
-    if (!read_file(path, bytes)) {
-        std::fprintf(stderr, "nbx: cannot read %s\n", path);
-        return 1;
-    }
+    if (!read_input(call.file, bytes)) return 1;
     basic::ModuleImage image;
-    if (std::optional<basic::ModuleImage> stored = nbx::parse_module_file(bytes)) {
-        basic::ModuleCheck check = basic::check_module(stored->code, stored->data, stored->debug);
-        if (!check.ok) {
-            std::fprintf(stderr, "nbx: %s is not a valid module: %s\n", path,
-                         check.problem.c_str());
+    const nbx::ModuleFile stored = nbx::read_module_file(bytes);
+    if (stored.is_module_file) {
+        std::string problem = stored.problem;
+        if (stored.image) {
+            basic::ModuleCheck check =
+                basic::check_module(stored.image->code, stored.image->data, stored.image->debug);
+            problem = check.problem;
+        }
+        if (!problem.empty()) {
+            std::fprintf(stderr, "nbx: %s is not a valid module: %s\n", call.file.c_str(),
+                         problem.c_str());
             return 1;
         }
-        image = *stored;
+        image = *stored.image;
     } else {
         Compiled c = compile_source(bytes, module);
         if (c.result != 0) {
@@ -152,9 +144,11 @@ int disassemble(const char* path, win::HINSTANCE module) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int i = 1;
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::optional<nbx::Invocation> call = nbx::parse_command_line(args);
+    if (!call) return usage();
     win::HINSTANCE module = 0;
-    if (i < argc && std::strcmp(argv[i], "--test-extension") == 0) {
+    if (call->test_extension) {
         std::vector<uint8_t> table = nbx::test_extension_table();
         if (vekcom::register_extension_table(nbx::kTestExtensionModule, table.data(),
                                              table.size()) != 0) {
@@ -162,16 +156,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         module = nbx::kTestExtensionModule;
-        ++i;
     }
-    if (i + 1 >= argc) return usage();
-    std::string command = argv[i];
-    const char* file = argv[i + 1];
-    if (command == "run") return run(file, argc - i - 2, argv + i + 2, module);
-    if (command == "compile") {
-        if (i + 3 >= argc || std::strcmp(argv[i + 2], "-o") != 0 || i + 4 != argc) return usage();
-        return compile_to_file(file, argv[i + 3], module);
+    switch (call->action) {
+        case nbx::Invocation::Action::kRun:
+            return run(*call, module);
+        case nbx::Invocation::Action::kCompile:
+            return compile_to_file(*call, module);
+        case nbx::Invocation::Action::kDisassemble:
+            return disassemble(*call, module);
     }
-    if (command == "dis" && i + 2 == argc) return disassemble(file, module);
     return usage();
 }

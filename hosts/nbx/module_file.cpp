@@ -6,6 +6,7 @@ namespace nbx {
 namespace {
 
 constexpr char kMagic[4] = {'N', 'B', 'X', 'M'};
+constexpr uint32_t kLargestBlock = 0xFFFF;  // blocks are reached by 16-bit offsets
 
 void put_block(std::vector<uint8_t>& out, const std::vector<uint8_t>& block) {
     uint32_t n = uint32_t(block.size());
@@ -13,14 +14,16 @@ void put_block(std::vector<uint8_t>& out, const std::vector<uint8_t>& block) {
     out.insert(out.end(), block.begin(), block.end());
 }
 
-bool take_block(const std::vector<uint8_t>& in, size_t& at, std::vector<uint8_t>& block) {
-    if (in.size() - at < 4) return false;
-    uint32_t n = basic::get_dword(in.data() + at);
-    at += 4;
-    if (n > 0xFFFF || in.size() - at < n) return false;
-    block.assign(in.begin() + long(at), in.begin() + long(at + n));
-    at += n;
-    return true;
+// The next block at `rest`; a problem when the bytes do not hold it.
+std::string take_block(std::span<const uint8_t>& rest, std::vector<uint8_t>& block) {
+    if (rest.size() < 4) return "the module file is truncated";
+    const uint32_t n = basic::get_dword(rest.data());
+    rest = rest.subspan(4);
+    if (n > kLargestBlock) return "a block of the module file is 64 KB or larger";
+    if (rest.size() < n) return "the module file is truncated";
+    block.assign(rest.begin(), rest.begin() + n);
+    rest = rest.subspan(n);
+    return {};
 }
 
 }  // namespace
@@ -33,14 +36,23 @@ std::vector<uint8_t> module_file_bytes(const basic::ModuleImage& image) {
     return out;
 }
 
-std::optional<basic::ModuleImage> parse_module_file(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return std::nullopt;
+ModuleFile read_module_file(std::span<const uint8_t> bytes) {
+    ModuleFile file;
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return file;
+    file.is_module_file = true;
     basic::ModuleImage image;
-    size_t at = 4;
-    if (!take_block(bytes, at, image.code) || !take_block(bytes, at, image.data) ||
-        !take_block(bytes, at, image.debug) || at != bytes.size())
-        return std::nullopt;
-    return image;
+    std::span<const uint8_t> rest = bytes.subspan(4);
+    for (std::vector<uint8_t>* block : {&image.code, &image.data, &image.debug}) {
+        file.problem = take_block(rest, *block);
+        if (!file.problem.empty()) return file;
+    }
+    if (!rest.empty()) {
+        file.problem =
+            "the module file has " + std::to_string(rest.size()) + " bytes after its last block";
+        return file;
+    }
+    file.image = std::move(image);
+    return file;
 }
 
 }  // namespace nbx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,14 @@
 namespace nbx {
 
 std::vector<uint8_t> module_file_bytes(const basic::ModuleImage& image);
-// The module in the bytes, or nothing when they are no module file.
-std::optional<basic::ModuleImage> parse_module_file(const std::vector<uint8_t>& bytes);
+
+// What a file's bytes hold: no module file at all (they do not start with
+// "NBXM"), the module of a whole module file, or a damaged module file.
+struct ModuleFile {
+    bool is_module_file = false;
+    std::optional<basic::ModuleImage> image;
+    std::string problem;  // why a module file gives no module
+};
+ModuleFile read_module_file(std::span<const uint8_t> bytes);
 
 }  // namespace nbx

@@ -1,8 +1,8 @@
 // nbx as a person uses it: exit statuses, what goes to standard output and
 // standard error, and compiled module files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,8 +17,9 @@ struct Outcome {
 
 // Paths of this test's own, so tests can run side by side.
 std::string temp_path(const std::string& name) {
-    return ::testing::TempDir() + "nbx_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()) + "_" +
-           name;
+    return ::testing::TempDir() + "nbx_test_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(::getpid()) + "_" + name;
 }
 
 std::string slurp(const std::string& path) {
@@ -38,6 +39,24 @@ Outcome nbx(const std::string& args) {
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     o.out = slurp(out);
     o.err = slurp(err);
+    return o;
+}
+
+// Runs nbx where no file may grow (ulimit -f 0, the signal ignored, so a write
+// fails as on a full disk). Standard error goes through a pipe, which the
+// limit does not cover; standard output is dropped.
+Outcome nbx_without_room(const std::string& args) {
+    std::string err = temp_path("err");
+    std::string cmd = "(trap '' XFSZ; ulimit -f 0; " + std::string(NBX_PATH) + " " + args +
+                      " 2>&1 >/dev/null; echo \"status $?\") | cat >" + err;
+    std::system(cmd.c_str());
+    Outcome o;
+    o.err = slurp(err);
+    const std::size_t at = o.err.rfind("status ");
+    if (at != std::string::npos) {
+        o.status = std::stoi(o.err.substr(at + 7));
+        o.err.erase(at);
+    }
     return o;
 }
 
@@ -112,6 +131,62 @@ TEST(Nbx, CorruptModuleFileIsRefused) {
     Outcome o = nbx("dis " + mod);
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("is not a valid module"), std::string::npos) << o.err;
+}
+
+TEST(Nbx, AnEmptySourceFileHasNoMain) {
+    Outcome o = nbx("run " + script("empty", ""));
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_NE(o.err.find("has no SUB main"), std::string::npos) << o.err;
+}
+
+TEST(Nbx, ADirectoryIsNoFileToRead) {
+    const std::string dir = ::testing::TempDir();
+    for (const std::string& args :
+         {"run " + dir, "compile " + dir + " -o " + temp_path("dir.bin"), "dis " + dir}) {
+        Outcome o = nbx(args);
+        EXPECT_EQ(o.status, 1) << args;
+        EXPECT_NE(o.err.find("cannot read " + dir + ": it is a directory"), std::string::npos)
+            << args << ": " << o.err;
+    }
+    EXPECT_FALSE(std::ifstream(temp_path("dir.bin")).good());
+}
+
+TEST(Nbx, AModuleThatCannotBeWrittenFailsAndLeavesNoFile) {
+    std::string f = script("full", "SUB main\n x = 1\nEND SUB\n");
+    Outcome full = nbx("compile " + f + " -o /dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos) << full.err;
+
+    // The write fails after the file was made.
+    std::string fresh = temp_path("fresh.bin");
+    Outcome o = nbx_without_room("compile " + f + " -o " + fresh);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot write " + fresh), std::string::npos) << o.err;
+    EXPECT_FALSE(std::ifstream(fresh).good()) << "a partial module was left";
+
+    std::string old = temp_path("old.bin");
+    write(old, "the module of an earlier compile");
+    EXPECT_EQ(nbx_without_room("compile " + f + " -o " + old).status, 1);
+    EXPECT_EQ(slurp(old), "the module of an earlier compile");
+}
+
+TEST(Nbx, ATruncatedModuleFileIsNamedSo) {
+    std::string f = script("whole", "SUB main\n x = 1\nEND SUB\n");
+    std::string mod = temp_path("whole.bin");
+    ASSERT_EQ(nbx("compile " + f + " -o " + mod).status, 0);
+    const std::string bytes = slurp(mod);
+    for (std::size_t keep : {std::size_t{4}, std::size_t{10}, bytes.size() - 1}) {
+        write(mod, bytes.substr(0, keep));
+        Outcome o = nbx("dis " + mod);
+        EXPECT_EQ(o.status, 1) << keep;
+        EXPECT_NE(o.err.find("is not a valid module: the module file is truncated"),
+                  std::string::npos)
+            << keep << ": " << o.err;
+    }
+    write(mod, bytes + "x");
+    Outcome extra = nbx("dis " + mod);
+    EXPECT_EQ(extra.status, 1);
+    EXPECT_NE(extra.err.find("bytes after its last block"), std::string::npos) << extra.err;
 }
 
 TEST(Nbx, UsageAndMissingFiles) {

@@ -1,0 +1,37 @@
+#include "command_line.h"
+
+namespace nbx {
+
+const char* const kUsage =
+    "usage: nbx [--test-extension] run FILE [ARGS...]\n"
+    "       nbx [--test-extension] compile FILE -o OUT\n"
+    "       nbx [--test-extension] dis FILE\n";
+
+std::optional<Invocation> parse_command_line(std::span<const std::string_view> args) {
+    Invocation invocation;
+    if (!args.empty() && args.front() == "--test-extension") {
+        invocation.test_extension = true;
+        args = args.subspan(1);
+    }
+    if (args.size() < 2) return std::nullopt;
+    const std::string_view command = args[0];
+    invocation.file = args[1];
+    if (command == "run") {
+        invocation.action = Invocation::Action::kRun;
+        invocation.args.assign(args.begin() + 2, args.end());
+        return invocation;
+    }
+    if (command == "compile") {
+        if (args.size() != 4 || args[2] != "-o") return std::nullopt;
+        invocation.action = Invocation::Action::kCompile;
+        invocation.output = args[3];
+        return invocation;
+    }
+    if (command == "dis" && args.size() == 2) {
+        invocation.action = Invocation::Action::kDisassemble;
+        return invocation;
+    }
+    return std::nullopt;
+}
+
+}  // namespace nbx
