@@ -194,9 +194,10 @@ bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNO
     s->grown = static_cast<SHORT>(measure_grown(job, dc, info, s));
     const int h = s->grown ? s->grown : s->height;
     bool yes = false;
+    // The record stays pending: a group header or footer moved to the next
+    // page is followed there by the detail of the record that started it.
     if (run().y + h > st->bottomLimit && !is_role(s, st->pageFooter) && !next_column(job)) {
         st->pageEnded = 1;
-        st->recordPending = 0;
         yes = true;
     }
     if (!yes) s->grown = 0;
@@ -274,7 +275,8 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, ta
     }
     // What did not fit goes on new pages; an object that does not fit on a
     // fresh page either is placed there anyway, so no page is opened twice
-    // for the same part of it.
+    // for the same part of it. The pending record is left alone: only the
+    // record loop, once it has placed the detail, knows the record is done.
     int pages = 0;
     while (missing && pages < 1000) {
         ++pages;
@@ -296,7 +298,6 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, ta
             }
             if (!try_object(job, dc, info, o, s, true)) missing = true;
         }
-        state_of(job)->recordPending = 0;
     }
     return background;
 }
