@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "lyt/lyt.h"
 #include "reporting/modules.h"
+#include "win/dos_paths.h"
 #include "win/gdi.h"
 #include "win/profile.h"
 
@@ -22,7 +25,7 @@ int TPLDISABLE();
 rpt::DWORD DOOPENREPORT(const char* path, rpt::WORD unused, rpt::SHORT mode, const char* query_file,
                         const char* criteria, rpt::SHORT criteria_kind);
 int DOCLOSEREPORT(rpt::DWORD job, rpt::WORD unused);
-rpt::tagSTATUSREC* TPLGETSTATUS(rpt::DWORD job);
+rpt::tagJOBREC* GETJOB(rpt::DWORD job);
 int LYTONPREPAREPRINTING(rpt::DWORD job, lyt::CPrintInfo* info, lyt::tagPRINTREQREC* request);
 int LYTONBEGINPRINTING(rpt::DWORD job, lyt::CDC* dc, lyt::CPrintInfo* info);
 int LYTONPREPAREDC(rpt::DWORD job, lyt::CDC* dc, lyt::CPrintInfo* info);
@@ -32,9 +35,92 @@ int LYTONENDPRINTING(rpt::DWORD job, lyt::CDC* dc, lyt::CPrintInfo* info);
 
 namespace {
 
+// The printer used when WIN.INI names none: the desktop's PDF printer.
+constexpr const char* kDefaultPrinter = "PDF,pdf,FILE:";
+
 int usage() {
     std::fprintf(stderr, "usage: rptprint [--data DATABASE] [--pages N] REPORT OUTPUT.pdf\n");
     return 2;
+}
+
+// Drive C: for a run whose environment maps none, so that WIN.INI can name
+// the default printer: a directory of its own for the run, removed at the end.
+class ScratchDrive {
+  public:
+    ScratchDrive() = default;
+    ScratchDrive(const ScratchDrive&) = delete;
+    ScratchDrive& operator=(const ScratchDrive&) = delete;
+    ~ScratchDrive() {
+        if (dir_.empty()) return;
+        win::dos::map_drive('C', {});
+        std::error_code error;
+        std::filesystem::remove_all(dir_, error);
+    }
+    bool make() {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "rptprint-XXXXXX");
+        if (error || !::mkdtemp(pattern.data())) return false;
+        dir_ = pattern;
+        std::filesystem::create_directories(dir_ / "WINDOWS", error);
+        if (error) return false;
+        win::dos::map_drive('C', dir_);
+        return true;
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+// Makes WIN.INI name a default printer; false when it cannot.
+bool ensure_default_printer(ScratchDrive& scratch) {
+    char device[128] = {};
+    win::GetProfileString("windows", "device", "", device, sizeof device);
+    if (device[0]) return true;
+    if (!win::dos::drive_directory('C') && !scratch.make()) return false;
+    return win::WriteProfileString("windows", "device", kDefaultPrinter) != 0;
+}
+
+std::string default_printer() {
+    char device[128] = {};
+    win::GetProfileString("windows", "device", "", device, sizeof device);
+    return device;
+}
+
+// Prints the pages; the number printed, or -1 after a message when a page
+// could not be made.
+int print_pages(rpt::DWORD job, lyt::CDC& dc, unsigned max_pages, const std::string& output) {
+    lyt::CPrintInfo info;
+    lyt::tagPRINTREQREC request{};
+    if (::LYTONPREPAREPRINTING(job, &info, &request) != 1 ||
+        ::LYTONBEGINPRINTING(job, &dc, &info) != 1) {
+        std::fprintf(stderr, "rptprint: the report cannot be prepared for printing\n");
+        return -1;
+    }
+    int printed = 0;
+    bool failed = false;
+    for (unsigned page = 1; page <= max_pages && page <= info.m_nMaxPage; ++page) {
+        info.m_nCurPage = page;
+        if (::LYTONPREPAREDC(job, &dc, &info) != 1) {
+            failed = true;
+            break;
+        }
+        if (!info.m_bContinuePrinting) break;
+        info.m_rectDraw = {0, 0, win::GetDeviceCaps(dc.m_hDC, win::HORZRES),
+                           win::GetDeviceCaps(dc.m_hDC, win::VERTRES)};
+        if (win::StartPage(dc.m_hDC) <= 0 || ::LYTONPRINT(job, &dc, &info) != 1 ||
+            win::EndPage(dc.m_hDC) <= 0) {
+            failed = true;
+            break;
+        }
+        ++printed;
+    }
+    ::LYTONENDPRINTING(job, &dc, &info);
+    if (failed || printed == 0) {
+        std::fprintf(stderr, "rptprint: page %d of the report could not be printed to %s\n",
+                     printed + 1, output.c_str());
+        return -1;
+    }
+    return printed;
 }
 
 }  // namespace
@@ -60,13 +146,15 @@ int main(int argc, char** argv) {
     }
     if (report.empty() || output.empty()) return usage();
 
+    ScratchDrive scratch;
+    if (!ensure_default_printer(scratch)) {
+        std::fprintf(stderr, "rptprint: WIN.INI cannot name the default printer\n");
+        return 1;
+    }
     if (!rpt::dq_open_database(data)) {
         std::fprintf(stderr, "rptprint: cannot open the database %s\n", data.c_str());
         return 1;
     }
-    char device[128] = {};
-    win::GetProfileString("windows", "device", "", device, sizeof device);
-    if (!device[0]) win::WriteProfileString("windows", "device", "PDF,pdf,FILE:");
     rpt::tagSETTINGSREC settings{};
     settings.defaultClass = 1;
     TPLCONFIG(&settings);
@@ -79,37 +167,37 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    lyt::CDC dc;
-    dc.m_hDC = win::CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
-    dc.m_hAttribDC = dc.m_hDC;
-    lyt::CPrintInfo info;
-    lyt::tagPRINTREQREC request{};
-    win::DOCINFO doc{};
-    doc.cbSize = sizeof doc;
-    doc.lpszDocName = report.c_str();
-    doc.lpszOutput = output.c_str();
     int status = 0;
-    if (!dc.m_hDC || win::StartDoc(dc.m_hDC, &doc) <= 0) {
-        std::fprintf(stderr, "rptprint: cannot print to %s\n", output.c_str());
+    // The report is laid out in the default printer's device units: without
+    // a resolution every position would be 0 and every page blank.
+    const rpt::tagPRINTERREC* printer = GETJOB(job) ? GETJOB(job)->printer.get() : nullptr;
+    lyt::CDC dc;
+    if (!printer || printer->logPixelsX <= 0 || printer->logPixelsY <= 0) {
+        std::fprintf(stderr, "rptprint: the printer \"%s\" has no resolution; nothing printed\n",
+                     default_printer().c_str());
         status = 1;
     } else {
-        ::LYTONPREPAREPRINTING(job, &info, &request);
-        ::LYTONBEGINPRINTING(job, &dc, &info);
-        unsigned printed = 0;
-        for (unsigned page = 1; page <= max_pages && page <= info.m_nMaxPage; ++page) {
-            info.m_nCurPage = page;
-            ::LYTONPREPAREDC(job, &dc, &info);
-            if (!info.m_bContinuePrinting) break;
-            info.m_rectDraw = {0, 0, win::GetDeviceCaps(dc.m_hDC, win::HORZRES),
-                               win::GetDeviceCaps(dc.m_hDC, win::VERTRES)};
-            win::StartPage(dc.m_hDC);
-            ::LYTONPRINT(job, &dc, &info);
-            win::EndPage(dc.m_hDC);
-            ++printed;
+        dc.m_hDC = win::CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
+        dc.m_hAttribDC = dc.m_hDC;
+        win::DOCINFO doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = report.c_str();
+        doc.lpszOutput = output.c_str();
+        if (!dc.m_hDC || win::StartDoc(dc.m_hDC, &doc) <= 0) {
+            std::fprintf(stderr, "rptprint: cannot print to %s\n", output.c_str());
+            status = 1;
+        } else {
+            const int printed = print_pages(job, dc, max_pages, output);
+            if (printed < 0) {
+                win::AbortDoc(dc.m_hDC);
+                std::error_code error;
+                std::filesystem::remove(output, error);
+                status = 1;
+            } else {
+                win::EndDoc(dc.m_hDC);
+                std::printf("%d pages\n", printed);
+            }
         }
-        ::LYTONENDPRINTING(job, &dc, &info);
-        win::EndDoc(dc.m_hDC);
-        std::printf("%u pages\n", printed);
     }
     if (dc.m_hDC) win::DeleteDC(dc.m_hDC);
     DOCLOSEREPORT(job, 0);
