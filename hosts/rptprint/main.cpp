@@ -13,25 +13,12 @@
 #include <string>
 #include <system_error>
 
-#include "lyt/lyt.h"
+#include "lyt/exports.h"
 #include "reporting/modules.h"
+#include "tpl/exports.h"
 #include "win/dos_paths.h"
 #include "win/gdi.h"
 #include "win/profile.h"
-
-extern "C" {
-int TPLCONFIG(const rpt::tagSETTINGSREC* settings);
-int TPLDISABLE();
-rpt::DWORD DOOPENREPORT(const char* path, rpt::WORD unused, rpt::SHORT mode, const char* query_file,
-                        const char* criteria, rpt::SHORT criteria_kind);
-int DOCLOSEREPORT(rpt::DWORD job, rpt::WORD unused);
-rpt::tagJOBREC* GETJOB(rpt::DWORD job);
-int LYTONPREPAREPRINTING(rpt::DWORD job, lyt::CPrintInfo* info, lyt::tagPRINTREQREC* request);
-int LYTONBEGINPRINTING(rpt::DWORD job, lyt::CDC* dc, lyt::CPrintInfo* info);
-int LYTONPREPAREDC(rpt::DWORD job, lyt::CDC* dc, lyt::CPrintInfo* info);
-int LYTONPRINT(rpt::DWORD job, lyt::CDC* dc, lyt::CPrintInfo* info);
-int LYTONENDPRINTING(rpt::DWORD job, lyt::CDC* dc, lyt::CPrintInfo* info);
-}
 
 namespace {
 
@@ -91,8 +78,8 @@ std::string default_printer() {
 int print_pages(rpt::DWORD job, lyt::CDC& dc, unsigned max_pages, const std::string& output) {
     lyt::CPrintInfo info;
     lyt::tagPRINTREQREC request{};
-    if (::LYTONPREPAREPRINTING(job, &info, &request) != 1 ||
-        ::LYTONBEGINPRINTING(job, &dc, &info) != 1) {
+    if (LYTONPREPAREPRINTING(job, &info, &request) != 1 ||
+        LYTONBEGINPRINTING(job, &dc, &info) != 1) {
         std::fprintf(stderr, "rptprint: the report cannot be prepared for printing\n");
         return -1;
     }
@@ -100,21 +87,21 @@ int print_pages(rpt::DWORD job, lyt::CDC& dc, unsigned max_pages, const std::str
     bool failed = false;
     for (unsigned page = 1; page <= max_pages && page <= info.m_nMaxPage; ++page) {
         info.m_nCurPage = page;
-        if (::LYTONPREPAREDC(job, &dc, &info) != 1) {
+        if (LYTONPREPAREDC(job, &dc, &info) != 1) {
             failed = true;
             break;
         }
         if (!info.m_bContinuePrinting) break;
         info.m_rectDraw = {0, 0, win::GetDeviceCaps(dc.m_hDC, win::HORZRES),
                            win::GetDeviceCaps(dc.m_hDC, win::VERTRES)};
-        if (win::StartPage(dc.m_hDC) <= 0 || ::LYTONPRINT(job, &dc, &info) != 1 ||
+        if (win::StartPage(dc.m_hDC) <= 0 || LYTONPRINT(job, &dc, &info) != 1 ||
             win::EndPage(dc.m_hDC) <= 0) {
             failed = true;
             break;
         }
         ++printed;
     }
-    ::LYTONENDPRINTING(job, &dc, &info);
+    LYTONENDPRINTING(job, &dc, &info);
     if (failed || printed == 0) {
         std::fprintf(stderr, "rptprint: page %d of the report could not be printed to %s\n",
                      printed + 1, output.c_str());

@@ -7,7 +7,7 @@
 
 #include "reporting/modules.h"
 #include "run.h"
-#include "tpl_link.h"
+#include "tpl/exports.h"
 #include "win/gdi.h"
 #include "win/messages.h"
 

@@ -12,7 +12,7 @@
 
 #include "reporting/modules.h"
 #include "run.h"
-#include "tpl_link.h"
+#include "tpl/exports.h"
 
 namespace lyt {
 namespace {

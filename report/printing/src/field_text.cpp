@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "run.h"
-#include "tpl_link.h"
+#include "tpl/exports.h"
 #include "win/gdi.h"
 
 namespace lyt {

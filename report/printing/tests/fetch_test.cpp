@@ -2,8 +2,6 @@
 // its notes, and a customer without notes showing none.
 #include "report_fixture.h"
 
-extern "C" int TPLPUTRELATION(rpt::DWORD job, rpt::tagRELATIONREC* record);
-
 namespace lyt_test {
 namespace {
 

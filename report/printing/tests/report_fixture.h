@@ -15,31 +15,10 @@
 #include "lyt/lyt.h"
 #include "reporting/modules.h"
 #include "run.h"
+#include "tpl/exports.h"
 #include "win/dos_paths.h"
 #include "win/gdi.h"
 #include "win/profile.h"
-
-// The exports of TPL that the tests build reports with.
-extern "C" {
-rpt::DWORD TPLNEWREPORT(const char* file);
-int TPLCONFIG(const rpt::tagSETTINGSREC* settings);
-int TPLDISABLE();
-rpt::WORD TPLENABLE();
-rpt::DWORD TPLADDTABLE(rpt::DWORD job, void* info);
-int TPLPUTOBJECT(rpt::DWORD job, rpt::tagTPLOBJREC* record);
-int TPLPUTSECTION(rpt::DWORD job, rpt::tagTPLSECREC* record);
-int TPLPUTINFO(rpt::DWORD job, const rpt::tagINFOREC* info);
-int TPLGETINFO(rpt::DWORD job, rpt::tagINFOREC* info);
-int TPLPUTCRITERIA(rpt::DWORD job, rpt::tagCRITERIAREC* record);
-int TPLENUMDBFIELDS(rpt::DWORD job, rpt::DWORD table, void (*proc)(rpt::tagTPLOBJREC*, rpt::DWORD),
-                    rpt::DWORD user);
-int DOCLOSEREPORT(rpt::DWORD job, rpt::WORD unused);
-rpt::DWORD DOOPENREPORT(const char* path, rpt::WORD unused, rpt::SHORT mode, const char* query_file,
-                        const char* criteria, rpt::SHORT criteria_kind);
-int TPLWRITEREPORT(rpt::DWORD job, const char* file);
-const char* TPLGETSQLQUERY(rpt::DWORD job);
-rpt::tagJOBREC* GETJOB(rpt::DWORD job);
-}
 
 namespace lyt_test {
 

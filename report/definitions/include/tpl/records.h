@@ -42,6 +42,12 @@ using rpt::tagTPLOBJREC;
 using rpt::tagTPLSECREC;
 using rpt::WORD;
 
+// The procedures that the enumerations call with each record.
+using OBJENUMPROC = void (*)(tagTPLOBJREC* record, DWORD user);
+using SECENUMPROC = void (*)(tagTPLSECREC* record, DWORD user);
+using RELENUMPROC = void (*)(tagRELATIONREC* record, DWORD user);
+using INFOENUMPROC = void (*)(void* info, DWORD user);
+
 // Table information record: how tables are handed to and from callers.
 constexpr std::size_t kTableInfoSize = 1048;
 constexpr std::size_t kTableInfoName = 179;

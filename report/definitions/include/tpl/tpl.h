@@ -7,11 +7,6 @@
 
 namespace tpl {
 
-using OBJENUMPROC = void (*)(tagTPLOBJREC* record, DWORD user);
-using SECENUMPROC = void (*)(tagTPLSECREC* record, DWORD user);
-using RELENUMPROC = void (*)(tagRELATIONREC* record, DWORD user);
-using INFOENUMPROC = void (*)(void* info, DWORD user);
-
 // Jobs and the library frame.
 tagJOBREC* GETJOB(DWORD job);
 int TPLCONFIG(const tagSETTINGSREC* settings);

@@ -1,76 +1,10 @@
-// LYT, the page building and printing library: what a host's print view hands
-// to the print exports (its print information, device context and print
-// request), the text wrap records, and the exports themselves.
+// LYT, the page building and printing library: its functions inside the
+// library (exports.cpp gives them their C names, lyt/exports.h declares those).
 #pragma once
 
-#include "reporting/records.h"
-#include "win/types.h"
+#include "lyt/records.h"
 
 namespace lyt {
-
-using rpt::BYTE;
-using rpt::DWORD;
-using rpt::SHORT;
-using rpt::WORD;
-
-// The view's print information, as the framework's print loop keeps it.
-struct CPrintInfo {
-    int m_bPreview = 0;           // a preview draws on the screen, not the printer
-    int m_bContinuePrinting = 1;  // written by LYTONPREPAREDC
-    unsigned m_nCurPage = 1;      // the page asked for, from 1
-    unsigned m_nMaxPage = 0xFFFF;
-    unsigned m_nFromPage = 1;  // first page of the print range of the print dialog
-    win::RECT m_rectDraw{};    // the drawing rectangle of the page, device units
-    void SetMaxPage(unsigned page) { m_nMaxPage = page; }
-};
-
-// The view's device context: the output and the attribute handles.
-struct CDC {
-    win::HDC m_hDC = 0;
-    win::HDC m_hAttribDC = 0;
-};
-
-#pragma pack(push, 1)
-// The host's print request.
-struct tagPRINTREQREC {
-    WORD unused0;
-    WORD printToFile;
-    char path[260];
-    WORD statusWindow;
-};
-static_assert(sizeof(tagPRINTREQREC) == 266);
-
-// The wrap result shared with the rich-text control.
-struct DSTEXTWRAP {
-    SHORT canGrow;
-    SHORT start;
-    SHORT end;
-    SHORT breakOffset;
-    SHORT totalHeight;
-    SHORT fittingHeight;
-};
-
-// The rich-text drawing context.
-struct DSRTFSTUFF {
-    void* dc;  // the drawing context (DrawContext)
-    SHORT resolution;
-    SHORT zero;
-    WORD font;
-};
-#pragma pack(pop)
-
-// HVTDRAWTEXT flags.
-constexpr WORD kDrawRichText = 0x1;
-constexpr WORD kDrawText = 0x4;
-
-// The drawing context of one LYTONPRINT call: the host's output and
-// attribute device contexts.
-struct DrawContext {
-    win::HDC out = 0;
-    win::HDC attrib = 0;
-};
-
-// The exports (exports.cpp gives them their C names).
 
 int LYTONPREPAREPRINTING(DWORD job, CPrintInfo* info, tagPRINTREQREC* request);
 int LYTONBEGINPRINTING(DWORD job, CDC* dc, CPrintInfo* info);
