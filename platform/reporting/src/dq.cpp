@@ -13,7 +13,9 @@
 
 #include "reporting/modules.h"
 #include "sql_text.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
+#include "win/text.h"
 
 namespace rpt {
 namespace {
@@ -57,11 +59,7 @@ void set_status(tagJOBREC* job, std::string_view text) {
     st->text[n] = 0;
 }
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return std::toupper(c); });
-    return u;
-}
+using win::text::upper;
 
 bool has_drive(std::string_view path) {
     return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
@@ -427,11 +425,7 @@ WORD DQGETTABLENAMES(tagJOBREC*, int, int what, int) {
         }
     }
     sqlite3_finalize(st);
-    win::HGLOBAL h = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(list.size() + 1));
-    if (!h) return 0;
-    std::memcpy(win::GlobalLock(h), list.c_str(), list.size() + 1);
-    win::GlobalUnlock(h);
-    return h;
+    return win::new_text_block(list);
 }
 
 int DQENUMDATABASES(tagJOBREC*, tagCONNECTREC*, ENUMPROC proc, DWORD user) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "win/text.h"
+
 namespace rpt::sql {
 namespace {
 
@@ -122,9 +124,7 @@ bool is_keyword(std::string_view word) {
         "TRANSACTION", "TRIGGER", "UNION",     "UNIQUE",    "UPDATE",    "USING",
         "VACUUM",      "VALUES",  "VIEW",      "VIRTUAL",   "WHEN",      "WHERE",
         "WINDOW",      "WITH",    "WITHOUT"};
-    std::string up(word);
-    std::transform(up.begin(), up.end(), up.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
+    const std::string up = win::text::upper(word);
     for (const char* w : kWords)
         if (up == w) return true;
     return false;

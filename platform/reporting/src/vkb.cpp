@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reporting/modules.h"
+#include "win/text.h"
 #include "win/timers.h"
 
 namespace rpt {
@@ -21,15 +22,6 @@ namespace {
 tagJOBREC* g_selected = nullptr;
 
 constexpr int kText = 10, kInteger = 3, kReal = 7, kLogical = 11, kDate = 12;
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string_view table_part(std::string_view name) {
     if (auto tab = name.find('\t'); tab != std::string_view::npos) return name.substr(tab + 1);
@@ -121,7 +113,7 @@ class Compiler {
     bool word(const char* w) {
         skip();
         const std::size_t n = std::strlen(w);
-        if (pos_ + n <= s_.size() && ieq(s_.substr(pos_, n), w) &&
+        if (pos_ + n <= s_.size() && win::text::equal_nocase(s_.substr(pos_, n), w) &&
             (pos_ + n == s_.size() ||
              !(std::isalnum(static_cast<unsigned char>(s_[pos_ + n])) || s_[pos_ + n] == '_'))) {
             pos_ += n;
@@ -239,7 +231,7 @@ class Compiler {
         ++pos_;  // (
         const Function* f = nullptr;
         for (const Function& k : kFunctions)
-            if (ieq(k.name, name)) f = &k;
+            if (win::text::equal_nocase(k.name, name)) f = &k;
         if (!f) return bad("Unknown function: " + std::string(name));
         int args = 0, first = -1;
         if (!sym(")")) {
@@ -263,18 +255,20 @@ class Compiler {
             if (!r) continue;
             if (r->kind == kKindDbField) {
                 auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-                if (!ieq(far_text(f->name.v), name)) continue;
+                if (!win::text::equal_nocase(far_text(f->name.v), name)) continue;
                 if (!table.empty()) {
                     auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
                     tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
-                    if (!tr || !ieq(table_part(far_text(tr->name.v)), table)) continue;
+                    if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
+                        continue;
                 }
                 return f->dataType > 0 ? f->dataType : kReal;
             }
             if (table.empty() &&
                 (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
                 auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-                if (ieq(far_text(f->name.v), name)) return f->dataType > 0 ? f->dataType : kReal;
+                if (win::text::equal_nocase(far_text(f->name.v), name))
+                    return f->dataType > 0 ? f->dataType : kReal;
             }
         }
         return bad("Unknown field: " + (table.empty() ? std::string() : std::string(table) + "!") +
@@ -337,7 +331,7 @@ class Evaluator {
     bool word(const char* w) {
         skip();
         const std::size_t n = std::strlen(w);
-        if (pos_ + n <= s_.size() && ieq(s_.substr(pos_, n), w) &&
+        if (pos_ + n <= s_.size() && win::text::equal_nocase(s_.substr(pos_, n), w) &&
             (pos_ + n == s_.size() ||
              !(std::isalnum(static_cast<unsigned char>(s_[pos_ + n])) || s_[pos_ + n] == '_'))) {
             pos_ += n;
@@ -511,7 +505,7 @@ class Evaluator {
         }
         if (n == "time$") {
             const double now = serial_now();
-            const long secs = static_cast<long>((now - std::floor(now)) * 86400 + 0.5);
+            const long secs = std::lround((now - std::floor(now)) * 86400);
             char b[64];
             std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld", secs / 3600, (secs / 60) % 60,
                           secs % 60);
@@ -592,7 +586,8 @@ class Evaluator {
                 if (!table.empty()) {
                     auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
                     tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
-                    if (!tr || !ieq(table_part(far_text(tr->name.v)), table)) continue;
+                    if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
+                        continue;
                 }
                 fname = f->name.v;
                 type = f->dataType;
@@ -604,7 +599,7 @@ class Evaluator {
             } else {
                 continue;
             }
-            if (!ieq(far_text(fname), name)) continue;
+            if (!win::text::equal_nocase(far_text(fname), name)) continue;
             tagEVALREC* ev = n->eval.get();
             if (type == 1 || type == 2 || type == 10 || type == 16)
                 return txt(std::string(far_text(ev->text.v)));

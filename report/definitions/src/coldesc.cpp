@@ -4,18 +4,10 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/text.h"
 
 namespace tpl {
 namespace {
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string table_part(std::string_view name) {
     if (auto tab = name.find('\t'); tab != std::string_view::npos)
@@ -50,7 +42,7 @@ FARPTR copy_live(const tagTABLENODE* t, std::string_view name) {
     auto* list = at<FARPTR>(cur->liveDesc);
     for (int i = 0; list && i < cur->liveCount; ++i) {
         const auto* d = at<tagCOLDESCREC>(list[i]);
-        if (d && ieq(std::string_view(d->name, strnlen(d->name, 51)), name)) {
+        if (d && win::text::equal_nocase(std::string_view(d->name, strnlen(d->name, 51)), name)) {
             const FARPTR p = far_alloc(sizeof(tagCOLDESCREC));
             *at<tagCOLDESCREC>(p) = *d;
             return p;
@@ -121,7 +113,8 @@ void link_stored_descriptors(tagJOBREC* job) {
             for (FARPTR p = job->objects.v; p; p = at<tagOBJNODE>(p)->next.v) {
                 auto* f = reinterpret_cast<tagDBFIELDREC*>(at<tagOBJNODE>(p)->record.get());
                 if (f->obj.kind == rpt::kKindDbField && f->tableId == tr->id &&
-                    ieq(far_text(f->name.v), std::string_view(d->name, strnlen(d->name, 51)))) {
+                    win::text::equal_nocase(far_text(f->name.v),
+                                            std::string_view(d->name, strnlen(d->name, 51)))) {
                     d->node.v = p;
                     break;
                 }

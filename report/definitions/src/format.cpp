@@ -654,7 +654,7 @@ bool holds_pair(const std::vector<Item>& items, char letter) {
 }
 
 std::string time_text(double fraction, std::string_view pic) {
-    const long secs = static_cast<long>(fraction * 86400 + 0.5);
+    const long secs = std::lround(fraction * 86400);
     long hours = secs / 3600;
     const long minutes = (secs % 3600) / 60;
     const long seconds = secs % 60;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace tpl {
@@ -228,9 +229,10 @@ int TPLCOPYFILE(const char* source, const char* destination, SHORT* error) {
         ::close(out);
         return fail(-1);
     }
-    auto* buf = static_cast<char*>(win::GlobalLock(block));
-    bool ok = true;
-    for (;;) {
+    win::GlobalLocked<char> locked(block);
+    char* buf = locked.get();
+    bool ok = buf != nullptr;
+    while (ok) {
         const ssize_t n = ::read(in, buf, size);
         if (n <= 0) {
             ok = n == 0;
@@ -241,7 +243,7 @@ int TPLCOPYFILE(const char* source, const char* destination, SHORT* error) {
             break;
         }
     }
-    win::GlobalUnlock(block);
+    locked.release();
     win::GlobalFree(block);
     ::close(in);
     ::close(out);

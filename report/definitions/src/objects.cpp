@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/text.h"
 
 namespace tpl {
 namespace {
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool moves_to_end(DWORD kind) {
     switch (kind) {
@@ -317,7 +309,7 @@ void classify_aggregate(tagJOBREC* job, tagOBJNODE* node) {
     for (int family = 0; family < 3 && !kind; ++family) {
         for (const char* b : kBase) {
             std::string w = std::string(b) + (family == 0 ? "cond" : family == 1 ? "report" : "");
-            if (s.size() >= w.size() && ieq(s.substr(0, w.size()), w)) {
+            if (s.size() >= w.size() && win::text::equal_nocase(s.substr(0, w.size()), w)) {
                 kind = family == 0 ? 2 : family == 1 ? 4 : 1;
                 break;
             }
@@ -349,7 +341,7 @@ void classify_aggregate(tagJOBREC* job, tagOBJNODE* node) {
                 n = reinterpret_cast<tagCALCFIELDREC*>(r)->name.v;
             else
                 continue;
-            if (ieq(far_text(n), name)) return p;
+            if (win::text::equal_nocase(far_text(n), name)) return p;
         }
         return 0;
     };

@@ -15,21 +15,14 @@
 
 #include "file_io.h"
 #include "internal.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
+#include "win/text.h"
 
 namespace tpl {
 namespace {
 
 constexpr std::size_t kMaxFile = 64u * 1024 * 1024;
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool skip_script(Reader& in) {
     FARPTR text = 0, code = 0;
@@ -74,20 +67,22 @@ tagTABLENODE* table_by_record_id(tagJOBREC* job, DWORD id) {
     return nullptr;
 }
 
+// A plain buffer, so that the exit handler below can still read it after
+// the process's static objects are gone.
+char g_private_temp_dir[4096];
+
 std::string private_temp_dir() {
-    // Kept for the whole process: the exit handler below still reads it.
-    static const std::string& dir = *new std::string([] {
+    static const bool made = [] {
         const char* base = std::getenv("TMPDIR");
         std::string templ = std::string(base && *base ? base : "/tmp") + "/qvtpl-XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back(0);
-        if (!::mkdtemp(buf.data())) return std::string();
+        if (templ.size() >= sizeof g_private_temp_dir || !::mkdtemp(templ.data())) return false;
+        win::text::copy_out(templ, g_private_temp_dir, sizeof g_private_temp_dir);
         // The directory goes when the process ends (it is empty by then when
         // every job was closed).
-        std::atexit([] { ::rmdir(private_temp_dir().c_str()); });
-        return std::string(buf.data());
-    }());
-    return dir;
+        std::atexit([] { ::rmdir(g_private_temp_dir); });
+        return true;
+    }();
+    return made ? g_private_temp_dir : std::string();
 }
 
 }  // namespace
@@ -446,8 +441,8 @@ bool read_object(tagJOBREC* job, Reader& in, int mode) {
                 auto* lf = reinterpret_cast<tagDBFIELDREC*>(n->record.get());
                 if (n == node || lf->obj.kind != rpt::kKindDbField || lf->obj.id != kNone) continue;
                 tagTABLENODE* t = table_by_record_id(job, lf->tableId);
-                if (!t || !ieq(far_text(t->record->name.v), own_name)) continue;
-                if (!ieq(far_text(lf->name.v), far_text(f->name.v))) continue;
+                if (!t || !win::text::equal_nocase(far_text(t->record->name.v), own_name)) continue;
+                if (!win::text::equal_nocase(far_text(lf->name.v), far_text(f->name.v))) continue;
                 lf->obj.id = f->obj.id;
                 for (int k = 0; k < 3; ++k) n->eval->items[k] = node->eval->items[k];
                 // It stands where the stored field stood in the list.
@@ -866,8 +861,7 @@ int QRYENUMTABLES(DWORD id, void* database, INFOENUMPROC proc, SHORT kind, DWORD
         const bool links = kind == rpt::kKindLinks;
         win::HGLOBAL h = rpt::DQGETTABLENAMES(job, 1, links ? 7 : 3, links ? 0 : kind);
         if (!h) return 0;
-        const std::string list(static_cast<const char*>(win::GlobalLock(h)));
-        win::GlobalUnlock(h);
+        const std::string list = win::block_text(h);
         win::GlobalFree(h);
         const char sep = links ? ',' : '\xFE';
         std::size_t start = 0;

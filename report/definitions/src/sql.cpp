@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/text.h"
 
 namespace tpl {
 namespace {
+
+using win::text::upper;
 
 const char* const kKeywords[] = {
     "ADD",        "ALL",    "ALTER",   "AND",    "AS",        "ASC",     "ATTACH", "BETWEEN",
@@ -28,8 +31,7 @@ bool plain(std::string_view name) {
     if (!(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    std::string u(name);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string u = upper(name);
     for (const char* k : kKeywords)
         if (u == k) return false;
     return true;
@@ -43,12 +45,6 @@ std::string ident(std::string_view name) {
         q += c;
     }
     return q + "\"";
-}
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
 }
 
 std::string alias_of(const tagTABLENODE* t) {

@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "internal.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
+#include "win/text.h"
 
 namespace tpl {
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using win::text::upper;
 
 bool has_drive(std::string_view name) {
     return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
@@ -221,8 +219,7 @@ int add_table(tagJOBREC* job, std::string_view given, int kind, DWORD* id) {
             const long n = std::strtol(name.c_str() + idx + 4, nullptr, 10);
             name.clear();
             if (win::HGLOBAL h = rpt::DQGETTABLENAMES(job, 1, 7, 0)) {
-                const std::string list(static_cast<const char*>(win::GlobalLock(h)));
-                win::GlobalUnlock(h);
+                const std::string list = win::block_text(h);
                 win::GlobalFree(h);
                 std::size_t start = 0;
                 for (long i = 0; start <= list.size(); ++i) {

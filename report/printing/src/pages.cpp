@@ -14,10 +14,10 @@ bool look_up_page(unsigned number) {
 
 void append_page() {
     PrintRun& r = run();
-    if (!r.pages) r.pages = new std::vector<PageEntry>();
+    if (!r.pages) r.pages = std::make_unique<std::vector<PageEntry>>();
     PageEntry e;
     e.number = static_cast<int>(r.pages->size()) + 1;
-    r.pages->push_back(e);
+    r.pages->push_back(std::move(e));
     r.current = static_cast<int>(r.pages->size()) - 1;
 }
 
@@ -31,15 +31,12 @@ DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT&
                          const std::string& text) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
-    auto* item = new DisplayItem();
+    DisplayItem* item = page->items.emplace_back(std::make_unique<DisplayItem>()).get();
     item->kind = kind;
     item->node = node;
     item->text = text;
     item->rect = rect;
     if (run().info) position_rect(job, run().info, item->rect);
-    DisplayItem** link = &page->first;
-    while (*link) link = &(*link)->next;
-    *link = item;
     if (kind == kItemObject) state_of(job)->objectRecorded = 1;
     return item;
 }
@@ -48,7 +45,8 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
     if (!page || static_cast<unsigned>(page->number) < info->m_nFromPage) return;
     PrintRun& r = run();
     r.drawingStoredPage = 1;
-    for (DisplayItem* item = page->first; item; item = item->next) {
+    for (const std::unique_ptr<DisplayItem>& owned : page->items) {
+        DisplayItem* item = owned.get();
         const win::RECT wide{item->rect.left - 5, item->rect.top - 5, item->rect.right + 5,
                              item->rect.bottom + 5};
         if (!win::RectVisible(dc->out, &wide)) continue;
@@ -63,17 +61,7 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
 
 void free_pages() {
     PrintRun& r = run();
-    if (r.pages) {
-        for (PageEntry& e : *r.pages) {
-            for (DisplayItem* i = e.first; i;) {
-                DisplayItem* next = i->next;
-                delete i;
-                i = next;
-            }
-        }
-        delete r.pages;
-    }
-    r.pages = nullptr;
+    r.pages.reset();
     r.current = -1;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,6 @@ struct DisplayItem {
     win::RECT rect{};
     int kind = 0;  // 1 object, 2 section background
     int red = 0;
-    DisplayItem* next = nullptr;
     int textStart = 0;
     int textLimit = 0;
 };
@@ -113,7 +113,8 @@ constexpr int kItemSection = 2;
 
 struct PageEntry {
     int number = 0;
-    DisplayItem* first = nullptr;
+    // In the order recorded; each item keeps its place while the page lives.
+    std::vector<std::unique_ptr<DisplayItem>> items;
     int continuation = 0;
     int complete = 0;
 };
@@ -123,8 +124,8 @@ struct PrintRun {
     tagJOBREC* job = nullptr;
     DWORD jobId = 0;  // the job by its id, for calls that may come after it closed
     int y = 0;
-    std::vector<PageEntry>* pages = nullptr;
-    int current = -1;  // index of the current page entry
+    std::unique_ptr<std::vector<PageEntry>> pages;  // none outside a run
+    int current = -1;                               // index of the current page entry
     int drawingStoredPage = 0;
     CPrintInfo* info = nullptr;  // of the call in progress
     int bottomLimit = 0;         // of the page, before any page break object

@@ -219,7 +219,7 @@ class PrintFixture : public ::testing::Test {
         lyt::PrintRun& r = lyt::run();
         if (!r.pages) return items;
         for (const lyt::PageEntry& e : *r.pages)
-            for (lyt::DisplayItem* i = e.first; i; i = i->next)
+            for (const auto& i : e.items)
                 if (i->kind == lyt::kItemObject && !i->text.empty())
                     items.push_back({e.number, i->text, i->rect.left, i->rect.top, i->rect.bottom});
         return items;

@@ -102,7 +102,7 @@ TEST_F(PrintFixture, TextTallerThanTheRestOfThePageContinuesOnTheNextPage) {
     };
     std::vector<Piece> parts;
     for (const lyt::PageEntry& e : *lyt::run().pages)
-        for (lyt::DisplayItem* i = e.first; i; i = i->next)
+        for (const auto& i : e.items)
             if (i->kind == lyt::kItemObject && i->text.size() > 10)
                 parts.push_back({e.number, i->textStart, i->textLimit, i->rect.top});
     // Each page continues from where the one before stopped; the last part
