@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -309,6 +311,35 @@ bool dq_open_database(const std::string& path) {
         e.db = nullptr;
         return false;
     }
+    return true;
+}
+
+bool dq_open_existing_database(const std::string& path, std::string* why) {
+    Engine& e = engine();
+    dq_close_database();
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        if (e.db) sqlite3_close(e.db);
+        e.db = nullptr;
+        return false;
+    };
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) return fail("no such file");
+    if (!std::filesystem::is_regular_file(status)) return fail("not a file");
+    // Every SQLite database file starts with this header; an empty file is
+    // not a database either.
+    static constexpr char kHeader[] = "SQLite format 3";
+    char header[sizeof kHeader] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(header, sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0)
+        return fail("not an SQLite database");
+    if (sqlite3_open_v2(path.c_str(), &e.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(e.db));
+    // The schema must be readable, or the file is damaged.
+    if (sqlite3_exec(e.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return fail(std::string("not an SQLite database: ") + sqlite3_errmsg(e.db));
     return true;
 }
 

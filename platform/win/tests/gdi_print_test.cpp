@@ -176,3 +176,19 @@ TEST(GdiPrint, EscapePrintingAndAbortingKeepPagesRight) {
     gdi::set_print_directory(".");
     std::filesystem::remove_all(dir);
 }
+
+TEST(GdiPrint, ADocumentWhoseFileCannotBeWrittenEndsInAnError) {
+    const HDC dc = CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
+    DOCINFO di{sizeof(DOCINFO), "full", "/dev/full"};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    for (int page = 0; page < 3; ++page) {
+        StartPage(dc);
+        for (int y = 100; y < 3000; y += 60) TextOut(dc, 100, y, "lost on a full disk", 19);
+        EndPage(dc);
+    }
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    DeleteDC(dc);
+    const auto docs = diag::take_printed_documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_TRUE(docs[0].aborted);
+}

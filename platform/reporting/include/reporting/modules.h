@@ -65,6 +65,10 @@ constexpr std::size_t kCursorFromField = 334;
 // names, the text after their tab. Names without a drive are completed with
 // the default directory.
 bool dq_open_database(const std::string& sqlite_path);
+// Opens an SQLite file that must exist, read-only: nothing is created and
+// nothing written. False, with the reason in `why`, for a missing file, one
+// that is not a regular file, or one that is not an SQLite database.
+bool dq_open_existing_database(const std::string& sqlite_path, std::string* why);
 void dq_close_database();
 void dq_set_default_directory(std::string_view dos_dir);
 // The database itself, for fixtures that create tables.

@@ -118,11 +118,33 @@ struct DcState {
     std::optional<Region> clip;  // device coordinates of the DC; none: whole device
 };
 
+// The file a printed document goes to. It keeps its own buffer and writes
+// with the system's calls, so that every failed write (a full disk) is known.
+class PrintFile {
+  public:
+    explicit PrintFile(int fd) : fd_(fd) {}
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+    ~PrintFile() { close(); }
+    // The PDF surface's write function; the closure is the PrintFile.
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length);
+    // Writes what is buffered and closes the file; false when any write failed.
+    bool close();
+    bool failed() const { return failed_; }
+
+  private:
+    bool flush();
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
 struct PrintJob {
     std::string name;
     std::string file;
     int pages = 0;
-    mutable bool in_page = false;  // something was drawn since the last page ended
+    mutable bool in_page = false;    // something was drawn since the last page ended
+    std::unique_ptr<PrintFile> out;  // outlives the surface that writes to it
     SurfacePtr surface;
 };
 

@@ -1,8 +1,11 @@
 // Printing: a printer DC writes its document as a PDF file, a page for each
 // page printed. Escape answers the codes the system uses.
 #include <cairo-pdf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,19 +38,61 @@ std::string file_for(const std::string& name) {
     return print_directory() + "/" + base + ".pdf";
 }
 
-void finish_job(Dc& d, bool aborted) {
-    if (!d.job) return;
+// Whether the document's file has taken every byte written so far.
+bool written(const PrintJob& job) {
+    return cairo_surface_status(job.surface.get()) == CAIRO_STATUS_SUCCESS && !job.out->failed();
+}
+
+// Ends the document; false when its file could not be written whole.
+bool finish_job(Dc& d, bool aborted) {
+    if (!d.job) return false;
     PrintJob& job = *d.job;
     if (!aborted && (job.in_page || job.pages == 0)) {
         ++job.pages;
     }
     cairo_surface_finish(job.surface.get());
-    printed().push_back(diag::PrintedDocument{job.name, job.file, job.pages, aborted});
+    const bool closed = job.out->close();
+    const bool ok = written(job) && closed;
+    printed().push_back(diag::PrintedDocument{job.name, job.file, job.pages, aborted || !ok});
     d.job.reset();
     d.target = nullptr;
+    return ok;
 }
 
 }  // namespace
+
+constexpr std::size_t kPrintBuffer = 64 * 1024;
+
+cairo_status_t PrintFile::write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* self = static_cast<PrintFile*>(closure);
+    if (self->failed_) return CAIRO_STATUS_WRITE_ERROR;
+    self->buffer_.append(reinterpret_cast<const char*>(data), length);
+    if (self->buffer_.size() >= kPrintBuffer && !self->flush()) return CAIRO_STATUS_WRITE_ERROR;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool PrintFile::flush() {
+    std::size_t done = 0;
+    while (!failed_ && done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            failed_ = true;
+    }
+    buffer_.clear();
+    return !failed_;
+}
+
+bool PrintFile::close() {
+    if (fd_ < 0) return !failed_;
+    flush();
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    return !failed_;
+}
 
 void set_print_directory(const std::string& directory) {
     print_directory() = directory;
@@ -67,8 +112,11 @@ int StartDoc(HDC h, const DOCINFO* info) {
         job.file = info->lpszOutput;
     else
         job.file = file_for(job.name);
-    job.surface.reset(cairo_pdf_surface_create(job.file.c_str(), d->width * 72.0 / d->dpi,
-                                               d->height * 72.0 / d->dpi));
+    const int fd = ::open(job.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return SP_ERROR;
+    job.out = std::make_unique<PrintFile>(fd);
+    job.surface.reset(cairo_pdf_surface_create_for_stream(
+        &PrintFile::write, job.out.get(), d->width * 72.0 / d->dpi, d->height * 72.0 / d->dpi));
     if (cairo_surface_status(job.surface.get()) != CAIRO_STATUS_SUCCESS) return SP_ERROR;
     job.in_page = false;
     d->job = std::move(job);
@@ -97,15 +145,14 @@ int EndPage(HDC h) {
     ++d->job->pages;
     d->job->in_page = false;
     record(*d, "EndPage() page " + std::to_string(d->job->pages));
-    return 1;
+    return written(*d->job) ? 1 : SP_ERROR;
 }
 
 int EndDoc(HDC h) {
     Dc* d = dc(h);
     if (!d || !d->job) return SP_ERROR;
     record(*d, "EndDoc()");
-    finish_job(*d, false);
-    return 1;
+    return finish_job(*d, false) ? 1 : SP_ERROR;
 }
 
 int AbortDoc(HDC h) {
