@@ -295,6 +295,97 @@ sqlite3_stmt* prepare_read_only(tagJOBREC* job, const Prepared& p) {
     return st;
 }
 
+// How many bytes of a text column its field can show: its value text buffer
+// less the final zero; 0 for fields of other types, which stay whole.
+std::size_t shown_bytes(tagOBJNODE* node) {
+    tagEVALREC* ev = node ? node->eval.get() : nullptr;
+    if (!ev || !ev->text || !node->record || node->record->kind != kKindDbField) return 0;
+    switch (reinterpret_cast<tagDBFIELDREC*>(node->record.get())->dataType) {
+        case 1:
+        case 2:
+        case 10:
+        case 16:
+            break;
+        default:
+            return 0;
+    }
+    const std::size_t cap = far_size(ev->text.v);
+    return cap > 1 ? cap - 1 : 1;
+}
+
+// A column expression cut to `bytes` bytes of text by the database, so that
+// neither sorting nor fetching ever moves more of a value than is shown.
+std::string cut_text(std::string_view expression, std::size_t bytes) {
+    return "substr(" + std::string(expression) + ", 1, " + std::to_string(bytes) + ")";
+}
+
+// The items of a comma-separated list outside quotes and brackets.
+std::vector<std::string_view> top_level_items(std::string_view list) {
+    std::vector<std::string_view> items;
+    int depth = 0;
+    char quote = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= list.size(); ++i) {
+        const char c = i < list.size() ? list[i] : ',';
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            items.push_back(win::text::trim(list.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    return items;
+}
+
+// The report statement with each text column of its select list cut to what
+// the column's field can show (`bytes`, by position; 0 leaves a column
+// whole), there and where the sort order names the same column.
+std::string cut_to_fields(std::string_view statement, const std::vector<std::size_t>& bytes) {
+    constexpr std::string_view kSelect = "SELECT ";
+    if (statement.size() < kSelect.size() ||
+        !win::text::equal_nocase(statement.substr(0, kSelect.size()), kSelect))
+        return std::string(statement);
+    const std::size_t from = find_top_level(statement, "FROM", 0);
+    if (from == std::string_view::npos) return std::string(statement);
+    const std::vector<std::string_view> items =
+        top_level_items(statement.substr(kSelect.size(), from - kSelect.size()));
+    std::vector<std::pair<std::string_view, std::string>> cut;
+    std::string out(kSelect);
+    for (std::size_t c = 0; c < items.size(); ++c) {
+        std::string item(items[c]);
+        if (c < bytes.size() && bytes[c] > 0) {
+            cut.emplace_back(items[c], cut_text(items[c], bytes[c]));
+            item = cut.back().second;
+        }
+        out += (c ? ", " : "") + item;
+    }
+    const std::size_t order = find_top_level(statement, "ORDER BY", from);
+    if (order == std::string_view::npos) return out + std::string(statement.substr(from));
+    out += statement.substr(from, order - from);
+    out += " ORDER BY ";
+    const std::vector<std::string_view> terms = top_level_items(statement.substr(order + 10));
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        std::string_view term = terms[k], direction;
+        for (std::string_view d : {std::string_view(" ASC"), std::string_view(" DESC")})
+            if (term.size() > d.size() &&
+                win::text::equal_nocase(term.substr(term.size() - d.size()), d)) {
+                direction = term.substr(term.size() - d.size());
+                term = win::text::trim(term.substr(0, term.size() - d.size()));
+            }
+        std::string written(term);
+        for (const auto& [original, replaced] : cut)
+            if (original == term) written = replaced;
+        out += (k ? ", " : "") + written + std::string(direction);
+    }
+    return out;
+}
+
 tagCONNECTREC* first_connection(tagJOBREC* job) {
     tagTABLENODE* t = job->tables.get();
     if (!t || !t->cursor) return nullptr;
@@ -620,8 +711,9 @@ void store_column(sqlite3_stmt* st, int c, tagOBJNODE* node) {
     const unsigned char* txt = sqlite3_column_text(st, c);
     if (char* buf = ev->text.get()) {
         const std::size_t cap = far_size(ev->text.v);
+        const std::size_t bytes = txt ? static_cast<std::size_t>(sqlite3_column_bytes(st, c)) : 0;
         const std::size_t n =
-            txt ? std::min(std::strlen(reinterpret_cast<const char*>(txt)), cap - 1) : 0;
+            txt ? strnlen(reinterpret_cast<const char*>(txt), std::min(bytes, cap - 1)) : 0;
         if (n) std::memcpy(buf, txt, n);
         buf[n] = 0;
     }
@@ -680,7 +772,10 @@ int next_of_table(tagJOBREC* job, RECPROC proc, void* user, tagCONNECTREC* conn)
         std::string sql = "SELECT ";
         for (std::size_t i = 0; i < cols.size(); ++i) {
             const std::string name = field_name_of(cols[i]);
-            sql += (i ? ", " : "") + (name.empty() ? std::string("NULL") : quote_ident(name));
+            std::string column = name.empty() ? std::string("NULL") : quote_ident(name);
+            if (const std::size_t bytes = shown_bytes(cols[i]); bytes > 0 && !name.empty())
+                column = cut_text(column, bytes);
+            sql += (i ? ", " : "") + column;
         }
         if (cols.empty()) sql += "1";
         sql += " FROM " + quote_ident(table);
@@ -727,7 +822,11 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
         e.fetch = nullptr;
         Prepared p;
         std::string error;
-        if (!rewrite_statement(far_text(first->statement.v), p, error)) {
+        std::vector<std::size_t> bytes;
+        auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
+        for (int c = 0; list && c < first->columnCount; ++c)
+            bytes.push_back(shown_bytes(static_cast<tagOBJNODE*>(far_resolve(list[c]))));
+        if (!rewrite_statement(cut_to_fields(far_text(first->statement.v), bytes), p, error)) {
             set_status(job, error);
             return -1;
         }

@@ -104,3 +104,37 @@ TEST_F(PrintFixture, RelationsIntoOneTableAreOrderedByKeyPositionHighestFirst) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+// Values longer than their field are cut to it by the database, before the
+// records are sorted: texts equal as far as the field shows them sort as
+// equal, and a megabyte value costs no more than the field's share of it.
+TEST_F(PrintFixture, TextsAreCutToTheirFieldBeforeTheyAreSorted) {
+    exec(
+        "CREATE TABLE BIG (NAME VARCHAR(10), NOTE VARCHAR(8));"
+        "INSERT INTO BIG VALUES ('n1', 'samesame' || 'b'), ('n2', 'samesame' || 'a'),"
+        "('n3', printf('%.*c', 1000000, 'x'));");
+    DOCLOSEREPORT(job_, 0);
+    job_ = TPLNEWREPORT((dir_ / "big.rpt").string().c_str());
+    std::vector<BYTE> info(1048);
+    std::strcpy(reinterpret_cast<char*>(info.data()) + 179, "C:\\DATA\\BIG.DBF");
+    poke<SHORT>(info.data(), 1040, 1);
+    table_ = TPLADDTABLE(job_, info.data());
+    const DWORD detail = section(kRoleDetail);
+    const DWORD header = section(kRoleGroup | kRoleHeader);
+    group(field("NOTE"), 0, header, kNone);
+    group(field("NAME"), 1, kNone, kNone);
+    text_block(header, {0, 0, 60, 12}, "group");
+    box(field("NOTE"), detail, {0, 0, 60, 12});
+    box(field("NAME"), detail, {100, 0, 160, 12});
+    std::vector<std::string> seen;
+    for (const Item& i : print()) seen.push_back(i.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"group", "samesame", "n1", "samesame", "n2", "group",
+                                              "xxxxxxxx", "n3"}));
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
