@@ -84,6 +84,25 @@ const Function kFunctions[] = {
     {"CountReport", 1, kInteger},
 };
 
+// How deeply a formula may nest (brackets, function arguments, Not and
+// minus signs): the readers descend once per level, and a formula from a
+// file must not take the whole stack.
+constexpr int kMaxNesting = 200;
+constexpr const char* kTooDeep = "The formula is nested too deeply.";
+
+// One level of nesting for as long as it lives.
+class Nesting {
+  public:
+    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    bool too_deep() const { return depth_ > kMaxNesting; }
+
+  private:
+    int& depth_;
+};
+
 class Compiler {
   public:
     Compiler(tagJOBREC* job, std::string_view s) : job_(job), s_(s) {}
@@ -131,6 +150,8 @@ class Compiler {
         return false;
     }
     int expr() {
+        const Nesting level(depth_);
+        if (level.too_deep()) return bad(kTooDeep);
         int t = conj();
         while (t >= 0 && word("Or")) t = conj() < 0 ? -1 : kLogical;
         return t;
@@ -141,7 +162,11 @@ class Compiler {
         return t;
     }
     int neg() {
-        if (word("Not")) return neg() < 0 ? -1 : kLogical;
+        if (word("Not")) {
+            const Nesting level(depth_);
+            if (level.too_deep()) return bad(kTooDeep);
+            return neg() < 0 ? -1 : kLogical;
+        }
         return cmp();
     }
     int cmp() {
@@ -181,7 +206,11 @@ class Compiler {
         return t;
     }
     int unary() {
-        if (sym("-")) return unary() < 0 ? -1 : kReal;
+        if (sym("-")) {
+            const Nesting level(depth_);
+            if (level.too_deep()) return bad(kTooDeep);
+            return unary() < 0 ? -1 : kReal;
+        }
         return primary();
     }
     int primary() {
@@ -278,6 +307,7 @@ class Compiler {
     tagJOBREC* job_;
     std::string_view s_;
     std::size_t pos_ = 0;
+    int depth_ = 0;  // levels of nesting being read
     std::string error_;
 };
 
@@ -363,6 +393,8 @@ class Evaluator {
     }
 
     Value expr() {
+        const Nesting level(depth_);
+        if (level.too_deep()) return fail();
         Value v = conj();
         while (ok_ && word("Or")) {
             const Value r = conj();
@@ -379,7 +411,11 @@ class Evaluator {
         return v;
     }
     Value neg() {
-        if (word("Not")) return truth(!truthy(neg()));
+        if (word("Not")) {
+            const Nesting level(depth_);
+            if (level.too_deep()) return fail();
+            return truth(!truthy(neg()));
+        }
         return cmp();
     }
     Value cmp() {
@@ -437,7 +473,11 @@ class Evaluator {
         }
     }
     Value unary() {
-        if (sym("-")) return num(-as_num(unary()));
+        if (sym("-")) {
+            const Nesting level(depth_);
+            if (level.too_deep()) return fail();
+            return num(-as_num(unary()));
+        }
         return primary();
     }
     Value primary() {
@@ -615,6 +655,7 @@ class Evaluator {
     tagJOBREC* job_;
     std::string_view s_;
     std::size_t pos_ = 0;
+    int depth_ = 0;  // levels of nesting being read
     bool ok_ = true;
 };
 

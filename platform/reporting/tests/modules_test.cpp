@@ -221,3 +221,46 @@ TEST(ScriptStore, NowIsTheDesktopsDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Formulas nested past a limit are refused with a message when compiled and
+// fail when run, instead of taking the whole stack.
+TEST(ScriptStore, DeeplyNestedFormulasAreRefused) {
+    using namespace rpt;
+    auto nested = [](const std::string& open, const std::string& close, int levels) {
+        std::string s;
+        for (int i = 0; i < levels; ++i) s += open;
+        s += "1";
+        for (int i = 0; i < levels; ++i) s += close;
+        return s;
+    };
+    auto run = [](const std::string& script) {
+        const FARPTR code = far_alloc(6 + script.size());
+        auto* b = static_cast<unsigned char*>(far_resolve(code));
+        poke<WORD>(b, 4, static_cast<WORD>(script.size()));
+        std::memcpy(b + 6, script.data(), script.size());
+        tagOBJNODE node{};
+        node.eval.v = far_alloc(sizeof(tagEVALREC));
+        const int ok = VKBRUNSCRIPT(nullptr, code, &node);
+        far_free(node.eval.v);
+        far_free(code);
+        return ok;
+    };
+    struct Case {
+        std::string open, close;
+    };
+    const Case cases[] = {{"(", ")"}, {"Abs(", ")"}, {"Not ", ""}, {"-", ""}, {"- (", ")"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open);
+        std::string error;
+        EXPECT_GE(vkb_compile(nullptr, nested(c.open, c.close, 50), &error), 0) << error;
+        EXPECT_EQ(run(nested(c.open, c.close, 50)), 1);
+        const std::string deep = nested(c.open, c.close, 20000);
+        EXPECT_EQ(vkb_compile(nullptr, deep, &error), -1);
+        EXPECT_EQ(error, "The formula is nested too deeply.");
+        EXPECT_EQ(run(deep.substr(0, 0xFFFF)), 0);
+    }
+}
+
+}  // namespace
