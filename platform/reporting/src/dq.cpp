@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reporting/modules.h"
+#include "reporting/sql_names.h"
 #include "sql_text.h"
 #include "win/global_lock.h"
 #include "win/kernel.h"
@@ -153,6 +154,30 @@ struct Prepared {
     std::vector<bool> numeric;
 };
 
+// The items of a comma-separated list outside quotes and brackets.
+std::vector<std::string_view> top_level_items(std::string_view list) {
+    std::vector<std::string_view> items;
+    int depth = 0;
+    char quote = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= list.size(); ++i) {
+        const char c = i < list.size() ? list[i] : ',';
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            items.push_back(win::text::trim(list.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    return items;
+}
+
 // Rewrites a report statement for SQLite: the table list becomes the
 // catalogue's tables under their aliases, and literals of the conditions
 // become bound parameters. False when it names an unknown table or holds
@@ -207,28 +232,15 @@ bool rewrite_statement(std::string_view statement, Prepared& out, std::string& e
             }
     std::string sql(select);
     sql += " FROM ";
-    // The table list: each item is a path or an alias.
-    std::vector<std::string> items;
-    for (std::size_t p = 0; p <= list.size();) {
-        std::size_t c = list.find(',', p);
-        if (c == std::string::npos) c = list.size();
-        std::string item = list.substr(p, c - p);
-        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
-        while (!item.empty() && item.back() == ' ') item.pop_back();
-        items.push_back(item);
-        p = c + 1;
-    }
+    // The table list: each item is a path or an alias, quoted or not.
     bool first = true;
-    for (const std::string& item : items) {
-        std::string alias = item;
-        if (alias.size() >= 2 && alias.front() == '"' && alias.back() == '"')
-            alias = alias.substr(1, alias.size() - 2);
-        alias = table_base(alias);
+    for (const std::string_view item : top_level_items(list)) {
+        std::string alias = table_base(sql_unquoted(item));
         std::string base = alias;
         if (base.rfind("ESP", 0) == 0 && find_table(base).empty()) base = base.substr(3);
         const std::string table = find_table(base);
         if (table.empty() || (item.find('"') != std::string::npos && item.front() != '"')) {
-            error = "Table not found: " + item;
+            error = "Table not found: " + std::string(item);
             return false;
         }
         if (!first) sql += ", ";
@@ -317,30 +329,6 @@ std::size_t shown_bytes(tagOBJNODE* node) {
 // neither sorting nor fetching ever moves more of a value than is shown.
 std::string cut_text(std::string_view expression, std::size_t bytes) {
     return "substr(" + std::string(expression) + ", 1, " + std::to_string(bytes) + ")";
-}
-
-// The items of a comma-separated list outside quotes and brackets.
-std::vector<std::string_view> top_level_items(std::string_view list) {
-    std::vector<std::string_view> items;
-    int depth = 0;
-    char quote = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= list.size(); ++i) {
-        const char c = i < list.size() ? list[i] : ',';
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            items.push_back(win::text::trim(list.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    return items;
 }
 
 // The report statement with each text column of its select list cut to what

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "reporting/sql_names.h"
 #include "win/text.h"
 
 namespace rpt::sql {
@@ -138,3 +139,27 @@ bool is_plain_identifier(std::string_view name) {
 }
 
 }  // namespace rpt::sql
+
+namespace rpt {
+
+std::string sql_name(std::string_view name) {
+    if (sql::is_plain_identifier(name)) return std::string(name);
+    std::string q = "\"";
+    for (char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + '"';
+}
+
+std::string sql_unquoted(std::string_view item) {
+    if (item.size() < 2 || item.front() != '"' || item.back() != '"') return std::string(item);
+    std::string name;
+    for (std::size_t k = 1; k + 1 < item.size(); ++k) {
+        name += item[k];
+        if (item[k] == '"' && k + 2 < item.size() && item[k + 1] == '"') ++k;
+    }
+    return name;
+}
+
+}  // namespace rpt

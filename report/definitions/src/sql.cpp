@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "reporting/sql_names.h"
 #include "win/text.h"
 
 namespace tpl {
@@ -14,37 +15,16 @@ namespace {
 
 using win::text::upper;
 
-const char* const kKeywords[] = {
-    "ADD",        "ALL",    "ALTER",   "AND",    "AS",        "ASC",     "ATTACH", "BETWEEN",
-    "BY",         "CASE",   "CAST",    "CHECK",  "COLLATE",   "COLUMN",  "CREATE", "CROSS",
-    "DEFAULT",    "DELETE", "DESC",    "DETACH", "DISTINCT",  "DROP",    "ELSE",   "END",
-    "ESCAPE",     "EXCEPT", "EXISTS",  "FROM",   "FULL",      "GLOB",    "GROUP",  "HAVING",
-    "IN",         "INDEX",  "INNER",   "INSERT", "INTERSECT", "INTO",    "IS",     "ISNULL",
-    "JOIN",       "LEFT",   "LIKE",    "LIMIT",  "MATCH",     "NATURAL", "NOT",    "NOTNULL",
-    "NULL",       "OFFSET", "ON",      "OR",     "ORDER",     "OUTER",   "PRAGMA", "PRIMARY",
-    "REFERENCES", "REGEXP", "REPLACE", "RIGHT",  "SELECT",    "SET",     "TABLE",  "THEN",
-    "TO",         "UNION",  "UNIQUE",  "UPDATE", "USING",     "VALUES",  "WHEN",   "WHERE",
-    "WITH"};
-
-bool plain(std::string_view name) {
-    if (name.empty()) return false;
-    if (!(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-    const std::string u = upper(name);
-    for (const char* k : kKeywords)
-        if (u == k) return false;
-    return true;
+std::string ident(std::string_view name) {
+    return rpt::sql_name(name);
 }
 
-std::string ident(std::string_view name) {
-    if (plain(name)) return std::string(name);
-    std::string q = "\"";
-    for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
+// A table's name in the table list: as stored (a path, as the data engine
+// reads it), but quoted like any other name when it holds a double quote or
+// a comma, which would otherwise end the name or the list item early.
+std::string table_name(std::string_view name) {
+    return name.find_first_of("\",") == std::string_view::npos ? std::string(name)
+                                                               : rpt::sql_name(name);
 }
 
 std::string alias_of(const tagTABLENODE* t) {
@@ -150,7 +130,7 @@ void build_statement(Builder& b) {
         const std::string u = upper(name);
         s += (u.find(".~RY") != std::string::npos || u.find(".QRY") != std::string::npos)
                  ? ident(alias_of(t))
-                 : name;
+                 : table_name(name);
         if (b.separate) break;
     }
     if (!b.separate) {

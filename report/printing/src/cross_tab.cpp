@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "reporting/modules.h"
+#include "reporting/sql_names.h"
 #include "run.h"
 #include "tpl/exports.h"
 
@@ -325,7 +326,7 @@ void cross_tab_pass(tagJOBREC* job, DrawContext*, CPrintInfo*) {
                     t && t->record ? base_name(rpt::far_text(t->record->name.v)) : std::string();
                 if (!first) q += ", ";
                 first = false;
-                q += table + "." + field_name(f);
+                q += rpt::sql_name(table) + "." + rpt::sql_name(field_name(f));
             }
             conn->statement.v = rpt::far_strdup(q);
         }

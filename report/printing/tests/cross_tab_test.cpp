@@ -72,3 +72,44 @@ TEST_F(PrintFixture, ACrossTabSumsEachRowAndColumnWithTotals) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+// The pass sorts by row keys whose names are not plain identifiers, quoted
+// as every other name of the statement.
+TEST_F(PrintFixture, ACrossTabSortsByARowKeyWhoseNameHasABlank) {
+    exec(
+        "CREATE TABLE SALES (\"CUST NAME\" VARCHAR(20), KIND VARCHAR(10), AMOUNT DOUBLE);"
+        "INSERT INTO SALES VALUES ('Clark', 'a', 5), ('Adams', 'a', 50), ('Baker', 'b', 70),"
+        "('Adams', 'b', 20);");
+    DOCLOSEREPORT(job_, 0);
+    job_ = TPLNEWREPORT((dir_ / "sales.rpt").string().c_str());
+    std::vector<BYTE> info(1048);
+    std::strcpy(reinterpret_cast<char*>(info.data()) + 179, "C:\\DATA\\SALES.DBF");
+    poke<SHORT>(info.data(), 1040, 1);
+    table_ = TPLADDTABLE(job_, info.data());
+    const DWORD header = section(kRoleReport | kRoleHeader, 2.0f);
+    std::vector<BYTE> cells(3 * kCellSize);
+    cell(cells, 0, field("CUST NAME"), 0, 0, 0, 0);
+    cell(cells, 1, field("KIND"), 1, 0, 0, 1);
+    cell(cells, 2, field("AMOUNT"), 2, 5, 0, 2);
+    tagCROSSTABREC x{};
+    defaults(x.obj, kKindCrossTab, sizeof x);
+    x.obj.section = header;
+    x.obj.rect = {0, 0, 200, 60};
+    x.rows = 1;
+    x.cols = 3;
+    x.cells.v = far_alloc(cells.size());
+    std::memcpy(far_resolve(x.cells.v), cells.data(), cells.size());
+    ASSERT_EQ(TPLPUTOBJECT(job_, &x.obj), 1);
+    far_free(x.cells.v);
+    std::vector<std::string> rows;
+    for (const Item& i : print())
+        if (i.left == 0) rows.push_back(i.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{"CUST NAME", "Adams", "Baker", "Clark", "Total"}));
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test

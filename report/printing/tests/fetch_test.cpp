@@ -138,3 +138,43 @@ TEST_F(PrintFixture, TextsAreCutToTheirFieldBeforeTheyAreSorted) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+// A table name that would end its item of the table list early is quoted
+// there, and the data engine reads it back whole.
+TEST_F(PrintFixture, ATableNameWithACommaOrAQuoteIsQuotedInTheTableList) {
+    struct Case {
+        const char* table;
+        const char* path;
+        const char* from;
+    };
+    const Case cases[] = {
+        {"\"A,B\"", "C:\\DATA\\A,B.DBF", " FROM \"C:\\DATA\\A,B.DBF\""},
+        {"\"Q\"\"T\"", "C:\\DATA\\Q\"T.DBF", " FROM \"C:\\DATA\\Q\"\"T.DBF\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        exec(("CREATE TABLE " + std::string(c.table) + " (NAME VARCHAR(10)); INSERT INTO " +
+              c.table + " VALUES ('one'), ('two');")
+                 .c_str());
+        DOCLOSEREPORT(job_, 0);
+        job_ = TPLNEWREPORT((dir_ / "odd.rpt").string().c_str());
+        std::vector<BYTE> info(1048);
+        std::strcpy(reinterpret_cast<char*>(info.data()) + 179, c.path);
+        poke<SHORT>(info.data(), 1040, 1);
+        table_ = TPLADDTABLE(job_, info.data());
+        ASSERT_NE(table_, 0u);
+        box(field("NAME"), section(kRoleDetail), {0, 0, 60, 12});
+        EXPECT_NE(std::string(TPLGETSQLQUERY(job_)).find(c.from), std::string::npos)
+            << TPLGETSQLQUERY(job_);
+        std::vector<std::string> seen;
+        for (const Item& i : print()) seen.push_back(i.text);
+        EXPECT_EQ(seen, (std::vector<std::string>{"one", "two"}));
+        win::diag::take_printed_documents();
+    }
+}
+
+}  // namespace
+}  // namespace lyt_test
