@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lyt/exports.h"
+#include "report_records.h"
 #include "reporting/modules.h"
 #include "tpl/exports.h"
 #include "win/dos_paths.h"
@@ -57,28 +58,13 @@ inline void set_up_once() {
 }
 
 inline void defaults(tagTPLOBJREC& r, DWORD kind, std::size_t size, DWORD section, SRECT rect) {
-    r.kind = kind;
-    r.size = static_cast<WORD>(size);
-    r.id = 0xFFFFFFFFu;
+    report_records::object_defaults(r, kind, size);
     r.section = section;
     r.rect = rect;
-    r.brushStyle = 1;
-    r.brushColor = 0x00FFFFFF;
-    r.borderWidth = 1;
-    r.borderValue87 = 1;
-    r.borderValue95 = 1;
-    std::strcpy(r.faceName, "Arial");
-    r.fontSize = 10;
 }
 
 inline DWORD section(DWORD job, WORD role) {
-    tagTPLSECREC s{};
-    s.id = 0xFFFFFFFFu;
-    s.role = role;
-    s.visible = 1;
-    s.height = 0.25f;
-    s.brushStyle = 1;
-    s.brushColor = 0x00FFFFFF;
+    tagTPLSECREC s = report_records::section_record(role, 0.25f);
     TPLPUTSECTION(job, &s);
     return s.id;
 }

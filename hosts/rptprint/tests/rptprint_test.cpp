@@ -72,6 +72,14 @@ class HostFixture : public PrintFixture {
         db_ = (dir_ / "orders.db").string();
         pdf_ = (dir_ / "orders.pdf").string();
     }
+    // A drive C: of the user's own whose WIN.INI holds `text`, as the
+    // environment setting that maps it.
+    std::string drive_with_win_ini(const char* text) {
+        const std::filesystem::path drive = dir_ / "drive";
+        std::filesystem::create_directories(drive / "WINDOWS");
+        std::ofstream(drive / "WINDOWS" / "WIN.INI") << text;
+        return "QV_DRIVE_C=" + drive.string();
+    }
     std::string rpt_, db_, pdf_;
 };
 
@@ -91,11 +99,8 @@ TEST_F(HostFixture, AWinIniOfTheUsersOwnIsReadForTheDefaultPrinter) {
     write_report();
     // A drive of the user's own with a WIN.INI that names no printer: the
     // host's default printer is used.
-    const std::filesystem::path drive = dir_ / "drive";
-    std::filesystem::create_directories(drive / "WINDOWS");
-    std::ofstream(drive / "WINDOWS" / "WIN.INI") << "[windows]\nload=\n";
-    const HostRun r =
-        run_host("--data " + db_ + " " + rpt_ + " " + pdf_, "QV_DRIVE_C=" + drive.string());
+    const HostRun r = run_host("--data " + db_ + " " + rpt_ + " " + pdf_,
+                               drive_with_win_ini("[windows]\nload=\n"));
     EXPECT_EQ(r.status, 0) << r.output;
     const std::vector<std::string> pages = pdf_pages(pdf_);
     ASSERT_EQ(pages.size(), 1u);
@@ -105,11 +110,8 @@ TEST_F(HostFixture, AWinIniOfTheUsersOwnIsReadForTheDefaultPrinter) {
 TEST_F(HostFixture, APrinterWithoutAResolutionPrintsNothingAndFails) {
     write_report();
     // WIN.INI names a printer that cannot be opened.
-    const std::filesystem::path drive = dir_ / "drive";
-    std::filesystem::create_directories(drive / "WINDOWS");
-    std::ofstream(drive / "WINDOWS" / "WIN.INI") << "[windows]\ndevice=,,\n";
-    const HostRun r =
-        run_host("--data " + db_ + " " + rpt_ + " " + pdf_, "QV_DRIVE_C=" + drive.string());
+    const HostRun r = run_host("--data " + db_ + " " + rpt_ + " " + pdf_,
+                               drive_with_win_ini("[windows]\ndevice=,,\n"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("rptprint: the printer"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("pages"), std::string::npos) << r.output;

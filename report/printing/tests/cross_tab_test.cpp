@@ -22,6 +22,22 @@ void cell(std::vector<BYTE>& cells, int index, DWORD field, SHORT kind, SHORT ag
     poke<SHORT>(b, 189, col);
 }
 
+// A cross-tab object of the grid `cells` in `section`.
+int put_cross_tab(DWORD job, DWORD section, const std::vector<BYTE>& cells, SHORT rows,
+                  SHORT cols) {
+    tagCROSSTABREC x{};
+    defaults(x.obj, kKindCrossTab, sizeof x);
+    x.obj.section = section;
+    x.obj.rect = {0, 0, 200, 60};
+    x.rows = rows;
+    x.cols = cols;
+    x.cells.v = far_alloc(cells.size());
+    std::memcpy(far_resolve(x.cells.v), cells.data(), cells.size());
+    const int ok = TPLPUTOBJECT(job, &x.obj);
+    far_free(x.cells.v);
+    return ok;
+}
+
 TEST_F(PrintFixture, ACrossTabSumsEachRowAndColumnWithTotals) {
     exec("UPDATE ORDERS SET NOTE = CASE WHEN AMOUNT > 30 THEN 'big' ELSE 'small' END");
     const DWORD header = section(kRoleReport | kRoleHeader, 2.0f);
@@ -35,16 +51,7 @@ TEST_F(PrintFixture, ACrossTabSumsEachRowAndColumnWithTotals) {
     cell(cells, 3, kNone, 3, 0, 0, 3);
     cell(cells, 4, kNone, 3, 0, 2, 3);
     cell(cells, 5, kNone, 9, 0, 1, 2);
-    tagCROSSTABREC x{};
-    defaults(x.obj, kKindCrossTab, sizeof x);
-    x.obj.section = header;
-    x.obj.rect = {0, 0, 200, 60};
-    x.rows = 2;
-    x.cols = 3;
-    x.cells.v = far_alloc(cells.size());
-    std::memcpy(far_resolve(x.cells.v), cells.data(), cells.size());
-    ASSERT_EQ(TPLPUTOBJECT(job_, &x.obj), 1);
-    far_free(x.cells.v);
+    ASSERT_EQ(put_cross_tab(job_, header, cells, 2, 3), 1);
 
     const std::string query = TPLGETSQLQUERY(job_);
     auto work_files = [] {
@@ -83,27 +90,13 @@ TEST_F(PrintFixture, ACrossTabSortsByARowKeyWhoseNameHasABlank) {
         "CREATE TABLE SALES (\"CUST NAME\" VARCHAR(20), KIND VARCHAR(10), AMOUNT DOUBLE);"
         "INSERT INTO SALES VALUES ('Clark', 'a', 5), ('Adams', 'a', 50), ('Baker', 'b', 70),"
         "('Adams', 'b', 20);");
-    DOCLOSEREPORT(job_, 0);
-    job_ = TPLNEWREPORT((dir_ / "sales.rpt").string().c_str());
-    std::vector<BYTE> info(1048);
-    std::strcpy(reinterpret_cast<char*>(info.data()) + 179, "C:\\DATA\\SALES.DBF");
-    poke<SHORT>(info.data(), 1040, 1);
-    table_ = TPLADDTABLE(job_, info.data());
+    use_table("C:\\DATA\\SALES.DBF");
     const DWORD header = section(kRoleReport | kRoleHeader, 2.0f);
     std::vector<BYTE> cells(3 * kCellSize);
     cell(cells, 0, field("CUST NAME"), 0, 0, 0, 0);
     cell(cells, 1, field("KIND"), 1, 0, 0, 1);
     cell(cells, 2, field("AMOUNT"), 2, 5, 0, 2);
-    tagCROSSTABREC x{};
-    defaults(x.obj, kKindCrossTab, sizeof x);
-    x.obj.section = header;
-    x.obj.rect = {0, 0, 200, 60};
-    x.rows = 1;
-    x.cols = 3;
-    x.cells.v = far_alloc(cells.size());
-    std::memcpy(far_resolve(x.cells.v), cells.data(), cells.size());
-    ASSERT_EQ(TPLPUTOBJECT(job_, &x.obj), 1);
-    far_free(x.cells.v);
+    ASSERT_EQ(put_cross_tab(job_, header, cells, 1, 3), 1);
     std::vector<std::string> rows;
     for (const Item& i : print())
         if (i.left == 0) rows.push_back(i.text);

@@ -13,12 +13,7 @@ TEST_F(PrintFixture, TablesFetchedOneByOneFollowTheirRelation) {
         "INSERT INTO NOTES VALUES (1, 'first'), (3, 'third'), (1, 'again');");
     DOCLOSEREPORT(job_, 0);
     job_ = TPLNEWREPORT((dir_ / "two.rpt").string().c_str());
-    auto add = [&](const char* name, SHORT kind) {
-        std::vector<BYTE> info(1048);
-        std::strcpy(reinterpret_cast<char*>(info.data()) + 179, name);
-        poke<SHORT>(info.data(), 1040, kind);
-        return TPLADDTABLE(job_, info.data());
-    };
+    auto add = [&](const char* name, SHORT kind) { return add_table(name, kind); };
     const DWORD cust = add("C:\\DATA\\CUST.DBF", 1);
     const DWORD notes = add("C:\\DATA\\NOTES.TXT", 6);
     ASSERT_NE(cust, 0u);
@@ -66,12 +61,7 @@ TEST_F(PrintFixture, RelationsIntoOneTableAreOrderedByKeyPositionHighestFirst) {
         "INSERT INTO PAIRS VALUES (1, 1, 'one');");
     DOCLOSEREPORT(job_, 0);
     job_ = TPLNEWREPORT((dir_ / "pairs.rpt").string().c_str());
-    auto add = [&](const char* name, SHORT kind) {
-        std::vector<BYTE> info(1048);
-        std::strcpy(reinterpret_cast<char*>(info.data()) + 179, name);
-        poke<SHORT>(info.data(), 1040, kind);
-        return TPLADDTABLE(job_, info.data());
-    };
+    auto add = [&](const char* name, SHORT kind) { return add_table(name, kind); };
     const DWORD cust = add("C:\\DATA\\CUST.DBF", 1);
     const DWORD pairs = add("C:\\DATA\\PAIRS.TXT", 6);
     table_ = cust;
@@ -116,12 +106,7 @@ TEST_F(PrintFixture, TextsAreCutToTheirFieldBeforeTheyAreSorted) {
         "CREATE TABLE BIG (NAME VARCHAR(10), NOTE VARCHAR(8));"
         "INSERT INTO BIG VALUES ('n1', 'samesame' || 'b'), ('n2', 'samesame' || 'a'),"
         "('n3', printf('%.*c', 1000000, 'x'));");
-    DOCLOSEREPORT(job_, 0);
-    job_ = TPLNEWREPORT((dir_ / "big.rpt").string().c_str());
-    std::vector<BYTE> info(1048);
-    std::strcpy(reinterpret_cast<char*>(info.data()) + 179, "C:\\DATA\\BIG.DBF");
-    poke<SHORT>(info.data(), 1040, 1);
-    table_ = TPLADDTABLE(job_, info.data());
+    use_table("C:\\DATA\\BIG.DBF");
     const DWORD detail = section(kRoleDetail);
     const DWORD header = section(kRoleGroup | kRoleHeader);
     group(field("NOTE"), 0, header, kNone);
@@ -159,12 +144,7 @@ TEST_F(PrintFixture, ATableNameWithACommaOrAQuoteIsQuotedInTheTableList) {
         exec(("CREATE TABLE " + std::string(c.table) + " (NAME VARCHAR(10)); INSERT INTO " +
               c.table + " VALUES ('one'), ('two');")
                  .c_str());
-        DOCLOSEREPORT(job_, 0);
-        job_ = TPLNEWREPORT((dir_ / "odd.rpt").string().c_str());
-        std::vector<BYTE> info(1048);
-        std::strcpy(reinterpret_cast<char*>(info.data()) + 179, c.path);
-        poke<SHORT>(info.data(), 1040, 1);
-        table_ = TPLADDTABLE(job_, info.data());
+        use_table(c.path);
         ASSERT_NE(table_, 0u);
         box(field("NAME"), section(kRoleDetail), {0, 0, 60, 12});
         EXPECT_NE(std::string(TPLGETSQLQUERY(job_)).find(c.from), std::string::npos)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lyt/lyt.h"
+#include "report_records.h"
 #include "reporting/modules.h"
 #include "run.h"
 #include "tpl/exports.h"
@@ -32,18 +33,9 @@ inline void exec(const char* sql) {
         << (err ? err : "");
 }
 
+using report_records::object_defaults;
 inline void defaults(tagTPLOBJREC& r, DWORD kind, std::size_t size) {
-    r.kind = kind;
-    r.size = static_cast<WORD>(size);
-    r.id = kNone;
-    r.section = kNone;
-    r.brushStyle = 1;
-    r.brushColor = 0x00FFFFFF;
-    r.borderWidth = 1;
-    r.borderValue87 = 1;
-    r.borderValue95 = 1;
-    std::strcpy(r.faceName, "Arial");
-    r.fontSize = 10;
+    object_defaults(r, kind, size);
 }
 
 // One item of a built page: its text and where it stands.
@@ -79,10 +71,7 @@ class PrintFixture : public ::testing::Test {
         blocks_before_ = far_live_blocks();
         job_ = TPLNEWREPORT((dir_ / "r.rpt").string().c_str());
         ASSERT_NE(job_, 0u);
-        std::vector<BYTE> info(1048);
-        std::strcpy(reinterpret_cast<char*>(info.data()) + 179, "C:\\DATA\\ORDERS.DBF");
-        poke<SHORT>(info.data(), 1040, 1);
-        table_ = TPLADDTABLE(job_, info.data());
+        table_ = add_table("C:\\DATA\\ORDERS.DBF");
         ASSERT_NE(table_, 0u);
     }
     void TearDown() override {
@@ -96,6 +85,19 @@ class PrintFixture : public ::testing::Test {
         std::filesystem::remove_all(dir_);
     }
 
+    // A table of a new job, in the table information record's layout.
+    DWORD add_table(const char* path, SHORT kind = 1) {
+        std::vector<BYTE> info(1048);
+        std::strcpy(reinterpret_cast<char*>(info.data()) + 179, path);
+        poke<SHORT>(info.data(), 1040, kind);
+        return TPLADDTABLE(job_, info.data());
+    }
+    // Replaces the job by a new one on the one table at `path`.
+    void use_table(const char* path) {
+        DOCLOSEREPORT(job_, 0);
+        job_ = TPLNEWREPORT((dir_ / "other.rpt").string().c_str());
+        table_ = add_table(path);
+    }
     DWORD field(const char* name) {
         static std::vector<tagTPLOBJREC*> found;
         found.clear();
@@ -106,14 +108,7 @@ class PrintFixture : public ::testing::Test {
         return 0;
     }
     DWORD section(WORD role, float height = 0.25f, WORD layout = 0) {
-        tagTPLSECREC s{};
-        s.id = kNone;
-        s.role = role;
-        s.visible = 1;
-        s.height = height;
-        s.layout = layout;
-        s.brushStyle = 1;
-        s.brushColor = 0x00FFFFFF;
+        tagTPLSECREC s = report_records::section_record(role, height, layout);
         EXPECT_EQ(TPLPUTSECTION(job_, &s), 1);
         return s.id;
     }
