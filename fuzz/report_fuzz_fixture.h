@@ -103,7 +103,8 @@ inline DWORD new_report() {
     TPLENUMDBFIELDS(
         job, table,
         [](tagTPLOBJREC* r, DWORD) {
-            fields.emplace_back(far_text(reinterpret_cast<tagDBFIELDREC*>(r)->name.v), r->id);
+            const DWORD id = r->id;  // a packed record: copied, not referred to
+            fields.emplace_back(far_text(reinterpret_cast<tagDBFIELDREC*>(r)->name.v), id);
         },
         0);
     auto field = [](const char* name) {
