@@ -79,12 +79,7 @@ std::string table_base(std::string_view name) {
 }
 
 std::string quote_ident(std::string_view name) {
-    std::string q = "\"";
-    for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + '"';
+    return sql_quoted(name);
 }
 
 // The catalogue's name of a table, or empty when the database has none.

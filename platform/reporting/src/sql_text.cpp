@@ -142,14 +142,17 @@ bool is_plain_identifier(std::string_view name) {
 
 namespace rpt {
 
-std::string sql_name(std::string_view name) {
-    if (sql::is_plain_identifier(name)) return std::string(name);
+std::string sql_quoted(std::string_view name) {
     std::string q = "\"";
     for (char c : name) {
         if (c == '"') q += '"';
         q += c;
     }
     return q + '"';
+}
+
+std::string sql_name(std::string_view name) {
+    return sql::is_plain_identifier(name) ? std::string(name) : sql_quoted(name);
 }
 
 std::string sql_unquoted(std::string_view item) {
