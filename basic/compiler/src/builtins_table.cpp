@@ -7,20 +7,32 @@
 #include <string>
 #include <string_view>
 
+#include "tokens.h"
 #include "value_types.h"
 
 namespace vekcom {
 namespace {
 
+// A built-in's name: a text, or the keyword token that names it.
+struct Name {
+    const char* text;
+    int token;
+    constexpr Name(const char* t) : text(t), token(0) {}
+    constexpr Name(int keyword) : text(""), token(keyword) {}
+    bool operator==(const Name& o) const {
+        return token == o.token && std::strcmp(text, o.text) == 0;
+    }
+};
+
 // One declaration: class (C command, F function, E entry), routine number,
-// name ("#n" for keyword token n), result type and arguments.
+// name, result type and arguments.
 // Type letters: i integer, l long, s string, f single, d double, a any,
 // g dialog; "@" before a letter passes by reference, "*" after it makes an
 // array; arguments after "|" may be left out.
 struct Decl {
     char cls;
     int routine;
-    const char* name;
+    Name name;
     char result;
     const char* args;
 };
@@ -28,8 +40,8 @@ struct Decl {
 constexpr Decl kDecls[] = {
     {'E', 0, "main", 0, ""},
     // Message boxes and standard dialogs.
-    {'C', 0, "#303", 0, "s|is"},
-    {'F', 145, "#303", 'i', "s|is"},
+    {'C', 0, T_MSGBOX, 0, "s|is"},
+    {'F', 145, T_MSGBOX, 'i', "s|is"},
     {'F', 50, "AskBox$", 's', "s|s"},
     {'F', 51, "AnswerBox", 'i', "s|sss"},
     {'F', 53, "SelectBox", 'i', "sss*"},
@@ -38,8 +50,8 @@ constexpr Decl kDecls[] = {
     {'F', 52, "OpenFileName$", 's', "s|s"},
     {'F', 131, "SaveFileName$", 's', "s|s"},
     // User dialogs.
-    {'C', 44, "#350", 0, "g"},
-    {'F', 45, "#350", 'i', "g"},
+    {'C', 44, T_DIALOG, 0, "g"},
+    {'F', 45, T_DIALOG, 'i', "g"},
     // Message window and progress bar.
     {'C', 81, "MsgOpen", 0, "siii|ii"},
     {'C', 82, "MsgClose", 0, ""},
@@ -170,15 +182,15 @@ constexpr Decl kDecls[] = {
     {'F', 125, "ddeinitiate", 'i', "ss"},
     {'F', 127, "dderequest$", 's', "is"},
     // Clipboard.
-    {'C', 64, "#304", 0, "s"},
+    {'C', 64, T_CLIPBOARD, 0, "s"},
     {'C', 65, "ClipboardClear", 0, ""},
-    {'F', 63, "#304", 's', ""},
+    {'F', 63, T_CLIPBOARD, 's', ""},
     // Strings and number text.
-    {'C', 194, "#328", 0, "@sis|i"},
+    {'C', 194, T_MID, 0, "@sis|i"},
     {'F', 80, "len", 'i', "s"},
     {'F', 87, "asc", 'i', "s"},
-    {'F', 88, "#338", 's', "i"},
-    {'F', 79, "#328", 's', "si|i"},
+    {'F', 88, T_CHR, 's', "i"},
+    {'F', 79, T_MID, 's', "si|i"},
     {'F', 92, "left$", 's', "si"},
     {'F', 93, "right$", 's', "si"},
     {'F', 85, "rtrim$", 's', "s"},
@@ -233,10 +245,10 @@ constexpr Decl kDecls[] = {
     {'F', 249, "rnd", 'f', "|d"},
     {'F', 121, "random", 'l', "ll"},
     // Date and time.
-    {'C', 140, "#306", 0, "s"},
-    {'C', 141, "#307", 0, "s"},
-    {'F', 123, "#306", 's', ""},
-    {'F', 124, "#307", 's', ""},
+    {'C', 140, T_DATE, 0, "s"},
+    {'C', 141, T_TIME, 0, "s"},
+    {'F', 123, T_DATE, 's', ""},
+    {'F', 124, T_TIME, 's', ""},
     {'F', 147, "Timer", 'l', ""},
     {'F', 265, "now", 'd', ""},
     {'F', 266, "DateSerial", 'd', "iii"},
@@ -256,7 +268,7 @@ constexpr Decl kDecls[] = {
     {'C', 71, "mkdir", 0, "s"},
     {'C', 99, "rmdir", 0, "s"},
     {'C', 98, "kill", 0, "s"},
-    {'C', 114, "#302", 0, "ss"},
+    {'C', 114, T_NAME, 0, "ss"},
     {'C', 282, "SetAttr", 0, "si"},
     {'C', 83, "FileList", 0, "s*|si"},
     {'C', 84, "FileDirs", 0, "s*|s"},
@@ -273,20 +285,20 @@ constexpr Decl kDecls[] = {
     // File channels. OPEN's arguments are tested in the order they are
     // written (path, then channel); the statement pushes the channel's address
     // last, so the routine still finds the channel in slot 0.
-    {'C', 149, "#319", 0, "si"},
-    {'C', 150, "#326", 0, "i|aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-    {'C', 161, "#320", 0, "i|@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a"},
-    {'C', 162, "#323", 0, "i@s"},
-    {'C', 151, "#327", 0, "|iiiiiiiiiiiiiiiiiiiiiiiiiiiiii"},
+    {'C', 149, T_OPEN, 0, "si"},
+    {'C', 150, T_WRITE, 0, "i|aaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+    {'C', 161, T_INPUT, 0, "i|@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a@a"},
+    {'C', 162, T_LINE, 0, "i@s"},
+    {'C', 151, T_CLOSE, 0, "|iiiiiiiiiiiiiiiiiiiiiiiiiiiiii"},
     {'C', 156, "reset", 0, ""},
-    {'C', 155, "#325", 0, "il"},
-    {'F', 159, "#337", 's', "ii"},
+    {'C', 155, T_SEEK, 0, "il"},
+    {'F', 159, T_INPUTS, 's', "ii"},
     {'F', 157, "freefile", 'i', ""},
     {'F', 158, "fileattr", 'i', "ii"},
     {'F', 160, "eof", 'i', "i"},
     {'F', 152, "lof", 'l', "i"},
     {'F', 153, "loc", 'l', "i"},
-    {'F', 154, "#325", 'l', "i"},
+    {'F', 154, T_SEEK, 'l', "i"},
     // Settings files.
     {'C', 106, "ReadINISection", 0, "ss*|s"},
     {'C', 112, "WriteINI", 0, "sss|s"},
@@ -320,13 +332,13 @@ constexpr Decl kDecls[] = {
     {'F', 111, "PrintFile", 'i', "s"},
     {'F', 177, "mci", 'i', "s@s|@s"},
     // Errors, events and program control.
-    {'C', 172, "#308", 0, "i"},
-    {'C', 174, "#299", 0, "i"},
-    {'C', 182, "#305", 0, ""},
-    {'F', 171, "#308", 'i', ""},
+    {'C', 172, T_ERR, 0, "i"},
+    {'C', 174, T_ERROR, 0, "i"},
+    {'C', 182, T_DOEVENTS, 0, ""},
+    {'F', 171, T_ERR, 'i', ""},
     {'F', 173, "erl", 'i', ""},
     {'F', 175, "Error$", 's', "|i"},
-    {'F', 256, "#305", 'i', ""},
+    {'F', 256, T_DOEVENTS, 'i', ""},
     // Arrays.
     {'C', 224, "ArraySort", 0, "s*"},
     {'C', 225, "ArraySort", 0, "i*"},
@@ -371,17 +383,17 @@ std::vector<uint8_t> own_builtins_table() {
         const Decl& d = kDecls[i];
         uint16_t flags = d.cls == 'F' ? BPROC_FUNCTION : d.cls == 'C' ? BPROC_COMMAND : BPROC_ENTRY;
         for (size_t j = 0; j < i; ++j)
-            if (kDecls[j].cls == d.cls && std::strcmp(kDecls[j].name, d.name) == 0) {
+            if (kDecls[j].cls == d.cls && kDecls[j].name == d.name) {
                 flags |= BPROC_OVERLOAD;
                 break;
             }
-        bool token = d.name[0] == '#';
+        bool token = d.name.token != 0;
         if (token) flags |= BPROC_TOKEN;
         put16(t, flags);
         if (token) {
-            put16(t, uint16_t(std::stoi(d.name + 1)));
+            put16(t, uint16_t(d.name.token));
         } else {
-            t.insert(t.end(), d.name, d.name + std::strlen(d.name));
+            t.insert(t.end(), d.name.text, d.name.text + std::strlen(d.name.text));
             t.push_back(0);
         }
         put16(t, uint16_t(d.routine));

@@ -36,12 +36,12 @@ int Compiler::next_token(ParseValue& value) {
         if (token == T_END) {
             ParseValue next;
             int after = scanner->next(next);
-            int merged = after == 269   ? T_END_SUB
-                         : after == 301 ? T_END_FUNCTION
-                         : after == 273 ? T_END_IF
-                         : after == 309 ? T_END_SELECT
-                         : after == 350 ? T_END_DIALOG
-                                        : 0;
+            int merged = after == T_SUB        ? T_END_SUB
+                         : after == T_FUNCTION ? T_END_FUNCTION
+                         : after == T_IF       ? T_END_IF
+                         : after == T_SELECT   ? T_END_SELECT
+                         : after == T_DIALOG   ? T_END_DIALOG
+                                               : 0;
             if (merged) {
                 token = merged;
             } else {
@@ -63,9 +63,9 @@ int Compiler::next_token(ParseValue& value) {
 
 void Compiler::inject_next() {
     ParseValue eol, next;
-    next.kw = -290;
+    next.kw = -T_NEXT;
     injected.push_back({T_EOL, eol});
-    injected.push_back({290, next});
+    injected.push_back({T_NEXT, next});
 }
 
 int compile(HINSTANCE module, HWND owner, const char* source, tagMODULEREC* result,

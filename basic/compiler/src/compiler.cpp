@@ -126,7 +126,7 @@ int Compiler::classify(std::string_view text, ParseValue& value) {
                     fail(MSG_DIFFERENT_TYPE);
                 case SC_STRING_CONST:
                     if (!match) return true;
-                    token = T_STRING_LITERAL;
+                    token = T_STRLIT;
                     value.e = ExprDesc::string(uint16_t(r.value));
                     value.e.w[1] = uint16_t(r.value >> 16);
                     return false;
@@ -153,8 +153,7 @@ int Compiler::classify(std::string_view text, ParseValue& value) {
                 case SC_SINGLE_CONST:
                 case SC_DOUBLE_CONST: {
                     if (!match) return true;
-                    static constexpr int kTokens[] = {T_INTEGER_LITERAL, T_LONG_LITERAL,
-                                                      T_SINGLE_LITERAL, T_DOUBLE_LITERAL};
+                    static constexpr int kTokens[] = {T_INTLIT, T_LONGLIT, T_SNGLIT, T_DBLLIT};
                     static constexpr uint16_t kTypes[] = {BT_INTEGER, BT_LONG, BT_SINGLE,
                                                           BT_DOUBLE};
                     token = kTokens[r.cls - SC_INTEGER_CONST];

@@ -20,14 +20,70 @@ int default_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 MessageBoxSeam g_message_box = default_message_box;
 
 // Token groups summarised in expected lists, tried in this order.
-constexpr int kExpressionGroup[] = {'(', '-', 259, 260, 261, 265, 293, 295, 303, 304,
-                                    305, 306, 307, 308, 316, 328, 337, 338, 350, 369};
-constexpr int kOperatorGroup[] = {'*', '+', '-', '/', '=', '\\', '^', 366,
-                                  367, 368, 370, 371, 372, 373,  374, 375};
-constexpr int kStatementGroup[] = {257, 265, 272, 273, 277, 283, 284, 285, 287, 291, 292,
-                                   294, 295, 297, 298, 299, 300, 302, 303, 304, 305, 306,
-                                   307, 308, 309, 315, 317, 318, 319, 320, 323, 324, 325,
-                                   326, 327, 328, 329, 330, 333, 334, 350, 351};
+constexpr int kExpressionGroup[] = {'(',
+                                    '-',
+                                    T_INTLIT,
+                                    T_STRLIT,
+                                    T_LONGLIT,
+                                    T_IDENT,
+                                    T_FUNCTION_NAME,
+                                    T_SCRIPT_FUNCTION_NAME,
+                                    T_MSGBOX,
+                                    T_CLIPBOARD,
+                                    T_DOEVENTS,
+                                    T_DATE,
+                                    T_TIME,
+                                    T_ERR,
+                                    T_EXTERNAL_FUNCTION_NAME,
+                                    T_MID,
+                                    T_INPUTS,
+                                    T_CHR,
+                                    T_DIALOG,
+                                    T_NOT};
+constexpr int kOperatorGroup[] = {'*',  '+',   '-',  '/',  '=',  '\\', '^',  T_XOR,
+                                  T_OR, T_AND, T_NE, T_GT, T_GE, T_LT, T_LE, T_MOD};
+constexpr int kStatementGroup[] = {T_LABEL,
+                                   T_IDENT,
+                                   T_LET,
+                                   T_IF,
+                                   T_END,
+                                   T_GOTO,
+                                   T_EXIT,
+                                   T_WHILE,
+                                   T_FOR,
+                                   T_DO,
+                                   T_COMMAND_NAME,
+                                   T_SUB_NAME,
+                                   T_SCRIPT_FUNCTION_NAME,
+                                   T_DIM,
+                                   T_ON,
+                                   T_ERROR,
+                                   T_RESUME,
+                                   T_NAME,
+                                   T_MSGBOX,
+                                   T_CLIPBOARD,
+                                   T_DOEVENTS,
+                                   T_DATE,
+                                   T_TIME,
+                                   T_ERR,
+                                   T_SELECT,
+                                   T_EXTERNAL_SUB_NAME,
+                                   T_REM,
+                                   T_CALL,
+                                   T_OPEN,
+                                   T_INPUT,
+                                   T_LINE,
+                                   T_PRINT,
+                                   T_SEEK,
+                                   T_WRITE,
+                                   T_CLOSE,
+                                   T_MID,
+                                   T_REDIM,
+                                   T_STOP,
+                                   T_GOSUB,
+                                   T_RETURN,
+                                   T_DIALOG,
+                                   T_BEGIN};
 
 std::string format_text(std::string_view fmt, std::string_view a, std::string_view b, unsigned u,
                         int number) {
@@ -110,7 +166,7 @@ void Compiler::start_syntax_error(int token) {
 }
 
 void Compiler::add_expected(int token) {
-    if (token == T_ERROR || expected.size() >= 74) return;
+    if (token == kErrorToken || expected.size() >= 74) return;
     expected.push_back(token);
 }
 

@@ -14,10 +14,8 @@ using namespace op;
 
 namespace {
 
-constexpr int OPR_MOD = 375, OPR_AND = 368, OPR_OR = 367, OPR_XOR = 366, OPR_NOT = 369;
-
 bool is_relation(int o) {
-    return o == '=' || (o >= T_NE && o <= T_LE);
+    return o == '=' || o == T_NE || o == T_GT || o == T_GE || o == T_LT || o == T_LE;
 }
 
 double const_as_double(const ExprDesc& e) {
@@ -248,17 +246,17 @@ int fold(Compiler& cc, int o, uint16_t t, const ExprDesc& l, const ExprDesc& r, 
                 if (b == 0) cc.fail(MSG_DIVISION_BY_ZERO);
                 v = a / b;
                 break;
-            case OPR_MOD:
+            case T_MOD:
                 if (b == 0) cc.fail(MSG_DIVISION_BY_ZERO);
                 v = a % b;
                 break;
-            case OPR_AND:
+            case T_AND:
                 v = a & b;
                 break;
-            case OPR_OR:
+            case T_OR:
                 v = a | b;
                 break;
-            case OPR_XOR:
+            case T_XOR:
                 v = a ^ b;
                 break;
             case '=':
@@ -340,10 +338,10 @@ int fold(Compiler& cc, int o, uint16_t t, const ExprDesc& l, const ExprDesc& r, 
         case T_LE:
             truth(a <= b);
             return 0;
-        case OPR_AND:
-        case OPR_OR:
-        case OPR_XOR:
-        case OPR_MOD:
+        case T_AND:
+        case T_OR:
+        case T_XOR:
+        case T_MOD:
             cc.fail(MSG_FP_OPERATOR);
         default:
             return 2;
@@ -382,13 +380,13 @@ uint16_t numeric_op(int o, uint16_t t) {
             return kIdiv[t];
         case '^':
             return kPow[t];
-        case OPR_MOD:
+        case T_MOD:
             return kMod[t];
-        case OPR_AND:
+        case T_AND:
             return kAnd[t];
-        case OPR_OR:
+        case T_OR:
             return kOr[t];
-        case OPR_XOR:
+        case T_XOR:
             return kXor[t];
         case '=':
         case T_NE:
@@ -405,7 +403,7 @@ uint16_t numeric_op(int o, uint16_t t) {
 
 ExprDesc Compiler::binary(int o, ExprDesc l, ExprDesc r, bool keep_right) {
     if (l.is_array() || r.is_array()) fail(MSG_ARRAY_OPERATOR);
-    bool logical = o == OPR_AND || o == OPR_OR || o == OPR_XOR || o == OPR_MOD;
+    bool logical = o == T_AND || o == T_OR || o == T_XOR || o == T_MOD;
     bool both_real_logical = false;
     if (logical) {
         bool lr = l.type() == BT_SINGLE || l.type() == BT_DOUBLE;
@@ -603,7 +601,7 @@ ExprDesc Compiler::chr(ExprDesc e) {
         if (code) text.push_back(char(code));
         return ExprDesc::string(uint16_t(add_string(text)));
     }
-    begin_call(SC_BUILTIN_FUNCTION, -338, true);
+    begin_call(SC_BUILTIN_FUNCTION, -T_CHR, true);
     pass_argument(e, true);
     return end_function_call();
 }

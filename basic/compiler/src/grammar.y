@@ -23,14 +23,21 @@ static bool vkcchar_is_last(int c) { return c != ','; }
 
 %define api.pure full
 %define api.prefix {vkc}
-%define api.token.prefix {TK_}
+%define api.token.prefix {T_}
 %define api.value.type {vekcom::ParseValue}
 %define parse.error custom
 %define lr.default-reduction consistent
 %param {vekcom::Compiler& cc}
 %expect 4
 
-%token LABEL 257 INTLIT 259 STRLIT 260 LONGLIT 261 SNGLIT 262 DBLLIT 263 EOL 264 IDENT 265 DOT 267
+/* The token numbers are written here and nowhere else: the generated token
+   enum names them for the scanner, the keyword table, the messages and the
+   code. They are part of the BUILTINS table format, where a built-in can be
+   named by its keyword token, so they never change. CHARACTER, VARIABLE and
+   the two textless keyword entries are never produced; they keep their
+   numbers and display names. */
+%token LABEL 257 CHARACTER 258 INTLIT 259 STRLIT 260 LONGLIT 261 SNGLIT 262 DBLLIT 263 EOL 264
+%token IDENT 265 VARIABLE 266 DOT 267
 %token STATIC 268 SUB 269 BYVAL 270 AS 271 LET 272 IF 273 THEN 274 ELSE 275 ELSEIF 276 END 277
 %token END_SUB 278 END_FUNCTION 279 END_DIALOG 280 END_IF 281 END_SELECT 282
 %token GOTO 283 EXIT 284 WHILE 285 WEND 286 FOR 287 TO 288 STEP 289 NEXT 290 DO 291
@@ -45,6 +52,7 @@ static bool vkcchar_is_last(int c) { return c != ','; }
 %token STRING 345 INTEGER 346 LONG 347 SINGLE 348 DOUBLE 349 DIALOG 350 BEGIN 351
 %token CANCELBUTTON 352 OKBUTTON 353 OPTIONGROUP 354 GROUPBOX 355 OPTIONBUTTON 356
 %token PUSHBUTTON 357 TEXT 358 COMBOBOX 359 LISTBOX 360 TEXTBOX 361 CHECKBOX 362
+%token TEXTLESS_363 363 TEXTLESS_364 364
 %token XOR 366 OR 367 AND 368 NOT 369 NE 370 GT 371 GE 372 LT 373 LE 374 MOD 375 UMINUS 376
 
 %left XOR
@@ -182,8 +190,8 @@ statement
   | redim_statement
   | command_statement
   | call_statement
-  | NAME { cc.builtin_statement_begin(302); } argument AS argument { cc.end_command_call(); }
-  | MID '(' { cc.builtin_statement_begin(328); } variable_reference { cc.pass_argument($4.e, false); }
+  | NAME { cc.builtin_statement_begin(T_NAME); } argument AS argument { cc.end_command_call(); }
+  | MID '(' { cc.builtin_statement_begin(T_MID); } variable_reference { cc.pass_argument($4.e, false); }
     ',' argument mid_length ')' '=' expression { cc.mid_statement_end($8.n != 0, $8.e, $11.e); }
   | select_statement
   | file_statement
@@ -404,11 +412,11 @@ deftype_statement
   ;
 
 deftype_keyword
-  : DEFINT { $$.n = 1; }
-  | DEFLNG { $$.n = 2; }
-  | DEFSNG { $$.n = 4; }
-  | DEFDBL { $$.n = 5; }
-  | DEFSTR { $$.n = 3; }
+  : DEFINT { $$.n = BT_INTEGER; }
+  | DEFLNG { $$.n = BT_LONG; }
+  | DEFSNG { $$.n = BT_SINGLE; }
+  | DEFDBL { $$.n = BT_DOUBLE; }
+  | DEFSTR { $$.n = BT_STRING; }
   ;
 
 letter_ranges
@@ -492,13 +500,13 @@ external_argument_list
 /* File statements */
 
 file_statement
-  : OPEN { cc.builtin_statement_begin(319); } argument open_mode AS file_number_argument { cc.open_end($4.n); }
-  | WRITE { cc.builtin_statement_begin(326); } file_number_argument write_items { cc.write_end($4.n); }
-  | CLOSE { cc.builtin_statement_begin(327); } opt_close_list { cc.end_command_call($3.n); }
-  | LINE INPUT { cc.builtin_statement_begin(323); } file_number_argument ',' input_target { cc.line_input_end($6.e); }
-  | INPUT { cc.builtin_statement_begin(320); } file_number_argument ',' input_targets { cc.input_end(); }
+  : OPEN { cc.builtin_statement_begin(T_OPEN); } argument open_mode AS file_number_argument { cc.open_end($4.n); }
+  | WRITE { cc.builtin_statement_begin(T_WRITE); } file_number_argument write_items { cc.write_end($4.n); }
+  | CLOSE { cc.builtin_statement_begin(T_CLOSE); } opt_close_list { cc.end_command_call($3.n); }
+  | LINE INPUT { cc.builtin_statement_begin(T_LINE); } file_number_argument ',' input_target { cc.line_input_end($6.e); }
+  | INPUT { cc.builtin_statement_begin(T_INPUT); } file_number_argument ',' input_targets { cc.input_end(); }
   | PRINT { cc.print_begin(); } opt_print_channel opt_print_items { cc.print_end(); }
-  | SEEK { cc.builtin_statement_begin(325); } file_number_argument ',' argument { cc.end_command_call(2); }
+  | SEEK { cc.builtin_statement_begin(T_SEEK); } file_number_argument ',' argument { cc.end_command_call(2); }
   ;
 
 open_mode
@@ -560,8 +568,8 @@ print_items
   ;
 
 print_separator
-  : ',' { $$.n = 44; }
-  | ';' { $$.n = 59; }
+  : ',' { $$.n = ','; }
+  | ';' { $$.n = ';'; }
   ;
 
 /* Expressions */
@@ -572,11 +580,11 @@ expression
   | expression '*' expression { $$.e = cc.binary('*', $1.e, $3.e); }
   | expression '/' expression { $$.e = cc.binary('/', $1.e, $3.e); }
   | expression '\\' expression { $$.e = cc.binary('\\', $1.e, $3.e); }
-  | expression MOD expression { $$.e = cc.binary(375, $1.e, $3.e); }
+  | expression MOD expression { $$.e = cc.binary(T_MOD, $1.e, $3.e); }
   | expression '^' expression { $$.e = cc.binary('^', $1.e, $3.e); }
-  | expression AND expression { $$.e = cc.binary(368, $1.e, $3.e); }
-  | expression OR expression { $$.e = cc.binary(367, $1.e, $3.e); }
-  | expression XOR expression { $$.e = cc.binary(366, $1.e, $3.e); }
+  | expression AND expression { $$.e = cc.binary(T_AND, $1.e, $3.e); }
+  | expression OR expression { $$.e = cc.binary(T_OR, $1.e, $3.e); }
+  | expression XOR expression { $$.e = cc.binary(T_XOR, $1.e, $3.e); }
   | expression '=' expression { $$.e = cc.binary('=', $1.e, $3.e); }
   | expression NE expression { $$.e = cc.binary(T_NE, $1.e, $3.e); }
   | expression GT expression { $$.e = cc.binary(T_GT, $1.e, $3.e); }
@@ -584,7 +592,7 @@ expression
   | expression LT expression { $$.e = cc.binary(T_LT, $1.e, $3.e); }
   | expression LE expression { $$.e = cc.binary(T_LE, $1.e, $3.e); }
   | '-' expression %prec UMINUS { $$.e = cc.unary('-', $2.e); }
-  | NOT expression { $$.e = cc.unary(369, $2.e); }
+  | NOT expression { $$.e = cc.unary(T_NOT, $2.e); }
   | operand
   ;
 
@@ -645,11 +653,11 @@ int kind_to_token(int kind) {
   static bool made = false;
   if (!made) {
     for (int& t : table) t = -1;
-    for (int code = 0; code <= 376; ++code) {
+    for (int code = 0; code <= YYMAXUTOK; ++code) {
       int k = YYTRANSLATE(code);
       if (k >= 0 && k < YYNTOKENS && k != YYSYMBOL_YYUNDEF && table[k] < 0) table[k] = code;
     }
-    table[YYSYMBOL_YYerror] = 256;
+    table[YYSYMBOL_YYerror] = kErrorToken;
     made = true;
   }
   return kind >= 0 && kind < YYNTOKENS ? table[kind] : -1;
@@ -665,7 +673,7 @@ static int yyreport_syntax_error(const yypcontext_t* ctx, Compiler& cc) {
   std::vector<int> tokens;
   for (int i = 0; i < n; ++i) {
     int t = kind_to_token(kinds[i]);
-    if (t >= 0 && t != 256) tokens.push_back(t);
+    if (t >= 0 && t != kErrorToken) tokens.push_back(t);
   }
   std::sort(tokens.begin(), tokens.end());
   for (int t : tokens) cc.add_expected(t);

@@ -16,28 +16,94 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[] = {
-    {"static", 268},       {"sub", 269},        {"byval", 270},       {"as", 271},
-    {"let", 272},          {"if", 273},         {"then", 274},        {"else", 275},
-    {"elseif", 276},       {"end", 277},        {"goto", 283},        {"exit", 284},
-    {"while", 285},        {"wend", 286},       {"for", 287},         {"to", 288},
-    {"step", 289},         {"next", 290},       {"do", 291},          {"const", 296},
-    {"dim", 297},          {"on", 298},         {"error", 299},       {"resume", 300},
-    {"function", 301},     {"name", 302},       {"msgbox", 303},      {"clipboard$", 304},
-    {"doevents", 305},     {"date$", 306},      {"time$", 307},       {"err", 308},
-    {"select", 309},       {"case", 310},       {"is", 311},          {"declare", 312},
-    {"lib", 313},          {"alias", 314},      {"rem", 317},         {"call", 318},
-    {"open", 319},         {"input", 320},      {"output", 321},      {"append", 322},
-    {"line", 323},         {"print", 324},      {"seek", 325},        {"write", 326},
-    {"close", 327},        {"mid$", 328},       {"redim", 329},       {"stop", 330},
-    {"loop", 331},         {"until", 332},      {"gosub", 333},       {"return", 334},
-    {"option", 335},       {"base", 336},       {"input$", 337},      {"chr$", 338},
-    {"defint", 340},       {"deflng", 341},     {"defsng", 342},      {"defdbl", 343},
-    {"defstr", 344},       {"string", 345},     {"integer", 346},     {"long", 347},
-    {"single", 348},       {"double", 349},     {"dialog", 350},      {"begin", 351},
-    {"cancelbutton", 352}, {"okbutton", 353},   {"optiongroup", 354}, {"groupbox", 355},
-    {"optionbutton", 356}, {"pushbutton", 357}, {"text", 358},        {"combobox", 359},
-    {"listbox", 360},      {"textbox", 361},    {"checkbox", 362},    {"xor", 366},
-    {"or", 367},           {"and", 368},        {"not", 369},         {"mod", 375},
+    {"static", T_STATIC},
+    {"sub", T_SUB},
+    {"byval", T_BYVAL},
+    {"as", T_AS},
+    {"let", T_LET},
+    {"if", T_IF},
+    {"then", T_THEN},
+    {"else", T_ELSE},
+    {"elseif", T_ELSEIF},
+    {"end", T_END},
+    {"goto", T_GOTO},
+    {"exit", T_EXIT},
+    {"while", T_WHILE},
+    {"wend", T_WEND},
+    {"for", T_FOR},
+    {"to", T_TO},
+    {"step", T_STEP},
+    {"next", T_NEXT},
+    {"do", T_DO},
+    {"const", T_CONST},
+    {"dim", T_DIM},
+    {"on", T_ON},
+    {"error", T_ERROR},
+    {"resume", T_RESUME},
+    {"function", T_FUNCTION},
+    {"name", T_NAME},
+    {"msgbox", T_MSGBOX},
+    {"clipboard$", T_CLIPBOARD},
+    {"doevents", T_DOEVENTS},
+    {"date$", T_DATE},
+    {"time$", T_TIME},
+    {"err", T_ERR},
+    {"select", T_SELECT},
+    {"case", T_CASE},
+    {"is", T_IS},
+    {"declare", T_DECLARE},
+    {"lib", T_LIB},
+    {"alias", T_ALIAS},
+    {"rem", T_REM},
+    {"call", T_CALL},
+    {"open", T_OPEN},
+    {"input", T_INPUT},
+    {"output", T_OUTPUT},
+    {"append", T_APPEND},
+    {"line", T_LINE},
+    {"print", T_PRINT},
+    {"seek", T_SEEK},
+    {"write", T_WRITE},
+    {"close", T_CLOSE},
+    {"mid$", T_MID},
+    {"redim", T_REDIM},
+    {"stop", T_STOP},
+    {"loop", T_LOOP},
+    {"until", T_UNTIL},
+    {"gosub", T_GOSUB},
+    {"return", T_RETURN},
+    {"option", T_OPTION},
+    {"base", T_BASE},
+    {"input$", T_INPUTS},
+    {"chr$", T_CHR},
+    {"defint", T_DEFINT},
+    {"deflng", T_DEFLNG},
+    {"defsng", T_DEFSNG},
+    {"defdbl", T_DEFDBL},
+    {"defstr", T_DEFSTR},
+    {"string", T_STRING},
+    {"integer", T_INTEGER},
+    {"long", T_LONG},
+    {"single", T_SINGLE},
+    {"double", T_DOUBLE},
+    {"dialog", T_DIALOG},
+    {"begin", T_BEGIN},
+    {"cancelbutton", T_CANCELBUTTON},
+    {"okbutton", T_OKBUTTON},
+    {"optiongroup", T_OPTIONGROUP},
+    {"groupbox", T_GROUPBOX},
+    {"optionbutton", T_OPTIONBUTTON},
+    {"pushbutton", T_PUSHBUTTON},
+    {"text", T_TEXT},
+    {"combobox", T_COMBOBOX},
+    {"listbox", T_LISTBOX},
+    {"textbox", T_TEXTBOX},
+    {"checkbox", T_CHECKBOX},
+    {"xor", T_XOR},
+    {"or", T_OR},
+    {"and", T_AND},
+    {"not", T_NOT},
+    {"mod", T_MOD},
 };
 static_assert(std::size(kKeywords) == 88);
 
@@ -68,66 +134,66 @@ std::string_view token_display_name(int token, bool& found) {
     std::string_view kw = keyword_text(token);
     if (!kw.empty()) return kw;
     switch (token) {
-        case 278:
+        case T_END_SUB:
             return "end sub";
-        case 279:
+        case T_END_FUNCTION:
             return "end func";
-        case 280:
+        case T_END_DIALOG:
             return "end dialog";
-        case 281:
+        case T_END_IF:
             return "end if";
-        case 282:
+        case T_END_SELECT:
             return "end select";
-        case 267:
+        case T_DOT:
             return ".";
-        case 370:
+        case T_NE:
             return "<>";
-        case 371:
+        case T_GT:
             return ">";
-        case 372:
+        case T_GE:
             return ">=";
-        case 373:
+        case T_LT:
             return "<";
-        case 374:
+        case T_LE:
             return "<=";
-        case 376:
+        case T_UMINUS:
             return "-";
-        case 363:
-        case 364:
+        case T_TEXTLESS_363:
+        case T_TEXTLESS_364:
             return "";
-        case 292:
+        case T_COMMAND_NAME:
             return "<command>";
-        case 293:
+        case T_FUNCTION_NAME:
             return "<function>";
-        case 294:
+        case T_SUB_NAME:
             return "<command>";
-        case 295:
+        case T_SCRIPT_FUNCTION_NAME:
             return "<function>";
-        case 315:
+        case T_EXTERNAL_SUB_NAME:
             return "<command>";
-        case 316:
+        case T_EXTERNAL_FUNCTION_NAME:
             return "<function>";
-        case 339:
+        case T_RESERVED_NAME:
             return "reserved name";
-        case 257:
+        case T_LABEL:
             return "<label>";
-        case 258:
+        case T_CHARACTER:
             return "<character>";
-        case 259:
+        case T_INTLIT:
             return "<integer>";
-        case 260:
+        case T_STRLIT:
             return "<string>";
-        case 261:
+        case T_LONGLIT:
             return "<long>";
-        case 262:
+        case T_SNGLIT:
             return "<single>";
-        case 263:
+        case T_DBLLIT:
             return "<double>";
-        case 264:
+        case T_EOL:
             return "end of line";
-        case 265:
+        case T_IDENT:
             return "<identifier>";
-        case 266:
+        case T_VARIABLE:
             return "<variable>";
         default:
             found = false;

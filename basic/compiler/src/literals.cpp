@@ -24,11 +24,11 @@ int scan_decimal(Compiler& cc, const char* text, size_t length, ParseValue& valu
         }
         if (!big && v <= 32767) {
             value.e = ExprDesc::integer(int16_t(v));
-            return T_INTEGER_LITERAL;
+            return T_INTLIT;
         }
         if (!big) {
             value.e = ExprDesc::long_(int32_t(v));
-            return T_LONG_LITERAL;
+            return T_LONGLIT;
         }
     }
     bool single = !t.empty() && t.back() == '!';
@@ -44,10 +44,10 @@ int scan_decimal(Compiler& cc, const char* text, size_t length, ParseValue& valu
             cc.report_math_error();
         }
         value.e = ExprDesc::single(float(d));
-        return T_SINGLE_LITERAL;
+        return T_SNGLIT;
     }
     value.e = ExprDesc::double_(d);
-    return T_DOUBLE_LITERAL;
+    return T_DBLLIT;
 }
 
 int scan_radix(Compiler& cc, const char* text, size_t length, int radix, ParseValue& value) {
@@ -73,10 +73,10 @@ int scan_radix(Compiler& cc, const char* text, size_t length, int radix, ParseVa
     }
     if (v <= 0xFFFF) {
         value.e = ExprDesc::integer(int16_t(uint16_t(v)));
-        return T_INTEGER_LITERAL;
+        return T_INTLIT;
     }
     value.e = ExprDesc::long_(int32_t(uint32_t(v)));
-    return T_LONG_LITERAL;
+    return T_LONGLIT;
 }
 
 int scan_name(Compiler& cc, const char* text, size_t length, ParseValue& value, bool& rem) {

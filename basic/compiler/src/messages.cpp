@@ -116,7 +116,7 @@ std::string token_name(int token) {
                                                    "'\\v'", "'\\f'", "'\\r'"};
         return kEscapes[token - 7];
     }
-    if (token == 256) return std::string(phrase(204));
+    if (token == kErrorToken) return std::string(phrase(204));
     if (token < 256) {
         if (token >= 27 && token <= 126)
             std::snprintf(buf, sizeof buf, "'%c'", token);

@@ -222,7 +222,7 @@ void Compiler::do_begin() {
 
 void Compiler::do_top(ExprDesc e, bool until) {
     if (e.type() == BT_STRING) fail(MSG_BOOLEAN_EXPECTED);
-    if (until) e = unary(369, e);
+    if (until) e = unary(T_NOT, e);
     while_cond(e);
 }
 
@@ -232,7 +232,7 @@ void Compiler::do_end(int mode, ExprDesc e) {
         jump(out, b.label1);
     } else {
         if (e.type() == BT_STRING) fail(MSG_BOOLEAN_EXPECTED);
-        if (mode == 1) e = unary(369, e);
+        if (mode == 1) e = unary(T_NOT, e);
         int c = condition(e);
         if (c == 0) {
             jump(out, b.label1);
@@ -399,7 +399,7 @@ void Compiler::case_test(int kind, int o, ExprDesc a, ExprDesc bexpr) {
     } else {
         ExprDesc r1 = binary(T_LE, a, blocks.back().var, true);
         ExprDesc r2 = binary(T_GE, bexpr, blocks.back().var, true);
-        r = binary(368, r1, r2);
+        r = binary(T_AND, r1, r2);
     }
     Block& top = blocks.back();
     if (r.is_const()) {
