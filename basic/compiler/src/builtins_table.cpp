@@ -3,10 +3,7 @@
 // constants TRUE and FALSE.
 #include "builtins_table.h"
 
-#include <cstring>
-#include <string>
-#include <string_view>
-
+#include "basic/builtins_table.h"
 #include "tokens.h"
 #include "value_types.h"
 
@@ -19,9 +16,6 @@ struct Name {
     int token;
     constexpr Name(const char* t) : text(t), token(0) {}
     constexpr Name(int keyword) : text(""), token(keyword) {}
-    bool operator==(const Name& o) const {
-        return token == o.token && std::strcmp(text, o.text) == 0;
-    }
 };
 
 // One declaration: class (C command, F function, E entry), routine number,
@@ -369,70 +363,44 @@ uint16_t type_letter(char c) {
     }
 }
 
-void put16(std::vector<uint8_t>& v, uint16_t w) {
-    v.push_back(uint8_t(w));
-    v.push_back(uint8_t(w >> 8));
+// The declaration in the writer's terms.
+basic::BuiltinProc proc_of(const Decl& d) {
+    basic::BuiltinProc p;
+    p.kind = d.cls == 'F'   ? basic::BPROC_FUNCTION
+             : d.cls == 'C' ? basic::BPROC_COMMAND
+                            : basic::BPROC_ENTRY;
+    p.name = d.name.text;
+    p.token = uint16_t(d.name.token);
+    p.routine = uint16_t(d.routine);
+    if (d.cls == 'F') p.result = type_letter(d.result);
+    for (const char* a = d.args; *a; ++a) {
+        if (*a == '|') {
+            p.minimum = int(p.args.size());
+            continue;
+        }
+        uint16_t w = 0;
+        if (*a == '@') {
+            w |= BT_BYREF;
+            ++a;
+        }
+        w |= type_letter(*a);
+        if (a[1] == '*') {
+            w |= BT_ARRAY;
+            ++a;
+        }
+        p.args.push_back(w);
+    }
+    return p;
 }
 
 }  // namespace
 
 std::vector<uint8_t> own_builtins_table() {
-    std::vector<uint8_t> t;
-    put16(t, BSECT_PROCS);
-    for (size_t i = 0; i < std::size(kDecls); ++i) {
-        const Decl& d = kDecls[i];
-        uint16_t flags = d.cls == 'F' ? BPROC_FUNCTION : d.cls == 'C' ? BPROC_COMMAND : BPROC_ENTRY;
-        for (size_t j = 0; j < i; ++j)
-            if (kDecls[j].cls == d.cls && kDecls[j].name == d.name) {
-                flags |= BPROC_OVERLOAD;
-                break;
-            }
-        bool token = d.name.token != 0;
-        if (token) flags |= BPROC_TOKEN;
-        put16(t, flags);
-        if (token) {
-            put16(t, uint16_t(d.name.token));
-        } else {
-            t.insert(t.end(), d.name.text, d.name.text + std::strlen(d.name.text));
-            t.push_back(0);
-        }
-        put16(t, uint16_t(d.routine));
-        if (d.cls == 'F') put16(t, type_letter(d.result));
-        std::vector<uint16_t> types;
-        int minimum = -1;
-        for (const char* p = d.args; *p; ++p) {
-            if (*p == '|') {
-                minimum = int(types.size());
-                continue;
-            }
-            uint16_t w = 0;
-            if (*p == '@') {
-                w |= BT_BYREF;
-                ++p;
-            }
-            w |= type_letter(*p);
-            if (p[1] == '*') {
-                w |= BT_ARRAY;
-                ++p;
-            }
-            types.push_back(w);
-        }
-        if (minimum < 0) minimum = int(types.size());
-        put16(t, uint16_t(minimum));
-        put16(t, uint16_t(types.size()));
-        for (uint16_t w : types) put16(t, w);
-    }
-    put16(t, BSECT_END);
-    put16(t, BSECT_CONSTS);
-    for (auto [name, value] : {std::pair<const char*, int16_t>{"TRUE", -1}, {"FALSE", 0}}) {
-        put16(t, BT_INTEGER);
-        t.insert(t.end(), name, name + std::strlen(name));
-        t.push_back(0);
-        put16(t, uint16_t(value));
-    }
-    put16(t, BSECT_END);
-    put16(t, BSECT_END);
-    return t;
+    basic::BuiltinsTableWriter table;
+    for (const Decl& d : kDecls) table.procedure(proc_of(d));
+    table.integer_constant("TRUE", -1);
+    table.integer_constant("FALSE", 0);
+    return table.finish();
 }
 
 }  // namespace vekcom

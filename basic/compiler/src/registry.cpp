@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "basic/builtin_catalogue.h"
+#include "basic/builtins_table.h"
 #include "builtins_table.h"
 #include "compiler.h"
 #include "vekcom.h"
@@ -9,6 +11,16 @@
 
 namespace vekcom {
 namespace {
+
+using basic::BPROC_COMMAND;
+using basic::BPROC_ENTRY;
+using basic::BPROC_FUNCTION;
+using basic::BPROC_OVERLOAD;
+using basic::BPROC_TOKEN;
+using basic::BSECT_CONSTS;
+using basic::BSECT_END;
+using basic::BSECT_PROCS;
+using basic::kMaxBuiltinNameLength;
 
 struct TableReader {
     const uint8_t* p;
@@ -60,7 +72,7 @@ bool read_procedures(Compiler& cc, SymbolSet& set, TableReader& r) {
         if (flags & BPROC_TOKEN) {
             rec.key = -int32_t(r.word());
         } else {
-            if (!r.text(name, 79) || name.empty()) return false;
+            if (!r.text(name, kMaxBuiltinNameLength) || name.empty()) return false;
             uint16_t sc = cls == BPROC_FUNCTION  ? SC_BUILTIN_FUNCTION
                           : cls == BPROC_COMMAND ? SC_BUILTIN_COMMAND
                                                  : SC_PLAIN;
@@ -75,7 +87,7 @@ bool read_procedures(Compiler& cc, SymbolSet& set, TableReader& r) {
         }
         rec.minimum = r.word();
         rec.count = r.word();
-        if (!r.ok || rec.count > 30 || rec.minimum > rec.count) return false;
+        if (!r.ok || rec.count > basic::kMaxBuiltinArgs || rec.minimum > rec.count) return false;
         for (uint16_t i = 0; i < rec.count; ++i) rec.types.push_back(r.word());
         if (!r.ok) return false;
         set.procs().push_back(std::move(rec));
@@ -89,7 +101,7 @@ bool read_constants(Compiler& cc, SymbolSet& set, TableReader& r) {
         if (type == BSECT_END) return true;
         if (type < BT_INTEGER || type > BT_DOUBLE) return false;
         std::string name;
-        if (!r.text(name, 79) || name.empty()) return false;
+        if (!r.text(name, kMaxBuiltinNameLength) || name.empty()) return false;
         static constexpr uint16_t kClass[] = {
             0, SC_INTEGER_CONST, SC_LONG_CONST, SC_STRING_CONST, SC_SINGLE_CONST, SC_DOUBLE_CONST};
         uint32_t id = cc.lookup_or_create(name, kClass[type]);

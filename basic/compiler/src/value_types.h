@@ -25,16 +25,6 @@ constexpr uint16_t EXPR_CONST = 0x1000;
 constexpr uint16_t EXPR_MEMORY = 0x2000;
 constexpr uint16_t EXPR_INDIRECT = 0x4000;
 
-// BUILTINS table format.
-constexpr uint16_t BSECT_PROCS = 1;
-constexpr uint16_t BSECT_CONSTS = 2;
-constexpr uint16_t BSECT_END = 0xFFFF;
-constexpr uint16_t BPROC_FUNCTION = 0;
-constexpr uint16_t BPROC_COMMAND = 1;
-constexpr uint16_t BPROC_ENTRY = 2;
-constexpr uint16_t BPROC_OVERLOAD = 0x4000;
-constexpr uint16_t BPROC_TOKEN = 0x8000;
-
 inline uint16_t type_of(uint16_t flags) {
     return flags & 0x0F;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/builtins_table.h"
 #include "vekcom.h"
 #include "win/kernel.h"
 
@@ -17,9 +18,10 @@ void keep(win::HWND, std::int16_t, win::LPCSTR text) {
 TEST(VekcomExports, VersionCompileAndRegistration) {
     EXPECT_EQ(COMPILERVERSION(), 262);
     EXPECT_EQ(WEP(0), 1);
-    const uint8_t table[] = {1,    0, 1, 0, 'b', 'e',  'l',  'l',  0,   0x2C,
-                             0x01, 0, 0, 0, 0,   0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(REGISTEREXTENSIONPTR(0x3001, table), 0);
+    basic::BuiltinsTableWriter w;
+    w.procedure({.name = "bell", .routine = 300});
+    const std::vector<uint8_t> table = w.finish();
+    EXPECT_EQ(REGISTEREXTENSIONPTR(0x3001, table.data()), 0);
     vekcom::tagMODULEREC m{};
     EXPECT_EQ(COMPILE(0x3001, 1, "SUB main\n bell\nEND SUB\n", &m, keep), 0);
     for (win::HGLOBAL h : {m.hCode, m.hData, m.hDebug})

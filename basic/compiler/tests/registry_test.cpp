@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "basic/builtins_table.h"
 #include "compile_fixture.h"
 #include "symbols.h"
 #include "win/resources.h"
@@ -10,6 +11,7 @@
 namespace vekcom::testing {
 namespace {
 
+// Tables byte by byte, for the malformed ones the writer does not make.
 struct Table {
     std::vector<uint8_t> b;
     Table& w(uint16_t v) {
@@ -24,13 +26,15 @@ struct Table {
     }
 };
 
+int reg(win::HINSTANCE module, const std::vector<uint8_t>& t) {
+    return register_extension_table(module, t.data(), t.size());
+}
 int reg(win::HINSTANCE module, const Table& t) {
-    return register_extension_table(module, t.b.data(), t.b.size());
+    return reg(module, t.b);
 }
 
 TEST(VekcomRegistry, RegistrationCountsAndRefusals) {
-    Table only_end;
-    only_end.w(0xFFFF);
+    const std::vector<uint8_t> only_end = basic::BuiltinsTableWriter().finish();
     EXPECT_EQ(reg(0x2001, only_end), 0);
     EXPECT_EQ(reg(0x2001, only_end), 0);
     EXPECT_EQ(unregister_extensions(0x2001), 1);
@@ -53,15 +57,16 @@ TEST(VekcomRegistry, RegistrationCountsAndRefusals) {
 }
 
 TEST(VekcomRegistry, HostEntriesAndCommandsReachCompiledCode) {
-    Table t;
-    t.w(1);
-    t.w(2).s("onstart").w(0).w(0).w(0);
-    t.w(2).s("onstop").w(0).w(0).w(0);
-    t.w(1).s("hello").w(300).w(1).w(1).w(3);
-    t.w(0).s("answer#").w(301).w(5).w(0).w(0);
-    t.w(0xFFFF);
-    t.w(2).w(2).s("BIG").w(0).w(1);  // a long constant 65536
-    t.w(0xFFFF).w(0xFFFF);
+    basic::BuiltinsTableWriter w;
+    w.procedure({.kind = basic::BPROC_ENTRY, .name = "onstart"});
+    w.procedure({.kind = basic::BPROC_ENTRY, .name = "onstop"});
+    w.procedure({.name = "hello", .routine = 300, .args = {basic::BT_STRING}});
+    w.procedure({.kind = basic::BPROC_FUNCTION,
+                 .name = "answer#",
+                 .routine = 301,
+                 .result = basic::BT_DOUBLE});
+    w.long_constant("BIG", 65536);
+    const std::vector<uint8_t> t = w.finish();
     ASSERT_EQ(reg(0x2010, t), 0);
     int first = Library::get().entry_index("onstart");
     ASSERT_GT(first, 0);
@@ -141,11 +146,11 @@ TEST(VekcomRegistry, OwnTableCoversTheCatalogue) {
 }
 
 TEST(VekcomRegistry, ResourceTablesAndNestedCompiles) {
-    Table t;
-    t.w(1).w(1).s("ping").w(310).w(0).w(0).w(0xFFFF).w(0xFFFF);
+    basic::BuiltinsTableWriter w;
+    w.procedure({.name = "ping", .routine = 310});
     EXPECT_EQ(register_extensions(0x2020), 1);  // no resource attached
     static std::vector<uint8_t> bytes;
-    bytes = t.b;
+    bytes = w.finish();
     win::resources::register_resource(0x2020, win::RT_RCDATA, "BUILTINS", bytes);
     EXPECT_EQ(register_extensions(0x2020), 0);
     EXPECT_EQ(register_extensions(0x2020), 0);

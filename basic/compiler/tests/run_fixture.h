@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/builtins_table.h"
 #include "compile_fixture.h"
 #include "execute.h"
 #include "string_values.h"
@@ -30,27 +31,11 @@ inline RunResult*& active_run() {
 
 // probe (long) 300, probes (string) 301, probed (double) 302.
 inline std::vector<uint8_t> test_extension_table() {
-    std::vector<uint8_t> t;
-    auto w = [&](uint16_t v) {
-        t.push_back(uint8_t(v));
-        t.push_back(uint8_t(v >> 8));
-    };
-    w(1);
-    auto command = [&](const char* name, uint16_t routine, uint16_t type) {
-        w(1);
-        for (const char* p = name; *p; ++p) t.push_back(uint8_t(*p));
-        t.push_back(0);
-        w(routine);
-        w(1);
-        w(1);
-        w(type);
-    };
-    command("probe", 300, 2);
-    command("probes", 301, 3);
-    command("probed", 302, 5);
-    w(0xFFFF);
-    w(0xFFFF);
-    return t;
+    basic::BuiltinsTableWriter t;
+    t.procedure({.name = "probe", .routine = 300, .args = {basic::BT_LONG}});
+    t.procedure({.name = "probes", .routine = 301, .args = {basic::BT_STRING}});
+    t.procedure({.name = "probed", .routine = 302, .args = {basic::BT_DOUBLE}});
+    return t.finish();
 }
 
 inline void register_test_host() {
