@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "basic/opcodes.h"
+#include "win/text.h"
 
 namespace basic {
 namespace {
@@ -25,12 +26,6 @@ struct Statement {
 struct AsmFailure {
     std::string message;
 };
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // Splits the text into statements of tokens, honouring quotes and comments.
 std::vector<Statement> split(std::string_view text, int& error_line, std::string& error) {
@@ -154,7 +149,7 @@ std::optional<double> parse_real(std::string_view s) {
 }
 
 std::optional<WORD> parse_register(std::string_view s) {
-    const std::string u = upper(s);
+    const std::string u = win::text::upper(s);
     if (u == "SP") return REG_SP;
     if (u == "FP") return REG_FP;
     if (u == "GP") return REG_GP;
@@ -182,7 +177,7 @@ class Assembler {
                 ++first;
             }
             if (first >= s.tokens.size()) continue;
-            const std::string head = upper(s.tokens[first].text);
+            const std::string head = win::text::upper(s.tokens[first].text);
             if (s.tokens[first].quoted) throw AsmFailure{"A statement cannot begin with a text."};
             if (head == ".STRING") {
                 need(s, first, 3);
@@ -221,7 +216,7 @@ class Assembler {
                    s.tokens[first].text.size() > 1 && s.tokens[first].text.back() == ':')
                 ++first;
             if (first >= s.tokens.size()) continue;
-            const std::string head = upper(s.tokens[first].text);
+            const std::string head = win::text::upper(s.tokens[first].text);
             if (head == ".STRING" || head == ".DIALOG" || head == ".WORDS") continue;
             if (head == ".NODEBUG") {
                 debug_ = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "basic/module.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace basic {
@@ -17,28 +18,12 @@ void pad_even(std::vector<BYTE>& bytes) {
     if (bytes.size() % 2 != 0) bytes.push_back(0);
 }
 
-HGLOBAL copy_to_global(const std::vector<BYTE>& bytes) {
-    if (bytes.empty()) return 0;
-    HGLOBAL h = win::GlobalAlloc(win::GMEM_MOVEABLE, static_cast<DWORD>(bytes.size()));
-    if (h == 0) return 0;
-    void* p = win::GlobalLock(h);
-    if (p == nullptr) {
-        win::GlobalFree(h);
-        return 0;
-    }
-    std::memcpy(p, bytes.data(), bytes.size());
-    win::GlobalUnlock(h);
-    return h;
-}
-
 std::optional<std::vector<BYTE>> copy_from_global(HGLOBAL h) {
     if (h == 0) return std::vector<BYTE>{};
-    const void* p = win::GlobalLock(h);
-    if (p == nullptr) return std::nullopt;
-    const auto* b = static_cast<const BYTE*>(p);
-    std::vector<BYTE> bytes(b, b + win::GlobalSize(h));
-    win::GlobalUnlock(h);
-    return bytes;
+    win::GlobalLocked<BYTE> p(h);
+    if (!p) return std::nullopt;
+    const std::span<const BYTE> bytes = p.bytes();
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -112,11 +97,16 @@ void finish_code_block(std::vector<BYTE>& code) {
     put_dword(code.data(), static_cast<DWORD>(code.size()));
 }
 
+HGLOBAL new_block(std::span<const BYTE> bytes) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return win::new_text_block(view, 0, win::GHND);
+}
+
 tagMODULEREC write_module(const ModuleImage& image) {
     tagMODULEREC m{};
-    m.hCode = copy_to_global(image.code);
-    m.hData = copy_to_global(image.data);
-    m.hDebug = copy_to_global(image.debug);
+    m.hCode = new_block(image.code);
+    m.hData = new_block(image.data);
+    m.hDebug = new_block(image.debug);
     const bool failed = (m.hCode == 0 && !image.code.empty()) ||
                         (m.hData == 0 && !image.data.empty()) ||
                         (m.hDebug == 0 && !image.debug.empty());

@@ -3,7 +3,8 @@
 #include "basic/opcodes.h"
 
 #include <array>
-#include <cctype>
+
+#include "win/text.h"
 
 namespace basic {
 namespace {
@@ -154,15 +155,6 @@ constexpr std::array<OpInfo, kOpCount> kOps = {{
     {"DIDIV", 2, {R8, R8}, true, kFlow},
 }};
 
-bool same_ignoring_case(std::string_view a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == 0) return false;
-        if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    }
-    return b[i] == 0;
-}
-
 }  // namespace
 
 const OpInfo& op_info(int op) {
@@ -175,7 +167,7 @@ std::optional<Op> find_op(std::string_view mnemonic) {
         mnemonic.remove_prefix(3);
     }
     for (int i = 0; i < kOpCount; ++i) {
-        if (same_ignoring_case(mnemonic, kOps[static_cast<std::size_t>(i)].mnemonic)) {
+        if (win::text::equal_nocase(mnemonic, kOps[static_cast<std::size_t>(i)].mnemonic)) {
             return static_cast<Op>(i);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basic/module.h"
 #include "compiler.h"
 #include "messages.h"
 #include "win/kernel.h"
@@ -127,26 +128,17 @@ void CodeBuffer::procedure_debug(uint16_t start, const std::vector<uint8_t>& var
     debug_.insert(debug_.end(), variables.begin(), variables.end());
 }
 
-HGLOBAL CodeBuffer::to_block(const std::vector<uint8_t>& bytes) {
-    HGLOBAL h = win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_ZEROINIT, DWORD(bytes.size()));
-    if (!h) return 0;
-    void* p = win::GlobalLock(h);
-    if (p && !bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-    win::GlobalUnlock(h);
-    return h;
-}
-
 HGLOBAL CodeBuffer::finish_code() {
     uint32_t size = uint32_t(code_.size());
     code_[0] = uint8_t(size);
     code_[1] = uint8_t(size >> 8);
     code_[2] = uint8_t(size >> 16);
     code_[3] = uint8_t(size >> 24);
-    return to_block(code_);
+    return basic::new_block(code_);
 }
 
 HGLOBAL CodeBuffer::finish_data() {
-    return to_block(data_);
+    return basic::new_block(data_);
 }
 
 HGLOBAL CodeBuffer::finish_debug() {
@@ -161,7 +153,7 @@ HGLOBAL CodeBuffer::finish_debug() {
         put16(debug_, uint16_t(2 + 2 * lines_.size()));
         for (uint16_t l : lines_) put16(debug_, l);
     }
-    return to_block(debug_);
+    return basic::new_block(debug_);
 }
 
 }  // namespace vekcom

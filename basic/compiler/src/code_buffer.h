@@ -50,7 +50,6 @@ class CodeBuffer {
     const std::vector<uint8_t>& data() const { return data_; }
 
   private:
-    static HGLOBAL to_block(const std::vector<uint8_t>& bytes);
     Compiler& cc_;
     std::vector<uint8_t> code_ = {0, 0, 0, 0};
     size_t code_alloc_ = 2048;

@@ -1,15 +1,15 @@
-// Exported functions of VEKCOM11.
+// Exported functions of VEKCOM11. Each answers its contract's failure value
+// when anything escapes the work below.
+#include "qv/barrier.h"
 #include "vekcom.h"
+#include "vekcom/vekcom11.h"
 
 using namespace vekcom;
 
 QV_EXPORT int COMPILE(HINSTANCE hInstance, HWND hwndOwner, LPCSTR lpszSource,
                       tagMODULEREC* lpModule, SCRIPTERRORPROC_T lpfnError) {
-    try {
-        return compile(hInstance, hwndOwner, lpszSource, lpModule, lpfnError);
-    } catch (...) {
-        return -1;
-    }
+    return qv::guarded(
+        -1, [&] { return compile(hInstance, hwndOwner, lpszSource, lpModule, lpfnError); });
 }
 
 QV_EXPORT int COMPILERVERSION() {
@@ -17,33 +17,23 @@ QV_EXPORT int COMPILERVERSION() {
 }
 
 QV_EXPORT int REGISTEREXTENSIONS(HINSTANCE hInstance) {
-    try {
-        return register_extensions(hInstance);
-    } catch (...) {
-        return 1;
-    }
+    return qv::guarded(1, [&] { return register_extensions(hInstance); });
 }
 
 QV_EXPORT int REGISTEREXTENSIONPTR(HINSTANCE hInstance, const void* lpTable) {
-    try {
-        // A table in memory comes without its length; it cannot reach beyond the
-        // 64 KB of one segment.
+    // A table in memory comes without its length; it cannot reach beyond the
+    // 64 KB of one segment.
+    return qv::guarded(1, [&] {
         return register_extension_table(hInstance, static_cast<const uint8_t*>(lpTable), 0xFFFF);
-    } catch (...) {
-        return 1;
-    }
+    });
 }
 
 QV_EXPORT int UNREGISTEREXTENSIONS(HINSTANCE hInstance) {
-    try {
-        return unregister_extensions(hInstance);
-    } catch (...) {
-        return 0;
-    }
+    return qv::guarded(0, [&] { return unregister_extensions(hInstance); });
 }
 
 QV_EXPORT void MATHERROR(int code) {
-    math_error(code);
+    qv::guarded([&] { math_error(code); });
 }
 
 QV_EXPORT int WEP(int) {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "symbols.h"
 #include "tokens.h"
 
 namespace vekcom {
@@ -116,10 +117,7 @@ int keyword_token(std::string_view text) {
         for (const auto& k : kKeywords) t.emplace(k.text, k.token);
         return t;
     }();
-    std::string key(text);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    auto it = table.find(key);
+    auto it = table.find(fold_name(text));
     return it == table.end() ? 0 : it->second;
 }
 

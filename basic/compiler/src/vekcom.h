@@ -1,5 +1,6 @@
-// The interface of VEKCOM11 for hosts: compiling scripts and registering
-// extension tables.
+// The library's work behind its exports, for its own code, its tests and the
+// hosts linked with it: compiling scripts and registering extension tables.
+// The exported functions themselves are declared in vekcom/vekcom11.h.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,6 @@
 
 #include "basic/module.h"
 #include "basic/script_error.h"
-#include "qv/export.h"
 #include "win_names.h"
 
 namespace vekcom {
@@ -29,12 +29,3 @@ void math_error(int code);
 bool library_loaded();
 
 }  // namespace vekcom
-
-QV_EXPORT int COMPILE(win::HINSTANCE hInstance, win::HWND hwndOwner, win::LPCSTR lpszSource,
-                      vekcom::tagMODULEREC* lpModule, vekcom::SCRIPTERRORPROC_T lpfnError);
-QV_EXPORT int COMPILERVERSION();
-QV_EXPORT int REGISTEREXTENSIONS(win::HINSTANCE hInstance);
-QV_EXPORT int REGISTEREXTENSIONPTR(win::HINSTANCE hInstance, const void* lpTable);
-QV_EXPORT int UNREGISTEREXTENSIONS(win::HINSTANCE hInstance);
-QV_EXPORT void MATHERROR(int code);
-QV_EXPORT int WEP(int exitCode);

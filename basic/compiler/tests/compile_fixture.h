@@ -8,6 +8,7 @@
 
 #include "basic/assembler.h"
 #include "vekcom.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace vekcom::testing {
@@ -34,11 +35,8 @@ inline void collect(win::HWND, std::int16_t line, win::LPCSTR text) {
 }
 
 inline std::vector<uint8_t> block_bytes(win::HGLOBAL h) {
-    if (!h) return {};
-    auto* p = static_cast<const uint8_t*>(win::GlobalLock(h));
-    std::vector<uint8_t> v(p, p + win::GlobalSize(h));
-    win::GlobalUnlock(h);
-    return v;
+    const std::string bytes = win::block_bytes(h);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 inline void free_module(tagMODULEREC& m) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "basic/builtins_table.h"
-#include "vekcom.h"
+#include "vekcom/vekcom11.h"
 #include "win/kernel.h"
 
 namespace {
@@ -22,7 +22,7 @@ TEST(VekcomExports, VersionCompileAndRegistration) {
     w.procedure({.name = "bell", .routine = 300});
     const std::vector<uint8_t> table = w.finish();
     EXPECT_EQ(REGISTEREXTENSIONPTR(0x3001, table.data()), 0);
-    vekcom::tagMODULEREC m{};
+    basic::tagMODULEREC m{};
     EXPECT_EQ(COMPILE(0x3001, 1, "SUB main\n bell\nEND SUB\n", &m, keep), 0);
     for (win::HGLOBAL h : {m.hCode, m.hData, m.hDebug})
         if (h) win::GlobalFree(h);

@@ -116,6 +116,9 @@ std::vector<BYTE> build_debug_block(std::span<const ProcDebug> procs,
 std::vector<BYTE> start_code_block();
 void finish_code_block(std::vector<BYTE>& code);
 
+// A new movable global block holding the bytes; 0 when there are none or
+// memory is short.
+HGLOBAL new_block(std::span<const BYTE> bytes);
 // Copies an image into new movable global blocks. Answers a record of zeros
 // when memory runs out (nothing is left allocated then).
 tagMODULEREC write_module(const ModuleImage& image);
