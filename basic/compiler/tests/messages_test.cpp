@@ -142,6 +142,52 @@ TEST(VekcomMessages, TooManyNestedStatements) {
     EXPECT_EQ(compile_text(ok).result, 0);
 }
 
+// Nesting far beyond the parse stack, or any other limit, ends the compile
+// with one message, never with the program's own stack.
+TEST(VekcomMessages, DeepNestingOfEveryKindIsReported) {
+    constexpr int kDepth = 10000;
+    auto repeat = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    const std::string nested = "Too many nested statements\r\n";
+    std::string thirty = "SUB p(a0";
+    for (int i = 1; i < 30; ++i) thirty += ", a" + std::to_string(i);
+    thirty += ")\nEND SUB\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string message;  // the end of the one message
+    };
+    const Case cases[] = {
+        {"parentheses", " x = " + repeat("(", kDepth) + "1" + repeat(")", kDepth) + "\n", nested},
+        {"minus signs", " x = " + repeat("-", kDepth) + "1\n", nested},
+        {"NOT", " x = " + repeat("NOT ", kDepth) + "1\n", nested},
+        {"IF blocks", repeat(" IF 1 THEN\n", kDepth) + repeat(" END IF\n", kDepth), nested},
+        {"ELSEIF chain", " IF 0 THEN\n" + repeat(" ELSEIF 0 THEN\n", kDepth) + " END IF\n", nested},
+        {"single-line IF", repeat(" IF 1 THEN", kDepth) + " x = 1\n", nested},
+        {"WHILE loops", repeat(" WHILE 1\n", kDepth) + repeat(" WEND\n", kDepth), nested},
+        {"FOR loops", repeat(" FOR i = 1 TO 2\n", kDepth) + repeat(" NEXT\n", kDepth), nested},
+        {"DO loops", repeat(" DO\n", kDepth) + repeat(" LOOP\n", kDepth), nested},
+        {"SELECT CASE",
+         repeat(" SELECT CASE 1\n CASE 1\n", kDepth) + repeat(" END SELECT\n", kDepth), nested},
+        // The type context of the arguments runs out first.
+        {"function calls",
+         " x = " + repeat("len(str$(", kDepth) + "1" + repeat("))", kDepth) + "\n",
+         "Expression too complex\r\n"},
+        // The 30 parameters of a SUB stop a long argument list.
+        {"arguments", " p 1" + repeat(", 1", kDepth) + "\n",
+         "p: Too many parameters encountered\r\n"},
+    };
+    for (const Case& k : cases) {
+        Compiled c = compile_text(thirty + "SUB main\n" + k.body + "END SUB\n");
+        EXPECT_GT(c.result, 0) << k.name;
+        ASSERT_EQ(c.messages.size(), 1u) << k.name;
+        EXPECT_TRUE(c.messages[0].ends_with(k.message)) << k.name << ": " << c.messages[0];
+    }
+}
+
 TEST(VekcomMessages, RegistersRunOutAtSix) {
     EXPECT_EQ(compile_text("SUB main\n a=1:b=1:c=1:d=1:e=1:f=1:g=1:h=1:i=1:j=1\n"
                            " x = (a * b) + ((c * d) + ((e * f) + ((g * h) + (i * j))))\nEND SUB\n")
