@@ -1,10 +1,16 @@
 // The BASIC compiler: compile speed in source lines per second on a large
-// generated program, and three small programs compiled and run.
+// generated program and beside luac5.4 on the same program in Lua, and three
+// small programs compiled and run.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "execute.h"
@@ -14,49 +20,69 @@
 
 namespace {
 
-// A program of `procs` procedures of about 24 lines each, using most
-// statement forms.
-std::string generated_program(int procs, int& lines) {
-    std::string s;
-    lines = 0;
-    auto line = [&](const std::string& text) {
-        s += text;
-        s += '\n';
-        ++lines;
+// One generated program in NBX and, line for line, in Lua: `procs`
+// procedures of 24 lines each using most statement forms, then a SUB main.
+struct GeneratedProgram {
+    std::string basic;
+    std::string lua;
+    int lines = 0;
+};
+
+GeneratedProgram generated_program(int procs) {
+    struct Line {
+        const char* basic;
+        const char* lua;
     };
-    line("CONST limit = 100");
-    for (int p = 0; p < procs; ++p) {
-        std::string n = std::to_string(p);
-        line("FUNCTION f" + n + "&(a AS LONG, BYVAL b%, s$)");
-        line("  DIM t%(10)");
-        line("  total& = 0");
-        line("  FOR i = 1 TO limit STEP 3");
-        line("    IF i MOD 2 = 0 THEN total& = total& + a * i ELSE total& = total& - b%");
-        line("    t%(i MOD 10) = i \\ 2");
-        line("  NEXT i");
-        line("  WHILE total& > 1000");
-        line("    total& = total& / 2");
-        line("  WEND");
-        line("  SELECT CASE b%");
-        line("  CASE 1, 2 TO 4");
-        line("    s$ = s$ + \"x\" + chr$(65 + b%)");
-        line("  CASE IS > 10");
-        line("    s$ = \"big\"");
-        line("  CASE ELSE");
-        line("    s$ = \"\"");
-        line("  END SELECT");
-        line("  DO");
-        line("    b% = b% + 1");
-        line("  LOOP UNTIL b% >= 5");
-        line("  f" + n + "& = total& + len(s$) + t%(3)");
-        line("END FUNCTION");
-        line("");
-    }
-    line("SUB main");
-    line("  x$ = \"a\"");
-    line("  r& = f0&(2, 3, x$)");
-    line("END SUB");
-    return s;
+    // '@' stands for the procedure's number.
+    static constexpr Line kProcedure[] = {
+        {"FUNCTION f@&(a AS LONG, BYVAL b%, s$)", "function f@(a, b, s)"},
+        {"  DIM t%(10)", "  local t = {}"},
+        {"  total& = 0", "  local total = 0"},
+        {"  FOR i = 1 TO limit STEP 3", "  for i = 1, limit, 3 do"},
+        {"    IF i MOD 2 = 0 THEN total& = total& + a * i ELSE total& = total& - b%",
+         "    if i % 2 == 0 then total = total + a * i else total = total - b end"},
+        {"    t%(i MOD 10) = i \\ 2", "    t[i % 10] = i // 2"},
+        {"  NEXT i", "  end"},
+        {"  WHILE total& > 1000", "  while total > 1000 do"},
+        {"    total& = total& / 2", "    total = total / 2"},
+        {"  WEND", "  end"},
+        {"  SELECT CASE b%", "  local c = b"},
+        {"  CASE 1, 2 TO 4", "  if c == 1 or (c >= 2 and c <= 4) then"},
+        {"    s$ = s$ + \"x\" + chr$(65 + b%)", "    s = s .. \"x\" .. string.char(65 + b)"},
+        {"  CASE IS > 10", "  elseif c > 10 then"},
+        {"    s$ = \"big\"", "    s = \"big\""},
+        {"  CASE ELSE", "  else"},
+        {"    s$ = \"\"", "    s = \"\""},
+        {"  END SELECT", "  end"},
+        {"  DO", "  repeat"},
+        {"    b% = b% + 1", "    b = b + 1"},
+        {"  LOOP UNTIL b% >= 5", "  until b >= 5"},
+        {"  f@& = total& + len(s$) + t%(3)", "  return total + #s + t[3]"},
+        {"END FUNCTION", "end"},
+        {"", ""},
+    };
+    static constexpr Line kHead[] = {{"CONST limit = 100", "local limit = 100"}};
+    static constexpr Line kMain[] = {{"SUB main", "function main()"},
+                                     {"  x$ = \"a\"", "  local x = \"a\""},
+                                     {"  r& = f0&(2, 3, x$)", "  local r = f0(2, 3, x)"},
+                                     {"END SUB", "end"}};
+    GeneratedProgram g;
+    auto add = [&](const Line& line, const std::string& number) {
+        for (auto [text, out] : {std::pair{line.basic, &g.basic}, std::pair{line.lua, &g.lua}}) {
+            for (const char* c = text; *c; ++c)
+                if (*c == '@')
+                    *out += number;
+                else
+                    *out += *c;
+            *out += '\n';
+        }
+        ++g.lines;
+    };
+    for (const Line& line : kHead) add(line, "");
+    for (int p = 0; p < procs; ++p)
+        for (const Line& line : kProcedure) add(line, std::to_string(p));
+    for (const Line& line : kMain) add(line, "");
+    return g;
 }
 
 void free_blocks(vekcom::tagMODULEREC& m) {
@@ -65,18 +91,83 @@ void free_blocks(vekcom::tagMODULEREC& m) {
 }
 
 void BM_CompileLines(benchmark::State& state) {
-    int lines = 0;
-    std::string source = generated_program(int(state.range(0)), lines);
+    const GeneratedProgram program = generated_program(int(state.range(0)));
     for (auto _ : state) {
         vekcom::tagMODULEREC m{};
-        int result = vekcom::compile(0, 0, source.c_str(), &m, nullptr);
+        int result = vekcom::compile(0, 0, program.basic.c_str(), &m, nullptr);
         if (result != 0) state.SkipWithError("the generated program did not compile");
         free_blocks(m);
     }
     state.counters["lines_per_second"] =
-        benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(double(program.lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CompileLines)->Arg(10)->Arg(40);
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of the fastest of `runs` compiles of the Lua source, measured
+// by Lua 5.4 itself: load and string.dump are the work of luac5.4 (parse,
+// code, dump) without its process start and file writing, so both sides
+// compile in memory. Each run starts with the garbage of the last one
+// collected. Negative when Lua is not there.
+double luac_seconds(const std::string& source, int runs) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("vekcom_bench_" + std::to_string(getpid()) + ".lua");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << source;
+        if (!out) return -1;
+    }
+    const std::string script =
+        "local src = io.open('" + file.string() + "'):read('a') local t = math.huge for r = 1, " +
+        std::to_string(runs) +
+        " do collectgarbage() local c = os.clock() "
+        "local f = assert(load(src)) string.dump(f) t = math.min(t, os.clock() - c) "
+        "end io.write(string.format('%.9f', t))";
+    const std::string cmd = "lua5.4 -e \"" + script + "\" 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    double seconds = -1;
+    if (p) {
+        char buf[64] = {};
+        size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+        if (pclose(p) == 0 && n > 0) seconds = std::atof(buf);
+    }
+    std::filesystem::remove(file);
+    return seconds;
+}
+
+// COMPILE of a large generated program (as `nbx compile` makes it, without the
+// file reading and writing) beside luac5.4 on the same program in Lua. The
+// program is about as large as one module's 64 KB of code allows. Both sides
+// count their fastest run, as other work on the machine only slows runs down.
+void BM_CompileVersusLuac(benchmark::State& state) {
+    const GeneratedProgram program = generated_program(int(state.range(0)));
+    state.SetLabel(std::to_string(program.lines) + " lines");
+    double fastest = 1e9;
+    for (auto _ : state) {
+        vekcom::tagMODULEREC m{};
+        const double start = cpu_seconds();
+        int result = vekcom::compile(0, 0, program.basic.c_str(), &m, nullptr);
+        const double seconds = cpu_seconds() - start;
+        state.SetIterationTime(seconds);
+        fastest = std::min(fastest, seconds);
+        if (result != 0) state.SkipWithError("the generated program did not compile");
+        free_blocks(m);
+    }
+    const double luac = luac_seconds(program.lua, 200);
+    if (luac <= 0) {
+        state.SkipWithError("lua5.4 is not installed; no comparison");
+        return;
+    }
+    state.counters["compile_ms"] = fastest * 1000;
+    state.counters["luac_ms"] = luac * 1000;
+    state.counters["compile_over_luac"] = fastest / luac;
+}
+BENCHMARK(BM_CompileVersusLuac)->Arg(60)->UseManualTime();
 
 void run_program(benchmark::State& state, const char* source) {
     vekcom::tagMODULEREC m{};
