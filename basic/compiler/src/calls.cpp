@@ -40,14 +40,12 @@ bool Compiler::open_procedure(uint16_t cls, int32_t key, const std::string& name
     ctx.rec.cls = cls;
     ctx.rec.key = key;
     for (size_t s = 0; s < sets.size() && !ctx.found; ++s) {
-        auto& procs = sets[s]->procs();
-        for (size_t i = procs.size(); i-- > 0;)
-            if (procs[i].cls == cls && procs[i].key == key) {
-                ctx.found = &procs[i];
-                ctx.found_set = s;
-                ctx.found_index = i;
-                break;
-            }
+        const int i = sets[s]->find_proc(cls, key);
+        if (i >= 0) {
+            ctx.found = &sets[s]->procs()[size_t(i)];
+            ctx.found_set = s;
+            ctx.found_index = size_t(i);
+        }
     }
     if (!ctx.found && !declaring) {
         const char* kind = (cls == SC_SCRIPT_FUNCTION || cls == SC_BUILTIN_FUNCTION) ? "function"

@@ -21,28 +21,31 @@ void set16(std::vector<uint8_t>& v, size_t at, uint16_t w) {
     v[at + 1] = uint8_t(w >> 8);
 }
 
-constexpr size_t kSegment = 65536;
-
 }  // namespace
 
 uint16_t CodeBuffer::emit(std::initializer_list<uint16_t> words) {
     uint16_t at = here();
     if (words.size() == 0) return at;
-    size_t need = code_.size() + 2 * words.size();
+    size_t need = code_size_ + 2 * words.size();
     while (need >= code_alloc_) {
         if (code_alloc_ + 2048 >= kSegment) cc_.fail(MSG_TOO_LARGE);
         code_alloc_ += 2048;
     }
-    for (uint16_t w : words) put16(code_, w);
+    uint8_t* p = code_.data() + code_size_;
+    for (uint16_t w : words) {
+        *p++ = uint8_t(w);
+        *p++ = uint8_t(w >> 8);
+    }
+    code_size_ = need;
     return at;
 }
 
 void CodeBuffer::set_word(uint16_t offset, uint16_t value) {
-    if (size_t(offset) + 2 <= code_.size()) set16(code_, offset, value);
+    if (size_t(offset) + 2 <= code_size_) set16(code_, offset, value);
 }
 
 uint16_t CodeBuffer::word_at(uint16_t offset) const {
-    if (size_t(offset) + 2 > code_.size()) return 0;
+    if (size_t(offset) + 2 > code_size_) return 0;
     return uint16_t(code_[offset] | code_[offset + 1] << 8);
 }
 
@@ -54,30 +57,27 @@ void CodeBuffer::reference(uint16_t operand, uint16_t label) {
 void CodeBuffer::define(uint16_t label, uint16_t offset) {
     if (fixups_.size() >= 16383) cc_.fail(MSG_OUT_OF_MEMORY);
     fixups_.push_back({uint16_t(label | 0x8000), offset});
+    // The first definition of a label is the one that counts.
+    const uint16_t id = label & 0x7FFF;
+    if (id >= first_definition_.size()) first_definition_.resize(size_t(id) + 1, -1);
+    if (first_definition_[id] < 0) first_definition_[id] = offset;
 }
 
 uint16_t CodeBuffer::find(uint16_t label) const {
-    for (const auto& f : fixups_)
-        if (f.label == (label | 0x8000)) return f.offset;
-    return 0;
+    const uint16_t id = label & 0x7FFF;
+    return id < first_definition_.size() && first_definition_[id] >= 0
+               ? uint16_t(first_definition_[id])
+               : 0;
 }
 
 void CodeBuffer::resolve() {
-    // The first definition of each label, then every reference patched.
-    std::vector<uint16_t> target(next_label_, 0);
-    std::vector<bool> defined(next_label_, false);
-    for (const auto& d : fixups_) {
-        if (!(d.label & 0x8000)) continue;
-        uint16_t id = d.label & 0x7FFF;
-        if (id < target.size() && !defined[id]) {
-            target[id] = d.offset;
-            defined[id] = true;
-        }
-    }
+    // Every reference to a defined label gets the label's first definition.
     for (const auto& r : fixups_)
-        if (!(r.label & 0x8000) && r.label < target.size() && defined[r.label])
-            set_word(r.offset, target[r.label]);
+        if (!(r.label & 0x8000) && r.label < next_label_ && r.label < first_definition_.size() &&
+            first_definition_[r.label] >= 0)
+            set_word(r.offset, uint16_t(first_definition_[r.label]));
     fixups_.clear();
+    first_definition_.clear();
 }
 
 uint16_t CodeBuffer::append_string(std::string_view text) {
@@ -129,12 +129,12 @@ void CodeBuffer::procedure_debug(uint16_t start, const std::vector<uint8_t>& var
 }
 
 HGLOBAL CodeBuffer::finish_code() {
-    uint32_t size = uint32_t(code_.size());
+    uint32_t size = uint32_t(code_size_);
     code_[0] = uint8_t(size);
     code_[1] = uint8_t(size >> 8);
     code_[2] = uint8_t(size >> 16);
     code_[3] = uint8_t(size >> 24);
-    return basic::new_block(code_);
+    return basic::new_block(std::span(code_.data(), code_size_));
 }
 
 HGLOBAL CodeBuffer::finish_data() {

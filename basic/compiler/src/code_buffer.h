@@ -14,12 +14,15 @@ namespace vekcom {
 
 class Compiler;
 
+// Code, data and debug blocks are one segment each at most.
+constexpr size_t kSegment = 65536;
+
 class CodeBuffer {
   public:
     explicit CodeBuffer(Compiler& cc) : cc_(cc) {}
 
     // Code.
-    uint16_t here() const { return uint16_t(code_.size()); }
+    uint16_t here() const { return uint16_t(code_size_); }
     uint16_t emit(std::initializer_list<uint16_t> words);
     void set_word(uint16_t offset, uint16_t value);
     uint16_t word_at(uint16_t offset) const;
@@ -46,19 +49,22 @@ class CodeBuffer {
     HGLOBAL finish_data();
     HGLOBAL finish_debug();
 
-    const std::vector<uint8_t>& code() const { return code_; }
     const std::vector<uint8_t>& data() const { return data_; }
 
   private:
     Compiler& cc_;
-    std::vector<uint8_t> code_ = {0, 0, 0, 0};
+    // A whole segment, of which code_size_ bytes are code (the size field
+    // first).
+    std::vector<uint8_t> code_ = std::vector<uint8_t>(kSegment, 0);
+    size_t code_size_ = 4;
     size_t code_alloc_ = 2048;
     struct Fixup {
         uint16_t label;
         uint16_t offset;
     };
     std::vector<Fixup> fixups_;
-    uint16_t next_label_ = 1;  // 0 stays "no label"
+    std::vector<int32_t> first_definition_;  // by label, -1 while undefined
+    uint16_t next_label_ = 1;                // 0 stays "no label"
     std::vector<uint8_t> data_ = std::vector<uint8_t>(18, 0);
     std::array<uint16_t, 20> entries_{};
     std::vector<uint16_t> lines_;

@@ -2,6 +2,8 @@
 // string constants.
 #include "compiler.h"
 
+#include <optional>
+
 #include "messages.h"
 #include "scanner.h"
 #include "tokens.h"
@@ -94,13 +96,15 @@ uint32_t Compiler::copy_into_own(uint32_t id, uint16_t cls) {
     return nid;
 }
 
-int Compiler::classify(std::string_view text, ParseValue& value) {
+int Compiler::classify(std::string_view text, const NameKey& text_key, ParseValue& value) {
     std::string_view base = text;
     char c = split_type_char(base);
+    std::optional<NameKey> base_key;
+    const NameKey& key = c ? base_key.emplace(base) : text_key;
     SymbolSet* set = nullptr;
     int pos = -1;
     for (SymbolSet* s : sets) {
-        pos = s->find_name(base);
+        pos = s->find_name(key);
         if (pos >= 0) {
             set = s;
             break;
@@ -177,7 +181,7 @@ int Compiler::classify(std::string_view text, ParseValue& value) {
         value.id = remembered;
         return T_RESERVED_NAME;
     }
-    int npos = own().enter_name(base);
+    int npos = own().enter_name(base, key);
     if (npos < 0) fail(MSG_OUT_OF_STRINGS);
     uint32_t id = own().new_record(uint16_t(npos));
     if (!id) fail(MSG_OUT_OF_IDENTIFIERS);

@@ -173,7 +173,8 @@ class Compiler {
     std::string ident_name(uint32_t id);  // with its type character
     std::string ident_plain_name(uint32_t id);
     uint32_t lookup_or_create(std::string_view text, uint16_t cls);
-    int classify(std::string_view text, ParseValue& value);
+    // The token of a name the scanner read; `key` is the name's folded key.
+    int classify(std::string_view text, const NameKey& key, ParseValue& value);
     uint32_t copy_into_own(uint32_t id, uint16_t cls);
     int scope = 0;
     void end_scope();

@@ -1,11 +1,7 @@
 // The keyword table and the display names of tokens.
-#include <array>
-#include <cctype>
-#include <string>
-#include <unordered_map>
-#include <utility>
+#include <iterator>
 
-#include "symbols.h"
+#include "name_index.h"
 #include "tokens.h"
 
 namespace vekcom {
@@ -110,15 +106,15 @@ static_assert(std::size(kKeywords) == 88);
 
 }  // namespace
 
-int keyword_token(std::string_view text) {
-    if (text.empty() || text.size() > 12) return 0;
-    static const std::unordered_map<std::string, int> table = [] {
-        std::unordered_map<std::string, int> t;
-        for (const auto& k : kKeywords) t.emplace(k.text, k.token);
+int keyword_token(const NameKey& name) {
+    if (name.view().empty() || name.view().size() > 12) return 0;
+    static const NameIndex table = [] {
+        NameIndex t;
+        for (const auto& k : kKeywords) t.insert(NameKey(k.text), uint16_t(k.token));
         return t;
     }();
-    auto it = table.find(fold_name(text));
-    return it == table.end() ? 0 : it->second;
+    const int token = table.find(name);
+    return token < 0 ? 0 : token;
 }
 
 std::string_view keyword_text(int token) {

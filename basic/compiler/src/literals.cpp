@@ -82,13 +82,14 @@ int scan_radix(Compiler& cc, const char* text, size_t length, int radix, ParseVa
 int scan_name(Compiler& cc, const char* text, size_t length, ParseValue& value, bool& rem) {
     if (length > 40) cc.fail(MSG_IDENT_TOO_LONG);
     std::string_view name(text, length);
-    int kw = keyword_token(name);
+    const NameKey key(name);
+    int kw = keyword_token(key);
     if (kw) {
         value.kw = -kw;
         rem = kw == T_REM;
         return kw;
     }
-    return cc.classify(name, value);
+    return cc.classify(name, key, value);
 }
 
 }  // namespace vekcom

@@ -5,13 +5,6 @@
 
 namespace vekcom {
 
-std::string fold_name(std::string_view name) {
-    std::string s(name);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
 // ---- constant pool ----
 
 bool ConstPool::add(std::string_view text, uint32_t& id) {
@@ -64,47 +57,58 @@ void ConstPool::pack() {
 
 // ---- symbol set ----
 
-int SymbolSet::find_name(std::string_view name) const {
-    auto it = by_name_.find(fold_name(name));
-    return it == by_name_.end() ? -1 : int(it->second);
-}
-
-int SymbolSet::enter_name(std::string_view name) {
-    int pos = find_name(name);
+int SymbolSet::enter_name(std::string_view name, const NameKey& key) {
+    int pos = find_name(key);
     if (pos >= 0) return pos;
     if (pool_bytes_ + name.size() + 3 > 64000 || names_.size() >= 65535) return -1;
     pool_bytes_ += name.size() + 3;
     names_.emplace_back(name);
-    by_name_.emplace(fold_name(name), uint16_t(names_.size() - 1));
+    by_name_.insert(key, uint16_t(names_.size() - 1));
     return int(names_.size() - 1);
 }
 
 uint32_t SymbolSet::new_record(uint16_t name_pos) {
     Identifier rec;
     rec.name = name_pos;
+    size_t i;
     if (free_head_ >= 0) {
-        size_t i = size_t(free_head_);
+        i = size_t(free_head_);
         free_head_ = ids_[i].next_free;
         ids_[i] = rec;
-        ++in_use_;
-        return first_id_ + uint32_t(i);
+    } else {
+        if (ids_.size() >= size_t(kOwnCapacity)) return 0;
+        i = ids_.size();
+        ids_.push_back(rec);
     }
-    if (ids_.size() >= size_t(kOwnCapacity)) return 0;
-    ids_.push_back(rec);
     ++in_use_;
-    return first_id_ + uint32_t(ids_.size() - 1);
+    if (name_pos >= records_of_name_.size()) records_of_name_.resize(size_t(name_pos) + 1);
+    std::vector<uint32_t>& same = records_of_name_[name_pos];
+    same.insert(std::upper_bound(same.begin(), same.end(), uint32_t(i)), uint32_t(i));
+    return first_id_ + uint32_t(i);
 }
 
 void SymbolSet::end_scope() {
     for (size_t i = 0; i < ids_.size(); ++i) {
         Identifier& r = ids_[i];
         if (r.scope >= 1 && r.cls != SC_FREE && r.cls != SC_STRING_CONST) {
+            std::vector<uint32_t>& same = records_of_name_[r.name];
+            same.erase(std::find(same.begin(), same.end(), uint32_t(i)));
             r = Identifier{};
             r.next_free = free_head_;
             free_head_ = int(i);
             --in_use_;
         }
     }
+}
+
+int SymbolSet::find_proc(uint16_t cls, int32_t key) const {
+    auto key_of = [](uint16_t c, int32_t k) { return uint64_t(c) << 32 | uint32_t(k); };
+    for (; procs_indexed_ < procs_.size(); ++procs_indexed_) {
+        const ProcRecord& p = procs_[procs_indexed_];
+        last_proc_[key_of(p.cls, p.key)] = uint32_t(procs_indexed_);
+    }
+    auto it = last_proc_.find(key_of(cls, key));
+    return it == last_proc_.end() ? -1 : int(it->second);
 }
 
 void SymbolSet::finish() {

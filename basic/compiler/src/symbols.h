@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "name_index.h"
 #include "win_names.h"
 
 namespace vekcom {
@@ -108,9 +109,11 @@ class SymbolSet {
     }
 
     // The pool position of a name (type character stripped), or -1.
-    int find_name(std::string_view name) const;
+    int find_name(std::string_view name) const { return by_name_.find(NameKey(name)); }
+    int find_name(const NameKey& key) const { return by_name_.find(key); }
     // Enters a name; -1 when the pool is full.
-    int enter_name(std::string_view name);
+    int enter_name(std::string_view name) { return enter_name(name, NameKey(name)); }
+    int enter_name(std::string_view name, const NameKey& key);
     std::string_view name_at(uint16_t pos) const { return names_[pos]; }
 
     Identifier& at(uint32_t id) { return ids_[id - first_id_]; }
@@ -120,9 +123,10 @@ class SymbolSet {
     // Ids of the records with this pool position, in record order.
     template <typename F>
     void each_record_of(uint16_t name_pos, F&& f) const {
-        for (size_t i = 0; i < ids_.size(); ++i)
+        if (name_pos >= records_of_name_.size()) return;
+        for (uint32_t i : records_of_name_[name_pos])
             if (ids_[i].cls != SC_FREE && ids_[i].name == name_pos)
-                if (!f(uint32_t(first_id_ + i))) return;
+                if (!f(first_id_ + i)) return;
     }
     // Frees every record of scope 1 except string constants.
     void end_scope();
@@ -130,7 +134,10 @@ class SymbolSet {
     void finish();
 
     ConstPool& consts() { return consts_; }
+    // Records are only ever appended, never changed in class or key.
     std::vector<ProcRecord>& procs() { return procs_; }
+    // The index of the last procedure record of the class and key, or -1.
+    int find_proc(uint16_t cls, int32_t key) const;
 
     // Registry fields.
     int lock_count = 0;
@@ -142,18 +149,18 @@ class SymbolSet {
     uint32_t first_id_;
     uint32_t last_id_ = 0xFFFFFFFF;
     std::vector<Identifier> ids_;
+    std::vector<std::vector<uint32_t>> records_of_name_;  // by pool position, ascending
     int free_head_ = -1;
     int in_use_ = 0;
     std::vector<std::string> names_;  // by pool position
-    std::unordered_map<std::string, uint16_t> by_name_;
+    NameIndex by_name_;
     size_t pool_bytes_ = 6;
     ConstPool consts_;
     std::vector<ProcRecord> procs_;
+    // The last record of each class and key, for the records indexed so far.
+    mutable std::unordered_map<uint64_t, uint32_t> last_proc_;
+    mutable size_t procs_indexed_ = 0;
 };
-
-// Case-insensitive key of a name (ASCII letters fold; bytes from 0x80 are
-// compared as they are).
-std::string fold_name(std::string_view name);
 
 // Library-wide state: id counters, the entry-point list and the registry.
 class Library {

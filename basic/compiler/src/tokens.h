@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "grammar.h"
+#include "name_index.h"
 
 namespace vekcom {
 
 // The parser's error token; never delivered by the scanner.
 constexpr int kErrorToken = T_VKCerror;
 
-// The keyword's token, or 0 when the text (type character included) is no
+// The keyword's token, or 0 when the name (type character included) is no
 // keyword. Case does not matter.
-int keyword_token(std::string_view text);
+int keyword_token(const NameKey& name);
 
 // The display name of a token above 256 as messages show it, or an empty
 // text with `found` false when it has none.
