@@ -31,7 +31,7 @@ uint16_t CodeBuffer::emit(std::initializer_list<uint16_t> words) {
         if (code_alloc_ + 2048 >= kSegment) cc_.fail(MSG_TOO_LARGE);
         code_alloc_ += 2048;
     }
-    uint8_t* p = code_.data() + code_size_;
+    uint8_t* p = code_.get() + code_size_;
     for (uint16_t w : words) {
         *p++ = uint8_t(w);
         *p++ = uint8_t(w >> 8);
@@ -41,7 +41,10 @@ uint16_t CodeBuffer::emit(std::initializer_list<uint16_t> words) {
 }
 
 void CodeBuffer::set_word(uint16_t offset, uint16_t value) {
-    if (size_t(offset) + 2 <= code_size_) set16(code_, offset, value);
+    if (size_t(offset) + 2 <= code_size_) {
+        code_[offset] = uint8_t(value);
+        code_[size_t(offset) + 1] = uint8_t(value >> 8);
+    }
 }
 
 uint16_t CodeBuffer::word_at(uint16_t offset) const {
@@ -134,7 +137,7 @@ HGLOBAL CodeBuffer::finish_code() {
     code_[1] = uint8_t(size >> 8);
     code_[2] = uint8_t(size >> 16);
     code_[3] = uint8_t(size >> 24);
-    return basic::new_block(std::span(code_.data(), code_size_));
+    return basic::new_block(std::span(code_.get(), code_size_));
 }
 
 HGLOBAL CodeBuffer::finish_data() {

@@ -2,9 +2,11 @@
 // block with its records and entry table, the line table and debug records.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,10 +54,17 @@ class CodeBuffer {
     const std::vector<uint8_t>& data() const { return data_; }
 
   private:
+    // A segment, of which only the bytes written are ever read.
+    static std::unique_ptr<uint8_t[]> make_code() {
+        auto code = std::make_unique_for_overwrite<uint8_t[]>(kSegment);
+        std::fill_n(code.get(), 4, uint8_t(0));
+        return code;
+    }
+
     Compiler& cc_;
     // A whole segment, of which code_size_ bytes are code (the size field
     // first).
-    std::vector<uint8_t> code_ = std::vector<uint8_t>(kSegment, 0);
+    std::unique_ptr<uint8_t[]> code_ = make_code();
     size_t code_size_ = 4;
     size_t code_alloc_ = 2048;
     struct Fixup {

@@ -171,7 +171,7 @@ void jump(CodeBuffer& out, uint16_t label) {
 void Compiler::if_begin() {
     Block b{BLOCK_IF};
     b.label2 = out.new_label();
-    blocks.push_back(b);
+    blocks.push_back(std::move(b));
 }
 
 void Compiler::if_then(ExprDesc e) {
@@ -195,7 +195,7 @@ void Compiler::while_begin() {
     Block b{BLOCK_WHILE};
     b.label1 = out.new_label();
     out.define_here(b.label1);
-    blocks.push_back(b);
+    blocks.push_back(std::move(b));
 }
 
 void Compiler::while_cond(ExprDesc e) {
@@ -217,7 +217,7 @@ void Compiler::do_begin() {
     Block b{BLOCK_DO};
     b.label1 = out.new_label();
     out.define_here(b.label1);
-    blocks.push_back(b);
+    blocks.push_back(std::move(b));
 }
 
 void Compiler::do_top(ExprDesc e, bool until) {
@@ -280,7 +280,7 @@ void Compiler::for_start(uint32_t id, ExprDesc start) {
         fail(MSG_NUMERIC_EXPECTED);
     Block b{BLOCK_FOR};
     b.ident = id;
-    blocks.push_back(b);
+    blocks.push_back(std::move(b));
     assign_begin(id);
     assign_variable(id, start);
     Block& top = blocks.back();
@@ -372,7 +372,7 @@ void Compiler::select_begin(ExprDesc e) {
     b.var = ExprDesc::reg(e.type(), r);
     b.var.flags &= 0x9DFF;
     b.ident = temp ? 1 : 0;  // a temporary string selector is freed at the end
-    blocks.push_back(b);
+    blocks.push_back(std::move(b));
     line_mark();
 }
 
