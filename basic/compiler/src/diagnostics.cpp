@@ -19,71 +19,24 @@ int default_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 }
 MessageBoxSeam g_message_box = default_message_box;
 
-// Token groups summarised in expected lists, tried in this order.
-constexpr int kExpressionGroup[] = {'(',
-                                    '-',
-                                    T_INTLIT,
-                                    T_STRLIT,
-                                    T_LONGLIT,
-                                    T_IDENT,
-                                    T_FUNCTION_NAME,
-                                    T_SCRIPT_FUNCTION_NAME,
-                                    T_MSGBOX,
-                                    T_CLIPBOARD,
-                                    T_DOEVENTS,
-                                    T_DATE,
-                                    T_TIME,
-                                    T_ERR,
-                                    T_EXTERNAL_FUNCTION_NAME,
-                                    T_MID,
-                                    T_INPUTS,
-                                    T_CHR,
-                                    T_DIALOG,
-                                    T_NOT};
-constexpr int kOperatorGroup[] = {'*',  '+',   '-',  '/',  '=',  '\\', '^',  T_XOR,
-                                  T_OR, T_AND, T_NE, T_GT, T_GE, T_LT, T_LE, T_MOD};
-constexpr int kStatementGroup[] = {T_LABEL,
-                                   T_IDENT,
-                                   T_LET,
-                                   T_IF,
-                                   T_END,
-                                   T_GOTO,
-                                   T_EXIT,
-                                   T_WHILE,
-                                   T_FOR,
-                                   T_DO,
-                                   T_COMMAND_NAME,
-                                   T_SUB_NAME,
-                                   T_SCRIPT_FUNCTION_NAME,
-                                   T_DIM,
-                                   T_ON,
-                                   T_ERROR,
-                                   T_RESUME,
-                                   T_NAME,
-                                   T_MSGBOX,
-                                   T_CLIPBOARD,
-                                   T_DOEVENTS,
-                                   T_DATE,
-                                   T_TIME,
-                                   T_ERR,
-                                   T_SELECT,
-                                   T_EXTERNAL_SUB_NAME,
-                                   T_REM,
-                                   T_CALL,
-                                   T_OPEN,
-                                   T_INPUT,
-                                   T_LINE,
-                                   T_PRINT,
-                                   T_SEEK,
-                                   T_WRITE,
-                                   T_CLOSE,
-                                   T_MID,
-                                   T_REDIM,
-                                   T_STOP,
-                                   T_GOSUB,
-                                   T_RETURN,
-                                   T_DIALOG,
-                                   T_BEGIN};
+// Token groups summarised in expected lists, tried in this order. A group is
+// summarised when every one of its tokens is expected.
+// clang-format off
+constexpr int kExpressionGroup[] = {
+    '(', '-', T_NOT,
+    T_INTLIT, T_STRLIT, T_LONGLIT, T_IDENT,
+    T_FUNCTION_NAME, T_SCRIPT_FUNCTION_NAME, T_EXTERNAL_FUNCTION_NAME,
+    T_MSGBOX, T_CLIPBOARD, T_DOEVENTS, T_DATE, T_TIME, T_ERR, T_MID, T_INPUTS, T_CHR, T_DIALOG};
+constexpr int kOperatorGroup[] = {
+    '*', '+', '-', '/', '=', '\\', '^', T_XOR, T_OR, T_AND,
+    T_NE, T_GT, T_GE, T_LT, T_LE, T_MOD};
+constexpr int kStatementGroup[] = {
+    T_LABEL, T_IDENT, T_LET, T_IF, T_END, T_GOTO, T_EXIT, T_WHILE, T_FOR, T_DO, T_DIM, T_ON,
+    T_ERROR, T_RESUME, T_NAME, T_SELECT, T_REM, T_CALL, T_OPEN, T_INPUT, T_LINE, T_PRINT,
+    T_SEEK, T_WRITE, T_CLOSE, T_MID, T_REDIM, T_STOP, T_GOSUB, T_RETURN, T_DIALOG, T_BEGIN,
+    T_COMMAND_NAME, T_SUB_NAME, T_SCRIPT_FUNCTION_NAME, T_EXTERNAL_SUB_NAME,
+    T_MSGBOX, T_CLIPBOARD, T_DOEVENTS, T_DATE, T_TIME, T_ERR};
+// clang-format on
 
 std::string format_text(std::string_view fmt, std::string_view a, std::string_view b, unsigned u,
                         int number) {
