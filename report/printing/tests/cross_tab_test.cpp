@@ -1,7 +1,12 @@
 // A cross-tab over the orders: customers down, the size of the order
 // across, the sum of the amounts in the cells, with the "Total" column and
 // row.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <set>
+#include <string>
 
 #include "report_fixture.h"
 
@@ -54,6 +59,26 @@ TEST_F(PrintFixture, ACrossTabSumsEachRowAndColumnWithTotals) {
     ASSERT_EQ(put_cross_tab(job_, header, cells, 2, 3), 1);
 
     const std::string query = TPLGETSQLQUERY(job_);
+    // The work file goes into a temporary folder of this test's own, so files
+    // other programs make meanwhile do not count.
+    struct OwnTemporaryFolder {
+        std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("qv-crosstab-" + std::to_string(::getpid()));
+        std::string saved;
+        bool had = false;
+        OwnTemporaryFolder() {
+            std::filesystem::create_directories(dir);
+            if (const char* old = std::getenv("TMPDIR")) saved = old, had = true;
+            ::setenv("TMPDIR", dir.c_str(), 1);
+        }
+        ~OwnTemporaryFolder() {
+            if (had)
+                ::setenv("TMPDIR", saved.c_str(), 1);
+            else
+                ::unsetenv("TMPDIR");
+            std::filesystem::remove_all(dir);
+        }
+    } own_folder;
     auto work_files = [] {
         std::set<std::string> names;
         for (const auto& e :
