@@ -5,27 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "basic/builtins_table.h"
 #include "basic/module.h"
 #include "console_text.h"
 #include "win/global_lock.h"
 
 namespace nbx {
 namespace {
-
-void put16(std::vector<uint8_t>& t, uint16_t v) {
-    t.push_back(uint8_t(v));
-    t.push_back(uint8_t(v >> 8));
-}
-
-void command(std::vector<uint8_t>& t, const char* name, uint16_t routine, uint16_t type) {
-    put16(t, 1);  // a command
-    for (const char* p = name; *p; ++p) t.push_back(uint8_t(*p));
-    t.push_back(0);
-    put16(t, routine);
-    put16(t, 1);  // one argument, not optional
-    put16(t, 1);
-    put16(t, type);
-}
 
 // The argument of a command, read from the run's call frame as any outside
 // routine sees it: the evaluation stack is the block whose selector follows
@@ -71,14 +57,18 @@ class CommandArgument {
 }  // namespace
 
 std::vector<uint8_t> test_extension_table() {
-    std::vector<uint8_t> t;
-    put16(t, 1);
-    command(t, "probe", 300, 2);
-    command(t, "probes", 301, 3);
-    command(t, "probed", 302, 5);
-    put16(t, 0xFFFF);
-    put16(t, 0xFFFF);
-    return t;
+    basic::BuiltinsTableWriter w;
+    w.procedure(
+        {.kind = basic::BPROC_COMMAND, .name = "probe", .routine = 300, .args = {basic::BT_LONG}});
+    w.procedure({.kind = basic::BPROC_COMMAND,
+                 .name = "probes",
+                 .routine = 301,
+                 .args = {basic::BT_STRING}});
+    w.procedure({.kind = basic::BPROC_COMMAND,
+                 .name = "probed",
+                 .routine = 302,
+                 .args = {basic::BT_DOUBLE}});
+    return w.finish();
 }
 
 win::DWORD test_extension_proc(tagRUNCONTEXT* context, win::WORD number, void*) {

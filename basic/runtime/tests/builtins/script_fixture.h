@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/builtins_table.h"
 #include "execute.h"
 #include "string_values.h"
 #include "vekcom.h"
@@ -36,28 +37,16 @@ inline ScriptRun*& active_script() {
 }
 
 inline std::vector<uint8_t> probe_table() {
-    std::vector<uint8_t> t;
-    auto w = [&](uint16_t v) {
-        t.push_back(uint8_t(v));
-        t.push_back(uint8_t(v >> 8));
-    };
-    w(1);
+    basic::BuiltinsTableWriter w;
     auto command = [&](const char* name, uint16_t routine, uint16_t type) {
-        w(1);
-        for (const char* p = name; *p; ++p) t.push_back(uint8_t(*p));
-        t.push_back(0);
-        w(routine);
-        w(1);
-        w(1);
-        w(type);
+        w.procedure(
+            {.kind = basic::BPROC_COMMAND, .name = name, .routine = routine, .args = {type}});
     };
-    command("probe", 300, 2);
-    command("probes", 301, 3);
-    command("probed", 302, 5);
-    command("probeheap", 303, 1);
-    w(0xFFFF);
-    w(0xFFFF);
-    return t;
+    command("probe", 300, basic::BT_LONG);
+    command("probes", 301, basic::BT_STRING);
+    command("probed", 302, basic::BT_DOUBLE);
+    command("probeheap", 303, basic::BT_INTEGER);
+    return w.finish();
 }
 
 inline win::DWORD probe_builtins(tagRUNCONTEXT* ctx, win::WORD number, void*) {
