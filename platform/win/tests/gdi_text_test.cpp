@@ -142,6 +142,51 @@ TEST(GdiText, BoldIsWiderAndTheStockFontsMeasure) {
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
 }
 
+TEST(GdiText, MeasuringFollowsTheFontAndScaleOfEachCall) {
+    struct Step {
+        const char* face;
+        int height;
+        int scale;      // device units per logical unit
+        bool new_font;  // a font made anew for this step, else the last one kept
+    };
+    // One DC and font object through changes of mapping, a font deleted and
+    // another made in its place, each step measured as a DC of its own would.
+    const Step steps[] = {{"Arial", -16, 1, true},          {"Arial", -16, 2, false},
+                          {"Arial", -16, 3, false},         {"Arial", -16, 1, false},
+                          {"Courier New", -30, 1, true},    {"Times New Roman", 14, 2, true},
+                          {"Times New Roman", 14, 1, false}};
+    const std::string text = "Wij\tMMM.,;i\xC4";
+    auto measure = [&](HDC dc, int scale) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExt(dc, 1, 1);
+        SetViewportExt(dc, scale, scale);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        const DWORD ext = GetTextExtent(dc, text.data(), int(text.size()));
+        return std::vector<int>{tm.tmHeight, tm.tmAscent, tm.tmAveCharWidth,
+                                LOWORD(ext), HIWORD(ext), sum_of_widths(dc, text)};
+    };
+    MemoryDc dc(4, 4);
+    HFONT font = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.face) + " " + std::to_string(s.height) + " x" +
+                     std::to_string(s.scale));
+        if (s.new_font) {
+            SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            if (font) DeleteObject(font);
+            font =
+                CreateFont(s.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, s.face);
+            SelectObject(dc, font);
+        }
+        const std::vector<int> got = measure(dc, s.scale);
+        MemoryDc fresh(4, 4);
+        UseFont f(fresh, s.face, s.height);
+        EXPECT_EQ(got, measure(fresh, s.scale));
+    }
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
 TEST(GdiText, TextOutDrawsWithinItsExtentAndAlignment) {
     struct Case {
         UINT align;

@@ -226,15 +226,23 @@ const FontMetrics& realize_font(const LOGFONT& lf, double scale) {
 }
 
 const FontMetrics& dc_font(const Dc& d) {
-    const Font* f = get<Font>(d.st.font);
-    static const LOGFONT fallback = [] {
-        LOGFONT lf{};
-        lf.lfHeight = 16;
-        lf.lfWeight = FW_BOLD;
-        std::strcpy(lf.lfFaceName, "System");
-        return lf;
+    static const Font fallback = [] {
+        Font f{};
+        f.lf.lfHeight = 16;
+        f.lf.lfWeight = FW_BOLD;
+        std::strcpy(f.lf.lfFaceName, "System");
+        return f;
     }();
-    return realize_font(f ? f->lf : fallback, scale_y(d));
+    const Font* f = get<Font>(d.st.font);
+    if (!f) f = &fallback;
+    const double scale = scale_y(d);
+    // A font's logical description never changes, and realised fonts are
+    // never dropped, so the last one realised serves while the scale is the same.
+    if (!f->realized || f->realized_scale != scale) {
+        f->realized = &realize_font(f->lf, scale);
+        f->realized_scale = scale;
+    }
+    return *f->realized;
 }
 
 int text_width(const FontMetrics& m, LPCSTR text, int count, int extra) {
@@ -246,24 +254,29 @@ int text_width(const FontMetrics& m, LPCSTR text, int count, int extra) {
 void draw_run(cairo_t* cr, const FontMetrics& m, double x, double baseline, LPCSTR text, int count,
               int extra, const int* dx) {
     if (!m.face || count <= 0) return;
-    cairo_save(cr);
-    cairo_set_font_face(cr, m.face);
-    cairo_matrix_t fm;
-    cairo_matrix_init_scale(&fm, m.em * m.hscale, m.em);
-    cairo_set_font_matrix(cr, &fm);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, opts);
-    cairo_font_options_destroy(opts);
-    std::vector<cairo_glyph_t> glyphs(static_cast<std::size_t>(count));
+    // Glyphs are drawn at their outlines' exact shapes, greyed at the edges.
+    static cairo_font_options_t* const options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        return o;
+    }();
+    // One buffer for the glyphs of every run (drawing runs on one thread).
+    static std::vector<cairo_glyph_t> glyphs;
+    glyphs.resize(static_cast<std::size_t>(count));
     double pos = x;
     for (int i = 0; i < count; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         glyphs[static_cast<std::size_t>(i)] = cairo_glyph_t{(*m.glyphs)[c], pos, baseline};
         pos += dx ? dx[i] : m.widths[c] + extra;
     }
+    cairo_save(cr);
+    cairo_set_font_face(cr, m.face);
+    cairo_matrix_t fm;
+    cairo_matrix_init_scale(&fm, m.em * m.hscale, m.em);
+    cairo_set_font_matrix(cr, &fm);
+    cairo_set_font_options(cr, options);
     cairo_show_glyphs(cr, glyphs.data(), count);
     cairo_restore(cr);
 }

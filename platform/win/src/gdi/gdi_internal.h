@@ -57,8 +57,14 @@ struct Brush {
     bool mono_pattern = false;
 };
 
+struct FontMetrics;
+
 struct Font {
     LOGFONT lf;
+    // The font as last realised and the device scale it was realised at, so
+    // that drawing call after drawing call finds it without a lookup.
+    mutable const FontMetrics* realized = nullptr;
+    mutable double realized_scale = 0;
 };
 
 // A bitmap: an RGB24 cairo image. Monochrome bitmaps hold only black and white.

@@ -30,12 +30,12 @@ std::string font_desc(const Dc& d) {
     return s + " color=" + color_name(d.st.text_color);
 }
 
-// Draws one run of text whose cell's top left is at device (x, top), with the
-// background filled when the mode is opaque, clipped to clip when given.
-void draw_text_cell(Dc& d, int x, int top, LPCSTR text, int count, const int* dx, const RECT* clip,
-                    const RECT* opaque, bool underline_all, int underline_from = -1,
+// Draws one run of text in the DC's font m whose cell's top left is at device
+// (x, top) and whose device width (as the caller measured it) is width, with
+// the background filled when the mode is opaque, clipped to clip when given.
+void draw_text_cell(Dc& d, const FontMetrics& m, int x, int top, int width, LPCSTR text, int count,
+                    const int* dx, const RECT* clip, const RECT* opaque, int underline_from = -1,
                     int underline_len = 0) {
-    const FontMetrics& m = dc_font(d);
     CairoPtr cr = begin_draw(d);
     if (!cr) return;
     if (opaque) {
@@ -49,9 +49,6 @@ void draw_text_cell(Dc& d, int x, int top, LPCSTR text, int count, const int* dx
                         clip->bottom - clip->top);
         cairo_clip(cr.get());
     }
-    int width = 0;
-    for (int i = 0; i < count; ++i)
-        width += dx ? dx[i] : m.widths[static_cast<unsigned char>(text[i])] + d.st.char_extra;
     if (d.st.bk_mode == OPAQUE && !opaque) {
         set_source_color(cr.get(), d.st.bk_color);
         cairo_rectangle(cr.get(), x, top, width, m.height);
@@ -62,7 +59,7 @@ void draw_text_cell(Dc& d, int x, int top, LPCSTR text, int count, const int* dx
     const Font* f = get<Font>(d.st.font);
     const int thick = std::max(1, m.height / 16);
     const int under_y = top + m.ascent + std::max(1, m.descent / 2);
-    if (underline_all || (f && f->lf.lfUnderline)) {
+    if (f && f->lf.lfUnderline) {
         cairo_rectangle(cr.get(), x, under_y, width, thick);
         cairo_fill(cr.get());
     } else if (underline_from >= 0 && underline_from < count) {
@@ -107,9 +104,10 @@ int tabbed(Dc& d, int x, int top, LPCSTR text, int count, const std::vector<int>
     for (int i = 0; i <= count; ++i) {
         if (i < count && text[i] != '\t') continue;
         const int run = i - start;
+        const int run_width = text_width(m, text + start, run, d.st.char_extra);
         if (draw && run > 0)
-            draw_text_cell(d, pos, top, text + start, run, nullptr, nullptr, nullptr, false);
-        pos += text_width(m, text + start, run, d.st.char_extra);
+            draw_text_cell(d, m, pos, top, run_width, text + start, run, nullptr, nullptr, nullptr);
+        pos += run_width;
         if (i < count) {
             const int next = next_tab(m, pos, origin, stops);
             if (draw && d.st.bk_mode == OPAQUE && next > pos) {
@@ -170,9 +168,9 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text
         top -= m.height;
     std::optional<RECT> r;
     if (rect) r = to_device_rect(*d, rect->left, rect->top, rect->right, rect->bottom);
-    draw_text_cell(*d, left, top, text, n, dx ? ddx.data() : nullptr,
+    draw_text_cell(*d, m, left, top, width, text, n, dx ? ddx.data() : nullptr,
                    r && (options & ETO_CLIPPED) ? &*r : nullptr,
-                   r && (options & ETO_OPAQUE) ? &*r : nullptr, false);
+                   r && (options & ETO_OPAQUE) ? &*r : nullptr);
     if (d->st.text_align & TA_UPDATECP) {
         const int logical_w = round_int(width / scale_x(*d));
         if (halign == TA_LEFT)
@@ -363,8 +361,8 @@ int DrawText(HDC h, LPCSTR text, int count, RECT* rect, UINT format) {
         if (format & DT_EXPANDTABS) {
             tabbed(*d, x, y, l.text.data(), static_cast<int>(l.text.size()), stops, x, true);
         } else {
-            draw_text_cell(*d, x, y, l.text.data(), static_cast<int>(l.text.size()), nullptr, clip,
-                           nullptr, false, l.prefix_at, l.prefix_at >= 0 ? 1 : 0);
+            draw_text_cell(*d, m, x, y, w, l.text.data(), static_cast<int>(l.text.size()), nullptr,
+                           clip, nullptr, l.prefix_at, l.prefix_at >= 0 ? 1 : 0);
         }
         y += line_h;
     }
