@@ -372,3 +372,47 @@ TEST(GdiDraw, TheDrawingRecordListsCallsWithTheirObjects) {
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(red);
 }
+
+TEST(GdiDraw, EachCallDrawsOnTheDcAsItIsAtThatCall) {
+    MemoryDc dc(20, 10);
+    const auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const auto white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RECT all{0, 0, 20, 10};
+    // A clip set between two calls holds for the second and no longer for a third.
+    IntersectClipRect(dc, 0, 0, 10, 10);
+    FillRect(dc, &all, black);
+    SelectClipRgn(dc, 0);
+    IntersectClipRect(dc, 5, 0, 20, 10);
+    FillRect(dc, &all, white);
+    SelectClipRgn(dc, 0);
+    EXPECT_EQ(GetPixel(dc, 4, 5), kBlack);
+    EXPECT_EQ(GetPixel(dc, 5, 5), kWhite);
+    EXPECT_EQ(GetPixel(dc, 15, 5), kWhite);
+    const int saved = SaveDC(dc);
+    ExcludeClipRect(dc, 0, 0, 20, 5);
+    PatBlt(dc, 0, 0, 20, 10, BLACKNESS);
+    RestoreDC(dc, saved);
+    EXPECT_EQ(GetPixel(dc, 15, 4), kWhite);
+    EXPECT_EQ(GetPixel(dc, 15, 5), kBlack);
+    Rectangle(dc, 0, 0, 20, 10);  // the whole DC again, after the restore
+    EXPECT_EQ(GetPixel(dc, 15, 2), kWhite);
+    EXPECT_EQ(GetPixel(dc, 0, 2), kBlack);
+    // A bitmap selected between two calls takes the second; the first keeps its pixels.
+    const HBITMAP other = CreateBitmap(20, 10, 1, 24, nullptr);
+    const HGDIOBJ first = SelectObject(dc, other);
+    PatBlt(dc, 0, 0, 20, 10, WHITENESS);
+    SetPixel(dc, 3, 3, kRed);
+    SelectObject(dc, first);
+    EXPECT_EQ(GetPixel(dc, 3, 3), kWhite);
+    SelectObject(dc, other);
+    EXPECT_EQ(GetPixel(dc, 3, 3), kRed);
+    SelectObject(dc, first);
+    DeleteObject(other);
+    // What one call sets up for itself (here the clip of ExtTextOut) is not
+    // left for the next.
+    PatBlt(dc, 0, 0, 20, 10, WHITENESS);
+    RECT cell{0, 0, 4, 4};
+    ExtTextOut(dc, 0, 0, ETO_CLIPPED, &cell, "x", 1, nullptr);
+    FillRect(dc, &all, black);
+    EXPECT_EQ(GetPixel(dc, 10, 5), kBlack);
+}

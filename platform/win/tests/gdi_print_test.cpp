@@ -192,3 +192,30 @@ TEST(GdiPrint, ADocumentWhoseFileCannotBeWrittenEndsInAnError) {
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_TRUE(docs[0].aborted);
 }
+
+TEST(GdiPrint, OneDcPrintsOneDocumentAfterAnother) {
+    const auto dir = temp_dir("twice");
+    const HDC dc = CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
+    const HFONT font = CreateFont(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::string files[] = {(dir / "first.pdf").string(), (dir / "second.pdf").string()};
+    for (const std::string& file : files) {
+        DOCINFO di{sizeof(DOCINFO), "twice", file.c_str()};
+        ASSERT_GT(StartDoc(dc, &di), 0);
+        EXPECT_TRUE(TextOut(dc, 300, 300, "Text on the page", 16));
+        ASSERT_EQ(EndDoc(dc), 1);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    const auto docs = diag::take_printed_documents();
+    ASSERT_EQ(docs.size(), 2u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string pdf = read_file(file);
+        EXPECT_EQ(count_pages(pdf), 1);
+        // The text reached the document: its font is embedded.
+        EXPECT_NE(pdf.find("/FontFile"), std::string::npos);
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -289,7 +289,7 @@ void blit(Dc& d, int x, int y, int w, int h, const SourceImage* src, int sx, int
         return;
     }
     // A page: the result is worked out over white paper and painted.
-    CairoPtr cr = begin_draw(d);
+    DrawContext cr = begin_draw(d);
     if (!cr) return;
     SurfacePtr tmp(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
     Pixels p = pixels_of(tmp.get());
@@ -338,7 +338,7 @@ bool apply_brush(cairo_t* cr, const Dc& d, HBRUSH brush) {
 }
 
 void fill_device_region(Dc& d, const Region& r, HBRUSH brush) {
-    CairoPtr cr = begin_draw(d);
+    DrawContext cr = begin_draw(d);
     if (!cr || !apply_brush(cr.get(), d, brush)) return;
     for (const RECT& rc : r.rects)
         cairo_rectangle(cr.get(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);

@@ -121,20 +121,52 @@ bool is_image(const Dc& d) {
     return d.target && cairo_surface_get_type(d.target) == CAIRO_SURFACE_TYPE_IMAGE;
 }
 
-CairoPtr begin_draw(const Dc& d) {
-    if (!d.target || d.kind == DcKind::Info) return nullptr;
+DrawContext::DrawContext(cairo_t* cr) : cr_(cairo_reference(cr)) {
+    cairo_save(cr_);
+}
+
+DrawContext::~DrawContext() {
+    if (!cr_) return;
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    cairo_destroy(cr_);
+}
+
+DrawContext begin_draw(const Dc& d) {
+    if (!d.target || d.kind == DcKind::Info) return DrawContext();
     if (d.kind == DcKind::Printer) {
-        if (!d.job) return nullptr;
+        if (!d.job) return DrawContext();
         d.job->in_page = true;
     }
-    CairoPtr cr(cairo_create(d.target));
-    if (d.kind == DcKind::Printer) cairo_scale(cr.get(), 72.0 / d.dpi, 72.0 / d.dpi);
-    cairo_translate(cr.get(), d.origin.x, d.origin.y);
-    for (const RECT& r : effective_clip(d).rects)
-        cairo_rectangle(cr.get(), r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_clip(cr.get());
-    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
-    return cr;
+    Region clip = effective_clip(d);
+    DrawingCache& c = d.drawing;
+    const bool same_clip = std::equal(c.clip.begin(), c.clip.end(), clip.rects.begin(),
+                                      clip.rects.end(), [](const RECT& a, const RECT& b) {
+                                          return a.left == b.left && a.top == b.top &&
+                                                 a.right == b.right && a.bottom == b.bottom;
+                                      });
+    // The kept context holds a reference to its target, so a target seen again
+    // is the same surface. A context that went wrong (a call left it in an
+    // error) is not used again.
+    if (!c.cr || c.target != d.target || c.origin.x != d.origin.x || c.origin.y != d.origin.y ||
+        !same_clip || cairo_status(c.cr.get()) != CAIRO_STATUS_SUCCESS) {
+        c.cr.reset(cairo_create(d.target));
+        cairo_t* cr = c.cr.get();
+        if (d.kind == DcKind::Printer) cairo_scale(cr, 72.0 / d.dpi, 72.0 / d.dpi);
+        cairo_translate(cr, d.origin.x, d.origin.y);
+        for (const RECT& r : clip.rects)
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_clip(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        c.target = d.target;
+        c.origin = d.origin;
+        c.clip = std::move(clip.rects);
+    }
+    return DrawContext(c.cr.get());
+}
+
+void forget_drawing(Dc& d) {
+    d.drawing = DrawingCache();
 }
 
 std::uint32_t to_pixel(COLORREF c) {

@@ -271,14 +271,12 @@ void draw_run(cairo_t* cr, const FontMetrics& m, double x, double baseline, LPCS
         glyphs[static_cast<std::size_t>(i)] = cairo_glyph_t{(*m.glyphs)[c], pos, baseline};
         pos += dx ? dx[i] : m.widths[c] + extra;
     }
-    cairo_save(cr);
     cairo_set_font_face(cr, m.face);
     cairo_matrix_t fm;
     cairo_matrix_init_scale(&fm, m.em * m.hscale, m.em);
     cairo_set_font_matrix(cr, &fm);
     cairo_set_font_options(cr, options);
     cairo_show_glyphs(cr, glyphs.data(), count);
-    cairo_restore(cr);
 }
 
 }  // namespace win::gdi

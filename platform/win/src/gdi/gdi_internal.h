@@ -154,6 +154,16 @@ struct PrintJob {
     SurfacePtr surface;
 };
 
+// The cairo context a DC draws through, kept from one drawing call to the
+// next while the target, the origin and the clip it was made for stay the
+// same, so a call does not set up a context of its own.
+struct DrawingCache {
+    CairoPtr cr;
+    cairo_surface_t* target = nullptr;
+    POINT origin{0, 0};
+    std::vector<RECT> clip;
+};
+
 struct Dc {
     DcKind kind = DcKind::Memory;
     DcState st;
@@ -179,6 +189,7 @@ struct Dc {
     std::optional<PrintJob> job;
     ABORTPROC abort_proc = nullptr;
     int copies = 1;
+    mutable DrawingCache drawing;
 };
 
 HandleTable<Dc>& dcs();
@@ -201,9 +212,27 @@ RECT to_device_rect(const Dc& d, int l, int t, int r, int b);  // normalised
 // The region drawing may touch, in device units of the DC: bounds and the clip.
 Region effective_clip(const Dc& d);
 
+// A cairo context lent for one drawing call: its state is saved when it is
+// lent and put back, with the path cleared, when the call is done with it.
+class DrawContext {
+  public:
+    DrawContext() = default;
+    explicit DrawContext(cairo_t* cr);
+    ~DrawContext();
+    DrawContext(const DrawContext&) = delete;
+    DrawContext& operator=(const DrawContext&) = delete;
+    cairo_t* get() const { return cr_; }
+    explicit operator bool() const { return cr_ != nullptr; }
+
+  private:
+    cairo_t* cr_ = nullptr;
+};
+
 // A cairo context on the DC's target, translated by the DC's origin and
 // clipped to its effective clip. Null when the DC has no target.
-CairoPtr begin_draw(const Dc& d);
+DrawContext begin_draw(const Dc& d);
+// Lets go of the DC's kept context (when its target goes away).
+void forget_drawing(Dc& d);
 
 // Pixel access on image targets (device units of the DC, clipped).
 bool is_image(const Dc& d);
@@ -279,6 +308,7 @@ const FontMetrics& dc_font(const Dc& d);
 // Width in device units of a text, without tabs.
 int text_width(const FontMetrics& m, LPCSTR text, int count, int extra);
 // Draws a run at device (x, baseline y), glyph after glyph at integer widths.
+// Leaves the font set on cr.
 void draw_run(cairo_t* cr, const FontMetrics& m, double x, double baseline, LPCSTR text, int count,
               int extra, const int* dx);
 // Icons loaded from resources are shared like the stock ones: never destroyed.

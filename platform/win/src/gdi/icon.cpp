@@ -154,7 +154,7 @@ BOOL DrawIcon(HDC h, int x, int y, HICON hicon) {
     if (recording())
         record(*d, "DrawIcon(" + std::to_string(x) + "," + std::to_string(y) + ",icon " +
                        std::to_string(hicon) + ")");
-    CairoPtr cr = begin_draw(*d);
+    DrawContext cr = begin_draw(*d);
     if (!cr) return TRUE;
     const POINT p = to_device(*d, x, y);
     cairo_set_source_surface(cr.get(), i->image.get(), p.x, p.y);

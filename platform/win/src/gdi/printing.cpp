@@ -54,6 +54,7 @@ bool finish_job(Dc& d, bool aborted) {
     const bool closed = job.out->close();
     const bool ok = written(job) && closed;
     printed().push_back(diag::PrintedDocument{job.name, job.file, job.pages, aborted || !ok});
+    forget_drawing(d);
     d.job.reset();
     d.target = nullptr;
     return ok;

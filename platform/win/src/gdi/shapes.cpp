@@ -127,7 +127,7 @@ void draw_shape(Dc& d, const PathFn& fill_path, const PathFn& stroke_path, bool 
         if (pen.visible && stroke_path) paint_rop2(d, stroke_path, true, pen, pen.color);
         return;
     }
-    CairoPtr cr = begin_draw(d);
+    DrawContext cr = begin_draw(d);
     if (!cr) return;
     cairo_set_fill_rule(
         cr.get(), d.st.poly_fill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -260,7 +260,7 @@ void device_line(Dc& d, POINT a, POINT b) {
             paint_rop2(d, path, false, pen, pen.color);
             return;
         }
-        CairoPtr cr = begin_draw(d);
+        DrawContext cr = begin_draw(d);
         if (!cr) return;
         path(cr.get());
         set_source_color(cr.get(), pen.color);
@@ -493,7 +493,7 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF color) {
         if (tx < 0 || ty < 0 || tx >= px.width || ty >= px.height) return CLR_INVALID;
         px.at(tx, ty) = v;
         pixels_done(d->target);
-    } else if (CairoPtr cr = begin_draw(*d)) {
+    } else if (DrawContext cr = begin_draw(*d)) {
         set_source_color(cr.get(), color);
         cairo_rectangle(cr.get(), p.x, p.y, 1, 1);
         cairo_fill(cr.get());

@@ -36,7 +36,7 @@ std::string font_desc(const Dc& d) {
 void draw_text_cell(Dc& d, const FontMetrics& m, int x, int top, int width, LPCSTR text, int count,
                     const int* dx, const RECT* clip, const RECT* opaque, int underline_from = -1,
                     int underline_len = 0) {
-    CairoPtr cr = begin_draw(d);
+    DrawContext cr = begin_draw(d);
     if (!cr) return;
     if (opaque) {
         set_source_color(cr.get(), d.st.bk_color);
@@ -111,7 +111,7 @@ int tabbed(Dc& d, int x, int top, LPCSTR text, int count, const std::vector<int>
         if (i < count) {
             const int next = next_tab(m, pos, origin, stops);
             if (draw && d.st.bk_mode == OPAQUE && next > pos) {
-                if (CairoPtr cr = begin_draw(d)) {
+                if (DrawContext cr = begin_draw(d)) {
                     set_source_color(cr.get(), d.st.bk_color);
                     cairo_rectangle(cr.get(), pos, top, next - pos, m.height);
                     cairo_fill(cr.get());
