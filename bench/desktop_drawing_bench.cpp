@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,9 +106,10 @@ BENCHMARK(TextIntoAPdf);
 
 // Desktop text beside cairo: the same runs, drawn through a DC with a selected
 // font and, by cairo alone, with the same font file through cairo's FreeType
-// font face onto the same kind of surface. Each iteration draws one batch both
-// ways; the time shown is the desktop's, and the counters give cairo's rate
-// and the ratio of the two times.
+// font face onto the same kind of surface, each with and without the
+// background filled. Each iteration draws one batch both ways; the time and
+// items_per_second shown are the desktop's, cairo_runs_per_second is cairo's
+// and desktop_over_cairo the ratio of the two times.
 
 // Typical runs of a form or a report: labels, numbers, a name with accented
 // letters (Windows-1252 bytes) and a long line.
@@ -238,16 +238,28 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs one batch the desktop's way and one cairo's way per iteration.
-template <typename DrawDesktop, typename DrawPeer>
-void compare(benchmark::State& state, DrawDesktop&& desktop, DrawPeer&& peer) {
+// Per iteration, one batch of runs the desktop's way (TextOut on dc) and one
+// cairo's way, run i at (x, top(i)), each batch closed by its own end: a page
+// ends in a PDF, pending drawing is flushed into an image.
+template <typename Top, typename EndDesktop, typename EndPeer>
+void compare(benchmark::State& state, HDC dc, CairoPeer& peer, int x, Top top,
+             EndDesktop end_desktop, EndPeer end_peer) {
+    if (!peer.has_font()) {
+        state.SkipWithError("no Liberation font file; no comparison");
+        return;
+    }
     double desktop_total = 0, cairo_total = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        desktop();
+        for (int i = 0; i < kRunsPerBatch; ++i) {
+            const char* run = kRuns[i % std::size(kRuns)];
+            TextOut(dc, x, top(i), run, static_cast<int>(std::strlen(run)));
+        }
+        end_desktop();
         const double d = seconds_since(start);
         start = std::chrono::steady_clock::now();
-        peer();
+        for (int i = 0; i < kRunsPerBatch; ++i) peer.draw(i % std::size(kRuns), x, top(i));
+        end_peer();
         cairo_total += seconds_since(start);
         desktop_total += d;
         state.SetIterationTime(d);
@@ -272,22 +284,9 @@ void TextIntoAnImageBesideCairo(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 480);
     {
         CairoPeer peer(surface, 1.0, font_file, 13, opaque);
-        if (!peer.has_font())
-            state.SkipWithError("no Liberation font file; no comparison");
-        else
-            compare(
-                state,
-                [&] {
-                    for (int i = 0; i < kRunsPerBatch; ++i) {
-                        const char* run = kRuns[i % std::size(kRuns)];
-                        TextOut(dc, 4, (i % 29) * 16, run, static_cast<int>(std::strlen(run)));
-                    }
-                },
-                [&] {
-                    for (int i = 0; i < kRunsPerBatch; ++i)
-                        peer.draw(i % std::size(kRuns), 4, (i % 29) * 16);
-                    cairo_surface_flush(surface);
-                });
+        compare(
+            state, dc, peer, 4, [](int i) { return (i % 29) * 16; }, [] {},
+            [&] { cairo_surface_flush(surface); });
     }
     cairo_surface_destroy(surface);
     SelectObject(dc, old_font);
@@ -315,23 +314,9 @@ void TextIntoAPdfBesideCairo(benchmark::State& state) {
     cairo_surface_t* surface = cairo_pdf_surface_create(cairo_file.c_str(), 612, 792);
     {
         CairoPeer peer(surface, 72.0 / gdi::kPrinterDpi, font_file, 50, opaque);
-        if (!peer.has_font())
-            state.SkipWithError("no Liberation font file; no comparison");
-        else
-            compare(
-                state,
-                [&] {
-                    for (int i = 0; i < kRunsPerBatch; ++i) {
-                        const char* run = kRuns[i % std::size(kRuns)];
-                        TextOut(dc, 300, 300 + i * 60, run, static_cast<int>(std::strlen(run)));
-                    }
-                    EndPage(dc);
-                },
-                [&] {
-                    for (int i = 0; i < kRunsPerBatch; ++i)
-                        peer.draw(i % std::size(kRuns), 300, 300 + i * 60);
-                    cairo_surface_show_page(surface);
-                });
+        compare(
+            state, dc, peer, 300, [](int i) { return 300 + i * 60; }, [&] { EndPage(dc); },
+            [&] { cairo_surface_show_page(surface); });
     }
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
