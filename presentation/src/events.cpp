@@ -5,6 +5,7 @@
 
 #include "definition.h"
 #include "event_text.h"
+#include "list_items.h"
 #include "manager_seams.h"
 #include "menu_builder.h"
 #include "object_registry.h"
@@ -69,14 +70,7 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
         case EV_DROPDOWN:
             if (type == OT_EDITFIELD || type == OT_EDITBOX || type == OT_COMBOBOX)
                 return window_text(object);
-            if (type == OT_LISTBOX) {
-                const LRESULT index = SendMessage(object, LB_GETCURSEL, 0, 0);
-                if (index < 0) return {};
-                char item[256] = {};
-                SendMessage(object, LB_GETTEXT, static_cast<WPARAM>(index),
-                            reinterpret_cast<LPARAM>(item));
-                return item;
-            }
+            if (type == OT_LISTBOX) return PM_SELECTEDITEMS(object);
             return {};
         case EV_CREATE: {
             // The start parameter, kept as the presentation server window's text.

@@ -1,9 +1,11 @@
 #include "list_items.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "qv/marks.h"
+#include "win/control_constants.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -96,6 +98,32 @@ std::string PM_INSERTITEMS(win::HWND control, win::UINT countMessage, win::UINT 
         win::InvalidateRect(control, nullptr, win::TRUE);
     }
     return std::to_string(last);
+}
+
+std::string PM_SELECTEDITEMS(win::HWND listBox) {
+    const auto style = static_cast<win::DWORD>(win::GetWindowLong(listBox, win::GWL_STYLE));
+    std::vector<int> positions;
+    if (style & (win::LBS_MULTIPLESEL | win::LBS_EXTENDEDSEL)) {
+        const win::LRESULT count = win::SendMessage(listBox, win::LB_GETSELCOUNT, 0, 0);
+        if (count <= 0) return {};
+        positions.resize(static_cast<std::size_t>(count));
+        const win::LRESULT got =
+            win::SendMessage(listBox, win::LB_GETSELITEMS, static_cast<win::WPARAM>(count),
+                             reinterpret_cast<win::LPARAM>(positions.data()));
+        positions.resize(static_cast<std::size_t>(std::clamp<win::LRESULT>(got, 0, count)));
+    } else if (const win::LRESULT at = win::SendMessage(listBox, win::LB_GETCURSEL, 0, 0);
+               at >= 0) {
+        positions.push_back(static_cast<int>(at));
+    }
+    std::string selected;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        std::string text;
+        if (i) selected += qv::FIELD_MARK;
+        if (item_text(listBox, win::LB_GETTEXTLEN, win::LB_GETTEXT, win::LB_ERR, positions[i],
+                      text))
+            selected += text;
+    }
+    return selected;
 }
 
 }  // namespace quorvue

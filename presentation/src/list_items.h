@@ -1,6 +1,6 @@
-// Item operations of list and combo boxes, for the control methods: each takes
-// the control's own messages (LB_... or CB_...), so one routine serves both.
-// Indexes are from 1.
+// Item operations of list and combo boxes, for the control methods and the
+// events: each method routine takes the control's own messages (LB_... or
+// CB_...), so one routine serves both. Indexes are from 1.
 #pragma once
 
 #include <string>
@@ -26,5 +26,10 @@ void PM_DELETEITEM(win::HWND control, win::UINT countMessage, win::UINT deleteMe
 // last index used ("0" when nothing was inserted).
 std::string PM_INSERTITEMS(win::HWND control, win::UINT countMessage, win::UINT insertMessage,
                            const std::string& list, long index);
+
+// The selected text of a list box: the selected item's text, or for a list box
+// of multiple selection every selected item's text in list order, joined by
+// FIELD_MARK; empty when nothing is selected.
+std::string PM_SELECTEDITEMS(win::HWND listBox);
 
 }  // namespace quorvue

@@ -7,6 +7,7 @@
 
 #include "object_registry.h"
 #include "ps_flags.h"
+#include "qvtest/input.h"
 #include "request_fixture.h"
 #include "request_layer.h"
 #include "system_methods.h"
@@ -81,6 +82,68 @@ TEST_F(Events, AChangeCarriesTheControlsText) {
     pump();
     EXPECT_EQ(logged("create"), std::vector<std::string>{"RUN RUN_EVENT 'RP', 'NAME', 'EDITFIELD', "
                                                          "'CHANGED*ON_NAME', 'Ann''s' (mode 9)"});
+}
+
+// A list box of multiple selection (LBS_MULTIPLESEL) whose CHANGED has a
+// handler; one of its items holds a quote.
+class MultipleSelection : public Events {
+  protected:
+    void SetUp() override {
+        Events::SetUp();
+        std::string definition;
+        for (const char* c =
+                 "PICK||LISTBOX|F|120|10|150|100||1|1|0x00A00008|0|OK|||0|0|||"
+                 "CHANGED*ON_PICK||Ann's^Bob^Cy";
+             *c; ++c)
+            definition += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c;
+        PM_CREATEFROMDEFINITIONS(definition, 0);  // a control of the open form
+        list = find_object("PICK");
+        ASSERT_NE(list, 0);
+        eng().clear_log();
+    }
+    // A click on the item at the position from 0.
+    void click_item(int position) const {
+        const auto height = static_cast<int>(win::SendMessage(list, win::LB_GETITEMHEIGHT, 0, 0));
+        qvtest::click(list, 5, position * height + height / 2);
+    }
+    win::HWND list = 0;
+};
+
+TEST_F(MultipleSelection, AChangeCarriesEverySelectedItemInListOrder) {
+    click_item(2);
+    pump();
+    delivered.clear();
+    eng().clear_log();
+    click_item(0);  // the caret moves to the first item; the third stays selected
+    pump();
+    EXPECT_EQ(logged("create"),
+              std::vector<std::string>{"RUN RUN_EVENT 'RP', 'PICK', 'LISTBOX', "
+                                       "'CHANGED*ON_PICK', 'Ann''s','Cy' (mode 9)"});
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], (std::vector<std::string>{"RP", "PICK", "LISTBOX", "CHANGED*ON_PICK",
+                                                      "Ann's", "Cy"}));
+}
+
+TEST_F(MultipleSelection, AWaitingGetEventGetsEverySelectedItem) {
+    eng().put_procedure("WAIT", "PROCEDURE WAIT\nE = GET_EVENT(\"\", 1)\nRETURN E");
+    win::SendMessage(list, win::LB_SETSEL, win::TRUE, win::MAKELPARAM(1, 0));
+    click_item(2);
+    EXPECT_EQ(take_text(PM_SUBMITREQUEST(HSESSION, "RUN WAIT", nullptr, 9, 0)),
+              "RP\xFEPICK\xFELISTBOX\xFE"
+              "CHANGED*ON_PICK\xFE"
+              "Bob\xFE"
+              "Cy");
+    pump();
+}
+
+TEST_F(MultipleSelection, AChangeWithNothingSelectedHasNoParameters) {
+    click_item(1);
+    pump();
+    delivered.clear();
+    click_item(1);  // deselects it again
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], (std::vector<std::string>{"RP", "PICK", "LISTBOX", "CHANGED*ON_PICK"}));
 }
 
 TEST_F(Events, AHandlerEndingInAFullStopIsNotInherited) {
