@@ -271,9 +271,11 @@ void PM_SETSCROLLRANGE(HWND hwnd, DWORD range, WORD step, WORD bar) {
 }
 
 COLORREF PM_MAPCOLOR(DWORD value) {
-    if ((value & 0x00FFFFFF) == 0 && (value >> 24) >= 0x80)
-        return GetSysColor(static_cast<int>((value >> 24) - 0x80));
-    return value & 0x00FFFFFF;
+    if (value < 0x01000000u || (value & 0x00FFFFFFu)) return value;
+    // The high byte as a signed byte, plus 128: 0x80 is system colour 0.
+    const int index = static_cast<signed char>(value >> 24) + 128;
+    const COLORREF colour = GetSysColor(index);
+    return colour ? colour : kBlackSystemColour;
 }
 
 bool PM_PARSEDEFINITION(const std::string& definition) {

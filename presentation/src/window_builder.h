@@ -41,7 +41,10 @@ win::HWND PM_CREATEOBJECT();
 void PM_SETSCROLLRANGE(win::HWND hwnd, win::DWORD range, win::WORD step, win::WORD bar);
 
 // A colour value of a definition or property: low 24 bits 0 with a nonzero
-// high byte names a system colour (high byte 0x80 + index).
+// high byte names a system colour (the high byte as a signed byte, plus 128:
+// 0x80 is system colour 0); any other value stands unchanged. A system colour
+// that is black answers kBlackSystemColour, as 0 means no colour to callers.
+constexpr win::COLORREF kBlackSystemColour = 0x00010000;
 win::COLORREF PM_MAPCOLOR(win::DWORD value);
 
 // Frees what an engine-built object holds in its properties (name, brush, pen,

@@ -264,9 +264,28 @@ TEST_F(WindowBuilder, TheServerWindowKeepsAtomsForOtherTasks) {
 }
 
 TEST(WindowBuilderColours, SystemColoursAreNamedInTheHighByte) {
-    EXPECT_EQ(PM_MAPCOLOR(0x00112233), 0x00112233u);
-    EXPECT_EQ(PM_MAPCOLOR(0x80000000u | (5u << 24)), win::GetSysColor(5));
-    EXPECT_EQ(PM_MAPCOLOR(0x85000000u), win::GetSysColor(5));
+    struct Case {
+        win::DWORD value;
+        win::COLORREF colour;
+    };
+    const Case cases[] = {
+        {0x00000000u, 0x00000000u},  // no colour
+        {0x00112233u, 0x00112233u},  // plain RGB values stand as they are
+        {0x00FFFFFFu, 0x00FFFFFFu},
+        {0x01123456u, 0x01123456u},  // low bits set: unchanged, high byte and all
+        {0x85000001u, 0x85000001u},
+        {0x80000000u, win::GetSysColor(win::COLOR_SCROLLBAR)},  // 0x80 is system colour 0
+        {0x85000000u, win::GetSysColor(win::COLOR_WINDOW)},
+        {0x8F000000u, win::GetSysColor(win::COLOR_BTNFACE)},
+        // A black system colour is 0x10000, as 0 means no colour.
+        {0x88000000u, 0x00010000u},  // COLOR_WINDOWTEXT
+        {0x92000000u, 0x00010000u},  // COLOR_BTNTEXT
+        // A high byte below 0x80 counts on from 128: no such system colour.
+        {0x01000000u, 0x00010000u},
+        {0x7F000000u, 0x00010000u},
+        {0xFF000000u, 0x00010000u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PM_MAPCOLOR(c.value), c.colour) << std::hex << c.value;
 }
 
 }  // namespace
