@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine_api.h"
+#include "form_class.h"
 #include "object_registry.h"
 #include "request_layer.h"
 #include "startup.h"
@@ -24,7 +25,8 @@ struct Server {
         engine::Engine::start({});
         HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
         quorvue::hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
-        quorvue::register_monitor_classes(quorvue::hInstQuorvue);
+        quorvue::register_monitor_class(quorvue::hInstQuorvue);
+        quorvue::register_form_class(quorvue::hInstQuorvue);
         quorvue::PM_STARTMONITOR();
         auto& eng = *engine::Engine::current();
         eng.put_procedure("PING", "PROCEDURE PING\nRETURN \"1\"");
@@ -40,7 +42,7 @@ struct Server {
         HSHELLCLOSESESSION();
         engine::Engine::shut_down();
         win::UnregisterClass(quorvue::kMonitorClass, quorvue::hInstQuorvue);
-        win::UnregisterClass(quorvue::kServerClass, quorvue::hInstQuorvue);
+        win::UnregisterClass(quorvue::kFormClass, quorvue::hInstQuorvue);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "definition.h"
 #include "engine/engine.h"
 #include "engine_api.h"
+#include "form_class.h"
 #include "name_tables.h"
 #include "next_part.h"
 #include "property_request.h"
@@ -72,7 +73,8 @@ void set_up_once() {
     engine::Engine::start({});
     HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
     quorvue::hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
-    quorvue::register_monitor_classes(quorvue::hInstQuorvue);
+    quorvue::register_monitor_class(quorvue::hInstQuorvue);
+    quorvue::register_form_class(quorvue::hInstQuorvue);
     quorvue::PM_STARTMONITOR();
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "form_class.h"
 #include "next_part.h"
 #include "qv/marks.h"
 #include "win/control_constants.h"
@@ -25,7 +26,7 @@ struct TypeEntry {
 constexpr DWORD kGridStyle = 0x41CC;
 
 const TypeEntry kTypes[] = {
-    {"WINDOW", OT_WINDOW, "HVT_PrCl", WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW},
+    {"WINDOW", OT_WINDOW, kFormClass, WS_CLIPCHILDREN | WS_OVERLAPPEDWINDOW},
     {"EDITFIELD", OT_EDITFIELD, "Edit", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL},
     {"FIELD", OT_EDITFIELD, "Edit", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL},
     {"EDITBOX", OT_EDITBOX, "Edit",
@@ -45,7 +46,7 @@ const TypeEntry kTypes[] = {
     {"COMBOBOX", OT_COMBOBOX, "COMBOBOX",
      WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT},
     {"BITMAP", OT_BITMAP, "Static", WS_CHILD | SS_USERITEM},
-    {"ICON", OT_ICON, "HVT_PrCl", WS_CHILD | WS_MINIMIZE | WS_CLIPSIBLINGS},
+    {"ICON", OT_ICON, kFormClass, WS_CHILD | WS_MINIMIZE | WS_CLIPSIBLINGS},
     {"PUSHBMP", OT_PUSHBMP, "Button", WS_CHILD | BS_OWNERDRAW},
     {"RADIOBMP", OT_RADIOBMP, "Button", WS_CHILD | BS_OWNERDRAW},
     {"CHECKBMP", OT_CHECKBMP, "Button", WS_CHILD | BS_OWNERDRAW},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/divirude.h"
+#include "form_class.h"
 #include "main_window.h"
 #include "platform_seams.h"
 #include "qv/marks.h"
@@ -186,7 +187,8 @@ void draw_dib_with_palette(win::HDC, win::HBITMAP, win::HPALETTE, const win::REC
 win::BOOL PM_INITSERVER() {
     win::SetMessageQueue(30);
     win::InitAtomTable(601);
-    if (!register_monitor_classes(hInstQuorvue)) return win::FALSE;
+    if (!register_monitor_class(hInstQuorvue) || !register_form_class(hInstQuorvue))
+        return win::FALSE;
     install_callback_answerers();
     controlSegment = win::GlobalAlloc(win::GHND, 32768);
     return controlSegment != 0;

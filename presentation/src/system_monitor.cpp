@@ -1,10 +1,10 @@
 #include "system_monitor.h"
 
 #include "engine_api.h"
+#include "form_class.h"
 #include "platform_seams.h"
 #include "ps_flags.h"
 #include "request_layer.h"
-#include "trace_proc.h"
 #include "win/cursor.h"
 #include "win/gdi.h"
 #include "win/resources.h"
@@ -84,7 +84,7 @@ win::LRESULT monitor_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
 
 }  // namespace
 
-bool register_monitor_classes(win::HINSTANCE instance) {
+bool register_monitor_class(win::HINSTANCE instance) {
     monitorInstance = instance;
     win::WNDCLASS monitor{};
     monitor.style = win::CS_VREDRAW;
@@ -94,14 +94,7 @@ bool register_monitor_classes(win::HINSTANCE instance) {
     monitor.hCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));
     monitor.hbrBackground = static_cast<win::HBRUSH>(win::GetStockObject(win::WHITE_BRUSH));
     monitor.lpszClassName = kMonitorClass;
-    win::WNDCLASS server{};
-    server.style = win::CS_DBLCLKS;
-    server.lpfnWndProc = PM_TRACEPROC;
-    server.cbWndExtra = 12;
-    server.hInstance = instance;
-    server.hCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));
-    server.lpszClassName = kServerClass;
-    return win::RegisterClass(&monitor) && win::RegisterClass(&server);
+    return win::RegisterClass(&monitor) != 0;
 }
 
 win::BOOL PM_STARTMONITOR() {
@@ -120,7 +113,7 @@ win::BOOL PM_STARTMONITOR() {
         height - 180, width * 2 / 5, 180, 0, 0, monitorInstance, nullptr);
     if (!hwndMonitor) return win::FALSE;
     hwndServer =
-        win::CreateWindow(kServerClass, "", 0, win::CW_USEDEFAULT, win::CW_USEDEFAULT,
+        win::CreateWindow(kFormClass, "", 0, win::CW_USEDEFAULT, win::CW_USEDEFAULT,
                           win::CW_USEDEFAULT, win::CW_USEDEFAULT, 0, 0, monitorInstance, nullptr);
     if (!hwndServer) return win::FALSE;
     win::ShowWindow(hwndMonitor, win::SW_HIDE);

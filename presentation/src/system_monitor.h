@@ -10,10 +10,10 @@
 namespace quorvue {
 
 inline constexpr char kMonitorClass[] = "HVT_PSMonitor";
-inline constexpr char kServerClass[] = "HVT_PrCl";
 
-// Registers the classes of the monitor and the presentation server window.
-bool register_monitor_classes(win::HINSTANCE instance);
+// Registers the monitor's class; the presentation server window's is the form
+// class (form_class.h).
+bool register_monitor_class(win::HINSTANCE instance);
 
 // Fetches the engine session and creates the monitor and the presentation
 // server window, both hidden.

@@ -1,6 +1,7 @@
 #include "request_fixture.h"
 
 #include "engine_api.h"
+#include "form_class.h"
 #include "ps_flags.h"
 #include "request_layer.h"
 #include "startup.h"
@@ -15,7 +16,8 @@ void RequestTest::SetUp() {
     engine_ = &engine::Engine::start({});
     ASSERT_EQ(HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", ""), 0);
     hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
-    ASSERT_TRUE(register_monitor_classes(hInstQuorvue));
+    ASSERT_TRUE(register_monitor_class(hInstQuorvue));
+    ASSERT_TRUE(register_form_class(hInstQuorvue));
     ASSERT_TRUE(PM_STARTMONITOR());
     eng().clear_log();
 }

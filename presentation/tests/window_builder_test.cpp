@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "form_procedure.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_fixture.h"
 #include "request_layer.h"
 #include "system_monitor.h"
-#include "trace_proc.h"
 #include "win/controls.h"
 #include "win/kernel.h"
 #include "win/user.h"

@@ -1,11 +1,13 @@
-// The form window procedure: scrolling, typed keys and colours of forms.
-#include "trace_proc.h"
+// The form window procedure: scrolling, typed keys, colours, anchored
+// controls, the close of windows, the mouse in selection mode and activation.
+#include "form_procedure.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "form_closing.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_fixture.h"

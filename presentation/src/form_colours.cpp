@@ -1,0 +1,54 @@
+#include "form_colours.h"
+
+#include "definition.h"
+#include "object_registry.h"
+#include "win/gdi.h"
+#include "win/paint.h"
+#include "win/user.h"
+
+namespace quorvue {
+
+namespace {
+
+// The object's own BRSH or PEN, else the nearest parent's up to its form.
+win::HANDLE inherited(win::HWND hwnd, const char* key) {
+    for (win::HWND at = hwnd; at && object_type_of(at); at = win::GetParent(at)) {
+        if (const win::HANDLE h = win::GetProp(at, key)) return h;
+        if (object_type_of(at) == OT_WINDOW) break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+win::LRESULT erase_background(win::HWND hwnd, win::HDC dc) {
+    const bool icon = object_type_of(hwnd) == OT_ICON;
+    if (win::IsIconic(hwnd) && !icon) return 1;
+    const win::HBRUSH brush = inherited(hwnd, "BRSH");
+    if (!brush) return win::DefWindowProc(hwnd, win::WM_ERASEBKGND, dc, 0);
+    win::RECT client{};
+    win::GetClientRect(hwnd, &client);
+    win::FillRect(dc, &client, brush);
+    return 1;
+}
+
+win::LRESULT control_colours(win::HWND form, win::HDC dc, win::HWND control) {
+    const win::WORD type = object_type_of(control);
+    win::HBRUSH brush = control ? inherited(control, "BRSH") : 0;
+    if (!brush) brush = win::GetProp(form, "BRSH");
+    if (!brush) return win::DefWindowProc(form, win::WM_CTLCOLOR, dc, win::MAKELONG(control, 0));
+    if (type == OT_PUSHBMP || type == OT_RADIOBMP || type == OT_CHECKBMP) return brush;
+    win::HPEN pen = control ? inherited(control, "PEN") : 0;
+    if (!pen) pen = win::GetProp(form, "PEN");
+    if (pen) {
+        win::LOGPEN logPen{};
+        if (win::GetObject(pen, sizeof logPen, &logPen)) win::SetTextColor(dc, logPen.lopnColor);
+    }
+    win::LOGBRUSH logBrush{};
+    if (win::GetObject(brush, sizeof logBrush, &logBrush)) win::SetBkColor(dc, logBrush.lbColor);
+    if (type != OT_EDITBOX && type != OT_GROUPBOX && type != OT_RADIOGROUP)
+        win::SetBkMode(dc, win::TRANSPARENT);
+    return brush;
+}
+
+}  // namespace quorvue

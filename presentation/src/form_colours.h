@@ -1,0 +1,17 @@
+// The colours of a form and its controls: the inherited background brush
+// fills a form's client area, and a control asking for its colours gets its
+// inherited brush and pen.
+#pragma once
+
+#include "win/types.h"
+
+namespace quorvue {
+
+// WM_ERASEBKGND of a form or ICON control.
+win::LRESULT erase_background(win::HWND hwnd, win::HDC dc);
+
+// WM_CTLCOLOR of a form: the brush of the control (or the form's), with the
+// text and background colours set in the device context.
+win::LRESULT control_colours(win::HWND form, win::HDC dc, win::HWND control);
+
+}  // namespace quorvue
