@@ -1,10 +1,10 @@
 #include "app_login.h"
 
-#include <cstring>
 #include <string>
 
 #include "common_api.h"
 #include "settings_file.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 
 namespace quorvue {
@@ -18,10 +18,7 @@ win::LPSTR switch_value(win::LPCSTR commandLine, win::LPCSTR name, bool& present
     const win::HGLOBAL block = QVCGETSWITCH(commandLine, name);
     present = block != 0;
     if (!block) return nullptr;
-    const win::DWORD size = win::GlobalSize(block);
-    const char* p = static_cast<const char*>(win::GlobalLock(block));
-    const std::string value = p ? std::string(p, strnlen(p, size)) : std::string();
-    win::GlobalUnlock(block);
+    const std::string value = win::block_text(block);
     win::GlobalFree(block);
     return QVCDUPSTRING(value.c_str());
 }

@@ -1,5 +1,6 @@
 // DIVIRUDE, the product's common library: memory blocks, field-mark texts,
-// engine commands, repository requests, and list and control helpers.
+// engine commands, repository requests, command-line switches, and list and
+// control helpers.
 // Every text or block handed back is new and is freed with QVCFREE.
 #pragma once
 
@@ -72,6 +73,13 @@ char* QVCGETAPPRECORD(const char* application);
 int QVCGETUSERLEVEL(const char* application, const char* user);
 // The text that stands for the password in login commands.
 char* QVCPREPAREPASSWORD(const char* user, const char* password);
+
+// ---- command line
+// The value of a command-line switch ("/AP=DEMO", "-DV") in a new movable
+// global block that the caller frees with GlobalFree, 0 when the switch is
+// absent. Switches are the words that begin with "/" or "-"; names compare
+// without regard to case; a switch without "=" has the empty value.
+win::HGLOBAL QVCGETSWITCH(const char* command_line, const char* name);
 
 // ---- windows and controls (id 0 = the window itself)
 void QVCBEGINWAIT(win::HWND window);
