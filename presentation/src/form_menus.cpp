@@ -7,6 +7,7 @@
 #include "menu_builder.h"
 #include "object_registry.h"
 #include "request_layer.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/menus.h"
 #include "win/user.h"
@@ -62,22 +63,21 @@ void menu_status(win::HWND form, win::WPARAM item, win::LPARAM lParam) {
     } else if (item >= 256) {
         text = "Switches to specified window";
     }
-    auto* header = static_cast<char*>(win::GlobalLock(table));
-    if (!header) return;
-    char* saved = header + 6;  // 121 bytes of the table's header
+    // The status control's own text is kept in 121 bytes of the table's header.
+    constexpr std::size_t kSavedAt = 6, kSavedSize = 121;
+    win::GlobalLocked<char> header(table);
+    if (!header || header.size() < kSavedAt + kSavedSize) return;
+    char* saved = header.get() + kSavedAt;
     if (flags == 0xFFFF && !menu) {
-        if (*saved) {
-            const std::string restored(saved, strnlen(saved, 121));
-            *saved = '\0';
-            win::GlobalUnlock(table);
-            win::SetWindowText(status, restored.c_str());
-        } else {
-            win::GlobalUnlock(table);
-        }
+        if (!*saved) return;
+        const std::string restored(saved, strnlen(saved, kSavedSize));
+        *saved = '\0';
+        header.release();
+        win::SetWindowText(status, restored.c_str());
         return;
     }
-    if (!*saved) win::GetWindowText(status, saved, 121);
-    win::GlobalUnlock(table);
+    if (!*saved) win::GetWindowText(status, saved, static_cast<int>(kSavedSize));
+    header.release();
     win::SetWindowText(status, text.c_str());
 }
 

@@ -1,11 +1,11 @@
 #include "list_items.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "qv/marks.h"
 #include "win/control_constants.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -16,18 +16,6 @@ namespace {
 long item_count(win::HWND control, win::UINT countMessage) {
     const win::LRESULT count = win::SendMessage(control, countMessage, 0, 0);
     return count > 0 ? static_cast<long>(count) : 0;
-}
-
-win::HGLOBAL text_block(const std::string& text) {
-    const win::HGLOBAL block =
-        win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(text.size()) + 1);
-    if (!block) return 0;
-    if (auto* p = static_cast<char*>(win::GlobalLock(block))) {
-        std::memcpy(p, text.data(), text.size());
-        p[text.size()] = '\0';
-        win::GlobalUnlock(block);
-    }
-    return block;
 }
 
 // The text of the item at a position from 0; false when its length is the
@@ -62,12 +50,12 @@ win::HGLOBAL PM_GETITEMTEXT(win::HWND control, win::UINT countMessage, win::UINT
             if (i) all += qv::FIELD_MARK;
             if (item_text(control, lengthMessage, textMessage, errorLength, i, text)) all += text;
         }
-        return text_block(all);
+        return win::new_text_block(all);
     }
     if (index < 1 || index > count) return 0;
     std::string text;
     if (!item_text(control, lengthMessage, textMessage, errorLength, index - 1, text)) return 0;
-    return text_block(text);
+    return win::new_text_block(text);
 }
 
 void PM_DELETEITEM(win::HWND control, win::UINT countMessage, win::UINT deleteMessage, long index) {

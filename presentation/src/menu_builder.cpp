@@ -9,8 +9,10 @@
 #include "object_registry.h"
 #include "qv/marks.h"
 #include "win/atoms.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/menus.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace quorvue {
@@ -50,8 +52,7 @@ Item read_item(std::string_view text) {
     const auto number = [&](std::size_t n) { return part_number(f(n).c_str()); };
     Item item;
     const std::string kind = f(1);
-    item.kind =
-        kind.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
+    item.kind = kind.empty() ? 0 : win::text::upper(kind[0]);
     item.ends = number(2) != 0;
     item.name = f(3);
     item.caption = f(4);
@@ -93,32 +94,25 @@ void template_item(std::vector<BYTE>& out, WORD flags, bool withId, WORD id,
 }  // namespace
 
 WORD menu_item_count(HGLOBAL table) {
-    const auto* p = static_cast<const BYTE*>(GlobalLock(table));
+    const GlobalLocked<const BYTE> p(table);
     if (!p) return 0;
-    WORD count = get_word(p);
-    const DWORD room = GlobalSize(table) / kMenuEntry;
-    if (room < 2)
-        count = 0;
-    else if (count > room - 2)
-        count = static_cast<WORD>(room - 2);
-    GlobalUnlock(table);
-    return count;
+    const DWORD room = p.size() / kMenuEntry;
+    if (room < 2) return 0;
+    const WORD count = get_word(p.get());
+    return count > room - 2 ? static_cast<WORD>(room - 2) : count;
 }
 
 HWND menu_owner(HGLOBAL table) {
-    if (GlobalSize(table) < kMenuEntry) return 0;
-    const auto* p = static_cast<const BYTE*>(GlobalLock(table));
-    if (!p) return 0;
-    const HWND owner = get_word(p + 2);
-    GlobalUnlock(table);
-    return owner;
+    const GlobalLocked<const BYTE> p(table);
+    if (!p || p.size() < kMenuEntry) return 0;
+    return get_word(p.get() + 2);
 }
 
 bool read_menu_entry(HGLOBAL table, WORD n, MenuEntry& entry) {
     if (n == 0 || n > menu_item_count(table)) return false;
-    const auto* p = static_cast<const BYTE*>(GlobalLock(table));
+    const GlobalLocked<const BYTE> p(table);
     if (!p) return false;
-    const BYTE* e = p + n * kMenuEntry;
+    const BYTE* e = p.get() + n * kMenuEntry;
     entry.name.assign(reinterpret_cast<const char*>(e),
                       strnlen(reinterpret_cast<const char*>(e), 60));
     entry.statusText.assign(reinterpret_cast<const char*>(e + 60),
@@ -129,7 +123,6 @@ bool read_menu_entry(HGLOBAL table, WORD n, MenuEntry& entry) {
     entry.handler = get_word(e + 122);
     entry.flags = get_word(e + 124);
     entry.accelerator = get_word(e + 126);
-    GlobalUnlock(table);
     return true;
 }
 
@@ -168,7 +161,12 @@ bool PM_BUILDMENU(const std::string& definition) {
     }
     const HGLOBAL table = GlobalAlloc(GHND, (static_cast<DWORD>(count) + 2) * kMenuEntry);
     if (!table) return false;
-    auto* base = static_cast<BYTE*>(GlobalLock(table));
+    GlobalLocked<BYTE> locked(table);
+    if (!locked) {
+        GlobalFree(table);
+        return false;
+    }
+    BYTE* base = locked.get();
 
     // The template and, per entry, where it stands: the popup level that holds
     // it and its position there (hidden entries where they would stand).
@@ -254,7 +252,7 @@ bool PM_BUILDMENU(const std::string& definition) {
         if (get_word(e + 124) & MIS_POPUP) popupMenu[n] = holder ? GetSubMenu(holder, position) : 0;
     }
     const HMENU windowPopup = windowPopupEntry ? popupMenu[windowPopupEntry] : 0;
-    GlobalUnlock(table);
+    locked.release();
 
     if ((anyShown && !menu) || (floating && !menu)) {
         if (menu) DestroyMenu(menu);

@@ -1,7 +1,8 @@
 #include "name_tables.h"
 
 #include <array>
-#include <cctype>
+
+#include "win/text.h"
 
 namespace quorvue {
 
@@ -36,15 +37,6 @@ std::string_view entry(const std::array<const char*, N>& table, win::WORD n) {
     return n < N ? std::string_view(table[n]) : std::string_view();
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 std::string_view object_type_name(win::WORD type) {
@@ -60,7 +52,7 @@ std::string_view property_key(win::WORD property) {
 win::WORD event_number(std::string_view name) {
     if (name.empty()) return 0;
     for (win::WORD n = 1; n <= kLastEvent; ++n)
-        if (same_name(name, kEvents[n])) return n;
+        if (win::text::equal_nocase(name, kEvents[n])) return n;
     return 0;
 }
 

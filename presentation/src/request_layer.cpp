@@ -12,6 +12,7 @@
 #include "next_part.h"
 #include "qv/marks.h"
 #include "system_monitor.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/user.h"
 
@@ -52,16 +53,6 @@ void monitor_write(std::string_view text) {
     monitor_append(text);
 }
 
-// A zero-terminated text inside a global block, checked against its size.
-std::string block_text(win::HGLOBAL block) {
-    const win::DWORD size = win::GlobalSize(block);
-    const char* p = static_cast<const char*>(win::GlobalLock(block));
-    if (!p) return {};
-    std::string text(p, strnlen(p, size));
-    win::GlobalUnlock(block);
-    return text;
-}
-
 // The first result value of the request; kept as the request's result when it
 // is the first block, freed otherwise.
 void show_results(win::WORD request, win::BOOL monitorMode, win::HGLOBAL& result) {
@@ -71,22 +62,22 @@ void show_results(win::WORD request, win::BOOL monitorMode, win::HGLOBAL& result
         if (length < 0) length = 0;
         const win::HGLOBAL block = alloc_text_block(length);
         if (!block) continue;
-        char* value = static_cast<char*>(win::GlobalLock(block));
-        HCAPIGETRESULT(request, static_cast<win::WORD>(number), value,
-                       static_cast<win::DWORD>(length) + 1);
-        value[length] = '\0';
-        if (monitorMode) {
-            monitor_write(number == 1 ? "\r\n" : ", ");
-            monitor_write(value);
-        } else if (hwndReceiver && (number > 1 || std::strlen(value) >= 2)) {
-            if (win::IsWindow(hwndReceiver)) {
-                replace_selection(hwndReceiver, number == 1 ? "\r\n" : "\t");
-                replace_selection(hwndReceiver, value);
-            } else {
-                hwndReceiver = 0;
+        if (const win::GlobalLocked<char> value(block); value) {
+            HCAPIGETRESULT(request, static_cast<win::WORD>(number), value.get(),
+                           static_cast<win::DWORD>(length) + 1);
+            value[static_cast<std::size_t>(length)] = '\0';
+            if (monitorMode) {
+                monitor_write(number == 1 ? "\r\n" : ", ");
+                monitor_write(value.get());
+            } else if (hwndReceiver && (number > 1 || std::strlen(value.get()) >= 2)) {
+                if (win::IsWindow(hwndReceiver)) {
+                    replace_selection(hwndReceiver, number == 1 ? "\r\n" : "\t");
+                    replace_selection(hwndReceiver, value.get());
+                } else {
+                    hwndReceiver = 0;
+                }
             }
         }
-        win::GlobalUnlock(block);
         if (!result)
             result = block;
         else
@@ -272,11 +263,10 @@ win::HGLOBAL PM_SUBMITIPCREQUEST(win::HGLOBAL handleList) {
     // against the block that holds it.
     std::vector<win::HGLOBAL> handles;
     {
-        const win::DWORD size = win::GlobalSize(handleList);
-        const auto* words = static_cast<const win::BYTE*>(win::GlobalLock(handleList));
+        const win::GlobalLocked<const win::BYTE> words(handleList);
         if (!words) return PM_REQUESTERROR(-1);
         bool ended = false;
-        for (win::DWORD at = 0; at + 1 < size; at += 2) {
+        for (win::DWORD at = 0; at + 1 < words.size(); at += 2) {
             const win::HGLOBAL h = static_cast<win::HGLOBAL>(words[at] | (words[at + 1] << 8));
             if (!h) {
                 ended = true;
@@ -284,11 +274,10 @@ win::HGLOBAL PM_SUBMITIPCREQUEST(win::HGLOBAL handleList) {
             }
             handles.push_back(h);
         }
-        win::GlobalUnlock(handleList);
         if (!ended || handles.empty()) return PM_REQUESTERROR(-1);
     }
 
-    const std::string command = block_text(handles[0]);
+    const std::string command = win::block_text(handles[0]);
     win::WORD request = 0;
     if (command.empty() ||
         HCAPICREATEREQUEST(HSESSION, command.c_str(), static_cast<win::DWORD>(command.size()), 9, 0,
@@ -296,15 +285,13 @@ win::HGLOBAL PM_SUBMITIPCREQUEST(win::HGLOBAL handleList) {
         return PM_REQUESTERROR(-1);
 
     for (std::size_t i = 1; i < handles.size() && i < 20; ++i) {
-        const win::DWORD size = win::GlobalSize(handles[i]);
-        const auto* bytes = static_cast<const win::BYTE*>(win::GlobalLock(handles[i]));
-        bool ok = bytes && size >= 2;
+        const win::GlobalLocked<const win::BYTE> bytes(handles[i]);
+        bool ok = bytes && bytes.size() >= 2;
         if (ok) {
             const win::DWORD count = bytes[0] | (bytes[1] << 8);
-            ok = count <= size - 2 &&
-                 HCAPISETREQUESTARG(request, static_cast<win::WORD>(i), bytes + 2, count) == 0;
+            ok = count <= bytes.size() - 2 && HCAPISETREQUESTARG(request, static_cast<win::WORD>(i),
+                                                                 bytes.get() + 2, count) == 0;
         }
-        if (bytes) win::GlobalUnlock(handles[i]);
         if (!ok) {
             HCAPIRELEASEREQUEST(request);
             return PM_REQUESTERROR(-1);
@@ -378,6 +365,36 @@ win::HGLOBAL PM_POLLREQUEST(win::WORD request, win::BOOL monitorMode) {
     }
 }
 
+namespace {
+
+// Hands a callback text to the routine that answers it, or shows an output
+// text on the active window's status control or else the System Monitor.
+void take_request_text(win::WORD request, win::BOOL callback, char* text) {
+    if (callback) {
+        const char letter = text[0] == '$' ? text[1] : '\0';
+        if (letter == 'B') {
+            PM_MESSAGEBOXREQUEST(text + 2, request);
+        } else if (letter >= 'A' && letter <= 'Z' && answerers[letter - 'A']) {
+            answerers[letter - 'A'](text + 2, request);
+        } else {
+            reply_empty(request);
+        }
+        return;
+    }
+    if (!*text) return;
+    const win::HWND active = win::GetActiveWindow();
+    const win::HWND status = active ? static_cast<win::HWND>(win::GetProp(active, "STTS")) : 0;
+    if (status && win::IsWindow(status)) {
+        win::SetWindowText(status, "\r\n");
+        win::SetWindowText(status, text);
+    } else {
+        monitor_write("\r\n");
+        monitor_write(text);
+    }
+}
+
+}  // namespace
+
 void PM_REQUESTTEXT(win::WORD request, win::BOOL callback) {
     if (callback) pendingCallback = request;
     long length = callback ? HCAPIGETRESULTLENGTH(request, 1) : HCAPIGETOUTPUTLENGTH(request);
@@ -391,34 +408,16 @@ void PM_REQUESTTEXT(win::WORD request, win::BOOL callback) {
         if (callback) reply_empty(request);
         return;
     }
-    char* text = static_cast<char*>(win::GlobalLock(block));
-    if (callback)
-        HCAPIGETRESULT(request, 1, text, static_cast<win::DWORD>(length) + 1);
-    else
-        HCAPIGETOUTPUT(request, text, static_cast<win::WORD>(length + 1), 9);
-    text[length] = '\0';
-
-    if (callback) {
-        const char letter = text[0] == '$' ? text[1] : '\0';
-        if (letter == 'B') {
-            PM_MESSAGEBOXREQUEST(text + 2, request);
-        } else if (letter >= 'A' && letter <= 'Z' && answerers[letter - 'A']) {
-            answerers[letter - 'A'](text + 2, request);
-        } else {
-            reply_empty(request);
-        }
-    } else if (*text) {
-        const win::HWND active = win::GetActiveWindow();
-        const win::HWND status = active ? static_cast<win::HWND>(win::GetProp(active, "STTS")) : 0;
-        if (status && win::IsWindow(status)) {
-            win::SetWindowText(status, "\r\n");
-            win::SetWindowText(status, text);
-        } else {
-            monitor_write("\r\n");
-            monitor_write(text);
-        }
+    if (const win::GlobalLocked<char> text(block); text) {
+        if (callback)
+            HCAPIGETRESULT(request, 1, text.get(), static_cast<win::DWORD>(length) + 1);
+        else
+            HCAPIGETOUTPUT(request, text.get(), static_cast<win::WORD>(length + 1), 9);
+        text[static_cast<std::size_t>(length)] = '\0';
+        take_request_text(request, callback, text.get());
+    } else if (callback) {
+        reply_empty(request);
     }
-    win::GlobalUnlock(block);
     win::GlobalFree(block);
 }
 

@@ -20,6 +20,7 @@
 #include "win/menus.h"
 #include "win/message_box.h"
 #include "win/resources.h"
+#include "win/text.h"
 #include "win/user.h"
 
 namespace quorvue {
@@ -280,11 +281,8 @@ win::WORD AM_GETCONTROLID(win::HWND hwnd) {
     if (!parent) return 0;
     char name[32] = {};
     win::GetClassName(parent, name, sizeof name);
-    if (std::string_view(name).size() == 8) {
-        std::string upper(name);
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper == "COMBOBOX") return static_cast<win::WORD>(win::GetDlgCtrlID(parent));
-    }
+    if (win::text::equal_nocase(name, "COMBOBOX"))
+        return static_cast<win::WORD>(win::GetDlgCtrlID(parent));
     return static_cast<win::WORD>(win::GetDlgCtrlID(hwnd));
 }
 

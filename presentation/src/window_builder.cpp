@@ -18,6 +18,7 @@
 #include "win/atoms.h"
 #include "win/controls.h"
 #include "win/gdi.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/menus.h"
 #include "win/message_box.h"
@@ -53,14 +54,6 @@ RECT client_rect(HWND hwnd) {
     else
         SetRect(&rect, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     return rect;
-}
-
-HANDLE text_block(const std::string& text) {
-    const HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(text.size()) + 1);
-    if (!block) return 0;
-    std::memcpy(GlobalLock(block), text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
 }
 
 bool is_stock(HGDIOBJ object) {
@@ -133,7 +126,7 @@ bool common_setup(HWND hwnd, const CurrentDefinition& d) {
     else if (type == OT_WINDOW)
         SetProp(hwnd, "PEN", CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT)));
     if (!d.fields.misc.empty())
-        if (const HANDLE block = text_block(d.fields.misc)) SetProp(hwnd, "MISC", block);
+        if (const HANDLE block = new_text_block(d.fields.misc)) SetProp(hwnd, "MISC", block);
     set_handlers(hwnd, d.fields.handlers, type);
     if (!d.fields.font.empty()) {
         PM_CREATEFONT(hwnd, d.fields.font, nullptr);
@@ -544,14 +537,8 @@ HWND PM_STARTWINDOW(LPCSTR startText, BOOL recreate) {
     }
     const HGLOBAL result = PM_SUBMITREQUEST(HSESSION, "RUN START_QVWIN", name.data(), 1, 0);
     if (!result) return 0;
-    std::string list;
-    {
-        const DWORD size = GlobalSize(result);
-        const char* p = static_cast<const char*>(GlobalLock(result));
-        if (p) list.assign(p, strnlen(p, size));
-        GlobalUnlock(result);
-        GlobalFree(result);
-    }
+    const std::string list = block_text(result);
+    GlobalFree(result);
     const HWND window = PM_CREATEFROMDEFINITIONS(list, recreate);
     if (window) {
         if (IsWindowVisible(window)) BringWindowToTop(window);

@@ -7,6 +7,7 @@
 
 #include "qvtest/desktop_test.h"
 #include "win/controls.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/user.h"
 #include "win/window.h"
@@ -40,8 +41,7 @@ class ListItems : public qvtest::DesktopTest {
     }
     std::string take(win::HGLOBAL block) {
         if (!block) return "<none>";
-        std::string text = static_cast<const char*>(win::GlobalLock(block));
-        win::GlobalUnlock(block);
+        std::string text = win::block_text(block);
         win::GlobalFree(block);
         return text;
     }

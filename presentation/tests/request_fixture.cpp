@@ -6,6 +6,7 @@
 #include "request_layer.h"
 #include "startup.h"
 #include "system_monitor.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/tasks.h"
 
@@ -44,9 +45,7 @@ std::vector<std::string> RequestTest::logged(const std::string& kind) const {
 
 std::string RequestTest::take_text(win::HGLOBAL block) {
     if (!block) return "<none>";
-    const char* p = static_cast<const char*>(win::GlobalLock(block));
-    std::string text = p ? p : "";
-    win::GlobalUnlock(block);
+    std::string text = win::block_text(block);
     win::GlobalFree(block);
     return text;
 }

@@ -9,6 +9,7 @@
 #include "request_fixture.h"
 #include "startup.h"
 #include "system_monitor.h"
+#include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
 #include "win/user.h"
@@ -312,12 +313,7 @@ struct IpcBlocks {
         for (win::HGLOBAL h : blocks) win::GlobalFree(h);
         win::GlobalFree(list);
     }
-    static win::HGLOBAL block_of(const std::string& bytes) {
-        const win::HGLOBAL h = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(bytes.size()));
-        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(win::GlobalLock(h)));
-        win::GlobalUnlock(h);
-        return h;
-    }
+    static win::HGLOBAL block_of(const std::string& bytes) { return win::new_text_block(bytes, 0); }
 };
 
 TEST_F(RequestLayer, RequestsFromOtherProcessesCarryTheirArguments) {
@@ -336,9 +332,7 @@ TEST_F(RequestLayer, RequestsFromOtherProcessesCarryTheirArguments) {
 TEST_F(RequestLayer, ABadRequestFromAnotherProcessChangesNothing) {
     IpcBlocks ipc("RUN X #1", {"abc"});
     // The argument block claims more bytes than it holds.
-    auto* bytes = static_cast<win::BYTE*>(win::GlobalLock(ipc.blocks[1]));
-    bytes[0] = 200;
-    win::GlobalUnlock(ipc.blocks[1]);
+    win::GlobalLocked<win::BYTE>(ipc.blocks[1])[0] = 200;
     EXPECT_EQ(PM_SUBMITIPCREQUEST(ipc.list), 0);
     EXPECT_NE(monitor_output().find("\r\nRqst: -1 (-1)"), std::string::npos);
     EXPECT_TRUE(logged("start").empty());

@@ -1,5 +1,6 @@
 // Exported functions of ENTBOXES.
 #include "designer_window.h"
+#include "entboxes/entboxes.h"
 #include "qv/export.h"
 #include "win/types.h"
 

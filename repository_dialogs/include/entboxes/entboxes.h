@@ -1,4 +1,5 @@
-// Exports of ENTBOXES, the repository dialogs, as Quorvue calls them.
+// Exports of ENTBOXES, the repository dialogs: the one declaration of each,
+// for the library that defines them and for Quorvue, which calls them.
 #pragma once
 
 #include "win/types.h"
