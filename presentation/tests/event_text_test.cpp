@@ -33,6 +33,10 @@ TEST(EventText, TheRunEventCommandQuotesItsValuesAndTakesTheParameters) {
                                    "10\xFE"
                                    "20"),
               "RUN RUN_EVENT 'R''P', 'FORM.OK', 'PUSHBUTTON', 'CLICK*OK_CLICK', '10','20'");
+    // Every one of the four values has its quotes doubled, the handler's too.
+    const EventNames quoted{"'", "F.O'K", "TY'PE", "CLICK", "H''X"};
+    EXPECT_EQ(run_event_command(quoted, false),
+              "RUN RUN_EVENT '''', 'F.O''K', 'TY''PE', 'CLICK*H''''X'");
 }
 
 TEST(NameTables, NumbersAndNamesAsTheEngineSeesThem) {
