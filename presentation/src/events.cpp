@@ -1,6 +1,7 @@
 #include "events.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "definition.h"
@@ -13,6 +14,7 @@
 #include "qv/marks.h"
 #include "request_layer.h"
 #include "system_monitor.h"
+#include "user_text.h"
 #include "win/atoms.h"
 #include "win/controls.h"
 #include "win/input.h"
@@ -50,8 +52,9 @@ std::string key_flag(int vkey) {
     return GetKeyState(vkey) < 0 ? "1" : "0";
 }
 
-// The event's parameters as a FIELD_MARK list; empty when it has none.
-std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
+// The event's parameters as a FIELD_MARK list; empty when it has none, nullopt
+// when the event may not go (a person's text that would split its value).
+std::optional<std::string> event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
     switch (event) {
         case EV_BUTTONDOWN:
         case EV_BUTTONUP:
@@ -69,9 +72,9 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
         case EV_CHANGED:
         case EV_DROPDOWN:
             if (type == OT_EDITFIELD || type == OT_EDITBOX || type == OT_COMBOBOX)
-                return window_text(object);
+                return text_for_engine(object, window_text(object));
             if (type == OT_LISTBOX) return PM_SELECTEDITEMS(object);
-            return {};
+            return std::string();
         case EV_CREATE: {
             // The start parameter, kept as the presentation server window's text.
             return type == OT_WINDOW ? window_text(server_window()) : std::string();
@@ -149,7 +152,7 @@ std::string event_parameters(HWND object, WORD type, WORD event, WPARAM datum) {
             return key_flag(VK_CONTROL) + qv::FIELD_MARK + key_flag(VK_SHIFT) + qv::FIELD_MARK +
                    (GetKeyState(VK_RBUTTON) < 0 ? "1" : "0");
         default:
-            return {};
+            return std::string();
     }
 }
 
@@ -313,8 +316,9 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
     const bool getEvent = (PSFLAGS & PSF_GETEVENT) != 0;
     if (eventInDelivery && !getEvent) return;
 
-    std::string parameters = event_parameters(object, type, event, wParam);
-    const bool withParameters = !parameters.empty();
+    std::optional<std::string> parameters = event_parameters(object, type, event, wParam);
+    if (!parameters) return;
+    const bool withParameters = !parameters->empty();
     const std::string rpst = atom_text(GetProp(form, "RPST"));
     const std::string handlerName = atom_text(handler);
     const EventNames names{rpst, name, object_type_name(type), event_name(event), handlerName};
@@ -323,7 +327,7 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
 
     if (!getEvent) eventInDelivery = static_cast<DWORD>(lParam);
     const HGLOBAL result = PM_SUBMITREQUEST(HSESSION, text.c_str(),
-                                            withParameters ? parameters.data() : nullptr, 9, 0);
+                                            withParameters ? parameters->data() : nullptr, 9, 0);
     if (getEvent) return;
     eventInDelivery = 0;
     if (result)

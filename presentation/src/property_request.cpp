@@ -7,6 +7,7 @@
 #include "object_registry.h"
 #include "qv/marks.h"
 #include "request_layer.h"
+#include "user_text.h"
 #include "win/controls.h"
 #include "win/window.h"
 
@@ -169,7 +170,10 @@ std::string window_property(win::HWND hwnd, win::WORD type, const std::string& p
         return old;
     }
     if (property == "TEXT") {
-        const std::string old = window_text(hwnd);
+        // A person's text that holds a mark is not answered.
+        const bool typed = type == OT_EDITFIELD || type == OT_EDITBOX || type == OT_COMBOBOX;
+        const std::string old =
+            typed ? text_for_engine(hwnd, window_text(hwnd)).value_or("") : window_text(hwnd);
         if (mode & PR_SET) win::SetWindowText(hwnd, value.c_str());
         return old;
     }
