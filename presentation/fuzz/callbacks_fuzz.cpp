@@ -16,19 +16,13 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "engine_api.h"
-#include "form_class.h"
 #include "qv/marks.h"
 #include "request_layer.h"
-#include "startup.h"
+#include "server_setup.h"
 #include "system_methods.h"
 #include "system_monitor.h"
 #include "win/global_lock.h"
-#include "win/message_box.h"
-#include "win/tasks.h"
-#include "win/timers.h"
 #include "win/user.h"
-#include "win/user_agent.h"
 #include "window_builder.h"
 
 namespace {
@@ -41,14 +35,6 @@ constexpr const char* kObjects[] = {"W", "W.NAME", "W.PICK", "W.KIND"};
 constexpr const char* kNames[] = {"TEXT",   "LIST",    "SIZE",     "VISIBLE",  "ENABLED", "FOCUS",
                                   "SELPOS", "@NOTE",   "MISC",     "TYPE",     "CREATE",  "DESTROY",
                                   "SYSTEM", "CHANGED", "WINCOUNT", "GET_EVENT"};
-
-// A person who answers every box with its default button and never waits.
-class QuietUser : public win::UserAgent {
-  public:
-    int message_box(win::HWND, std::string_view, std::string_view, win::UINT style) override {
-        return win::message_box_default_button(style);
-    }
-};
 
 // A form with an edit field, a multiple-selection list and a combo box, each
 // with a handler, so the answers reach real controls and events are raised.
@@ -90,18 +76,8 @@ std::string expand(const std::uint8_t* data, std::size_t size) {
 }
 
 void set_up_once() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static QuietUser user;
-    win::set_user_agent(&user);
-    win::clock::use_virtual(0);
-    engine::Engine& engine = engine::Engine::start({});
-    HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
-    quorvue::hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
-    quorvue::register_monitor_class(quorvue::hInstQuorvue);
-    quorvue::register_form_class(quorvue::hInstQuorvue);
-    quorvue::PM_STARTMONITOR();
+    if (!quorvue::fuzzing::start_presentation_server()) return;
+    engine::Engine& engine = *engine::Engine::current();
     quorvue::install_callback_answerers();
     // One procedure per callback: it passes its argument on as the callback's
     // text and answers the reply.

@@ -8,15 +8,12 @@
 
 #include "definition.h"
 #include "engine/engine.h"
-#include "engine_api.h"
-#include "form_class.h"
 #include "name_tables.h"
 #include "next_part.h"
 #include "property_request.h"
 #include "qv/marks.h"
-#include "startup.h"
+#include "server_setup.h"
 #include "system_monitor.h"
-#include "win/tasks.h"
 #include "win/user.h"
 #include "win/window.h"
 #include "window_builder.h"
@@ -66,22 +63,10 @@ std::string expand(const std::uint8_t* data, std::size_t size) {
     return text;
 }
 
-void set_up_once() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    engine::Engine::start({});
-    HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
-    quorvue::hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
-    quorvue::register_monitor_class(quorvue::hInstQuorvue);
-    quorvue::register_form_class(quorvue::hInstQuorvue);
-    quorvue::PM_STARTMONITOR();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    set_up_once();
+    quorvue::fuzzing::start_presentation_server();
     const std::string text = expand(data, size);
 
     quorvue::DefinitionRecord record;

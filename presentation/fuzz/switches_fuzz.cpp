@@ -20,30 +20,15 @@
 #include "instance_channel.h"
 #include "manager_seams.h"
 #include "qv/marks.h"
+#include "server_setup.h"
 #include "win/global_lock.h"
 #include "win/kernel.h"
-#include "win/message_box.h"
-#include "win/timers.h"
-#include "win/user_agent.h"
 
 namespace {
 
-class QuietUser : public win::UserAgent {
-  public:
-    int message_box(win::HWND, std::string_view, std::string_view, win::UINT style) override {
-        return win::message_box_default_button(style);
-    }
-};
-
 void set_up_once() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static QuietUser user;
-    win::set_user_agent(&user);
-    win::clock::use_virtual(0);
-    engine::Engine& engine = engine::Engine::start({});
-    HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
+    if (!quorvue::fuzzing::start_presentation_server()) return;
+    engine::Engine& engine = *engine::Engine::current();
     // An application without an entry point: its run stops after the login.
     const std::string FM(1, qv::FIELD_MARK);
     engine.store().write_row(

@@ -10,6 +10,21 @@
 
 namespace quorvue {
 
+namespace {
+
+// One side of an anchored control to the far edge: moved there with its size
+// kept, or stretched to it.
+void anchor(win::LONG& low, win::LONG& high, int edge, bool move, bool stretch) {
+    if (move) {
+        low = edge - (high - low);
+        high = edge;
+    } else if (stretch) {
+        high = edge;
+    }
+}
+
+}  // namespace
+
 void PM_CLOSEDROPDOWN() {
     const win::HWND focus = win::GetFocus();
     if (!focus) return;
@@ -66,20 +81,8 @@ win::BOOL PM_LAYOUTCHILDREN(win::HWND form, win::BOOL move, int dx, int dy) {
         }
         const int dltx = static_cast<win::SHORT>(win::GetProp(child, "DLTX"));
         const int dlty = static_cast<win::SHORT>(win::GetProp(child, "DLTY"));
-        if (pss & 0x1000) {
-            const int w = next.right - next.left;
-            next.right = width - dltx;
-            next.left = next.right - w;
-        } else if (pss & 0x4000) {
-            next.right = width - dltx;
-        }
-        if (pss & 0x2000) {
-            const int h = next.bottom - next.top;
-            next.bottom = height - dlty;
-            next.top = next.bottom - h;
-        } else if (pss & 0x8000) {
-            next.bottom = height - dlty;
-        }
+        anchor(next.left, next.right, width - dltx, pss & 0x1000, pss & 0x4000);
+        anchor(next.top, next.bottom, height - dlty, pss & 0x2000, pss & 0x8000);
         const int ncx = (next.left + next.right) / 2, ncy = (next.top + next.bottom) / 2;
         if (next.right - next.left <= 0 || next.bottom - next.top <= 0 || ncx < 0 || ncy < 0 ||
             ncx >= width || ncy >= height)

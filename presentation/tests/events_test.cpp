@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "form_fixture.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "qvtest/input.h"
-#include "request_fixture.h"
 #include "request_layer.h"
 #include "system_methods.h"
 #include "win/controls.h"
@@ -19,46 +19,20 @@
 namespace quorvue::testing {
 namespace {
 
-class Events : public RequestTest {
+class Events : public FormTest {
   protected:
     void SetUp() override {
-        RequestTest::SetUp();
-        install_callback_answerers();
-        eng().register_native("RUN_EVENT", [this](engine::NativeCall& call) {
-            delivered.push_back(call.args);
-            call.results = {"1"};
-        });
-        form = PM_CREATEFROMDEFINITIONS(kForm(), 0);
-        ASSERT_NE(form, 0);
-        eng().clear_log();
-    }
-    void TearDown() override {
-        if (win::IsWindow(form)) win::DestroyWindow(form);
-        RequestTest::TearDown();
-    }
-    static std::string kForm() {
-        std::string text;
-        for (const char* d :
-             {"F||WINDOW||0|0|300|200|F|1|1|0|0|F||||0|||CLOSE*F_CLOSE^CLICK*F_CLICK.|RP",
-              "NAME||EDITFIELD|F|10|10|100|20||1|1|0|0|F|||0|0|||CHANGED*ON_NAME",
-              "OK||PUSHBUTTON|F|10|40|80|24|OK|1|1|0|0|NAME|||0|0|||CLICK*CUST_OK",
-              "PLAIN||PUSHBUTTON|F|10|70|80|24|Plain|1|1|0|0|OK"}) {
-            if (!text.empty()) text += '\xFE';
-            for (const char* c = d; *c; ++c) text += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c;
-        }
-        return text;
+        FormTest::SetUp();
+        build_form({"F||WINDOW||0|0|300|200|F|1|1|0|0|F||||0|||CLOSE*F_CLOSE^CLICK*F_CLICK.|RP",
+                    "NAME||EDITFIELD|F|10|10|100|20||1|1|0|0|F|||0|0|||CHANGED*ON_NAME",
+                    "OK||PUSHBUTTON|F|10|40|80|24|OK|1|1|0|0|NAME|||0|0|||CLICK*CUST_OK",
+                    "PLAIN||PUSHBUTTON|F|10|70|80|24|Plain|1|1|0|0|OK"});
     }
     void click(const char* name) {
         const win::HWND button = find_object(name);
         win::SendMessage(form, win::WM_COMMAND, static_cast<win::WPARAM>(win::GetDlgCtrlID(button)),
                          win::MAKELPARAM(button, win::BN_CLICKED));
     }
-    static void pump() {
-        win::MSG msg;
-        while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
-    }
-    win::HWND form = 0;
-    std::vector<std::vector<std::string>> delivered;
 };
 
 TEST_F(Events, AClickReachesTheEngineAsRunEvent) {
@@ -90,13 +64,9 @@ class MultipleSelection : public Events {
   protected:
     void SetUp() override {
         Events::SetUp();
-        std::string definition;
-        for (const char* c =
-                 "PICK||LISTBOX|F|120|10|150|100||1|1|0x00A00008|0|OK|||0|0|||"
-                 "CHANGED*ON_PICK||Ann's^Bob^Cy";
-             *c; ++c)
-            definition += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c;
-        PM_CREATEFROMDEFINITIONS(definition, 0);  // a control of the open form
+        PM_CREATEFROMDEFINITIONS(definitions({"PICK||LISTBOX|F|120|10|150|100||1|1|0x00A00008|0|"
+                                              "OK|||0|0|||CHANGED*ON_PICK||Ann's^Bob^Cy"}),
+                                 0);  // a control of the open form
         list = find_object("PICK");
         ASSERT_NE(list, 0);
         eng().clear_log();

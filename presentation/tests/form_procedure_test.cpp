@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "form_closing.h"
+#include "form_fixture.h"
 #include "object_registry.h"
 #include "ps_flags.h"
-#include "request_fixture.h"
 #include "system_methods.h"
 #include "system_monitor.h"
 #include "win/controls.h"
@@ -24,39 +24,18 @@
 namespace quorvue::testing {
 namespace {
 
-class FormProcedure : public RequestTest {
+class FormProcedure : public FormTest {
   protected:
     void SetUp() override {
-        RequestTest::SetUp();
-        install_callback_answerers();
-        eng().register_native("RUN_EVENT", [this](engine::NativeCall& call) {
-            delivered.push_back(call.args);
-            call.results = {"1"};
-        });
+        FormTest::SetUp();
         // A form with both scroll bars (style 0x00300000), handlers for the
         // scrolling and keys, a red-on-yellow label and a default button.
-        std::string text;
-        for (const char* d :
-             {"G||WINDOW||0|0|300|200|G|1|1|3145728|0|G|||||||VSCROLL*ON_V^HSCROLL*ON_H^CHAR*ON_"
-              "KEY|RP",
-              "G.LABEL||STATIC|G|10|10|100|20|Label|1|1|0|0|G|||65535|255",
-              "G.OK||PUSHBUTTON|G|10|40|80|24|OK|1|1|0|1|G.LABEL|||0|0|||CLICK*ON_OK",
-              "G.BAR||VSCROLLBAR|G|200|10|16|100||1|1|0|0|G.OK|||0|0|||VSCROLL*ON_BAR"}) {
-            if (!text.empty()) text += '\xFE';
-            for (const char* c = d; *c; ++c) text += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c;
-        }
-        form = PM_CREATEFROMDEFINITIONS(text, 0);
-        ASSERT_NE(form, 0);
-        pump();
-        delivered.clear();
-    }
-    void TearDown() override {
-        if (win::IsWindow(form)) win::DestroyWindow(form);
-        RequestTest::TearDown();
-    }
-    static void pump() {
-        win::MSG msg;
-        while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+        build_form(
+            {"G||WINDOW||0|0|300|200|G|1|1|3145728|0|G|||||||VSCROLL*ON_V^HSCROLL*ON_H^CHAR*ON_"
+             "KEY|RP",
+             "G.LABEL||STATIC|G|10|10|100|20|Label|1|1|0|0|G|||65535|255",
+             "G.OK||PUSHBUTTON|G|10|40|80|24|OK|1|1|0|1|G.LABEL|||0|0|||CLICK*ON_OK",
+             "G.BAR||VSCROLLBAR|G|200|10|16|100||1|1|0|0|G.OK|||0|0|||VSCROLL*ON_BAR"});
     }
     // The object, the event and the parameters of each delivery.
     std::vector<std::vector<std::string>> taken() {
@@ -66,8 +45,6 @@ class FormProcedure : public RequestTest {
         delivered.clear();
         return out;
     }
-    win::HWND form = 0;
-    std::vector<std::vector<std::string>> delivered;
 };
 
 using Strings = std::vector<std::vector<std::string>>;

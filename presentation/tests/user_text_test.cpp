@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "form_fixture.h"
 #include "object_registry.h"
 #include "qv/marks.h"
 #include "qvtest/input.h"
-#include "request_fixture.h"
 #include "request_layer.h"
 #include "system_methods.h"
 #include "win/clipboard.h"
@@ -26,38 +26,17 @@ namespace {
 
 constexpr char kRefused[] = "separates the values sent to the engine";
 
-class UserText : public RequestTest {
+class UserText : public FormTest {
   protected:
     void SetUp() override {
-        RequestTest::SetUp();
-        install_callback_answerers();
-        eng().register_native("RUN_EVENT", [this](engine::NativeCall& call) {
-            delivered.push_back(call.args);
-            call.results = {"1"};
-        });
+        FormTest::SetUp();
         eng().put_procedure("READ", "PROCEDURE READ(OBJ)\nRETURN $G(OBJ, \"TEXT\")");
-        std::string text;
-        for (const char* d :
-             {"F||WINDOW||0|0|300|200|F|1|1|0|0|F||||0|||CLOSE*F_CLOSE|RP",
-              "NAME||EDITFIELD|F|10|10|100|20||1|1|0|0|F|||0|0|||CHANGED*ON_NAME",
-              "KIND||COMBOBOX|F|10|40|100|80||1|1|0|0|NAME|||0|0|||CHANGED*ON_KIND^DROPDOWN*ON_"
-              "DROP",
-              "PICK||LISTBOX|F|120|10|150|100||1|1|0x00A00008|0|KIND|||0|0|||CHANGED*ON_PICK"}) {
-            if (!text.empty()) text += '\xFE';
-            for (const char* c = d; *c; ++c) text += *c == '|' ? '\xFD' : *c == '^' ? '\xFC' : *c;
-        }
-        form = PM_CREATEFROMDEFINITIONS(text, 0);
-        ASSERT_NE(form, 0);
-        pump();
-        eng().clear_log();
-    }
-    void TearDown() override {
-        if (win::IsWindow(form)) win::DestroyWindow(form);
-        RequestTest::TearDown();
-    }
-    static void pump() {
-        win::MSG msg;
-        while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&msg);
+        build_form(
+            {"F||WINDOW||0|0|300|200|F|1|1|0|0|F||||0|||CLOSE*F_CLOSE|RP",
+             "NAME||EDITFIELD|F|10|10|100|20||1|1|0|0|F|||0|0|||CHANGED*ON_NAME",
+             "KIND||COMBOBOX|F|10|40|100|80||1|1|0|0|NAME|||0|0|||CHANGED*ON_KIND^DROPDOWN*ON_"
+             "DROP",
+             "PICK||LISTBOX|F|120|10|150|100||1|1|0x00A00008|0|KIND|||0|0|||CHANGED*ON_PICK"});
     }
     // Typed one character at a time, each change delivered before the next.
     static void type(win::HWND hwnd, const std::string& text) {
@@ -83,8 +62,6 @@ class UserText : public RequestTest {
         for (const auto& args : delivered) texts.push_back(args.size() > 4 ? args[4] : "<none>");
         return texts;
     }
-    win::HWND form = 0;
-    std::vector<std::vector<std::string>> delivered;
 };
 
 TEST_F(UserText, ATypedFieldWithAMarkIsRefusedAndNothingIsSent) {
