@@ -29,19 +29,24 @@ void destroy_every_window() {
         if (win::IsWindow(form)) win::DestroyWindow(form);
 }
 
+// Every window inside the window, at any depth.
+std::vector<win::HWND> windows_inside(win::HWND hwnd) {
+    std::vector<win::HWND> inside;
+    win::EnumChildWindows(
+        hwnd,
+        [&](win::HWND child, win::LPARAM) {
+            inside.push_back(child);
+            return win::TRUE;
+        },
+        0);
+    return inside;
+}
+
 }  // namespace
 
 // Frees what the form's controls and the form itself hold.
 void clear_form(win::HWND form) {
-    std::vector<win::HWND> children;
-    win::EnumChildWindows(
-        form,
-        [&](win::HWND child, win::LPARAM) {
-            children.push_back(child);
-            return win::TRUE;
-        },
-        0);
-    for (const win::HWND child : children)
+    for (const win::HWND child : windows_inside(form))
         if (object_type_of(child) && object_type_of(child) != OT_WINDOW) PM_CLEARPROPERTIES(child);
     if (object_type_of(form) == OT_WINDOW && !win::GetParent(form) && topLevelWindows > 0) {
         // The manager's main window learns when the last one is gone.
@@ -96,15 +101,7 @@ bool close_message(win::HWND hwnd, win::WPARAM wParam) {
         // A control of this form goes, with what it holds.
         const win::HWND control = static_cast<win::HWND>(wParam);
         if (win::IsWindow(control) && win::IsChild(hwnd, control)) {
-            std::vector<win::HWND> inner;
-            win::EnumChildWindows(
-                control,
-                [&](win::HWND child, win::LPARAM) {
-                    inner.push_back(child);
-                    return win::TRUE;
-                },
-                0);
-            for (const win::HWND child : inner)
+            for (const win::HWND child : windows_inside(control))
                 if (object_type_of(child)) PM_CLEARPROPERTIES(child);
             PM_CLEARPROPERTIES(control);
             win::DestroyWindow(control);
