@@ -46,7 +46,10 @@ struct tagFETCHREC {
     FarPtr<tagFETCHCOLREC> column;
 };
 #pragma pack(pop)
-using FETCHPROC = int (*)(tagFETCHREC* record);
+// Callback of a one-statement fetch, called once per column with a
+// tagFETCHREC; it is declared as taking an untyped record, as the exported
+// CBLOADFLDDATA is, so the call goes through the function's own type.
+using FETCHPROC = int (*)(void* record);
 // Callback of a fetch table by table: 18 bytes of arguments, the last four
 // the user pointer (the relation-tree node).
 using RECPROC = int (*)(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user);
