@@ -10,9 +10,11 @@
 #include "qvtest/desktop_test.h"
 #include "qvtest/dialog_script.h"
 #include "win/clipboard.h"
+#include "win/dialogs.h"
 #include "win/global_lock.h"
 #include "win/kernel.h"
 #include "win/profile.h"
+#include "win/resources.h"
 #include "win/shell.h"
 #include "win/user.h"
 
@@ -207,4 +209,113 @@ TEST_F(CommonDialogs, CaretAndShellRecorders) {
     EXPECT_EQ(calls[0].operation, "print");
     EXPECT_EQ(calls[1].parameters, "-q");
     EXPECT_EQ(calls[2].function, "FindExecutable");
+}
+
+namespace {
+
+// What the hook of the template test saw and does.
+struct HookRecord {
+    LPARAM custom = 0;
+    int commands = 0;
+    bool keep_ok = false;
+};
+HookRecord hook_record;
+
+UINT test_hook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        hook_record.custom = reinterpret_cast<const OPENFILENAME*>(lParam)->lCustData;
+        return 1;
+    }
+    if (msg != WM_COMMAND) return 0;
+    ++hook_record.commands;
+    if (wParam == 200) {
+        PostMessage(dlg, WM_COMMAND, IDABORT, 1);
+        return 1;
+    }
+    return wParam == IDOK && hook_record.keep_ok ? 1 : 0;
+}
+
+std::string dialog_text(HWND dlg, int id) {
+    char text[128] = {};
+    GetDlgItemText(dlg, id, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(CommonDialogs, ATemplateDialogWithItsHook) {
+    std::filesystem::create_directories(drive_c() / "DATA" / "SUB");
+    std::ofstream(drive_c() / "DATA" / "CUST.DBF") << "x";
+    using dialogs::Item;
+    static std::vector<BYTE> bytes;
+    bytes = dialogs::dialog_template_bytes({
+        DS_MODALFRAME | WS_POPUP | WS_CAPTION,
+        10,
+        10,
+        260,
+        160,
+        "Open",
+        {
+            Item{"Edit", "", edt1, WS_BORDER | WS_TABSTOP, 6, 6, 100, 12},
+            Item{"ListBox", "", lst1, LBS_NOTIFY | WS_BORDER, 6, 22, 100, 60},
+            Item{"Static", "", stc1, 0, 110, 6, 100, 10},
+            Item{"ListBox", "", lst2, LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 110, 22, 100, 60},
+            Item{"ComboBox", "", cmb1, CBS_DROPDOWNLIST, 6, 90, 100, 60},
+            Item{"ComboBox", "", cmb2, CBS_DROPDOWNLIST, 110, 90, 100, 60},
+            Item{"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 214, 6, 40, 14},
+            Item{"Button", "Cancel", IDCANCEL, WS_TABSTOP, 214, 24, 40, 14},
+            Item{"Button", "Done", 200, WS_TABSTOP, 214, 42, 40, 14},
+        },
+    });
+    resources::register_resource(0x67, RT_DIALOG, "MYOPEN", bytes);
+    char file[64] = {};
+    OPENFILENAME o = ofn(file, sizeof file, OFN_ENABLETEMPLATE | OFN_ENABLEHOOK);
+    o.hInstance = 0x67;
+    o.lpTemplateName = "MYOPEN";
+    o.lpfnHook = reinterpret_cast<void*>(test_hook);
+    o.lpstrTitle = "Pick";
+    o.lCustData = 42;
+    hook_record = {};
+
+    // The directory list opens a directory; the hook ends the dialog with
+    // IDABORT and its lParam is the answer.
+    when_dialog("Pick", [](DialogUser& d) {
+        EXPECT_EQ(dialog_text(d.dialog(), stc1), "c:\\data");
+        EXPECT_GE(SendDlgItemMessage(d.dialog(), lst1, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("CUST.DBF")),
+                  0);
+        d.choose(lst2, "[SUB]");
+        d.key(VK_RETURN);
+        EXPECT_EQ(dialog_text(d.dialog(), stc1), "c:\\data\\sub");
+        d.press("Done");
+    });
+    EXPECT_EQ(GetOpenFileName(&o), TRUE);
+    EXPECT_EQ(hook_record.custom, 42);
+    EXPECT_GT(hook_record.commands, 0);
+    EXPECT_STREQ(file, "");
+
+    // OK takes the name; a hook that answers OK itself keeps the dialog open.
+    when_dialog("Pick", [](DialogUser& d) {
+        d.type(edt1, "cust");
+        hook_record.keep_ok = true;
+        d.press("OK");
+        EXPECT_TRUE(IsWindow(d.dialog()));
+        hook_record.keep_ok = false;
+        d.press("OK");
+    });
+    o = ofn(file, sizeof file, OFN_ENABLETEMPLATE | OFN_ENABLEHOOK);
+    o.hInstance = 0x67;
+    o.lpTemplateName = "MYOPEN";
+    o.lpfnHook = reinterpret_cast<void*>(test_hook);
+    o.lpstrTitle = "Pick";
+    EXPECT_EQ(GetOpenFileName(&o), TRUE);
+    EXPECT_STREQ(file, "C:\\DATA\\CUST.DBF");
+
+    when_dialog("Pick", [](DialogUser& d) { d.press("Cancel"); });
+    EXPECT_EQ(GetOpenFileName(&o), FALSE);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    o.lpTemplateName = nullptr;
+    EXPECT_EQ(GetOpenFileName(&o), FALSE);
+    EXPECT_EQ(CommDlgExtendedError(), CDERR_NOTEMPLATE);
+    resources::unregister(0x67);
 }

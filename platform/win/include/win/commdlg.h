@@ -2,6 +2,9 @@
 // and print set-up). Each shows a dialog window and waits in the desktop's
 // dialog loop; the person (the scripted user in tests) answers with the
 // commdlg:: calls below, and the structures are filled as the platform does.
+// A file dialog made from the caller's template (OFN_ENABLETEMPLATE) is a
+// dialog of its controls, which the person works as in any dialog; its hook
+// (OFN_ENABLEHOOK) sees each message first.
 #pragma once
 
 #include <string>
@@ -40,6 +43,7 @@ constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
 constexpr DWORD OFN_SHOWHELP = 0x00000010;
 constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
 constexpr DWORD OFN_NOVALIDATE = 0x00000100;
 constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_EXTENSIONDIFFERENT = 0x00000400;
@@ -48,6 +52,20 @@ constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
 constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
 constexpr DWORD OFN_NOTESTFILECREATE = 0x00010000;
+
+// The hook of a file dialog: a nonzero answer keeps the dialog's own
+// processing from the message. At WM_INITDIALOG lParam is the OPENFILENAME.
+// A hook ends the dialog by posting it WM_COMMAND IDABORT: GetOpenFileName
+// then answers the low word of that lParam.
+using LPOFNHOOKPROC = UINT (*)(HWND, UINT, WPARAM, LPARAM);
+
+// The controls of a file dialog's template: the current directory, the labels
+// of the file types and of the file name, the file list, the directory list,
+// the file types, the drives and the file name.
+constexpr int stc1 = 0x0440, stc2 = 0x0441, stc3 = 0x0442;
+constexpr int lst1 = 0x0460, lst2 = 0x0461;
+constexpr int cmb1 = 0x0470, cmb2 = 0x0471;
+constexpr int edt1 = 0x0480;
 
 struct CHOOSECOLOR {
     DWORD lStructSize;
@@ -175,6 +193,8 @@ DWORD CommDlgExtendedError();
 
 constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+constexpr DWORD CDERR_NOTEMPLATE = 0x0003;
+constexpr DWORD CDERR_FINDRESFAILURE = 0x0006;
 constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 

@@ -140,6 +140,10 @@ constexpr UINT LB_GETTEXTLEN = WM_USER + 11;
 constexpr UINT LB_GETCOUNT = WM_USER + 12;
 constexpr UINT LB_SELECTSTRING = WM_USER + 13;
 constexpr UINT LB_DIR = WM_USER + 14;
+// What LB_DIR and CB_DIR list besides the files matching the pattern.
+constexpr UINT DDL_DIRECTORY = 0x0010;
+constexpr UINT DDL_DRIVES = 0x4000;
+constexpr UINT DDL_EXCLUSIVE = 0x8000;
 constexpr UINT LB_GETTOPINDEX = WM_USER + 15;
 constexpr UINT LB_FINDSTRING = WM_USER + 16;
 constexpr UINT LB_GETSELCOUNT = WM_USER + 17;

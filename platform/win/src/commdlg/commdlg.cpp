@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "commdlg_internal.h"
 #include "win/desktop.h"
 #include "win/dialogs.h"
 #include "win/dos_paths.h"
@@ -20,7 +21,19 @@
 #include "win/window.h"
 
 namespace win {
+
+namespace commdlg_detail {
+
+DWORD& last_error() {
+    static DWORD e = 0;
+    return e;
+}
+
+}  // namespace commdlg_detail
+
 namespace {
+
+using commdlg_detail::last_error;
 
 enum class Kind { File, Color, Font, Print };
 
@@ -37,11 +50,6 @@ struct Pending {
 std::vector<Pending>& pending() {
     static std::vector<Pending> p;
     return p;
-}
-
-DWORD& last_error() {
-    static DWORD e = 0;
-    return e;
 }
 
 // Shows the dialog and waits for an answer; empty when cancelled.
@@ -75,82 +83,22 @@ bool answer(Kind kind, const std::function<void(Pending&)>& fill) {
     return true;
 }
 
-std::string name_part(const std::string& path) {
-    const auto slash = path.find_last_of("\\:");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool file_exists(const std::string& dos_path) {
-    const auto p = dos::to_linux(dos_path);
-    std::error_code ec;
-    return p && std::filesystem::exists(*p, ec);
-}
-
 BOOL file_dialog(OPENFILENAME* ofn, bool save) {
     last_error() = 0;
     if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
         last_error() = CDERR_STRUCTSIZE;
         return FALSE;
     }
-    const std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Save As" : "Open");
-    std::string path;
-    while (true) {
+    if (ofn->Flags & OFN_ENABLETEMPLATE) return commdlg_detail::template_file_dialog(ofn, save);
+    const std::string title = commdlg_detail::dialog_title(*ofn, save);
+    const std::string directory = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    std::optional<std::string> path;
+    while (!path) {
         const auto p = ask(ofn->hwndOwner, Kind::File, title);
         if (!p) return FALSE;
-        std::string given = p->file;
-        // A bare name is in the initial directory.
-        if (given.find_first_of("\\:") == std::string::npos && ofn->lpstrInitialDir &&
-            *ofn->lpstrInitialDir) {
-            std::string dir = ofn->lpstrInitialDir;
-            if (dir.back() != '\\') dir += '\\';
-            given = dir + given;
-        }
-        if (name_part(given).find('.') == std::string::npos && ofn->lpstrDefExt &&
-            *ofn->lpstrDefExt)
-            given += std::string(".") + ofn->lpstrDefExt;
-        // The dialog answers DOS names, in upper case.
-        path = dos::full_path(given);
-        for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (path.empty()) {
-            MessageBox(ofn->hwndOwner, (given + "\nThe filename is not valid.").c_str(),
-                       title.c_str(), MB_OK | MB_ICONEXCLAMATION);
-            continue;
-        }
-        if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !file_exists(path)) {
-            MessageBox(
-                ofn->hwndOwner,
-                (path + "\nFile not found.\nPlease verify the correct filename was given.").c_str(),
-                title.c_str(), MB_OK | MB_ICONEXCLAMATION);
-            continue;
-        }
-        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && file_exists(path) &&
-            MessageBox(ofn->hwndOwner,
-                       (path + " already exists.\nDo you want to replace it?").c_str(),
-                       title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-            continue;
-        break;
+        path = commdlg_detail::checked_path(*ofn, p->file, directory, save);
     }
-    if (!ofn->lpstrFile || ofn->nMaxFile <= path.size()) {
-        // Too small: the first word says the size needed.
-        if (ofn->lpstrFile && ofn->nMaxFile >= 2) {
-            const WORD need = static_cast<WORD>(path.size() + 1);
-            std::memcpy(ofn->lpstrFile, &need, 2);
-        }
-        last_error() = FNERR_BUFFERTOOSMALL;
-        return FALSE;
-    }
-    std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
-    const std::string name = name_part(path);
-    ofn->nFileOffset = static_cast<UINT>(path.size() - name.size());
-    const auto dot = name.rfind('.');
-    ofn->nFileExtension =
-        static_cast<UINT>(dot == std::string::npos ? path.size() : ofn->nFileOffset + dot + 1);
-    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
-        const std::size_t n = std::min<std::size_t>(name.size(), ofn->nMaxFileTitle - 1);
-        std::memcpy(ofn->lpstrFileTitle, name.data(), n);
-        ofn->lpstrFileTitle[n] = '\0';
-    }
-    return TRUE;
+    return commdlg_detail::store_file_name(ofn, *path);
 }
 
 struct Printer {
@@ -222,7 +170,7 @@ BOOL GetSaveFileName(OPENFILENAME* ofn) {
 
 short GetFileTitle(LPCSTR file, LPSTR title, UINT size) {
     if (!file) return -1;
-    const std::string name = name_part(file);
+    const std::string name = commdlg_detail::name_part(file);
     if (!title || size <= name.size()) return static_cast<short>(name.size() + 1);
     std::memcpy(title, name.c_str(), name.size() + 1);
     return 0;

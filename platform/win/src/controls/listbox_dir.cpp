@@ -11,10 +11,6 @@
 namespace win::controls {
 namespace {
 
-constexpr UINT DDL_DIRECTORY = 0x0010;
-constexpr UINT DDL_DRIVES = 0x4000;
-constexpr UINT DDL_EXCLUSIVE = 0x8000;
-
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
