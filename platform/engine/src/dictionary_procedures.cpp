@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
 #include "engine/dynamic_array.h"
+#include "engine/engine.h"
+#include "engine/program.h"
 
 namespace engine {
 
@@ -41,6 +42,50 @@ std::string with_mark(std::string_view text, char from, char to) {
 // The second item of a "[location, type]" list argument.
 std::string list_item(std::string_view list, std::size_t n) {
     return std::string(engine::field(list, engine::VALUE_MARK, n));
+}
+
+// Servers of a server table type are rows of SYSSERVERS keyed "TYPE*SERVER",
+// their databases FIELD_MARK-separated. Logging in to a server is opening a
+// session on it (the server's users are the users of the database of its
+// name); the bond of an application user to a server user is a row of
+// SYSBONDUSERS keyed "TYPE*SERVER*APPUSER" holding the server user.
+std::string server_key(std::string_view type, std::string_view server) {
+    return upper(type) + "*" + upper(server);
+}
+
+std::string bond_key(std::string_view type, std::string_view server, std::string_view app_user) {
+    return server_key(type, server) + "*" + upper(app_user);
+}
+
+// Passwords reach the engine only through the session call: a command that
+// carries one is refused, so no password is ever logged or kept.
+void refuse_password(const NativeCall& c, std::size_t n) {
+    if (!c.arg(n).empty()) throw ProcError{"SSP304 A password is not taken in a command"};
+}
+
+// A table name: a letter, then letters, digits and underscores, at most 30.
+bool valid_table_name(std::string_view name) {
+    if (name.empty() || name.size() > 30) return false;
+    auto letter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
+    if (!letter(name[0])) return false;
+    for (char ch : name)
+        if (!letter(ch) && !(ch >= '0' && ch <= '9') && ch != '_') return false;
+    return true;
+}
+
+// A calculated column's formula as procedure source: its lines (VALUE_MARK
+// between them) are statements, the last one the expression of the value.
+std::string formula_source(std::string_view formula) {
+    std::vector<std::string> lines;
+    for (std::string_view line : engine::split(formula, engine::VALUE_MARK))
+        lines.emplace_back(line);
+    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos)
+        lines.pop_back();
+    if (lines.empty()) return {};
+    lines.back() = "RETURN " + lines.back();
+    std::string source;
+    for (const std::string& line : lines) source += line + "\n";
+    return source;
 }
 
 }  // namespace
@@ -113,8 +158,8 @@ void register_dictionary_procedures(Engine& e) {
         if (store.read_row("SYSTABLES", dict_key(table)))
             throw ProcError{"REP122 Table " + table + " already exists"};
         store.write_row("SYSTABLES", dict_key(table),
-                        "VOL*" + location + engine::FIELD_MARK + engine::FIELD_MARK + engine::FIELD_MARK + "T" +
-                            engine::VALUE_MARK + upper(type));
+                        "VOL*" + location + engine::FIELD_MARK + engine::FIELD_MARK +
+                            engine::FIELD_MARK + "T" + engine::VALUE_MARK + upper(type));
         store.write_row("SYSTABLEATTRS", table,
                         with_mark(c.arg(4), engine::VALUE_MARK, engine::FIELD_MARK));
         c.results.push_back("1");
@@ -168,7 +213,9 @@ void register_dictionary_procedures(Engine& e) {
     // given as [type, position, '', values, key part, 0, ..., data type].
     e.register_native("GET_DEF_COLUMN_ATTRIBS", [](NativeCall& c) {
         const std::string given = c.arg(3);
-        auto item = [&](std::size_t n) { return std::string(engine::field(given, engine::VALUE_MARK, n)); };
+        auto item = [&](std::size_t n) {
+            return std::string(engine::field(given, engine::VALUE_MARK, n));
+        };
         const std::string type = upper(item(12));
         static const char* const kTypes[] = {"VARCHAR", "CHAR", "INTEGER", "DECIMAL", "DATE"};
         bool known = false;
@@ -190,6 +237,69 @@ void register_dictionary_procedures(Engine& e) {
     });
     e.register_native("MAP_COLUMNNAME",
                       [](NativeCall& c) { c.results.push_back(upper(c.arg(2))); });
+    // The engine's name of a table of a type: the type, the name as given and
+    // the mapped name (upper case).
+    e.register_native("MAP_TABLENAME", [](NativeCall& c) {
+        if (!valid_table_name(c.arg(2))) throw ProcError{"REP131 Invalid table name " + c.arg(2)};
+        c.results.push_back(upper(c.arg(1)) + engine::FIELD_MARK + c.arg(2) + engine::FIELD_MARK +
+                            upper(c.arg(2)));
+    });
+    // The servers of a table type, one row each.
+    e.register_native("GET_SERVER_NAMES", [](NativeCall& c) {
+        const std::string prefix = upper(c.arg(1)) + "*";
+        for (const auto& key : c.engine.store().keys("SYSSERVERS"))
+            if (key.starts_with(prefix)) c.results.push_back(key.substr(prefix.size()));
+    });
+    // The server user bonded to the session's user: type, server and user.
+    e.register_native("GET_BOND_USER", [](NativeCall& c) {
+        const auto user =
+            c.engine.store().read_row("SYSBONDUSERS", bond_key(c.arg(1), c.arg(2), c.session.user));
+        if (user)
+            c.results.push_back(upper(c.arg(1)) + engine::FIELD_MARK + upper(c.arg(2)) +
+                                engine::FIELD_MARK + *user);
+    });
+    // Bonds an application user to a server user: type, server, 'MASTER',
+    // application user, server user. It runs on a session logged in to the
+    // server as that user, which stands for the login.
+    e.register_native("SET_BOND_USER", [](NativeCall& c) {
+        refuse_password(c, 6);
+        const std::string server = upper(c.arg(2)), user = upper(c.arg(5));
+        if (c.arg(1).empty() || server.empty() || c.arg(4).empty() || user.empty())
+            throw ProcError{"SET_BOND_USER: arguments"};
+        if (!c.engine.store().read_row("SYSSERVERS", server_key(c.arg(1), server)))
+            throw ProcError{"SSP302 No server " + server};
+        if (c.session.database != server || c.session.user != user)
+            throw ProcError{"SSP303 Not logged in to server " + server + " as " + user};
+        c.engine.store().write_row("SYSBONDUSERS", bond_key(c.arg(1), server, c.arg(4)), user);
+        c.results.push_back("1");
+    });
+    // The databases of a server, for the session's user when it is bonded to
+    // the server user named: type, server, user, and an empty place where a
+    // password once stood.
+    e.register_native("GET_SERVER_DBS", [](NativeCall& c) {
+        refuse_password(c, 4);
+        Store& store = c.engine.store();
+        const std::string server = upper(c.arg(2));
+        const auto databases = store.read_row("SYSSERVERS", server_key(c.arg(1), server));
+        if (!databases) throw ProcError{"SSP302 No server " + server};
+        const auto bonded =
+            store.read_row("SYSBONDUSERS", bond_key(c.arg(1), server, c.session.user));
+        if (!bonded || c.arg(3).empty() || *bonded != upper(c.arg(3)))
+            throw ProcError{"SSP305 A login is needed for server " + server};
+        for (std::string_view db : engine::split(*databases, engine::FIELD_MARK))
+            if (!db.empty()) c.results.emplace_back(db);
+    });
+    // Compiles a calculated column's formula; a syntax error fails the
+    // request with its line and text as output.
+    e.register_native("TESTFORMULA", [](NativeCall& c) {
+        const std::string source = formula_source(c.arg(1));
+        if (source.empty()) return;
+        try {
+            engine::compile("TESTFORMULA", source);
+        } catch (const CompileError& err) {
+            throw ProcError{"Line " + std::to_string(err.line) + ": " + err.text};
+        }
+    });
     // A column of a dictionary's table definition: its dictionary row.
     e.register_native("WRITE_DICT_COLUMN", [](NativeCall& c) {
         if (c.arg(1).empty() || c.arg(2).empty()) throw ProcError{"WRITE_DICT_COLUMN: arguments"};
@@ -204,7 +314,8 @@ void register_dictionary_procedures(Engine& e) {
                                                 {"INTEGER", "Integer"},
                                                 {"DECIMAL", "Decimal"},
                                                 {"DATE", "Date"}};
-        for (const auto& t : kTypes) c.results.push_back(std::string(t[0]) + engine::FIELD_MARK + t[1]);
+        for (const auto& t : kTypes)
+            c.results.push_back(std::string(t[0]) + engine::FIELD_MARK + t[1]);
     });
     // The columns a table's temporary dictionary changes: the changed or
     // removed ones (VALUE_MARK list), FIELD_MARK, the new ones.
@@ -235,9 +346,9 @@ void register_dictionary_procedures(Engine& e) {
         const std::string dict = dict_key(c.arg(1));
         for (const auto& key : store.keys(dict)) {
             if (key == "%FIELDS%") continue;
-            c.results.push_back(
-                key + engine::RECORD_MARK +
-                with_mark(store.read_row(dict, key).value_or(""), engine::FIELD_MARK, engine::RECORD_MARK));
+            c.results.push_back(key + engine::RECORD_MARK +
+                                with_mark(store.read_row(dict, key).value_or(""),
+                                          engine::FIELD_MARK, engine::RECORD_MARK));
         }
     });
 }

@@ -212,6 +212,7 @@ class Engine {
     void violation(std::string text) { violations_.push_back(std::move(text)); }
     void script_state(std::optional<EngineState> state) { scripted_ = state; }
     std::size_t live_requests() const { return requests_.size(); }
+    std::size_t live_sessions() const { return sessions_.size(); }
 
   private:
     void advance(Request& r);
