@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "attribute_list.h"
 #include "blocks.h"
 #include "columns.h"
 #include "common/divirude.h"
@@ -193,11 +194,11 @@ int CreateEngineTable(std::string_view location, std::string_view type, std::str
                       std::string& answer) {
     if (location.empty() || type.empty() || name.empty()) return -1;
     const std::string table = data_table_name(name);
-    std::string attrs(attributes);
-    if (!attrs.starts_with("[")) attrs = "[" + attrs + "]";
+    const auto attrs = attribute_argument(attributes);
+    if (!attrs) return -1;
     exec_command("RUN CREATE_TABLE [['" + quoted(location) + "'],'" + quoted(type) + "'],'" +
                  quoted(table) + "'," + (flag ? "1" : "0") + ",'" + quoted(database) + "'," +
-                 attrs + ",''");
+                 *attrs + ",''");
     const int status = module().last_status;
     if (status != 0) return status;
     const auto full = GetFullTableName(table, flag);
@@ -423,11 +424,14 @@ HDICT create_dict(win::HGLOBAL request, win::WORD* out) {
     }
     const std::string name = win::block_text(req->name), type = win::block_text(req->type);
     std::string location = win::block_text(req->location);
-    // Every text of the request goes into a command.
+    // Every text of the request goes into a command; the free attribute text
+    // of a type other than RTP57 is the command's list argument.
+    const std::string attributes = win::block_text(req->attributes);
     const bool marked = holds_marks(name) || holds_marks(type) || holds_marks(location) ||
-                        holds_marks(win::block_text(req->attributes)) ||
-                        holds_marks(win::block_text(req->foreign_name));
-    if (name.empty() || marked) {
+                        holds_marks(attributes) || holds_marks(win::block_text(req->foreign_name));
+    const bool unlisted =
+        !win::text::equal_nocase(type, "RTP57") && !attribute_argument(attributes);
+    if (name.empty() || marked || unlisted) {
         *out = kOutBadArgument;
         return 0;
     }

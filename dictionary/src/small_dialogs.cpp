@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/divirude.h"
+#include "dialog_items.h"
 #include "dialog_templates.h"
 #include "engine_calls.h"
 #include "module_state.h"
@@ -23,15 +24,6 @@ namespace {
 // The text pointer of the open Column Heading dialog.
 char**& heading_text() {
     static char** text = nullptr;
-    return text;
-}
-
-std::string dialog_text(win::HWND dialog, int id) {
-    win::HWND item = win::GetDlgItem(dialog, id);
-    const int length = win::GetWindowTextLength(item);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    win::GetWindowText(item, text.data(), length + 1);
-    text.resize(strnlen(text.c_str(), text.size()));
     return text;
 }
 
@@ -82,8 +74,10 @@ win::BOOL heading_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win:
         }
         case win::WM_COMMAND:
             if (wParam == win::IDOK) {
+                const std::string typed = item_text(dialog, kHeadingText);
+                if (refused_marks(dialog, kHeadingText, typed)) return 1;
                 if (char** text = heading_text()) {
-                    char* copy = QVCDUPSTRING(dialog_text(dialog, kHeadingText).c_str());
+                    char* copy = QVCDUPSTRING(typed.c_str());
                     if (copy) {
                         if (*text) QVCFREE(*text);
                         *text = copy;

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "attribute_list.h"
 #include "blocks.h"
 #include "common/divirude.h"
+#include "dialog_items.h"
 #include "dialog_templates.h"
 #include "engine_calls.h"
 #include "module_state.h"
@@ -37,12 +39,8 @@ AttributeDialogState& state() {
     return s;
 }
 
-std::string item_text(win::HWND dialog, int id, int limit = 1023) {
-    std::string text(static_cast<std::size_t>(limit) + 1, '\0');
-    win::GetDlgItemText(dialog, id, text.data(), limit + 1);
-    text.resize(strnlen(text.c_str(), text.size()));
-    return text;
-}
+// The longest free attribute text read back.
+constexpr int kLongestAttributes = 1023;
 
 void show_message(win::HWND dialog, win::UINT number, int field) {
     char text[256] = {};
@@ -203,12 +201,13 @@ win::BOOL text_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LP
                     win::EndDialog(dialog, 0);
                     return 1;
                 }
-                const std::string text = item_text(dialog, kAttributeTextEdit);
-                // A separator byte would split the attribute list: the text
-                // is not taken and the dialog stays open.
-                if (holds_marks(text)) {
-                    win::MessageBeep(0);
-                    win::SetFocus(win::GetDlgItem(dialog, kAttributeTextEdit));
+                const std::string text = item_text(dialog, kAttributeTextEdit, kLongestAttributes);
+                // A separator byte would split the attribute list, and a new
+                // table's text must be a list the command can carry: such a
+                // text is not taken and the dialog stays open.
+                if (refused_marks(dialog, kAttributeTextEdit, text)) return 1;
+                if (s.request && !attribute_argument(text)) {
+                    refuse_input(dialog, kAttributeTextEdit);
                     return 1;
                 }
                 if (!text.empty()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/divirude.h"
+#include "dialog_items.h"
 #include "dialog_templates.h"
 #include "module_state.h"
 #include "small_dialogs.h"
@@ -23,15 +24,6 @@ constexpr std::string_view kDefault = "<<Default>>", kNone = "<<None>>";
 char**& dialog_texts() {
     static char** texts = nullptr;
     return texts;
-}
-
-std::string item_text(win::HWND dialog, int id) {
-    win::HWND item = win::GetDlgItem(dialog, id);
-    const int length = win::GetWindowTextLength(item);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    win::GetWindowText(item, text.data(), length + 1);
-    text.resize(strnlen(text.c_str(), text.size()));
-    return text;
 }
 
 // The chosen item's code: its text up to the first blank.
@@ -111,10 +103,15 @@ win::BOOL valid_conv_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, w
                     choose(dialog, focus == win::GetDlgItem(dialog, kValidationList));
                     return 1;
                 }
+                const std::string validation_text = item_text(dialog, kValidationText);
+                const std::string conversion = item_text(dialog, kConversionText);
+                if (refused_marks(dialog, kValidationText, validation_text) ||
+                    refused_marks(dialog, kConversionText, conversion))
+                    return 1;
                 if (char** texts = dialog_texts()) {
-                    const auto validation = LinesToValueMarks(item_text(dialog, kValidationText));
+                    const auto validation = LinesToValueMarks(validation_text);
                     texts[0] = QVCDUPSTRING(validation ? validation->c_str() : "");
-                    texts[1] = QVCDUPSTRING(item_text(dialog, kConversionText).c_str());
+                    texts[1] = QVCDUPSTRING(conversion.c_str());
                 }
                 win::EndDialog(dialog, 1);
                 return 1;

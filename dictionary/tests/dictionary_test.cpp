@@ -344,6 +344,57 @@ TEST_F(NewTable, CreateSaveAndReload) {
     CLOSEDICT(h);
 }
 
+// The free attribute text of a new table is the list argument of the
+// CREATE_TABLE command: what it holds must stay inside that one argument. A
+// list is written again with its items quoted as commands quote values; a
+// text that is no list is refused before anything is sent.
+TEST_F(NewTable, TheFreeAttributeTextStaysOneArgumentOfTheCommand) {
+    struct Case {
+        const char* text;
+        const char* command_tail;  // the attribute argument and what follows; null: refused
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"'A'],'X',['B'", nullptr, ""},
+        {"1]", nullptr, ""},
+        {"'open", nullptr, ""},
+        {"[A] B", nullptr, ""},
+        {"#1", nullptr, ""},
+        {"'it''s'", "['it''s'],''", "it's"},
+        {"[ 'A' , 'B' ]", "['A','B'],''", std::string("A") + qv::FIELD_MARK + "B"},
+        {"SIZE=10, COMPRESS", "[SIZE=10,COMPRESS],''",
+         std::string("SIZE=10") + qv::FIELD_MARK + "COMPRESS"},
+        {"", "[],''", ""},
+    };
+    for (const Case& c : cases) {
+        win::HGLOBAL req = request("FLATFILE");
+        {
+            win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
+            win::GlobalFree(r->type);
+            r->type = win::new_text_block("FLAT");
+            r->attributes = win::new_text_block(c.text);
+        }
+        eng->clear_log();
+        WORD out = 0;
+        HDICT h = CREATEDICT(req, &out);
+        CLOSENEWTBL(req);
+        if (!c.command_tail) {
+            EXPECT_EQ(h, 0) << c.text;
+            EXPECT_EQ(out, dictkit::kOutBadArgument) << c.text;
+            EXPECT_TRUE(eng->log().empty()) << c.text;
+            continue;
+        }
+        ASSERT_NE(h, 0) << c.text;
+        std::string create;
+        for (const auto& text : eng.logged("shell"))
+            if (text.starts_with("RUN CREATE_TABLE")) create = text;
+        EXPECT_TRUE(create.ends_with(std::string(",'") + "SYSPROG" + "'," + c.command_tail))
+            << c.text << " -> " << create;
+        EXPECT_EQ(eng->store().read_row("SYSTABLEATTRS", "TEMP_FLATFILE"), c.stored) << c.text;
+        CLOSEDICT(h);
+    }
+}
+
 TEST(DictionaryNames, TemporaryNames) {
     EXPECT_EQ(dictkit::temp_name("orders"), "TEMP_ORDERS");
     EXPECT_EQ(dictkit::temp_name("DICT.Orders"), "DICT.TEMP_ORDERS");

@@ -9,6 +9,7 @@
 #include "qvtest/dialog_script.h"
 #include "win/dialogs.h"
 #include "win/message_box.h"
+#include "win/window.h"
 
 namespace dictkit_test {
 namespace {
@@ -34,6 +35,17 @@ TEST_F(SmallDialogs, HeadingIsReplacedOnOk) {
     });
     EXPECT_EQ(RUNHEADINGDLGBOX(0, &text), 0);
     EXPECT_STREQ(text, "Order\r\nAmount");
+    // A separator byte typed into the heading is refused: OK beeps and the
+    // dialog stays.
+    qvtest::when_dialog("Column Heading", [](qvtest::DialogUser& d) {
+        d.set_text(101, "Order\xFE");
+        d.press("OK");
+        EXPECT_TRUE(win::IsWindow(d.dialog()));
+        d.press("Cancel");
+    });
+    EXPECT_EQ(RUNHEADINGDLGBOX(0, &text), 0);
+    EXPECT_STREQ(text, "Order\r\nAmount");
+    EXPECT_EQ(user().beeps().size(), 1u);
     QVCFREE(text);
 }
 

@@ -148,22 +148,26 @@ TEST_F(TableAttributes, ReadOnlyDictionaryKeepsItsText) {
 }
 
 // A separator byte typed into the free text would split the attribute list
-// it becomes: OK beeps and keeps the dialog open, and nothing is stored.
-TEST_F(TableAttributes, FreeTextRefusesSeparatorBytes) {
+// it becomes, and a new table's text that is no list would change the
+// command that creates the table: OK beeps and keeps the dialog open, and
+// nothing is stored.
+TEST_F(TableAttributes, FreeTextRefusesWhatItsCommandCannotCarry) {
     win::HGLOBAL req = win::GlobalAlloc(win::GHND, sizeof(dictkit::tagNEWTBLREC));
     {
         win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
         r->attributes = win::new_text_block("PAGES=4");
         qvtest::when_dialog("Table Attributes", [](qvtest::DialogUser& d) {
-            d.set_text(11032, "PAGES=8\xFDROWS=2");
-            d.press("OK");
-            EXPECT_TRUE(win::IsWindow(d.dialog()));
+            for (const char* text : {"PAGES=8\xFDROWS=2", "PAGES=8],'X", "'PAGES"}) {
+                d.set_text(11032, text);
+                d.press("OK");
+                EXPECT_TRUE(win::IsWindow(d.dialog())) << text;
+            }
             d.press("Cancel");
         });
         EXPECT_EQ(RUNTBLATTRLDLGBOX_NEW(0, &*r, "SQLSRV"), 0);
         EXPECT_EQ(win::block_text(r->attributes), "PAGES=4");
     }
-    EXPECT_EQ(user().beeps().size(), 1u);
+    EXPECT_EQ(user().beeps().size(), 3u);
     CLOSENEWTBL(req);
 }
 

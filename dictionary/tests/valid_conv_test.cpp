@@ -57,5 +57,26 @@ TEST_F(ValidConv, ChosenPatternsAreStored) {
     for (char* t : {texts[0], texts[1], old[0], old[1]}) QVCFREE(t);
 }
 
+// A separator byte typed into either box is refused: OK beeps and the dialog
+// stays; nothing is handed back.
+TEST_F(ValidConv, TypedSeparatorBytesAreRefused) {
+    char* texts[2] = {nullptr, nullptr};
+    qvtest::when_dialog("Validation/Conversion/Display", [](qvtest::DialogUser& d) {
+        d.set_text(103, "(D)\xFCnN");
+        win::SetFocus(d.item(103));
+        d.press("OK");
+        EXPECT_TRUE(win::IsWindow(d.dialog()));
+        d.set_text(103, "(D)");
+        d.set_text(104, "MD4\xFF");
+        d.press("OK");
+        EXPECT_TRUE(win::IsWindow(d.dialog()));
+        d.press("Cancel");
+    });
+    EXPECT_EQ(RUNVALIDCONVDLGBOX(0, texts), 0);
+    EXPECT_EQ(texts[0], nullptr);
+    EXPECT_EQ(texts[1], nullptr);
+    EXPECT_EQ(user().beeps().size(), 2u);
+}
+
 }  // namespace
 }  // namespace dictkit_test

@@ -146,7 +146,8 @@ void register_dictionary_procedures(Engine& e) {
                                    with_mark(c.arg(2), engine::VALUE_MARK, engine::FIELD_MARK));
         c.results.push_back("1");
     });
-    // A new table: its SYSTABLES row (location FM FM FM "T" VM type).
+    // A new table: its SYSTABLES row (location FM FM FM "T" VM type) and its
+    // attributes (the fifth argument, a list).
     e.register_native("CREATE_TABLE", [](NativeCall& c) {
         const std::string list = c.arg(1);
         const std::string location =
@@ -161,7 +162,7 @@ void register_dictionary_procedures(Engine& e) {
                         "VOL*" + location + engine::FIELD_MARK + engine::FIELD_MARK +
                             engine::FIELD_MARK + "T" + engine::VALUE_MARK + upper(type));
         store.write_row("SYSTABLEATTRS", table,
-                        with_mark(c.arg(4), engine::VALUE_MARK, engine::FIELD_MARK));
+                        with_mark(c.arg(5), engine::VALUE_MARK, engine::FIELD_MARK));
         c.results.push_back("1");
     });
     e.register_native("GETFULLTABLENAME",
