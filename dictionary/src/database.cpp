@@ -69,6 +69,25 @@ bool load_table_types(DatabaseRec& db) {
     return ok;
 }
 
+}  // namespace
+
+std::vector<TableType> table_types(HDB h) {
+    std::vector<TableType> out;
+    win::GlobalLocked<DatabaseRec> db(h);
+    if (!db || !db->types) return out;
+    win::GlobalLocked<tagTBLTYPEREC> types(db->types);
+    if (!types) return out;
+    const std::size_t n =
+        std::min<std::size_t>(db->type_count, types.size() / sizeof(tagTBLTYPEREC));
+    for (std::size_t i = 0; i < n; ++i)
+        if (types[i].name)
+            out.push_back(
+                {win::block_text(types[i].name), win::block_text(types[i].description), types[i]});
+    return out;
+}
+
+namespace {
+
 void end_session(bool given) {
     module().last_status =
         static_cast<std::int16_t>(given ? HSHELLDETACHSESSION() : HSHELLCLOSESESSION());

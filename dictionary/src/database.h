@@ -3,8 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "dictkit/dictkit.h"
+#include "records.h"
 
 namespace dictkit {
 
@@ -17,6 +18,14 @@ win::DWORD table_names(HDB db, char* buffer, win::DWORD size, const char* delimi
 win::WORD set_primary_table(HDB db, HDICT dict);
 win::DWORD primary_table(HDB db, char* buffer, win::DWORD size);
 win::WORD update_database(HDICT dict);
+
+// The filled entries of the database's table types, with their texts read.
+struct TableType {
+    std::string name;
+    std::string description;
+    tagTBLTYPEREC entry;  // its texts stay the database's
+};
+std::vector<TableType> table_types(HDB db);
 
 // Takes the first item equal to `item` out of the list in place. With the
 // zero byte as delimiter the list ends at two zero bytes, within `size`.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/divirude.h"
 #include "engine_calls.h"
 #include "win/dialogs.h"
 #include "win/message_box.h"
@@ -18,6 +19,15 @@ std::string item_text(win::HWND dialog, int id, int limit) {
     win::GetWindowText(item, text.data(), length + 1);
     text.resize(strnlen(text.c_str(), text.size()));
     return text;
+}
+
+std::string current_item(win::HWND dialog, int id, bool combo) {
+    char* text = nullptr;
+    const bool found = combo ? QVCGETCOMBOSELTEXT(dialog, id, -1, &text)
+                             : QVCGETLISTITEMTEXT(dialog, id, -1, &text);
+    std::string out = found && text ? text : "";
+    if (text) QVCFREE(text);
+    return out;
 }
 
 void refuse_input(win::HWND dialog, int id) {

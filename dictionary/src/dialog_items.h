@@ -12,6 +12,9 @@ namespace dictkit {
 // The control's text; at most `limit` characters when a limit is given.
 std::string item_text(win::HWND dialog, int id, int limit = -1);
 
+// The current item of a list box, or of a combo box's list.
+std::string current_item(win::HWND dialog, int id, bool combo);
+
 // Beeps and puts the focus back on the control, where the person must
 // correct what was typed.
 void refuse_input(win::HWND dialog, int id);

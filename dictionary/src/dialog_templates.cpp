@@ -187,6 +187,85 @@ const std::vector<win::BYTE>& valid_conv_template() {
     return bytes;
 }
 
+const std::vector<win::BYTE>& new_table_template() {
+    using win::dialogs::Item;
+    const win::DWORD list = win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP;
+    const win::DWORD edit = win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP;
+    const win::DWORD drop = win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP;
+    constexpr win::WORD kLabel = 0xFFFF;
+    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
+        win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+        20,
+        20,
+        290,
+        186,
+        "Open",
+        {
+            Item{"Static", "Table &Type:", kLabel, 0, 6, 6, 120, 10},
+            Item{"ListBox", "", static_cast<win::WORD>(kTypeList), list, 6, 16, 120, 52},
+            Item{"Static", "", static_cast<win::WORD>(kTypeShown), 0, 6, 70, 120, 10},
+            Item{"Static", "&Directories:", static_cast<win::WORD>(kLocationLabel), 0, 134, 6, 100,
+                 10},
+            Item{"Static", "", static_cast<win::WORD>(kDirectoryText), 0, 134, 16, 100, 10},
+            Item{"Static", "", static_cast<win::WORD>(kServerText), 0, 134, 16, 100, 10},
+            Item{"ListBox", "", static_cast<win::WORD>(kDirectoryList), list, 134, 28, 100, 52},
+            Item{"ListBox", "", static_cast<win::WORD>(kDatabaseList), list, 134, 28, 100, 52},
+            Item{"Static", "Dri&ves:", static_cast<win::WORD>(kDrivesLabel), 0, 134, 84, 100, 10},
+            Item{"ComboBox", "", static_cast<win::WORD>(kDriveList), drop, 134, 94, 100, 60},
+            Item{"ComboBox", "", static_cast<win::WORD>(kServerList), drop | win::CBS_SORT, 134, 94,
+                 100, 60},
+            Item{"Static", "List Files of &Type:", static_cast<win::WORD>(kFileTypeLabel), 0, 134,
+                 112, 100, 10},
+            Item{"ComboBox", "", static_cast<win::WORD>(kFileTypeList), drop, 134, 122, 100, 60},
+            Item{"Static", "File &Name:", static_cast<win::WORD>(kFileNameLabel), 0, 134, 138, 100,
+                 10},
+            Item{"Edit", "", static_cast<win::WORD>(kFileNameEdit), edit, 134, 148, 100, 12},
+            Item{"ListBox", "", static_cast<win::WORD>(kFileList), list, 134, 162, 100, 20},
+            Item{"Static", "Table &Name:", kLabel, 0, 6, 86, 120, 10},
+            Item{"Edit", "", static_cast<win::WORD>(kTableNameEdit), edit, 6, 96, 120, 12},
+            Item{"Static", "Native Name:", static_cast<win::WORD>(kNativeNameLabel), 0, 6, 114, 120,
+                 10},
+            Item{"Edit", "", static_cast<win::WORD>(kNativeNameEdit), edit, 6, 124, 120, 12},
+            Item{"Button", "Table Attributes...", static_cast<win::WORD>(kTableAttributesButton),
+                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 6, 144, 80, 14},
+            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 240, 6, 44,
+                 14},
+            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 240, 24,
+                 44, 14},
+            Item{"Button", "&Help", static_cast<win::WORD>(kNewTableHelp),
+                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 240, 42, 44, 14},
+        },
+    });
+    return bytes;
+}
+
+const std::vector<win::BYTE>& server_login_template() {
+    using win::dialogs::Item;
+    const win::DWORD edit = win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP;
+    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
+        win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+        30,
+        30,
+        200,
+        90,
+        "User Name and Password",
+        {
+            Item{"Static", "A User ID and Password is required for access to this database.",
+                 static_cast<win::WORD>(kLoginText), 0, 6, 6, 188, 20},
+            Item{"Static", "User ID:", 0xFFFF, 0, 6, 32, 50, 10},
+            Item{"Edit", "", static_cast<win::WORD>(kLoginUser), edit, 60, 30, 134, 12},
+            Item{"Static", "Password:", 0xFFFF, 0, 6, 50, 50, 10},
+            Item{"Edit", "", static_cast<win::WORD>(kLoginPassword), edit | win::ES_PASSWORD, 60,
+                 48, 134, 12},
+            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 44, 70, 50,
+                 14},
+            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 106, 70,
+                 50, 14},
+        },
+    });
+    return bytes;
+}
+
 }  // namespace
 
 void register_dialog_templates(win::HINSTANCE instance) {
@@ -200,6 +279,9 @@ void register_dialog_templates(win::HINSTANCE instance) {
     win::resources::register_resource(instance, win::RT_DIALOG, "SetHeading", heading_template());
     win::resources::register_resource(instance, win::RT_DIALOG, "REMRELINDX",
                                       remove_indexes_template());
+    win::resources::register_resource(instance, win::RT_DIALOG, "NEWNEWTBL", new_table_template());
+    win::resources::register_resource(instance, win::RT_DIALOG, "ISSERVERLOGIN",
+                                      server_login_template());
 }
 
 }  // namespace dictkit

@@ -24,6 +24,18 @@ constexpr int kAttributeTextEdit = 11032, kAttributeTextHelp = 11905;
 constexpr int kValidationList = 101, kConversionList = 102, kValidationText = 103,
               kConversionText = 104, kValidConvHelp = 11070;
 
+// The New Table dialog (NEWNEWTBL, a template of the file dialog: 1088, 1121
+// and 1137 are the file dialog's directory controls, 1136, 1089, 1090, 1152
+// and 1120 its file controls).
+constexpr int kTypeList = 1200, kTypeShown = 1216, kServerList = 1201, kDatabaseList = 1202,
+              kServerText = 1203, kLocationLabel = 1204, kDrivesLabel = 1091, kDirectoryText = 1088,
+              kDirectoryList = 1121, kDriveList = 1137, kFileTypeList = 1136, kFileTypeLabel = 1089,
+              kFileNameLabel = 1090, kFileNameEdit = 1152, kFileList = 1120, kTableNameEdit = 1206,
+              kNativeNameEdit = 1207, kNativeNameLabel = 1217, kTableAttributesButton = 1209,
+              kNewTableHelp = 11901;
+// The server login dialog (ISSERVERLOGIN).
+constexpr int kLoginUser = 1210, kLoginPassword = 1212, kLoginText = 1214;
+
 void register_dialog_templates(win::HINSTANCE instance);
 
 }  // namespace dictkit

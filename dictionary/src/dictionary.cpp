@@ -295,20 +295,11 @@ HDICT LoadDictionary(HDB db_handle, const std::string& name, win::WORD mode, boo
         if (!hold_text(d->location, location) || !hold_text(d->table_type, type))
             return fail(kOutMemory);
         bool known = false;
-        {
-            win::GlobalLocked<DatabaseRec> db(db_handle);
-            if (!db) return fail(kOutBadArgument);
-            const std::size_t n = std::min<std::size_t>(
-                db->type_count, db->types ? win::GlobalSize(db->types) / sizeof(tagTBLTYPEREC) : 0);
-            win::GlobalLocked<tagTBLTYPEREC> types(db->types);
-            for (std::size_t i = 0; types && i < n && !known; ++i) {
-                const tagTBLTYPEREC& t = (&*types)[i];
-                if (t.name && win::text::equal_nocase(win::block_text(t.name), type)) {
-                    known = true;
-                    d->as_list = t.as_list;
-                    d->attached_change = t.attached_change;
-                }
-            }
+        for (const TableType& t : table_types(db_handle)) {
+            if (known || !win::text::equal_nocase(t.name, type)) continue;
+            known = true;
+            d->as_list = t.entry.as_list;
+            d->attached_change = t.entry.attached_change;
         }
         if (!known) return fail(kOutAttach);
         const auto attrs = exec_command("RUN GET_TABLE_ATTRIBS '" + quoted(table) + "'");

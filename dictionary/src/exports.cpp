@@ -9,6 +9,7 @@
 #include "key_parts.h"
 #include "messages.h"
 #include "module_state.h"
+#include "new_table.h"
 #include "open_table.h"
 #include "qv/barrier.h"
 #include "qv/export.h"
@@ -435,4 +436,29 @@ QV_EXPORT win::BOOL VALIDCONVPROC(win::HWND dialog, win::UINT msg, win::WPARAM w
                                   win::LPARAM lParam) {
     return qv::guarded<win::BOOL>(
         0, [&] { return dictkit::valid_conv_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT HGLOBAL RUNNEWTBLDLGBOX(win::HWND owner, HDB db, const char* app_user, DWORD,
+                                  const char* type, const char* location, const char* name,
+                                  DWORD caller_value) {
+    return qv::guarded<HGLOBAL>(0, [&] {
+        return dictkit::run_new_table(owner, db, app_user, type, location, name, caller_value);
+    });
+}
+
+QV_EXPORT win::UINT FILEHOOKNEWNEW(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam) {
+    return qv::guarded<win::UINT>(
+        0, [&] { return dictkit::new_table_hook(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT win::BOOL ISSERVERLOGINDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                         win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        0, [&] { return dictkit::server_login_proc(dialog, msg, wParam, lParam); });
+}
+
+// Exported under its type-decorated name, as the system's callers bind it.
+__attribute__((visibility("default"))) int REPLACECHARWITHNULL(char* text, int character) {
+    return qv::guarded<int>(-1, [&] { return dictkit::ReplaceCharWithNull(text, character); });
 }

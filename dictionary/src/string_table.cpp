@@ -8,6 +8,11 @@ namespace dictkit {
 namespace {
 
 const win::StringEntry kStrings[] = {
+    // The New Table dialog's file dialog: default extension, filters and
+    // custom filter (each filter text closed by its separator).
+    {0, "TXT"},
+    {1, "Text (*.TXT)|*.TXT|Configurations (*.INI)|*.ini|Both (*.TXT, *.INI)|*.txt;*.ini|"},
+    {2, "Executables (*.com, *.exe, *.bat)|*.com;*.bat;*.exe|"},
     {300, "(MD2)           \tDecimal number, two places\t12.34"},
     {301, "(MD0)           \tWhole number\t12"},
     {302, "(D)             \tDate\t01/31/95"},

@@ -148,6 +148,23 @@ win::HGLOBAL COPYNEWTBLSTRUCT(win::HGLOBAL request);
 
 extern "C" {
 
+// ---- the New Table dialog: a new-table request for CREATEDICT (caller value 1
+// asks for the location alone), and the server login it opens
+win::HGLOBAL RUNNEWTBLDLGBOX(win::HWND owner, HDB db, const char* app_user, win::DWORD reserved,
+                             const char* type, const char* location, const char* name,
+                             win::DWORD caller_value);
+win::UINT FILEHOOKNEWNEW(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL ISSERVERLOGINDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                               win::LPARAM lParam);
+}
+
+// Writes a zero byte over every occurrence of the character up to the text's
+// end; answers the number of replacements less one (-1 for none or no text).
+// Exported under its type-decorated name.
+int REPLACECHARWITHNULL(char* text, int character);
+
+extern "C" {
+
 // ---- the Validation/Conversion/Display dialog: texts[0] validation (value
 // marks between lines), texts[1] conversion; new texts on OK
 win::WORD RUNVALIDCONVDLGBOX(win::HWND owner, char** texts);
