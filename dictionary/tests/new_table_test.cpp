@@ -3,6 +3,7 @@
 // server form with its login, the name checks and what is refused.
 #include "new_table.h"
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -147,6 +148,7 @@ TEST_F(NewTableDialog, AServerAsksForALoginOnceAndNoPasswordReachesACommand) {
         EXPECT_EQ(items(d.dialog(), 1202), (Strings{"SALES", "STOCK"}));
         d.choose(1202, "STOCK");
         d.type(1206, "remote");
+        d.press("Table Attributes...");
         d.press("OK");
     });
     user().answer_message_box("SSP305 A login is needed for server ORA1", win::IDOK);
@@ -162,6 +164,10 @@ TEST_F(NewTableDialog, AServerAsksForALoginOnceAndNoPasswordReachesACommand) {
         d.type(1212, "tiger7");
         d.press("OK");
     });
+    qvtest::when_dialog("Table Attributes", [](qvtest::DialogUser& d) {
+        d.set_text(11032, "PAGES=8");
+        d.press("OK");
+    });
     win::HGLOBAL req = run();
     ASSERT_NE(req, 0);
     // The location names the server, its database and the server user; the
@@ -172,6 +178,7 @@ TEST_F(NewTableDialog, AServerAsksForALoginOnceAndNoPasswordReachesACommand) {
         win::GlobalLocked<dictkit::tagNEWTBLREC> r(req);
         EXPECT_EQ(r->as_list, 1);
         EXPECT_EQ(r->rows, 0u);
+        EXPECT_EQ(win::block_text(r->attributes), "PAGES=8");
     }
     CLOSENEWTBL(req);
     EXPECT_EQ(eng->live_sessions(), sessions);
@@ -256,7 +263,10 @@ TEST_F(NewTableDialog, NamesAreCheckedAndTypedSeparatorBytesRefused) {
     EXPECT_EQ(user().message_boxes().size(), 3u);
 }
 
+// Location-only mode asks for no name; Enter in the directory list opens the
+// directory and does not end the dialog.
 TEST_F(NewTableDialog, LocationOnlyKeepsTheCallersName) {
+    std::filesystem::create_directories(drive_c() / "DATA");
     int height = 0;
     qvtest::when_dialog("New Table", [&](qvtest::DialogUser& d) {
         EXPECT_FALSE(enabled(d.dialog(), 1206));
@@ -264,12 +274,16 @@ TEST_F(NewTableDialog, LocationOnlyKeepsTheCallersName) {
         win::RECT r{};
         win::GetWindowRect(d.dialog(), &r);
         height = r.bottom - r.top;
+        d.choose(1121, "[DATA]");
+        d.key(win::VK_RETURN);
+        EXPECT_TRUE(win::IsWindow(d.dialog()));
+        EXPECT_EQ(text(d.dialog(), 1088), "c:\\data");
         win::SetFocus(d.item("OK"));
         d.press("OK");
     });
     win::HGLOBAL req = run("TUVENK", 1, "KEEP");
     ASSERT_NE(req, 0);
-    EXPECT_EQ(request_texts(req), (Strings{"KEEP", "RTP57", "c:\\", "SYSPROG"}));
+    EXPECT_EQ(request_texts(req), (Strings{"KEEP", "RTP57", "c:\\data", "SYSPROG"}));
     CLOSENEWTBL(req);
     qvtest::when_dialog("New Table", [&](qvtest::DialogUser& d) {
         win::RECT r{};
