@@ -266,6 +266,169 @@ const std::vector<win::BYTE>& server_login_template() {
     return bytes;
 }
 
+using win::dialogs::Item;
+
+Item button(int id, const char* text, short x, short y, short cx = 44) {
+    return Item{
+        "Button", text, static_cast<win::WORD>(id), win::BS_PUSHBUTTON | win::WS_TABSTOP, x, y,
+        cx,       14};
+}
+Item label(const char* text, short x, short y, short cx = 60) {
+    return Item{"Static", text, 0xFFFF, 0, x, y, cx, 10};
+}
+Item shown(int id, short x, short y, short cx, short cy = 10) {
+    return Item{"Static", "", static_cast<win::WORD>(id), win::SS_LEFT, x, y, cx, cy};
+}
+Item radio(int id, const char* text, short x, short y, bool first) {
+    return Item{"Button",
+                text,
+                static_cast<win::WORD>(id),
+                win::BS_AUTORADIOBUTTON | (first ? win::WS_GROUP | win::WS_TABSTOP : 0u),
+                x,
+                y,
+                80,
+                10};
+}
+Item check(int id, const char* text, short x, short y) {
+    return Item{"Button",
+                text,
+                static_cast<win::WORD>(id),
+                win::BS_AUTOCHECKBOX | win::WS_GROUP | win::WS_TABSTOP,
+                x,
+                y,
+                60,
+                10};
+}
+
+// The controls both column dialogs have, from the row `y` down: description,
+// heading and data type with their buttons, product usage, justification,
+// display length and multivalue.
+void add_common_column_controls(std::vector<Item>& items, short y) {
+    const std::vector<Item> common = {
+        label("Description:", 6, y),
+        shown(kDescriptionShown, 70, y, 150, 20),
+        button(kDescriptionButton, "E&dit...", 226, y - 2, 40),
+        label("Heading:", 6, static_cast<short>(y + 24)),
+        shown(kHeadingShown, 70, static_cast<short>(y + 24), 150, 20),
+        button(kHeadingButton, "E&dit...", 226, static_cast<short>(y + 22), 40),
+        label("Data Type:", 6, static_cast<short>(y + 48)),
+        shown(kDataTypeShown, 70, static_cast<short>(y + 48), 150),
+        button(kDataTypeButton, "Edit...", 226, static_cast<short>(y + 46), 40),
+        Item{"Button", "Product", 0xFFFF, win::BS_GROUPBOX, 6, static_cast<short>(y + 64), 96, 48},
+        radio(kUsageShared, "Shared", 12, static_cast<short>(y + 74), true),
+        radio(kUsageThisProduct, "Quorvex Only", 12, static_cast<short>(y + 86), false),
+        radio(kUsageOtherProduct, "Other Product Only", 12, static_cast<short>(y + 98), false),
+        Item{"Button", "Justification", 0xFFFF, win::BS_GROUPBOX, 108, static_cast<short>(y + 64),
+             70, 48},
+        radio(kJustifyLeft, "Left", 114, static_cast<short>(y + 74), true),
+        radio(kJustifyRight, "Right", 114, static_cast<short>(y + 86), false),
+        radio(kJustifyText, "Text", 114, static_cast<short>(y + 98), false),
+        label("Display Length:", 186, static_cast<short>(y + 66)),
+        Item{"Edit", "", static_cast<win::WORD>(kDisplayLength),
+             win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP | win::WS_GROUP, 246,
+             static_cast<short>(y + 64), 30, 12},
+        check(kMultivalue, "Multivalue", 186, static_cast<short>(y + 84)),
+    };
+    items.insert(items.end(), common.begin(), common.end());
+}
+
+void add_dialog_buttons(std::vector<Item>& items) {
+    items.push_back(
+        Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 282, 4, 44, 14});
+    items.push_back(button(win::IDCANCEL, "Cancel", 282, 22));
+    items.push_back(button(kCloseButton, "Close", 282, 4));
+    items.push_back(button(kColumnHelp, "&Help", 282, 40));
+}
+
+const std::vector<win::BYTE>& column_attributes_template() {
+    static const std::vector<win::BYTE> bytes = [] {
+        std::vector<Item> items = {
+            label("Native Name:", 6, 6),
+            shown(kNativeNameShown, 70, 6, 150),
+            button(kNativeNameButton, "E&dit...", 226, 4, 40),
+        };
+        add_common_column_controls(items, 22);
+        const std::vector<Item> data_column = {
+            label("Validation:", 6, 138),
+            shown(kValidationShown, 70, 138, 150),
+            label("Conversion:", 6, 150),
+            shown(kConversionShown, 70, 150, 150),
+            button(kValidConvButton, "&Edit...", 226, 142, 40),
+            check(kNotNull, "Not Null", 186, 120),
+            check(kKeyColumn, "Key", 6, 168),
+            Item{"Static", "Position:", static_cast<win::WORD>(kPositionLabel), 0, 50, 168, 40, 10},
+            Item{"Edit", "", static_cast<win::WORD>(kPositionBox),
+                 win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 92, 166, 30, 12},
+            shown(kMasterShown, 132, 168, 60),
+            label("Default:", 6, 186),
+            Item{"ComboBox", "", static_cast<win::WORD>(kDefaultCombo),
+                 win::CBS_DROPDOWN | win::WS_VSCROLL | win::WS_TABSTOP, 50, 184, 140, 80},
+        };
+        items.insert(items.end(), data_column.begin(), data_column.end());
+        add_dialog_buttons(items);
+        return win::dialogs::dialog_template_bytes({
+            win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+            10,
+            10,
+            332,
+            206,
+            "Column Attributes",
+            items,
+        });
+    }();
+    return bytes;
+}
+
+const std::vector<win::BYTE>& calculated_column_template() {
+    static const std::vector<win::BYTE> bytes = [] {
+        std::vector<Item> items = {
+            label("Formula:", 6, 6),
+            Item{"Edit", "", static_cast<win::WORD>(kFormulaBox),
+                 win::ES_MULTILINE | win::ES_AUTOVSCROLL | win::WS_VSCROLL | win::WS_BORDER |
+                     win::WS_TABSTOP,
+                 6, 16, 204, 48},
+            button(kTestCompile, "Test Compile", 216, 16, 60),
+            shown(kCompileStatus, 216, 34, 60, 30),
+            label("Output Format:", 6, 70),
+            Item{"ComboBox", "", static_cast<win::WORD>(kOutputFormat),
+                 win::CBS_DROPDOWN | win::WS_VSCROLL | win::WS_TABSTOP, 70, 68, 206, 100},
+        };
+        add_common_column_controls(items, 88);
+        add_dialog_buttons(items);
+        return win::dialogs::dialog_template_bytes({
+            win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+            10,
+            10,
+            332,
+            206,
+            "Calculated Column Attributes",
+            items,
+        });
+    }();
+    return bytes;
+}
+
+// A dialog of one text (an edit field or a simple combo box) with OK and
+// Cancel.
+std::vector<win::BYTE> one_text_template(const char* caption, const char* text_label,
+                                         const char* cls, int id, win::DWORD style) {
+    return win::dialogs::dialog_template_bytes({
+        win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+        20,
+        20,
+        200,
+        96,
+        caption,
+        {
+            label(text_label, 6, 6, 130),
+            Item{cls, "", static_cast<win::WORD>(id), style | win::WS_TABSTOP, 6, 18, 136, 72},
+            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 150, 18, 44,
+                 14},
+            button(win::IDCANCEL, "Cancel", 150, 36),
+        },
+    });
+}
+
 }  // namespace
 
 void register_dialog_templates(win::HINSTANCE instance) {
@@ -282,6 +445,22 @@ void register_dialog_templates(win::HINSTANCE instance) {
     win::resources::register_resource(instance, win::RT_DIALOG, "NEWNEWTBL", new_table_template());
     win::resources::register_resource(instance, win::RT_DIALOG, "ISSERVERLOGIN",
                                       server_login_template());
+    win::resources::register_resource(instance, win::RT_DIALOG, "COLATTRIBDLG",
+                                      column_attributes_template());
+    win::resources::register_resource(instance, win::RT_DIALOG, "SYMBATTRDLG",
+                                      calculated_column_template());
+    static const std::vector<win::BYTE> data_type =
+        one_text_template("Set Data Type", "Data Type:", "ComboBox", kDataTypeCombo,
+                          win::CBS_SIMPLE | win::WS_VSCROLL);
+    static const std::vector<win::BYTE> description = one_text_template(
+        "Column Description", "Description:", "Edit", kDescriptionText,
+        win::ES_MULTILINE | win::ES_AUTOVSCROLL | win::WS_VSCROLL | win::WS_BORDER);
+    static const std::vector<win::BYTE> native_name =
+        one_text_template("Native Name", "Native Name:", "Edit", kNativeNameText,
+                          win::ES_AUTOHSCROLL | win::WS_BORDER);
+    win::resources::register_resource(instance, win::RT_DIALOG, "SetDataType", data_type);
+    win::resources::register_resource(instance, win::RT_DIALOG, "SetDescription", description);
+    win::resources::register_resource(instance, win::RT_DIALOG, "SETNATIVENAME", native_name);
 }
 
 }  // namespace dictkit

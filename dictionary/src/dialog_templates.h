@@ -36,6 +36,20 @@ constexpr int kTypeList = 1200, kTypeShown = 1216, kServerList = 1201, kDatabase
 // The server login dialog (ISSERVERLOGIN).
 constexpr int kLoginUser = 1210, kLoginPassword = 1212, kLoginText = 1214;
 
+// The column dialogs: Column Attributes (COLATTRIBDLG) and Calculated Column
+// Attributes (SYMBATTRDLG) share the controls they both have.
+constexpr int kNativeNameShown = 1301, kNativeNameButton = 1302, kDescriptionShown = 1303,
+              kDescriptionButton = 1304, kHeadingShown = 1305, kHeadingButton = 1306,
+              kDataTypeShown = 1307, kDataTypeButton = 1308, kUsageShared = 1309,
+              kUsageThisProduct = 1310, kUsageOtherProduct = 1311, kDisplayLength = 1312,
+              kJustifyLeft = 1313, kJustifyRight = 1314, kJustifyText = 1315, kMultivalue = 1316,
+              kValidationShown = 1317, kConversionShown = 1318, kValidConvButton = 1319,
+              kNotNull = 1320, kKeyColumn = 1321, kPositionLabel = 1322, kPositionBox = 1323,
+              kMasterShown = 1324, kDefaultCombo = 1325, kCloseButton = 1326, kColumnHelp = 1327;
+constexpr int kFormulaBox = 1330, kOutputFormat = 1331, kTestCompile = 1332, kCompileStatus = 1333;
+// Set Data Type, Column Description and Native Name.
+constexpr int kDataTypeCombo = 101, kDescriptionText = 101, kNativeNameText = 101;
+
 void register_dialog_templates(win::HINSTANCE instance);
 
 }  // namespace dictkit

@@ -398,6 +398,10 @@ bool ParseRowCount(std::string_view s, win::DWORD& value) {
     return true;
 }
 
+bool within_rtp57(std::string_view type) {
+    return std::string_view("RTP57").find(win::text::upper(type)) != std::string_view::npos;
+}
+
 std::string rtp57_attributes(const DictionaryRec& d) {
     auto num = [](unsigned long v) { return v ? std::to_string(v) : std::string(); };
     return "['" + num(d.rows) + "','" + num(d.average_row) + "','" + num(d.third) + "','" +

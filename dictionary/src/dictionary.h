@@ -68,6 +68,10 @@ win::WORD UnlockDictRow(std::string_view table);
 // The rows count of RTP57 attributes: false when no digit was read or the
 // value does not fit 32 bits.
 bool ParseRowCount(std::string_view text, win::DWORD& value);
+// Whether a table type's name occurs within the text RTP57 (RTP57 itself, and
+// the empty name): such a type takes no native names, and a new table of it
+// the RTP57 sizing defaults.
+bool within_rtp57(std::string_view type);
 // The attribute text of an RTP57 table from its sizing numbers.
 std::string rtp57_attributes(const DictionaryRec& dict);
 

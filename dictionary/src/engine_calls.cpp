@@ -101,6 +101,10 @@ std::string quoted(std::string_view value) {
     return qv::quote_argument(value);
 }
 
+std::string mapped_name(std::string_view answer) {
+    return std::string(qv::field(answer, qv::VALUE_MARK, 3));
+}
+
 bool holds_marks(std::string_view text, bool lines) {
     for (const char c : text)
         if (c == qv::FIELD_MARK || c == qv::RECORD_MARK || c == qv::SUBVALUE_MARK ||

@@ -25,6 +25,11 @@ std::optional<std::string> exec_command(const std::string& command, const char* 
 // A value between single quotes in a command: embedded quotes doubled.
 std::string quoted(std::string_view value);
 
+// The engine's form of a name in the answer of MAP_TABLENAME or
+// MAP_COLUMNNAME read with VALUE_MARK between its fields: the third field
+// (empty when the answer has none).
+std::string mapped_name(std::string_view answer);
+
 // Whether a text holds a separator byte (FIELD_MARK, VALUE_MARK, SUBVALUE_MARK
 // or RECORD_MARK), which would split the command, list or record that the text
 // is written into. With `lines`, VALUE_MARK passes: it separates the lines of

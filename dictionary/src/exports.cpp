@@ -1,5 +1,7 @@
 // Exported functions of DICTKIT. None lets an exception out.
+#include "column_dialogs.h"
 #include "column_items.h"
+#include "column_small_dialogs.h"
 #include "data_tables.h"
 #include "database.h"
 #include "dialog_templates.h"
@@ -461,4 +463,54 @@ QV_EXPORT win::BOOL ISSERVERLOGINDLGPROC(win::HWND dialog, win::UINT msg, win::W
 // Exported under its type-decorated name, as the system's callers bind it.
 __attribute__((visibility("default"))) int REPLACECHARWITHNULL(char* text, int character) {
     return qv::guarded<int>(-1, [&] { return dictkit::ReplaceCharWithNull(text, character); });
+}
+
+QV_EXPORT int RUNCOLATTRIBDLGBOX(win::HWND owner, HDICTITEM item, DWORD) {
+    return qv::guarded<int>(0, [&] { return dictkit::run_column_attributes(owner, item); });
+}
+
+QV_EXPORT win::BOOL COLATTDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                  win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        0, [&] { return dictkit::column_attributes_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT win::BOOL SYMBATTRDLGDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                       win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        0, [&] { return dictkit::calculated_column_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT win::BOOL DISABLECOLATTRPROC(win::HWND child, win::LPARAM keep) {
+    return qv::guarded<win::BOOL>(1, [&] { return dictkit::disable_other_child(child, keep); });
+}
+
+QV_EXPORT WORD RUNSETDATATYPEDLGBOX(win::HWND owner, HDICTITEM item, const char* current) {
+    return qv::guarded<WORD>(0, [&] { return dictkit::run_set_data_type(owner, item, current); });
+}
+
+QV_EXPORT win::BOOL SETDATATYPEPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                    win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        0, [&] { return dictkit::set_data_type_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT WORD RUNDESCRIPTIONDLGBOX(win::HWND owner, char** text) {
+    return qv::guarded<WORD>(0, [&] { return dictkit::run_description(owner, text); });
+}
+
+QV_EXPORT win::BOOL SETDESCRIPTIONPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                       win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        0, [&] { return dictkit::description_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT WORD RUNNATIVENAMEDLGBOX(win::HWND owner, tagSETFOREIGNCOLAME* name) {
+    return qv::guarded<WORD>(0, [&] { return dictkit::run_native_name(owner, name); });
+}
+
+QV_EXPORT win::BOOL SETNATIVENAMEPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                      win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        0, [&] { return dictkit::native_name_proc(dialog, msg, wParam, lParam); });
 }

@@ -33,15 +33,8 @@ namespace dictkit {
 
 namespace {
 
-constexpr std::string_view kRtp57 = "RTP57";
 constexpr int kLongestName = 49, kLongestNativeName = 511, kLongestDirectory = 119;
 constexpr win::DWORD kLocationOnly = 1;
-
-// A type name that occurs within the text RTP57 (RTP57 itself, and the empty
-// name) takes no native name and the RTP57 sizing defaults.
-bool within_rtp57(std::string_view type) {
-    return kRtp57.find(win::text::upper(type)) != std::string_view::npos;
-}
 
 void show(win::HWND dialog, int id, bool visible) {
     win::ShowWindow(win::GetDlgItem(dialog, id), visible ? win::SW_SHOWNA : win::SW_HIDE);
@@ -131,7 +124,7 @@ void init_dialog(win::HWND dialog, const win::OPENFILENAME* ofn) {
     win::SendDlgItemMessage(dialog, kTypeList, win::LB_RESETCONTENT, 0, 0);
     std::string rtp57;
     for (const TableType& t : table_types(s.request ? s.request->db : 0)) {
-        if (win::text::equal_nocase(t.name, kRtp57)) rtp57 = t.description;
+        if (win::text::equal_nocase(t.name, "RTP57")) rtp57 = t.description;
         if (t.description.empty() || t.description.find("system") != std::string::npos ||
             t.description.find("System") != std::string::npos)
             continue;
@@ -161,7 +154,7 @@ bool MapTableName(std::string_view type, std::string_view name, std::string& map
         QVCSESSIONCOMMANDEX(new_table_state().session, command.c_str(), qv::kFieldMarkText,
                             qv::kValueMarkText, &answer, &text);
     error = text ? text : "";
-    mapped = answer ? std::string(qv::field(answer, qv::VALUE_MARK, 3)) : std::string();
+    mapped = answer ? mapped_name(answer) : std::string();
     if (answer) QVCFREE(answer);
     if (text) QVCFREE(text);
     return status == 3;

@@ -13,6 +13,10 @@ const win::StringEntry kStrings[] = {
     {0, "TXT"},
     {1, "Text (*.TXT)|*.TXT|Configurations (*.INI)|*.ini|Both (*.TXT, *.INI)|*.txt;*.ini|"},
     {2, "Executables (*.com, *.exe, *.bat)|*.com;*.bat;*.exe|"},
+    // The Default choices of the Column Attributes dialog, one a line.
+    {107,
+     "'Literal'\nCOUNTER\nCURRENT\nDATE\nDATETIME\nFUNCNAME('arg1','arg2')\nNULL\nSEQKEY\nTIME\n"
+     "TIMEDATE\nUSER"},
     {300, "(MD2)           \tDecimal number, two places\t12.34"},
     {301, "(MD0)           \tWhole number\t12"},
     {302, "(D)             \tDate\t01/31/95"},

@@ -13,6 +13,13 @@ using HDB = win::HGLOBAL;
 using HDICT = win::HGLOBAL;
 using HDICTITEM = win::HGLOBAL;
 
+// What the Native Name dialog edits: the cell of the native column name (a
+// block of the common library, replaced on OK) and the table type.
+struct tagSETFOREIGNCOLAME {
+    char** name;
+    const char* table_type;
+};
+
 extern "C" {
 
 // ---- module
@@ -144,6 +151,26 @@ int RUNTBLATTRLDLGBOX_NEW(win::HWND owner, void* request, const char* type);
 win::BOOL GENTBLATTDLGPROC_NEW(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                                win::LPARAM lParam);
 win::HGLOBAL COPYNEWTBLSTRUCT(win::HGLOBAL request);
+}
+
+extern "C" {
+
+// ---- the column dialogs: Column Attributes (data columns) and Calculated
+// Column Attributes, view-only for a column that may not be changed; the
+// small dialogs they open (texts are common-library blocks, replaced on OK)
+int RUNCOLATTRIBDLGBOX(win::HWND owner, HDICTITEM item, win::DWORD reserved);
+win::BOOL COLATTDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL SYMBATTRDLGDLGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                             win::LPARAM lParam);
+win::BOOL DISABLECOLATTRPROC(win::HWND child, win::LPARAM keep);
+win::WORD RUNSETDATATYPEDLGBOX(win::HWND owner, HDICTITEM item, const char* current);
+win::BOOL SETDATATYPEPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::WORD RUNDESCRIPTIONDLGBOX(win::HWND owner, char** text);
+win::BOOL SETDESCRIPTIONPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                             win::LPARAM lParam);
+win::WORD RUNNATIVENAMEDLGBOX(win::HWND owner, tagSETFOREIGNCOLAME* name);
+win::BOOL SETNATIVENAMEPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                            win::LPARAM lParam);
 }
 
 extern "C" {
