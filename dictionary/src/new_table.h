@@ -42,6 +42,9 @@ NewTableState& new_table_state();
 
 // The name of the current table type (empty when there is none).
 std::string current_type_name();
+// The server user in a GET_BOND_USER answer: the third of its non-empty
+// FIELD_MARK items (the password the answer once carried is never read).
+std::string bonded_user_in(std::string_view answer);
 // Lists the databases of the server in 1202, with the login dialog until a
 // listing succeeds or the person gives up; true when it succeeded.
 bool ListServerDatabases(win::HWND dialog, std::string_view type, std::string_view server);

@@ -78,19 +78,13 @@ std::string server_dbs_command(std::string_view type, std::string_view server,
            "',''";
 }
 
-// The server user bonded to the application user, from GET_BOND_USER: the
-// third of the answer's non-empty items.
+// The server user bonded to the application user.
 std::string bonded_user(std::string_view type, std::string_view server) {
     const auto answer =
         exec_command("RUN GET_BOND_USER '" + quoted(type) + "', '" + quoted(server) + "'", nullptr,
                      qv::kFieldMarkText);
     if (!answer || module().last_status != 0) return {};
-    int n = 0;
-    for (std::string_view item : qv::split(*answer, qv::FIELD_MARK)) {
-        if (item.empty()) continue;
-        if (++n == 3) return std::string(item.substr(0, kLongestLogin));
-    }
-    return {};
+    return bonded_user_in(*answer);
 }
 
 bool databases_listed(win::HWND dialog) {
@@ -119,6 +113,15 @@ bool ServerLogin(win::HWND login) {
 }
 
 }  // namespace
+
+std::string bonded_user_in(std::string_view answer) {
+    int n = 0;
+    for (std::string_view item : qv::split(answer, qv::FIELD_MARK)) {
+        if (item.empty()) continue;
+        if (++n == 3) return std::string(item.substr(0, kLongestLogin));
+    }
+    return {};
+}
 
 bool ListServerDatabases(win::HWND dialog, std::string_view type, std::string_view server) {
     NewTableState& s = new_table_state();
