@@ -273,28 +273,35 @@ void SetViewOnlyMode(win::HWND dialog) {
     win::MoveWindow(help, at.x, at.y, cancel.right - cancel.left, cancel.bottom - cancel.top, 1);
 }
 
-// What both dialogs do at WM_INITDIALOG; false when there is no column.
-bool init_column_dialog(win::HWND dialog, win::LPARAM lParam) {
+// WM_INITDIALOG of both dialogs: `own` fills what only the one dialog has
+// before the column is shown. Without a column the dialog ends at once.
+template <typename Own>
+void init_column_dialog(win::HWND dialog, win::LPARAM lParam, Own own) {
     ColumnDialog& state = column_dialog();
     state = {};
     state.item = static_cast<HDICTITEM>(lParam);
     std::string type;
     {
         win::GlobalLocked<ColumnRec> c(state.item);
-        if (!c) return false;
+        if (!c) {
+            win::EndDialog(dialog, 0);
+            return;
+        }
         if (win::GlobalLocked<DictionaryRec> d(c->dict); d) type = std::string(view(d->table_type));
     }
     state.native_editing = !within_rtp57(type);
     win::ShowWindow(win::GetDlgItem(dialog, kCloseButton), win::SW_HIDE);
     win::EnableWindow(win::GetDlgItem(dialog, kUsageOtherProduct), 0);
     win::EnableWindow(win::GetDlgItem(dialog, kNativeNameButton), state.native_editing ? 1 : 0);
-    return true;
-}
-
-void finish_init(win::HWND dialog) {
-    FillColumnDialog(dialog, column_dialog().item);
+    own();
+    FillColumnDialog(dialog, state.item);
     if (edit_mode() == kEditViewOnly) SetViewOnlyMode(dialog);
     QVCCENTERDIALOG(dialog, 0);
+}
+
+void store_and_end(win::HWND dialog) {
+    StoreColumnDialog(dialog, column_dialog().item);
+    win::EndDialog(dialog, 1);
 }
 
 std::string table_type_of(HDICTITEM item) {
@@ -388,12 +395,7 @@ win::BOOL column_attributes_proc(win::HWND dialog, win::UINT msg, win::WPARAM wP
                                  win::LPARAM lParam) {
     switch (msg) {
         case win::WM_INITDIALOG:
-            if (!init_column_dialog(dialog, lParam)) {
-                win::EndDialog(dialog, 0);
-                return 1;
-            }
-            FillDefaultList(dialog);
-            finish_init(dialog);
+            init_column_dialog(dialog, lParam, [&] { FillDefaultList(dialog); });
             return 1;
         case win::WM_COMMAND:
             if (common_command(dialog, wParam, 11902)) return 1;
@@ -409,9 +411,7 @@ win::BOOL column_attributes_proc(win::HWND dialog, win::UINT msg, win::WPARAM wP
                     edit_native_name(dialog);
                     return 1;
                 case win::IDOK:
-                    if (typed_marks_refused(dialog, false)) return 1;
-                    StoreColumnDialog(dialog, column_dialog().item);
-                    win::EndDialog(dialog, 1);
+                    if (!typed_marks_refused(dialog, false)) store_and_end(dialog);
                     return 1;
                 default:
                     return 0;
@@ -425,17 +425,14 @@ win::BOOL calculated_column_proc(win::HWND dialog, win::UINT msg, win::WPARAM wP
                                  win::LPARAM lParam) {
     switch (msg) {
         case win::WM_INITDIALOG:
-            if (!init_column_dialog(dialog, lParam)) {
-                win::EndDialog(dialog, 0);
-                return 1;
-            }
-            win::SendDlgItemMessage(
-                dialog, kOutputFormat, win::WM_SETFONT,
-                static_cast<win::WPARAM>(win::GetStockObject(win::SYSTEM_FIXED_FONT)), 0);
-            for (const char* format : kOutputFormats)
-                win::SendDlgItemMessage(dialog, kOutputFormat, win::CB_ADDSTRING, 0,
-                                        reinterpret_cast<win::LPARAM>(format));
-            finish_init(dialog);
+            init_column_dialog(dialog, lParam, [&] {
+                win::SendDlgItemMessage(
+                    dialog, kOutputFormat, win::WM_SETFONT,
+                    static_cast<win::WPARAM>(win::GetStockObject(win::SYSTEM_FIXED_FONT)), 0);
+                for (const char* format : kOutputFormats)
+                    win::SendDlgItemMessage(dialog, kOutputFormat, win::CB_ADDSTRING, 0,
+                                            reinterpret_cast<win::LPARAM>(format));
+            });
             return 1;
         case kCutOutputFormat: {
             const std::string format = item_text(dialog, kOutputFormat);
@@ -468,8 +465,7 @@ win::BOOL calculated_column_proc(win::HWND dialog, win::UINT msg, win::WPARAM wP
                         win::MessageBeep(0);
                         return 1;
                     }
-                    StoreColumnDialog(dialog, column_dialog().item);
-                    win::EndDialog(dialog, 1);
+                    store_and_end(dialog);
                     return 1;
                 default:
                     return 0;

@@ -12,6 +12,7 @@
 #include "dialog_templates.h"
 #include "dictionary_lists.h"
 #include "module_state.h"
+#include "small_dialogs.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
 #include "win/global_lock.h"
@@ -124,49 +125,17 @@ win::BOOL set_data_type_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam
 win::WORD run_set_data_type(win::HWND owner, HDICTITEM item, const char* current) {
     if (!item) return 0;
     SetDataTypeRec rec{item, current};
-    return win::DialogBoxParam(instance(), "SetDataType", owner, set_data_type_proc,
-                               reinterpret_cast<win::LPARAM>(&rec)) == 1
-               ? 1
-               : 0;
+    return run_dialog(owner, "SetDataType", set_data_type_proc,
+                      reinterpret_cast<win::LPARAM>(&rec));
 }
 
 win::BOOL description_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
                            win::LPARAM lParam) {
-    switch (msg) {
-        case win::WM_INITDIALOG: {
-            description_text() = reinterpret_cast<char**>(lParam);
-            char** text = description_text();
-            win::SetDlgItemText(dialog, kDescriptionText, text && *text ? *text : "");
-            QVCCENTERDIALOG(dialog, 0);
-            return 1;
-        }
-        case win::WM_COMMAND:
-            if (wParam == win::IDOK) {
-                const std::string typed = item_text(dialog, kDescriptionText);
-                if (refused_marks(dialog, kDescriptionText, typed)) return 1;
-                if (char** text = description_text()) replace_text(text, typed);
-                win::EndDialog(dialog, 1);
-                return 1;
-            }
-            if (wParam == win::IDCANCEL) {
-                win::EndDialog(dialog, 0);
-                return 1;
-            }
-            return 0;
-        case win::WM_DESTROY:
-            description_text() = nullptr;
-            return 0;
-        default:
-            return 0;
-    }
+    return text_dialog_proc(dialog, msg, wParam, lParam, description_text(), kDescriptionText);
 }
 
 win::WORD run_description(win::HWND owner, char** text) {
-    if (!text) return 0;
-    return win::DialogBoxParam(instance(), "SetDescription", owner, description_proc,
-                               reinterpret_cast<win::LPARAM>(text)) == 1
-               ? 1
-               : 0;
+    return run_text_dialog(owner, "SetDescription", description_proc, text);
 }
 
 win::BOOL native_name_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
@@ -211,10 +180,8 @@ win::BOOL native_name_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
 
 win::WORD run_native_name(win::HWND owner, tagSETFOREIGNCOLAME* name) {
     if (!name) return 0;
-    return win::DialogBoxParam(instance(), "SETNATIVENAME", owner, native_name_proc,
-                               reinterpret_cast<win::LPARAM>(name)) == 1
-               ? 1
-               : 0;
+    return run_dialog(owner, "SETNATIVENAME", native_name_proc,
+                      reinterpret_cast<win::LPARAM>(name));
 }
 
 }  // namespace dictkit

@@ -5,6 +5,7 @@
 
 #include "common/divirude.h"
 #include "engine_calls.h"
+#include "module_state.h"
 #include "win/dialogs.h"
 #include "win/message_box.h"
 #include "win/window.h"
@@ -19,6 +20,10 @@ std::string item_text(win::HWND dialog, int id, int limit) {
     win::GetWindowText(item, text.data(), length + 1);
     text.resize(strnlen(text.c_str(), text.size()));
     return text;
+}
+
+win::WORD run_dialog(win::HWND owner, const char* name, win::DLGPROC proc, win::LPARAM param) {
+    return win::DialogBoxParam(instance(), name, owner, proc, param) == 1 ? 1 : 0;
 }
 
 std::string current_item(win::HWND dialog, int id, bool combo) {

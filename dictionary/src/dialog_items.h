@@ -5,12 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "win/dialogs.h"
 #include "win/types.h"
 
 namespace dictkit {
 
 // The control's text; at most `limit` characters when a limit is given.
 std::string item_text(win::HWND dialog, int id, int limit = -1);
+
+// Shows the library's dialog modally; 1 when it ended with 1, else 0.
+win::WORD run_dialog(win::HWND owner, const char* name, win::DLGPROC proc, win::LPARAM param);
 
 // The current item of a list box, or of a combo box's list.
 std::string current_item(win::HWND dialog, int id, bool combo);

@@ -13,8 +13,44 @@ namespace dictkit {
 
 namespace {
 
+using win::dialogs::Item;
+
+Item ok_button(short x, short y, short cx = 44) {
+    return Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, x, y, cx, 14};
+}
+Item button(int id, const char* text, short x, short y, short cx = 44) {
+    return Item{
+        "Button", text, static_cast<win::WORD>(id), win::BS_PUSHBUTTON | win::WS_TABSTOP, x, y,
+        cx,       14};
+}
+Item label(const char* text, short x, short y, short cx = 60) {
+    return Item{"Static", text, 0xFFFF, 0, x, y, cx, 10};
+}
+Item shown(int id, short x, short y, short cx, short cy = 10) {
+    return Item{"Static", "", static_cast<win::WORD>(id), win::SS_LEFT, x, y, cx, cy};
+}
+Item radio(int id, const char* text, short x, short y, bool first) {
+    return Item{"Button",
+                text,
+                static_cast<win::WORD>(id),
+                win::BS_AUTORADIOBUTTON | (first ? win::WS_GROUP | win::WS_TABSTOP : 0u),
+                x,
+                y,
+                80,
+                10};
+}
+Item check(int id, const char* text, short x, short y) {
+    return Item{"Button",
+                text,
+                static_cast<win::WORD>(id),
+                win::BS_AUTOCHECKBOX | win::WS_GROUP | win::WS_TABSTOP,
+                x,
+                y,
+                60,
+                10};
+}
+
 const std::vector<win::BYTE>& open_table_template() {
-    using win::dialogs::Item;
     static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
         win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
         20,
@@ -27,19 +63,15 @@ const std::vector<win::BYTE>& open_table_template() {
             Item{"ListBox", "", static_cast<win::WORD>(kOpenTableList),
                  win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 8, 18, 130,
                  94},
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 146, 18, 46,
-                 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 146, 36,
-                 46, 14},
-            Item{"Button", "&Help", static_cast<win::WORD>(kOpenTableHelp),
-                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 146, 54, 46, 14},
+            ok_button(146, 18, 46),
+            button(win::IDCANCEL, "Cancel", 146, 36, 46),
+            button(kOpenTableHelp, "&Help", 146, 54, 46),
         },
     });
     return bytes;
 }
 
 const std::vector<win::BYTE>& heading_template() {
-    using win::dialogs::Item;
     static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
         win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
         20,
@@ -52,17 +84,14 @@ const std::vector<win::BYTE>& heading_template() {
                  win::ES_MULTILINE | win::ES_AUTOVSCROLL | win::WS_VSCROLL | win::WS_BORDER |
                      win::WS_TABSTOP,
                  8, 8, 130, 74},
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 146, 8, 46,
-                 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 146, 26,
-                 46, 14},
+            ok_button(146, 8, 46),
+            button(win::IDCANCEL, "Cancel", 146, 26, 46),
         },
     });
     return bytes;
 }
 
 const std::vector<win::BYTE>& remove_indexes_template() {
-    using win::dialogs::Item;
     static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
         win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
         20,
@@ -79,15 +108,13 @@ const std::vector<win::BYTE>& remove_indexes_template() {
                  win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP, 96, 18, 80, 94},
             Item{"Button", "Remove", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 184, 18,
                  30, 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 184, 36,
-                 30, 14},
+            button(win::IDCANCEL, "Cancel", 184, 36, 30),
         },
     });
     return bytes;
 }
 
 const std::vector<win::BYTE>& table_attributes_template() {
-    using win::dialogs::Item;
     auto edit = [](int id, short y) {
         return Item{"Edit",
                     "",
@@ -122,19 +149,15 @@ const std::vector<win::BYTE>& table_attributes_template() {
             Item{"Static", "Size Threshold", 104, 0, 12, 72, 76, 10},
             edit(kThresholdEdit, 70),
             twin(kThresholdText, 70),
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 176, 8, 46,
-                 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 176, 26,
-                 46, 14},
-            Item{"Button", "&Help", static_cast<win::WORD>(kTableAttributesHelp),
-                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 176, 44, 46, 14},
+            ok_button(176, 8, 46),
+            button(win::IDCANCEL, "Cancel", 176, 26, 46),
+            button(kTableAttributesHelp, "&Help", 176, 44, 46),
         },
     });
     return bytes;
 }
 
 const std::vector<win::BYTE>& attribute_text_template() {
-    using win::dialogs::Item;
     static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
         win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
         20,
@@ -146,17 +169,14 @@ const std::vector<win::BYTE>& attribute_text_template() {
             Item{"Static", "Table Attributes:", 100, 0, 6, 8, 70, 10},
             Item{"Edit", "", static_cast<win::WORD>(kAttributeTextEdit),
                  win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 78, 6, 154, 12},
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 78, 28, 46,
-                 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 130, 28,
-                 46, 14},
+            ok_button(78, 28, 46),
+            button(win::IDCANCEL, "Cancel", 130, 28, 46),
         },
     });
     return bytes;
 }
 
 const std::vector<win::BYTE>& valid_conv_template() {
-    using win::dialogs::Item;
     const win::DWORD list =
         win::LBS_NOTIFY | win::LBS_USETABSTOPS | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP;
     const win::DWORD edit = win::ES_MULTILINE | win::ES_AUTOVSCROLL | win::WS_VSCROLL |
@@ -176,19 +196,15 @@ const std::vector<win::BYTE>& valid_conv_template() {
             Item{"ListBox", "", static_cast<win::WORD>(kConversionList), list, 6, 126, 260, 50},
             Item{"Edit", "", static_cast<win::WORD>(kConversionText),
                  win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP, 6, 180, 260, 12},
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 276, 16, 46,
-                 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 276, 34,
-                 46, 14},
-            Item{"Button", "&Help", static_cast<win::WORD>(kValidConvHelp),
-                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 276, 52, 46, 14},
+            ok_button(276, 16, 46),
+            button(win::IDCANCEL, "Cancel", 276, 34, 46),
+            button(kValidConvHelp, "&Help", 276, 52, 46),
         },
     });
     return bytes;
 }
 
 const std::vector<win::BYTE>& new_table_template() {
-    using win::dialogs::Item;
     const win::DWORD list = win::LBS_NOTIFY | win::WS_VSCROLL | win::WS_BORDER | win::WS_TABSTOP;
     const win::DWORD edit = win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP;
     const win::DWORD drop = win::CBS_DROPDOWNLIST | win::WS_VSCROLL | win::WS_TABSTOP;
@@ -226,21 +242,16 @@ const std::vector<win::BYTE>& new_table_template() {
             Item{"Static", "Native Name:", static_cast<win::WORD>(kNativeNameLabel), 0, 6, 114, 120,
                  10},
             Item{"Edit", "", static_cast<win::WORD>(kNativeNameEdit), edit, 6, 124, 120, 12},
-            Item{"Button", "Table Attributes...", static_cast<win::WORD>(kTableAttributesButton),
-                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 6, 144, 80, 14},
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 240, 6, 44,
-                 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 240, 24,
-                 44, 14},
-            Item{"Button", "&Help", static_cast<win::WORD>(kNewTableHelp),
-                 win::BS_PUSHBUTTON | win::WS_TABSTOP, 240, 42, 44, 14},
+            button(kTableAttributesButton, "Table Attributes...", 6, 144, 80),
+            ok_button(240, 6, 44),
+            button(win::IDCANCEL, "Cancel", 240, 24, 44),
+            button(kNewTableHelp, "&Help", 240, 42, 44),
         },
     });
     return bytes;
 }
 
 const std::vector<win::BYTE>& server_login_template() {
-    using win::dialogs::Item;
     const win::DWORD edit = win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP;
     static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
         win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
@@ -257,47 +268,11 @@ const std::vector<win::BYTE>& server_login_template() {
             Item{"Static", "Password:", 0xFFFF, 0, 6, 50, 50, 10},
             Item{"Edit", "", static_cast<win::WORD>(kLoginPassword), edit | win::ES_PASSWORD, 60,
                  48, 134, 12},
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 44, 70, 50,
-                 14},
-            Item{"Button", "Cancel", win::IDCANCEL, win::BS_PUSHBUTTON | win::WS_TABSTOP, 106, 70,
-                 50, 14},
+            ok_button(44, 70, 50),
+            button(win::IDCANCEL, "Cancel", 106, 70, 50),
         },
     });
     return bytes;
-}
-
-using win::dialogs::Item;
-
-Item button(int id, const char* text, short x, short y, short cx = 44) {
-    return Item{
-        "Button", text, static_cast<win::WORD>(id), win::BS_PUSHBUTTON | win::WS_TABSTOP, x, y,
-        cx,       14};
-}
-Item label(const char* text, short x, short y, short cx = 60) {
-    return Item{"Static", text, 0xFFFF, 0, x, y, cx, 10};
-}
-Item shown(int id, short x, short y, short cx, short cy = 10) {
-    return Item{"Static", "", static_cast<win::WORD>(id), win::SS_LEFT, x, y, cx, cy};
-}
-Item radio(int id, const char* text, short x, short y, bool first) {
-    return Item{"Button",
-                text,
-                static_cast<win::WORD>(id),
-                win::BS_AUTORADIOBUTTON | (first ? win::WS_GROUP | win::WS_TABSTOP : 0u),
-                x,
-                y,
-                80,
-                10};
-}
-Item check(int id, const char* text, short x, short y) {
-    return Item{"Button",
-                text,
-                static_cast<win::WORD>(id),
-                win::BS_AUTOCHECKBOX | win::WS_GROUP | win::WS_TABSTOP,
-                x,
-                y,
-                60,
-                10};
 }
 
 // The controls both column dialogs have, from the row `y` down: description,
@@ -333,11 +308,22 @@ void add_common_column_controls(std::vector<Item>& items, short y) {
 }
 
 void add_dialog_buttons(std::vector<Item>& items) {
-    items.push_back(
-        Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 282, 4, 44, 14});
+    items.push_back(ok_button(282, 4, 44));
     items.push_back(button(win::IDCANCEL, "Cancel", 282, 22));
     items.push_back(button(kCloseButton, "Close", 282, 4));
     items.push_back(button(kColumnHelp, "&Help", 282, 40));
+}
+
+std::vector<win::BYTE> column_template(const char* caption, const std::vector<Item>& items) {
+    return win::dialogs::dialog_template_bytes({
+        win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
+        10,
+        10,
+        332,
+        206,
+        caption,
+        items,
+    });
 }
 
 const std::vector<win::BYTE>& column_attributes_template() {
@@ -366,15 +352,7 @@ const std::vector<win::BYTE>& column_attributes_template() {
         };
         items.insert(items.end(), data_column.begin(), data_column.end());
         add_dialog_buttons(items);
-        return win::dialogs::dialog_template_bytes({
-            win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
-            10,
-            10,
-            332,
-            206,
-            "Column Attributes",
-            items,
-        });
+        return column_template("Column Attributes", items);
     }();
     return bytes;
 }
@@ -395,15 +373,7 @@ const std::vector<win::BYTE>& calculated_column_template() {
         };
         add_common_column_controls(items, 88);
         add_dialog_buttons(items);
-        return win::dialogs::dialog_template_bytes({
-            win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU,
-            10,
-            10,
-            332,
-            206,
-            "Calculated Column Attributes",
-            items,
-        });
+        return column_template("Calculated Column Attributes", items);
     }();
     return bytes;
 }
@@ -422,8 +392,7 @@ std::vector<win::BYTE> one_text_template(const char* caption, const char* text_l
         {
             label(text_label, 6, 6, 130),
             Item{cls, "", static_cast<win::WORD>(id), style | win::WS_TABSTOP, 6, 18, 136, 72},
-            Item{"Button", "OK", win::IDOK, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP, 150, 18, 44,
-                 14},
+            ok_button(150, 18, 44),
             button(win::IDCANCEL, "Cancel", 150, 36),
         },
     });

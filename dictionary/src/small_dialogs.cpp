@@ -63,24 +63,22 @@ std::string ValueMarksToLines(std::string_view text) {
     return out;
 }
 
-win::BOOL heading_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+win::BOOL text_dialog_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam,
+                           char**& cell, int edit) {
     switch (msg) {
-        case win::WM_INITDIALOG: {
-            heading_text() = reinterpret_cast<char**>(lParam);
-            const char* text = heading_text() && *heading_text() ? *heading_text() : "";
-            win::SetDlgItemText(dialog, kHeadingText, text);
+        case win::WM_INITDIALOG:
+            cell = reinterpret_cast<char**>(lParam);
+            win::SetDlgItemText(dialog, edit, cell && *cell ? *cell : "");
             QVCCENTERDIALOG(dialog, 0);
             return 1;
-        }
         case win::WM_COMMAND:
             if (wParam == win::IDOK) {
-                const std::string typed = item_text(dialog, kHeadingText);
-                if (refused_marks(dialog, kHeadingText, typed)) return 1;
-                if (char** text = heading_text()) {
-                    char* copy = QVCDUPSTRING(typed.c_str());
-                    if (copy) {
-                        if (*text) QVCFREE(*text);
-                        *text = copy;
+                const std::string typed = item_text(dialog, edit);
+                if (refused_marks(dialog, edit, typed)) return 1;
+                if (cell) {
+                    if (char* copy = QVCDUPSTRING(typed.c_str())) {
+                        if (*cell) QVCFREE(*cell);
+                        *cell = copy;
                     }
                 }
                 win::EndDialog(dialog, 1);
@@ -92,19 +90,24 @@ win::BOOL heading_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win:
             }
             return 0;
         case win::WM_DESTROY:
-            heading_text() = nullptr;
+            cell = nullptr;
             return 0;
         default:
             return 0;
     }
 }
 
-win::WORD run_heading(win::HWND owner, char** text) {
+win::WORD run_text_dialog(win::HWND owner, const char* name, win::DLGPROC proc, char** text) {
     if (!text) return 0;
-    return win::DialogBoxParam(instance(), "SetHeading", owner, heading_proc,
-                               reinterpret_cast<win::LPARAM>(text)) == 1
-               ? 1
-               : 0;
+    return run_dialog(owner, name, proc, reinterpret_cast<win::LPARAM>(text));
+}
+
+win::BOOL heading_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    return text_dialog_proc(dialog, msg, wParam, lParam, heading_text(), kHeadingText);
+}
+
+win::WORD run_heading(win::HWND owner, char** text) {
+    return run_text_dialog(owner, "SetHeading", heading_proc, text);
 }
 
 win::BOOL remove_indexes_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam,

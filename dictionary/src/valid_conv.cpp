@@ -136,10 +136,8 @@ win::BOOL valid_conv_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, w
 
 win::WORD run_valid_conv(win::HWND owner, char** texts) {
     if (!texts) return 0;
-    return win::DialogBoxParam(instance(), "ValidationConversion", owner, valid_conv_proc,
-                               reinterpret_cast<win::LPARAM>(texts)) == 1
-               ? 1
-               : 0;
+    return run_dialog(owner, "ValidationConversion", valid_conv_proc,
+                      reinterpret_cast<win::LPARAM>(texts));
 }
 
 }  // namespace dictkit
