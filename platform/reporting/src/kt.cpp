@@ -57,9 +57,20 @@ int KTDISCONNECT(void*) {
     return 1;
 }
 
-int KTGETEXTERNALNAME(const char*, char* buffer128) {
-    if (buffer128) buffer128[0] = 0;
-    return 0;
+int KTGETEXTERNALNAME(const char* item, char* buffer128) {
+    if (!buffer128) return 0;
+    buffer128[0] = 0;
+    const std::string path = dq_repository_external_path(item);
+    if (path.empty() || path.size() >= kExternalNameSize) return 0;
+    std::memcpy(buffer128, path.c_str(), path.size() + 1);
+    return 1;
+}
+
+bool kt_locked_by_other(bool query, const char* name) {
+    if (!name) return false;
+    const auto& table = query ? locks().queries : locks().reports;
+    const auto it = table.find(name);
+    return it != table.end() && it->second != locks().user;
 }
 
 int KTUNLOCKREPORT(const char* name) {

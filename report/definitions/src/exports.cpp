@@ -251,3 +251,31 @@ QV_EXPORT int TPLPUTSQLQUERY(DWORD a0, DWORD a1) {
 QV_EXPORT SHORT TPLFORMATDATA(const char* a0, const char* a1, char* a2, SHORT a3) {
     return qv::guarded<SHORT>(0, [&] { return tpl::TPLFORMATDATA(a0, a1, a2, a3); });
 }
+
+QV_EXPORT int TPLREADEMBEDDED(const char* a0, const char* a1, WORD a2) {
+    return qv::guarded<int>(0, [&] { return tpl::TPLREADEMBEDDED(a0, a1, a2); });
+}
+
+QV_EXPORT int TPLWRITEEMBEDDED(DWORD a0, const char* a1, const char* a2) {
+    return qv::guarded<int>(0, [&] { return tpl::TPLWRITEEMBEDDED(a0, a1, a2); });
+}
+
+QV_EXPORT int TPLENUMREPORTS(ITEMENUMPROC a0, DWORD a1) {
+    return qv::guarded<int>(0, [&] { return tpl::TPLENUMREPORTS(a0, a1); });
+}
+
+QV_EXPORT int TPLENUMQUERIES(ITEMENUMPROC a0, DWORD a1) {
+    return qv::guarded<int>(0, [&] { return tpl::TPLENUMQUERIES(a0, a1); });
+}
+
+QV_EXPORT SHORT TPLREPORTEXISTS(const char* a0) {
+    return qv::guarded<SHORT>(0, [&] { return tpl::TPLREPORTEXISTS(a0); });
+}
+
+QV_EXPORT SHORT TPLQUERYEXISTS(const char* a0) {
+    return qv::guarded<SHORT>(0, [&] { return tpl::TPLQUERYEXISTS(a0); });
+}
+
+QV_EXPORT int TPLPRINT(DWORD a0, const char* a1, const char* a2, SHORT a3, SHORT a4, WORD a5) {
+    return qv::guarded<int>(0, [&] { return tpl::TPLPRINT(a0, a1, a2, a3, a4, a5); });
+}

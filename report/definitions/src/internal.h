@@ -132,6 +132,18 @@ void resolve_tables(tagJOBREC* job);
 int close_job(tagJOBREC* job);
 bool is_own_temp_file(std::string_view path);
 
+// ---- repository (repository.cpp) ---------------------------------------------
+// Opens a connection of the kind and class into the process-wide list unless
+// it holds one already; it stays there until TPLDISABLE.
+void ensure_connection(int table_kind, int connection_class);
+void open_repository_connection();
+// Calls `proc` with each name of an item list of the repository: items
+// separated by 0xFE, each name ending at its first TAB, empty items skipped.
+void walk_item_list(std::string_view text, ITEMENUMPROC proc, DWORD user);
+// The report designer program's command line, or empty when a name cannot be
+// carried on it (a blank, a slash or a double quote) or it does not fit.
+std::string designer_command_line(const char* report, const char* query, SHORT mode, SHORT quit);
+
 // ---- desktop (desktop.cpp) ---------------------------------------------------
 WORD register_message(const char* name);
 void show_message_box(const char* caption, std::string_view text, bool owned);

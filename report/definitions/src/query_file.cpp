@@ -820,27 +820,15 @@ int QRYENUMDATABASES(DWORD id, INFOENUMPROC proc, SHORT kind, DWORD user) {
         rpt::poke<SHORT>(item.data(), 505, -1);
         if (proc) proc(item.data(), user);
     };
-    auto ensure = [&](int table_kind, int cls) {
-        for (FARPTR p = lib().connections; p; p = at<tagCONNECTREC>(p)->next)
-            if (at<tagCONNECTREC>(p)->kind == table_kind && at<tagCONNECTREC>(p)->connClass == cls)
-                return;
-        const DWORD temp = TPLNEWREPORT("dummy.rpt");
-        if (tagJOBREC* tj = job_of(temp)) {
-            const FARPTR c = new_connection(tj, table_kind, "");
-            at<tagCONNECTREC>(c)->connClass = static_cast<SHORT>(cls);
-            if (!rpt::DQCONNECT(tj, at<tagCONNECTREC>(c))) remove_connection(c);
-        }
-        DOCLOSEREPORT(temp, 0);
-    };
     if (rpt::is_server_kind(kind)) {
-        ensure(3, 3);
+        open_repository_connection();
         pass(job->settings ? std::string_view(job->settings->database784,
                                               strnlen(job->settings->database784, 260))
                            : "");
         return 1;
     }
     if (kind == rpt::kKindLinks) {
-        ensure(16, 7);
+        ensure_connection(rpt::kKindLinks, 7);
         pass("Pellin Links Database");
         return 1;
     }

@@ -162,4 +162,45 @@ bool kt_query_locked(const char* name);
 // Text after the first tab of a server table name into `parsed` (63 at most).
 int PARSENOTESNAME(const char* name, void* unused1, char* parsed, void* unused2, void* unused3);
 
+// ---- DQ: the repository ----------------------------------------------------
+
+// Reports and queries kept by the data engine, in an SQLite database of their
+// own: a file opened here (created when missing), or an empty one in memory
+// until one is. Closing forgets every item.
+bool dq_open_repository(const std::string& sqlite_path);
+void dq_close_repository();
+
+// The area of the table list sent with a store; the buffer KT writes an
+// external file's path into.
+constexpr std::size_t kRepositoryTableListSize = 1024;
+constexpr std::size_t kExternalNameSize = 128;
+
+// A global block holding the item's stored bytes (its whole size), or 0 for an
+// item that is missing, kept in an external file, or locked by another user.
+WORD DQLOADREPORT(const char* name, WORD value);
+WORD DQLOADQUERY(const char* name);
+// Stores an item (replacing one of the same name, without regard to case):
+// flag "0" the report's bytes, flag "1" the path of the external file that
+// holds it. 0 when nothing was stored: a name that is empty or holds a TAB or
+// the byte 0xFE, an item locked by another user, a path that does not fit KT's
+// buffer, another flag.
+int DQSAVEREPORT(const char* name, const void* data, DWORD size, const char* tables, void* area512,
+                 const char* flag);
+int DQSAVEQUERY(const char* name, const void* data, DWORD size, const char* tables);
+// The items as a global block: "name<TAB>kind" items separated by 0xFE, in
+// name order, zero-terminated.
+WORD DQLISTREPORTS(int one);
+WORD DQLISTQUERIES(int one);
+SHORT DQREPORTEXISTS(const char* name);
+SHORT DQQUERYEXISTS(const char* name);
+// Registers a picture file a stored report uses (once per item and file).
+int DQADDREPOSITORYGRAPHIC(const char* item, const char* file);
+// The picture files registered for an item, one a line (tests).
+std::string dq_repository_graphics(const char* item);
+// The path of the external file of a report stored as one, or empty.
+std::string dq_repository_external_path(const char* name);
+
+// Whether another user than the current one holds the item's lock.
+bool kt_locked_by_other(bool query, const char* name);
+
 }  // namespace rpt

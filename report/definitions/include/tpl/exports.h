@@ -93,4 +93,14 @@ int TPLPUTSQLQUERY(rpt::DWORD, rpt::DWORD);
 
 // Value formatting.
 rpt::SHORT TPLFORMATDATA(const char* value, const char* picture, char* output, rpt::SHORT type);
+
+// The repository and the report designer program.
+int TPLREADEMBEDDED(const char* item, const char* destination, rpt::WORD value);
+int TPLWRITEEMBEDDED(rpt::DWORD job, const char* item, const char* source);
+int TPLENUMREPORTS(tpl::ITEMENUMPROC proc, rpt::DWORD user);
+int TPLENUMQUERIES(tpl::ITEMENUMPROC proc, rpt::DWORD user);
+rpt::SHORT TPLREPORTEXISTS(const char* item);
+rpt::SHORT TPLQUERYEXISTS(const char* item);
+int TPLPRINT(rpt::DWORD unused, const char* report, const char* query, rpt::SHORT mode,
+             rpt::SHORT quit, rpt::WORD show);
 }

@@ -47,6 +47,7 @@ using OBJENUMPROC = void (*)(tagTPLOBJREC* record, DWORD user);
 using SECENUMPROC = void (*)(tagTPLSECREC* record, DWORD user);
 using RELENUMPROC = void (*)(tagRELATIONREC* record, DWORD user);
 using INFOENUMPROC = void (*)(void* info, DWORD user);
+using ITEMENUMPROC = void (*)(char* name, DWORD user);
 
 // Table information record: how tables are handed to and from callers.
 constexpr std::size_t kTableInfoSize = 1048;

@@ -91,4 +91,20 @@ int TPLPUTSQLQUERY(DWORD, DWORD);
 // Value formatting.
 SHORT TPLFORMATDATA(const char* value, const char* picture, char* output, SHORT type);
 
+// The repository and the report designer program. TPLREADEMBEDDED writes an
+// item's bytes to a local file, TPLWRITEEMBEDDED stores a local file under an
+// item name (a report over 65000 bytes in an external ".rpv" file of the
+// current directory); both answer 0, after a message where the item or file
+// was the cause, when nothing was moved. The enumerations call `proc` with
+// each item's name. TPLPRINT starts the designer on a report or query (mode 1
+// print, 2 edit, any other preview) and answers 0 when nothing was started.
+int TPLREADEMBEDDED(const char* item, const char* destination, WORD value);
+int TPLWRITEEMBEDDED(DWORD job, const char* item, const char* source);
+int TPLENUMREPORTS(ITEMENUMPROC proc, DWORD user);
+int TPLENUMQUERIES(ITEMENUMPROC proc, DWORD user);
+SHORT TPLREPORTEXISTS(const char* item);
+SHORT TPLQUERYEXISTS(const char* item);
+int TPLPRINT(DWORD unused, const char* report, const char* query, SHORT mode, SHORT quit,
+             WORD show);
+
 }  // namespace tpl
