@@ -273,3 +273,35 @@ TEST_F(RepositoryFixture, PrintStartsTheDesignerWithItsCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tpl_test;
+
+TEST_F(ReportFixture, CalculatedFieldsOfTheDataEngineAreCataloguedAsSymbolicColumns) {
+    const DWORD job = new_report();
+    const DWORD cust = add_table(job, "C:\\DATA\\CUST.DBF", 1);
+    tagCALCFIELDREC c{};
+    defaults(c.obj, rpt::kKindCalcField, sizeof c);
+    c.name.v = rpt::far_strdup("DOUBLED");
+    c.script.v = rpt::far_strdup("ID * 2");
+    c.calcClass = 2;
+    c.tableId = cust;
+    ASSERT_EQ(TPLPUTOBJECT(job, &c.obj), 1);
+    rpt::far_free(c.name.v);
+    rpt::far_free(c.script.v);
+    EXPECT_EQ(rpt::dq_symbolic_catalogue(), "CUST!DOUBLED=ID * 2\n");
+    // A plain calculated field is not catalogued.
+    ASSERT_NE(put_calc(job, "PLAIN", "ID + 1"), 0u);
+    EXPECT_EQ(rpt::dq_symbolic_catalogue(), "CUST!DOUBLED=ID * 2\n");
+    // Rebuilding the calculated fields catalogues them again.
+    rpt::DQUNCATALOGSYMBOLIC("CUST", "DOUBLED");
+    ASSERT_EQ(REBUILDCALCFIELDS(GETJOB(job)), 1);
+    EXPECT_EQ(rpt::dq_symbolic_catalogue(), "CUST!DOUBLED=ID * 2\n");
+    // Closing the report removes the column.
+    forget(job);
+    ASSERT_EQ(TPLCLOSEREPORT(job), 1);
+    EXPECT_EQ(rpt::dq_symbolic_catalogue(), "");
+}
+
+}  // namespace
