@@ -225,6 +225,9 @@ TEST_F(RepositoryFixture, BadInputFailsClearly) {
         {"empty name", TPLWRITEEMBEDDED(job, "", file.c_str()), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.result, 0) << c.what;
+    rpt::kt_set_user("OTHER");
+    EXPECT_EQ(TPLUNLOCKREPORT("Locked"), 1);
+    rpt::kt_set_user("ME");
     EXPECT_EQ(TPLREPORTEXISTS("X"), 0);
     EXPECT_FALSE(std::filesystem::exists(out));
 
