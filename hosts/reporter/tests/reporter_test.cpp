@@ -140,5 +140,36 @@ TEST_F(DesignerFixture, RunsThatCannotBeDoneFailClearly) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "Junk.pdf"));
 }
 
+TEST_F(DesignerFixture, OnItsOwnItPrintsFromARepositoryFile) {
+    const std::string repository = (dir_ / "repository.db").string();
+    ASSERT_TRUE(dq_open_repository(repository));
+    ASSERT_EQ(TPLWRITEEMBEDDED(job_, "C:\\REPORTS\\Orders.rpt", rpt_.c_str()), 1);
+    dq_close_repository();
+    auto run = [&](const std::string& switches, int* status) {
+        const std::string command = "env -u QV_DRIVE_C -u QV_PRINT_DIR " + std::string(REPORTER) +
+                                    " --repository " + repository + " --data " + db_ + " --out " +
+                                    dir_.string() + " " + switches + " 2>&1";
+        FILE* p = ::popen(command.c_str(), "r");
+        std::string out;
+        if (!p) return out;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        const int raw = ::pclose(p);
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return out;
+    };
+    int status = -1;
+    const std::string pdf = (dir_ / "Orders.pdf").string();
+    EXPECT_EQ(run("'/RPT=C:\\REPORTS\\Orders.rpt' /PRINT /QUIT", &status),
+              "1 pages\n" + pdf + "\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(pdf_text(pdf).find("Adams"), std::string::npos);
+    EXPECT_EQ(run("/RPT=Nothing /PRINT", &status),
+              "reporter: no report Nothing in the repository or as a file\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(run("/PRINT /BOGUS", &status).find("reporter: usage:"), 0u);
+    EXPECT_EQ(status, 2);
+}
+
 }  // namespace
 }  // namespace lyt_test
