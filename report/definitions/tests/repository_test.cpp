@@ -125,6 +125,13 @@ TEST_F(RepositoryFixture, LargeReportGoesToAnExternalFileAndReadsBack) {
     EXPECT_EQ(bytes_of(back), cut);
     EXPECT_EQ(keep(DOOPENREPORT(back.c_str(), 0, 0, "", "", 0)), 0u);
 
+    // An external file that cannot be made stores nothing.
+    tpl::desktop::clear_message_boxes();
+    std::filesystem::create_directory(dir_ / "Blocked.rpv");
+    EXPECT_EQ(TPLWRITEEMBEDDED(job, "Blocked", file.c_str()), 0);
+    EXPECT_EQ(last_box(), "Save/Save As: Temporary File Error.");
+    EXPECT_EQ(TPLREPORTEXISTS("Blocked"), 0);
+
     // A missing external file is a clear failure.
     tpl::desktop::clear_message_boxes();
     std::filesystem::remove(rpv);
