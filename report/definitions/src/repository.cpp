@@ -173,6 +173,9 @@ int TPLREADEMBEDDED(const char* item, const char* destination, WORD value) {
     open_repository_connection();
     char external[rpt::kExternalNameSize] = {};
     if (rpt::KTGETEXTERNALNAME(item, external)) {
+        // The destination may be the external file itself, which a copy
+        // would empty before reading it.
+        if (same_file(external, destination)) return 1;
         SHORT code = 0;
         if (TPLCOPYFILE(external, destination, &code)) return 1;
         show(kOpenCaption, copy_message(code));

@@ -112,6 +112,10 @@ TEST_F(RepositoryFixture, LargeReportGoesToAnExternalFileAndReadsBack) {
     ASSERT_EQ(TPLREADEMBEDDED("C:\\REPORTS\\Big.rpt", back.c_str(), 0), 1);
     EXPECT_EQ(bytes_of(back), bytes_of(file));
 
+    // Reading the item into its own external file leaves the file whole.
+    ASSERT_EQ(TPLREADEMBEDDED("C:\\REPORTS\\Big.rpt", "Big.rpv", 0), 1);
+    EXPECT_EQ(bytes_of(rpv), bytes_of(file));
+
     // Storing the external file itself again leaves it whole.
     ASSERT_EQ(TPLWRITEEMBEDDED(job, "C:\\REPORTS\\Big.rpt", rpv.c_str()), 1);
     EXPECT_EQ(bytes_of(rpv), bytes_of(file));
