@@ -97,6 +97,7 @@ UINT GlobalFlags(HGLOBAL mem) {
     if (!b) return 0;
     UINT f = static_cast<UINT>(b->locks & GMEM_LOCKCOUNT);
     if (b->flags & GMEM_DISCARDABLE) f |= GMEM_DISCARDABLE;
+    if (b->flags & GMEM_DDESHARE) f |= GMEM_DDESHARE;
     if (!b->bytes) f |= GMEM_DISCARDED;
     return f;
 }

@@ -50,6 +50,15 @@ TEST(GlobalMemory, StaleAndZeroHandlesAreRefused) {
     EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, kGlobalMaxBlock + 1), 0);
 }
 
+TEST(GlobalMemory, FlagsTellBlocksSharedForDde) {
+    HGLOBAL shared = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 4);
+    HGLOBAL own = GlobalAlloc(GHND, 4);
+    EXPECT_EQ(GlobalFlags(shared) & GMEM_DDESHARE, GMEM_DDESHARE);
+    EXPECT_EQ(GlobalFlags(own) & GMEM_DDESHARE, 0);
+    GlobalFree(shared);
+    GlobalFree(own);
+}
+
 TEST(GlobalMemory, EmptyBlockIsDiscarded) {
     HGLOBAL h = GlobalAlloc(GHND, 0);
     ASSERT_NE(h, 0);

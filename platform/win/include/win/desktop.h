@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "win/messages.h"
 #include "win/types.h"
@@ -90,5 +91,10 @@ bool take_update_rect(HWND hwnd, RECT* rect, BOOL* erase);
 // WM_QUIT came (the WM_QUIT is posted again for the outer loop).
 bool run_modal_loop(HWND modal, int kind, const std::function<bool()>& done,
                     const std::function<bool(MSG&)>& filter = {});
+
+// Takes the messages in [first, last] posted to the window out of its queue, in
+// order, so that a window about to go can release the atoms and blocks they
+// carry (DDE messages) instead of having them dropped with it.
+std::vector<MSG> take_posted(HWND hwnd, UINT first, UINT last);
 
 }  // namespace win::desktop

@@ -37,6 +37,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
 void* GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);
 DWORD GlobalSize(HGLOBAL mem);
+// The lock count in the low byte; GMEM_DISCARDABLE, GMEM_DDESHARE and
+// GMEM_DISCARDED in the high byte.
 UINT GlobalFlags(HGLOBAL mem);
 // The handle of the block whose first byte is at the address, or 0.
 HGLOBAL GlobalHandle(const void* address);

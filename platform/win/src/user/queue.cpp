@@ -101,9 +101,19 @@ bool read(HTASK task, MSG* out, HWND hwnd, UINT first, UINT last, bool remove) {
     return false;
 }
 
+bool has_dde_message(const Queue& q) {
+    return std::any_of(q.posted.begin(), q.posted.end(), [](const MSG& m) {
+        return m.message >= WM_DDE_FIRST && m.message <= WM_DDE_LAST;
+    });
+}
+
 // Lets every other task handle what it has queued, as it would if it were
 // scheduled now. A task already doing so, or waiting for a SendMessage to
-// another task, is left alone.
+// another task, is left alone. A task that has handed the thread on (its code
+// is further up the stack) gets only its posted DDE messages handled: DDE
+// conversations are between tasks, and one side waits in a loop for the
+// other's answer, which would otherwise never come while the other side's
+// code is suspended under the waiting one.
 void yield_to_others(HTASK self) {
     static int depth = 0;
     if (depth >= 8 || diag::live_tasks() == 0) return;
@@ -111,18 +121,22 @@ void yield_to_others(HTASK self) {
     for (HTASK t : tasks::list()) {
         if (t == self || !IsTask(t)) continue;
         Queue& q = queue(t);
-        if (q.pumping || q.sending || tasks::internal::is_suspended(t)) continue;
+        if (q.pumping || q.sending) continue;
+        const bool dde_only = tasks::internal::is_suspended(t);
+        if (dde_only && !has_dde_message(q)) continue;
         if (q.posted.empty() && !q.quit && !find_paint(t, 0) && !find_due_timer(t, 0)) continue;
+        const UINT first = dde_only ? WM_DDE_FIRST : 0;
+        const UINT last = dde_only ? WM_DDE_LAST : 0;
         ++q.pumping;
         {
             tasks::TaskScope scope(t);
             for (int n = 0; n < 1024 && IsTask(t); ++n) {
                 MSG m;
-                if (!read(t, &m, 0, 0, 0, false)) break;
+                if (!read(t, &m, 0, first, last, false)) break;
                 // The first task is the program itself and does not end this way:
                 // its WM_QUIT stays for its own loop.
                 if (m.message == WM_QUIT && t == tasks::first_task()) break;
-                read(t, &m, 0, 0, 0, true);
+                read(t, &m, 0, first, last, true);
                 if (m.message == WM_QUIT) {
                     tasks::internal::task_quit(t, static_cast<SHORT>(m.wParam));
                     break;
@@ -190,6 +204,21 @@ BOOL InSendMessage() {
 }
 
 void ReplyMessage(LRESULT) {}
+
+namespace desktop {
+
+std::vector<MSG> take_posted(HWND hwnd, UINT first, UINT last) {
+    std::vector<MSG> taken;
+    for (auto& [task, q] : state().queues)
+        std::erase_if(q.posted, [&](const MSG& m) {
+            if (m.hwnd != hwnd || m.message < first || m.message > last) return false;
+            taken.push_back(m);
+            return true;
+        });
+    return taken;
+}
+
+}  // namespace desktop
 
 namespace user {
 
