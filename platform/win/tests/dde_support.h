@@ -163,10 +163,12 @@ class DdeTest : public qvtest::DesktopTest {
         return out;
     }
 
-    // Lets the tasks handle what is queued for them.
+    // Lets the tasks handle what is queued for them, and what they post to
+    // each other meanwhile.
     void pump() {
         win::MSG m;
-        while (win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+        for (int round = 0; round < 8; ++round)
+            while (win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
     }
 
     win::HDDEDATA server_data(std::string_view text) {

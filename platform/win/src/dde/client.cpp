@@ -159,7 +159,14 @@ bool on_advise(const std::shared_ptr<Conversation>& conv, const MSG& msg) {
     }
     const auto block = read_block(h, true, conv->instance);
     if (!block) {
+        // Not a block we may read: refused, and a request waiting for the item fails.
         refuse(*conv, msg);
+        const auto t = conv->pending.empty() ? nullptr : conv->pending.front();
+        if (t && kind_of(t->type) == XTYP_REQUEST && t->item == item) {
+            conv->pending.pop_front();
+            t->error = DMLERR_NOTPROCESSED;
+            finish(conv, t, 0);
+        }
         return true;
     }
     if (!find_link(*conv, item, block->format, false) || !acceptable(block->format, block->value)) {

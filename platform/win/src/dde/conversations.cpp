@@ -29,6 +29,10 @@ LRESULT conversation_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case kRunHeldMessage:
             run_held(conv);
             return 0;
+        case kPartnerGoneMessage:
+            if (conv->state == ConvState::kConnected && !IsWindow(conv->partner))
+                partner_gone(conv);
+            return 0;
         case WM_TIMER:  // the waiting loops look at the clock
             return 0;
         case WM_NCDESTROY:
@@ -41,6 +45,20 @@ LRESULT conversation_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 const desktop::BuiltinClass conversation_class{
     WNDCLASS{0, conversation_proc, 0, 0, 0, 0, 0, 0, nullptr, kConversationClass}};
+
+// A partner window that goes without WM_DDE_TERMINATE (a raw program's, or a
+// task's that ended) ends its conversations; they hear of it through their
+// queue, so a loop waiting for an answer wakes.
+void watch_partners() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    desktop::add_window_destroy_listener([](HWND hwnd) {
+        for (const auto& conv : conversations_with(hwnd))
+            if (!conv->closed && conv->state == ConvState::kConnected)
+                PostMessage(conv->window, kPartnerGoneMessage, 0, 0);
+    });
+}
 
 // What came for a conversation that has ended: answers still settle the
 // transactions they belong to, everything else is released.
@@ -81,6 +99,7 @@ std::shared_ptr<Conversation> open_conversation(const std::shared_ptr<Instance>&
     const HWND hwnd = CreateWindow(kConversationClass, "", WS_CHILD, 0, 0, 0, 0, instance->window,
                                    0, tasks::instance_of(instance->task), nullptr);
     if (!hwnd) return nullptr;
+    watch_partners();
     auto conv = std::make_shared<Conversation>();
     conv->instance = instance->id;
     conv->client = client;

@@ -106,8 +106,10 @@ struct DataHandle {
     int access = 0;
 };
 
-// Private message of conversation windows: run the transactions held back.
+// Private messages of conversation windows: run the transactions held back;
+// the partner's window was destroyed.
 constexpr UINT kRunHeldMessage = WM_USER + 1;
+constexpr UINT kPartnerGoneMessage = WM_USER + 2;
 // How long ending a conversation waits for the partner's WM_DDE_TERMINATE.
 constexpr DWORD kTerminateWaitMs = 1000;
 // More pairs than this from XTYP_WILDCONNECT are not answered.
@@ -121,6 +123,7 @@ void remove_instance(DWORD id);
 std::shared_ptr<Conversation> find_conversation(HCONV conv);
 std::shared_ptr<Conversation> conversation_of(HWND hwnd);
 std::vector<std::shared_ptr<Conversation>> conversations_of(DWORD instance);
+std::vector<std::shared_ptr<Conversation>> conversations_with(HWND partner);
 HCONV add_conversation(const std::shared_ptr<Conversation>& conv);
 void remove_conversation(HCONV conv);
 // Blocks the library owns: those of data handles (owner 0), which no message

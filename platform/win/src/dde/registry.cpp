@@ -73,6 +73,13 @@ std::vector<std::shared_ptr<Conversation>> conversations_of(DWORD instance) {
 
 // A handle is the window in the low word and a serial number in the high word,
 // so a handle whose conversation ended never names a later one on the same window.
+std::vector<std::shared_ptr<Conversation>> conversations_with(HWND partner) {
+    std::vector<std::shared_ptr<Conversation>> out;
+    for (const auto& [h, conv] : registry().conversations)
+        if (conv->partner == partner) out.push_back(conv);
+    return out;
+}
+
 HCONV add_conversation(const std::shared_ptr<Conversation>& conv) {
     Registry& r = registry();
     HCONV h = 0;
