@@ -157,6 +157,14 @@ TEST_F(RawDde, ARawClientUsesEveryTransactionOfADdemlServer) {
         GlobalDeleteAtom(HIWORD(ack.lParam));
     }
     EXPECT_EQ(server_log.back().data, z("new"));
+    // A binary value in CF_TEXT (a result word) arrives as it is, without a zero.
+    qvtest::clear_message_log();
+    const HGLOBAL word = dde_block(DDE_FRELEASE, CF_TEXT, "\x01\x20");
+    PostMessage(server_window, WM_DDE_POKE, raw, MAKELPARAM(word, GlobalAddAtom("RESULT")));
+    pump();
+    EXPECT_EQ(LOWORD(only(raw, WM_DDE_ACK).lParam), DDE_FACK);
+    GlobalDeleteAtom(GlobalFindAtom("RESULT"));
+    EXPECT_EQ(server_log.back().data, "\x01\x20");
 
     // Execute: the block comes back with the answer.
     qvtest::clear_message_log();
@@ -306,7 +314,7 @@ TEST_F(RawServer, MalformedAnswersFailTheRequestAndAreLeftToTheirSender) {
     const Case cases[] = {
         {"another format", DDE_FACKREQ | DDE_FRELEASE | DDE_FREQUESTED, CF_TEXT + 1, z("x"),
          GMEM_MOVEABLE | GMEM_DDESHARE},
-        {"text without its zero", DDE_FACKREQ | DDE_FRELEASE | DDE_FREQUESTED, CF_TEXT, "xyz",
+        {"format 0", DDE_FACKREQ | DDE_FRELEASE | DDE_FREQUESTED, 0, z("x"),
          GMEM_MOVEABLE | GMEM_DDESHARE},
         {"a block that is not shared", DDE_FACKREQ | DDE_FRELEASE | DDE_FREQUESTED, CF_TEXT, z("x"),
          GHND},
@@ -327,6 +335,15 @@ TEST_F(RawServer, MalformedAnswersFailTheRequestAndAreLeftToTheirSender) {
         EXPECT_EQ(acks, (std::vector<WORD>{0}));
         EXPECT_EQ(GlobalSize(last_data), 0u);
     }
+    // A record sent as CF_TEXT need not end in a zero: it arrives as it is.
+    on_request = [&](HWND self, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        last_data = dde_block(DDE_FRELEASE | DDE_FREQUESTED, CF_TEXT, "\x01\x20");
+        PostMessage(w, WM_DDE_DATA, self, MAKELPARAM(last_data, HIWORD(l)));
+        return 0;
+    };
+    const HDDEDATA record = transact(conv, {}, XTYP_REQUEST);
+    EXPECT_EQ(data_text(record), "\x01\x20");
+    as_client([&] { DdeFreeDataHandle(record); });
     on_request = nullptr;
     // The conversation goes on.
     const HDDEDATA answer = transact(conv, {}, XTYP_REQUEST);
@@ -403,8 +420,6 @@ TEST_F(RawDde, MalformedMessagesToADdemlServerAreRefusedAndNothingIsFreed) {
         {"poke, block not shared", WM_DDE_POKE, dde_block(DDE_FRELEASE, CF_TEXT, z("x"), GHND),
          GlobalAddAtom("ITEM")},
         {"poke, no block", WM_DDE_POKE, freed, GlobalAddAtom("ITEM")},
-        {"poke, text without its zero", WM_DDE_POKE, dde_block(DDE_FRELEASE, CF_TEXT, "abc"),
-         GlobalAddAtom("ITEM")},
         {"poke, format 0", WM_DDE_POKE, dde_block(DDE_FRELEASE, 0, z("x")), GlobalAddAtom("ITEM")},
         {"poke, item atom that does not exist", WM_DDE_POKE,
          dde_block(DDE_FRELEASE, CF_TEXT, z("x")), 0xFEED},
@@ -491,4 +506,30 @@ TEST_F(RawDde, DdeMessagesReachATaskWhoseCodeWaitsUpTheStack) {
     GlobalFree(commands);
     DestroyWindow(raw);
     DestroyWindow(server_window);
+}
+
+TEST_F(RawDde, ABlockedConversationHoldsBackOnlySoMuch) {
+    const HWND raw = raw_window("Raw client");
+    const HWND server_window = raw_connect(raw);
+    ASSERT_NE(server_window, 0);
+    int refused = 0;
+    int answered = 0;
+    qvtest::on_message(raw, [&](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (msg == WM_DDE_ACK) ++refused;
+        if (msg == WM_DDE_DATA) {
+            ++answered;
+            GlobalFree(LOWORD(l));
+        }
+        if (msg == WM_DDE_ACK || msg == WM_DDE_DATA) GlobalDeleteAtom(HIWORD(l));
+        return std::nullopt;
+    });
+    as_server([&] { DdeEnableCallback(server, 0, EC_DISABLE); });
+    for (int i = 0; i < 1100; ++i)
+        PostMessage(server_window, WM_DDE_REQUEST, raw, MAKELPARAM(CF_TEXT, GlobalAddAtom("ITEM")));
+    pump();
+    EXPECT_EQ(refused, 1100 - 1024);
+    as_server([&] { DdeEnableCallback(server, 0, EC_ENABLEALL); });
+    pump();
+    EXPECT_EQ(answered, 1024);
+    DestroyWindow(raw);
 }

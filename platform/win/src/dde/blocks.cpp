@@ -1,12 +1,10 @@
 // The global blocks of DDE messages: reading what a peer sent (checked, since
 // any program may send anything), making the blocks the library sends, and
 // releasing what a message brought when nobody will answer it.
-#include <algorithm>
 #include <cstring>
 
 #include "ddeml_state.h"
 #include "win/atoms.h"
-#include "win/clipboard.h"
 #include "win/global_lock.h"
 #include "win/kernel.h"
 
@@ -54,12 +52,6 @@ HGLOBAL new_block(WORD flags, UINT format, const std::vector<BYTE>& value) {
 HGLOBAL new_plain_block(const std::vector<BYTE>& value) {
     if (value.empty()) return 0;
     return new_bytes_block(value, kShared);
-}
-
-bool acceptable(UINT format, const std::vector<BYTE>& value) {
-    if (format == 0) return false;
-    if (format == CF_TEXT) return std::find(value.begin(), value.end(), 0) != value.end();
-    return true;
 }
 
 bool post(HWND to, UINT msg, HWND from, WORD low, WORD high) {

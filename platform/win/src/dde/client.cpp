@@ -122,7 +122,7 @@ void on_response(const std::shared_ptr<Conversation>& conv, const MSG& msg, cons
         return;
     }
     conv->pending.pop_front();
-    if (t->format != block.format || !acceptable(block.format, block.value)) {
+    if (t->format != block.format) {
         answer_data(*conv, h, item, block.flags, 0, false);
         t->error = DMLERR_NOTPROCESSED;
         finish(conv, t, 0);
@@ -169,7 +169,7 @@ bool on_advise(const std::shared_ptr<Conversation>& conv, const MSG& msg) {
         }
         return true;
     }
-    if (!find_link(*conv, item, block->format, false) || !acceptable(block->format, block->value)) {
+    if (!find_link(*conv, item, block->format, false)) {
         answer_data(*conv, h, item, block->flags, 0, false);
         return true;
     }

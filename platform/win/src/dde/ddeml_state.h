@@ -114,6 +114,8 @@ constexpr UINT kPartnerGoneMessage = WM_USER + 2;
 constexpr DWORD kTerminateWaitMs = 1000;
 // More pairs than this from XTYP_WILDCONNECT are not answered.
 constexpr std::size_t kMaxWildPairs = 256;
+// A conversation holds back at most this many transactions; more are refused.
+constexpr std::size_t kMaxHeld = 1024;
 
 // Records (registry.cpp).
 std::shared_ptr<Instance> find_instance(DWORD id);
@@ -161,8 +163,6 @@ std::optional<Block> read_block(HGLOBAL block, bool header, DWORD reader);
 // A new shareable block: the header word and format, then the value.
 HGLOBAL new_block(WORD flags, UINT format, const std::vector<BYTE>& value);
 HGLOBAL new_plain_block(const std::vector<BYTE>& value);
-// CF_TEXT must end within its bytes; no format is 0.
-bool acceptable(UINT format, const std::vector<BYTE>& value);
 bool post(HWND to, UINT msg, HWND from, WORD low, WORD high);
 // Frees what a DDE message brought that nobody will answer: its atom, and the
 // blocks the receiver would own had it answered.

@@ -62,6 +62,10 @@ void receive(const std::shared_ptr<Conversation>& conv, const MSG& msg) {
         return;
     }
     if (halted(*conv, *instance) || conv->in_callback > 0 || !conv->held.empty()) {
+        if (conv->held.size() >= kMaxHeld) {
+            refuse(*conv, msg);
+            return;
+        }
         conv->held.push_back(msg);
         if (!halted(*conv, *instance)) PostMessage(conv->window, kRunHeldMessage, 0, 0);
         return;

@@ -73,8 +73,7 @@ bool on_poke(const std::shared_ptr<Conversation>& conv, const MSG& msg) {
     const HGLOBAL h = LOWORD(msg.lParam);
     const ATOM item = HIWORD(msg.lParam);
     const auto block = read_block(h, true, conv->instance);
-    if (!block || !atom_alive(item) || !acceptable(block->format, block->value) ||
-        (instance->flags & CBF_FAIL_POKES)) {
+    if (!block || !block->format || !atom_alive(item) || (instance->flags & CBF_FAIL_POKES)) {
         refuse(*conv, msg);
         return true;
     }
