@@ -57,8 +57,7 @@ void answer_initiate(const std::shared_ptr<Instance>& instance, HWND client, ATO
     const HDDEDATA pairs =
         call_back(instance, nullptr, XTYP_WILDCONNECT, 0, 0, topic, service, 0, 0, self ? 1 : 0);
     if (!pairs || pairs == CBR_BLOCK) return;
-    const auto bytes = data_bytes(pairs);
-    consume_data(pairs);
+    const auto bytes = take_answer(instance->id, pairs);
     if (!bytes) return;
     const std::size_t count = std::min(bytes->size() / sizeof(HSZPAIR), kMaxWildPairs);
     for (std::size_t i = 0; i < count && !instance->closing && IsWindow(client); ++i) {

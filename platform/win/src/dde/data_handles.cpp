@@ -89,6 +89,14 @@ void consume_data(HDDEDATA data) {
     if (const DataHandle* d = lookup(data); d && !d->lent && !d->app_owned) erase(data);
 }
 
+std::optional<std::vector<BYTE>> take_answer(DWORD instance, HDDEDATA data) {
+    const DataHandle* d = lookup(data);
+    if (!d || d->instance != instance) return std::nullopt;
+    auto bytes = data_bytes(data);
+    consume_data(data);
+    return bytes;
+}
+
 void free_instance_data(DWORD instance) {
     std::vector<HDDEDATA> gone;
     for (const auto& [h, d] : table().handles)

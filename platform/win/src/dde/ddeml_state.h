@@ -186,6 +186,9 @@ std::optional<std::vector<BYTE>> data_bytes(HDDEDATA data);
 const DataHandle* find_data(HDDEDATA data);
 // A handle the application handed to the library: freed unless it keeps it.
 void consume_data(HDDEDATA data);
+// The bytes of a handle a callback of `instance` answered with, which is then
+// the library's; nothing for 0, CBR_BLOCK or a handle of another instance.
+std::optional<std::vector<BYTE>> take_answer(DWORD instance, HDDEDATA data);
 void free_instance_data(DWORD instance);
 
 // Conversations (conversations.cpp).

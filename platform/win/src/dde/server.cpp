@@ -45,8 +45,7 @@ bool on_request(const std::shared_ptr<Conversation>& conv, const MSG& msg) {
     if (r == CBR_BLOCK) {
         return false;
     }
-    const auto bytes = r ? data_bytes(r) : std::nullopt;
-    if (r) consume_data(r);
+    const auto bytes = take_answer(conv->instance, r);
     if (!talking(*conv)) {
         release_incoming(*conv, msg);
         return true;
@@ -232,8 +231,7 @@ void send_advise(const std::shared_ptr<Instance>& instance,
     const HDDEDATA r = call_back(instance, conv.get(), XTYP_ADVREQ, format, conv->handle,
                                  conv->topic, item, 0, count, 0);
     if (!r || r == CBR_BLOCK) return;
-    const auto bytes = data_bytes(r);
-    consume_data(r);
+    const auto bytes = take_answer(conv->instance, r);
     link = find();  // the callback may have ended the loop
     if (!bytes || !link || !talking(*conv)) return;
     const WORD flags = DDE_FRELEASE | (link->ack_req ? DDE_FACKREQ : 0);
