@@ -224,24 +224,29 @@ class DdeTest : public qvtest::DesktopTest {
         return x;
     }
 
+    // Both callbacks: the transaction is logged, then the test's handler answers.
+    static win::HDDEDATA answer(bool server_side, win::UINT type, win::UINT fmt, win::HCONV conv,
+                                win::HSZ hsz1, win::HSZ hsz2, win::HDDEDATA data, win::DWORD d1,
+                                win::DWORD d2) {
+        DdeTest* t = current();
+        if (!t) return 0;
+        const Xact x =
+            record(server_side ? t->server : t->client, type, fmt, conv, hsz1, hsz2, data, d1, d2);
+        (server_side ? t->server_log : t->client_log).push_back(x);
+        const Handler& handler = server_side ? t->on_server : t->on_client;
+        return handler ? handler(x, data) : 0;
+    }
+
     static win::HDDEDATA server_callback(win::UINT type, win::UINT fmt, win::HCONV conv,
                                          win::HSZ hsz1, win::HSZ hsz2, win::HDDEDATA data,
                                          win::DWORD d1, win::DWORD d2) {
-        DdeTest* t = current();
-        if (!t) return 0;
-        const Xact x = record(t->server, type, fmt, conv, hsz1, hsz2, data, d1, d2);
-        t->server_log.push_back(x);
-        return t->on_server ? t->on_server(x, data) : 0;
+        return answer(true, type, fmt, conv, hsz1, hsz2, data, d1, d2);
     }
 
     static win::HDDEDATA client_callback(win::UINT type, win::UINT fmt, win::HCONV conv,
                                          win::HSZ hsz1, win::HSZ hsz2, win::HDDEDATA data,
                                          win::DWORD d1, win::DWORD d2) {
-        DdeTest* t = current();
-        if (!t) return 0;
-        const Xact x = record(t->client, type, fmt, conv, hsz1, hsz2, data, d1, d2);
-        t->client_log.push_back(x);
-        return t->on_client ? t->on_client(x, data) : 0;
+        return answer(false, type, fmt, conv, hsz1, hsz2, data, d1, d2);
     }
 };
 

@@ -395,18 +395,11 @@ HDDEDATA DdeClientTransaction(const void* pData, DWORD cbData, HCONV hConv, HSZ 
 BOOL DdeAbandonTransaction(DWORD idInst, HCONV hConv, DWORD idTransaction) {
     const auto instance = ddeml::find_instance(idInst);
     if (!instance) return FALSE;
-    std::vector<std::shared_ptr<ddeml::Conversation>> convs;
-    if (hConv) {
-        const auto conv = ddeml::find_conversation(hConv);
-        if (!conv || conv->instance != idInst || !conv->client)
-            return fail(*instance, DMLERR_INVALIDPARAMETER);
-        convs.push_back(conv);
-    } else {
-        convs = ddeml::conversations_of(idInst);
-        idTransaction = 0;
-    }
+    const auto convs = ddeml::conversations_named(*instance, hConv, true);
+    if (!convs) return FALSE;
+    if (!hConv) idTransaction = 0;  // every transaction of the instance
     bool found = false;
-    for (const auto& conv : convs)
+    for (const auto& conv : *convs)
         for (const auto& t : conv->pending)
             if (t->id && (idTransaction == 0 || t->id == idTransaction)) {
                 t->abandoned = true;

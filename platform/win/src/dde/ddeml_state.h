@@ -126,6 +126,12 @@ std::shared_ptr<Conversation> find_conversation(HCONV conv);
 std::shared_ptr<Conversation> conversation_of(HWND hwnd);
 std::vector<std::shared_ptr<Conversation>> conversations_of(DWORD instance);
 std::vector<std::shared_ptr<Conversation>> conversations_with(HWND partner);
+// The conversations a call names: hconv, or every one of the instance for 0.
+// A handle of another instance (or, with `client`, of a server) names none:
+// the error is recorded and nothing is answered.
+std::optional<std::vector<std::shared_ptr<Conversation>>> conversations_named(Instance& instance,
+                                                                              HCONV hconv,
+                                                                              bool client);
 HCONV add_conversation(const std::shared_ptr<Conversation>& conv);
 void remove_conversation(HCONV conv);
 // Blocks the library owns: those of data handles (owner 0), which no message

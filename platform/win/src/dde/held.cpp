@@ -98,15 +98,9 @@ namespace win {
 BOOL DdeEnableCallback(DWORD idInst, HCONV hConv, UINT wCmd) {
     const auto instance = ddeml::find_instance(idInst);
     if (!instance) return FALSE;
-    std::vector<std::shared_ptr<ddeml::Conversation>> convs;
-    if (hConv) {
-        const auto conv = ddeml::find_conversation(hConv);
-        if (!conv || conv->instance != idInst)
-            return ddeml::fail(*instance, DMLERR_INVALIDPARAMETER);
-        convs.push_back(conv);
-    } else {
-        convs = ddeml::conversations_of(idInst);
-    }
+    const auto named = ddeml::conversations_named(*instance, hConv, false);
+    if (!named) return FALSE;
+    const auto& convs = *named;
     switch (wCmd) {
         case EC_QUERYWAITING:
             for (const auto& conv : convs)

@@ -80,6 +80,18 @@ std::vector<std::shared_ptr<Conversation>> conversations_with(HWND partner) {
     return out;
 }
 
+std::optional<std::vector<std::shared_ptr<Conversation>>> conversations_named(Instance& instance,
+                                                                              HCONV hconv,
+                                                                              bool client) {
+    if (!hconv) return conversations_of(instance.id);
+    const auto conv = find_conversation(hconv);
+    if (!conv || conv->instance != instance.id || (client && !conv->client)) {
+        fail(instance, DMLERR_INVALIDPARAMETER);
+        return std::nullopt;
+    }
+    return std::vector<std::shared_ptr<Conversation>>{conv};
+}
+
 HCONV add_conversation(const std::shared_ptr<Conversation>& conv) {
     Registry& r = registry();
     HCONV h = 0;
