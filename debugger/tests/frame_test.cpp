@@ -10,6 +10,7 @@
 #include "debugger_dialogs.h"
 #include "debugger_fixture.h"
 #include "engine/main_window.h"
+#include "engine/runtime_errors.h"
 #include "hlvdebug/hlvdebug.h"
 #include "qvtest/dialog_script.h"
 #include "qvtest/input.h"
@@ -132,26 +133,29 @@ TEST_F(Frame, ClosingTheFrameWhileStoppedAbortsAndTellsTheEngine) {
     engine::destroy_main_window();
 }
 
-TEST_F(Frame, ARuntimeErrorStopShowsTheMessageAndLeavesOnlyAbort) {
+// The engine stops a procedure on its runtime error: the debugger opens on the
+// failing line and shows the error's message from the error file.
+TEST_F(Frame, ARuntimeErrorStopsOnItsLineWithItsTextAndLeavesOnlyAbort) {
     std::filesystem::create_directories(drive_c() / "WINDOWS" / "SYSTEM");
-    std::ofstream(drive_c() / "WINDOWS" / "SYSTEM" / "HLVERROR.DAT")
-        << "RT100: Variable %1% is not assigned\r\n";
-    on_stop([this] {
-        mem().set_control("0001100");
-        mem().set_string(mem().context_entry(engine::CTX_ERROR), std::string("\0\0RT100\0X\0", 11));
-        const std::int16_t r = DebuggerStop();
-        results.push_back(r);
-        return static_cast<int>(r);
-    });
-    user().answer_message_box("Variable X is not assigned", win::IDOK, "Fatal Runtime Error");
-    then("try Go, then abort", [&] {
+    std::ofstream(drive_c() / "WINDOWS" / "SYSTEM" / "HLVERROR.DAT", std::ios::binary)
+        << engine::runtime_error_file();
+    eng().procedure("DIVIDE", "PROCEDURE DIVIDE\nX = 0\nY = 1 / X\nRETURN Y");
+    user().answer_message_box("RT016: Division by zero", win::IDOK, "Fatal Runtime Error");
+    std::vector<std::string> seen;
+    then("look, try Go, then abort", [&] {
+        seen.push_back(caption(g_dbg.hwndSource));
+        seen.push_back("line " + std::to_string(g_dbg.nLine));
+        seen.push_back("caret " + std::to_string(SourceCaretLine()));
         command(300);  // refused at a fatal stop
         command(304);
     });
-    const auto out = run("RUN MAIN");
-    EXPECT_EQ(out.size(), 1u);
-    EXPECT_NE(out[0].find("Aborted by the debugger"), std::string::npos);
-    EXPECT_FALSE(user().beeps().empty());
+    const auto beeps = user().beeps().size();
+    EXPECT_EQ(run("RUN DIVIDE"),
+              std::vector<std::string>{"failed: Runtime error in DIVIDE line 3: Division by zero"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"Source - DIVIDE", "line 2", "caret 2"}));
+    // The error's beep, the refused Go's, and Abort's flush outside an event handler.
+    EXPECT_EQ(user().beeps().size() - beeps, 3u);
+    EXPECT_EQ(results, std::vector<std::int16_t>{304});  // the wParam of Abort's command
 }
 
 TEST_F(Frame, OtherWindowsAreDisabledWhileStoppedAndRestoredAfter) {

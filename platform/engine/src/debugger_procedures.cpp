@@ -1,10 +1,11 @@
 // The routines the debugger calls by name, and the call-by-name entry that
 // takes their arguments from the argument stack in engine memory.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/dynamic_array.h"
+#include "engine/engine.h"
 
 namespace engine {
 
@@ -83,6 +84,27 @@ int Engine::call_by_name(std::string_view routine, int argc) {
     return 0;
 }
 
+namespace {
+
+// GET_REPOS_ENTITIES application, type, ...: the entity keys of the type in
+// the application (the current one when none is named), FIELD_MARK separated.
+std::string repository_entities(NativeCall& c, const std::vector<std::string>& request) {
+    std::string app = request.size() > 1 ? request[1] : std::string();
+    if (app.empty()) {
+        const std::string current =
+            c.engine.memory().string_of(c.engine.memory().context_entry(CTX_APPLICATION));
+        app = current.substr(0, current.find(FIELD_MARK));
+    }
+    if (app.empty()) app = c.session.application;
+    const std::string prefix = app + "*" + (request.size() > 2 ? request[2] : std::string()) + "*";
+    std::vector<std::string> keys;
+    for (const auto& key : c.engine.store().keys("SYSREPOS"))
+        if (key.compare(0, prefix.size(), prefix) == 0) keys.push_back(key);
+    return join(keys, FIELD_MARK);
+}
+
+}  // namespace
+
 void register_debugger_procedures(Engine& e) {
     // HLV_LOADREC key: a procedure's source (lines at FIELD_MARK), "*" + name
     // its object record, any other key a row of SYSPROCS; empty when missing.
@@ -112,6 +134,26 @@ void register_debugger_procedures(Engine& e) {
         } catch (const CompileError&) {
             c.results.push_back("");
         }
+    });
+    // HLVDEBUGPROC sub-command, want result, count, arguments...: the
+    // debugger's requests while the engine is stopped. The repository's
+    // procedures and inserts are the engine's own; everything about windows
+    // goes to the client that owns them.
+    e.register_native("HLVDEBUGPROC", [](NativeCall& c) {
+        const std::string& command = c.arg(1);
+        const std::size_t count = std::min<std::size_t>(
+            c.args.size() > 3 ? c.args.size() - 3 : 0,
+            static_cast<std::size_t>(std::max(0, std::atoi(c.arg(3).c_str()))));
+        std::vector<std::string> request{command};
+        request.insert(request.end(), c.args.begin() + 3,
+                       c.args.begin() + 3 + static_cast<std::ptrdiff_t>(count));
+        if (command == "GET_REPOS_ENTITIES")
+            return c.results.push_back(repository_entities(c, request));
+        if (command == "FINDINSERTINPROGRAM")
+            return c.results.push_back("");  // the language has no inserts
+        if (const auto& objects = c.engine.window_objects())
+            return c.results.push_back(objects(request));
+        c.results.push_back(command == "ISEVENTCONTEXT" ? "0" : "");
     });
     // HLV_SET_ENV 23, flag: the debugger on (1) or off (0).
     e.register_native("HLV_SET_ENV", [](NativeCall& c) {

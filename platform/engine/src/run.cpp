@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/dynamic_array.h"
+#include "engine/runtime_errors.h"
 
 namespace engine {
 
@@ -14,8 +15,12 @@ constexpr std::size_t kMaxDepth = 200;
 constexpr std::size_t kMaxStack = 10000;
 constexpr std::size_t kMaxText = 16u * 1024 * 1024;
 
+// A runtime error: its code and arguments. The debugger is shown every one
+// but the abort it asked for itself.
 struct RuntimeError {
-    std::string text;
+    std::string code;
+    std::vector<std::string> args;
+    bool stops = true;
 };
 
 int compare(const Value& a, const Value& b) {
@@ -42,13 +47,12 @@ Run::Run(Engine& engine, WORD session, std::shared_ptr<LoadedProgram> entry,
 }
 
 void Run::enter(std::shared_ptr<LoadedProgram> prog, std::vector<Value> args) {
-    if (frames_.size() >= kMaxDepth) error("Too many nested calls");
+    if (frames_.size() >= kMaxDepth) error("RT001");
     Frame f;
     f.locals.resize(prog->program.locals.size());
     const std::size_t params = prog->program.params;
     if (args.size() > params)
-        error("Too many arguments for " + prog->program.name + " (" + std::to_string(args.size()) +
-              " for " + std::to_string(params) + ")");
+        error("RT002", {prog->program.name, std::to_string(args.size()), std::to_string(params)});
     for (std::size_t i = 0; i < args.size(); ++i) f.locals[i] = std::move(args[i]);
     f.pc = kCodeHeader;
     f.base = stack_.size();
@@ -58,12 +62,12 @@ void Run::enter(std::shared_ptr<LoadedProgram> prog, std::vector<Value> args) {
                                  static_cast<int>(frames_.size()));
 }
 
-void Run::error(const std::string& text) {
-    throw RuntimeError{text};
+void Run::error(const char* code, std::vector<std::string> args) {
+    throw RuntimeError{code, std::move(args)};
 }
 
 Value Run::pop() {
-    if (stack_.size() <= (frames_.empty() ? 0 : frames_.back().base)) error("Stack underflow");
+    if (stack_.size() <= (frames_.empty() ? 0 : frames_.back().base)) error("RT003");
     Value v = std::move(stack_.back());
     stack_.pop_back();
     return v;
@@ -76,13 +80,13 @@ void Run::reply(std::string text) {
 }
 
 Value& Run::common(std::uint16_t block, std::uint16_t index) {
-    if (index == 0) error("Bad common index");
+    if (index == 0) error("RT004");
     std::vector<Value>* area = &blank_;
     if (block) {
         const auto& names = frames_.back().prog->program.commons;
-        if (block > names.size()) error("Bad common block");
+        if (block > names.size()) error("RT006");
         Session* s = engine_.session(session_);
-        if (!s) error("Session closed");
+        if (!s) error("RT005");
         area = &s->commons[names[block - 1]];
     }
     if (area->size() < index) area->resize(index);
@@ -104,7 +108,8 @@ void Run::line(std::uint16_t number, bool breakpoint, std::size_t at) {
     collect_stop();
     if (answer == 1) debugging_ = false;
     const std::string after = mem.control();
-    if (after.size() > 4 && after[3] == '1' && after[4] == '1') error("Aborted by the debugger");
+    if (after.size() > 4 && after[3] == '1' && after[4] == '1')
+        throw RuntimeError{"RT007", {}, false};
 }
 
 namespace {
@@ -230,15 +235,62 @@ void Run::collect_stop() {
     published_blank_ = 0;
 }
 
+namespace {
+
+// The error text of a stop (context entry 173): two bytes, then the code and
+// each argument closed by a zero byte (a zero inside one would end it early,
+// so it is cut there).
+std::string error_record(const std::string& code, const std::vector<std::string>& args) {
+    std::string out("\0\0", 2);
+    auto add = [&](const std::string& part) {
+        out += part.substr(0, part.find('\0'));
+        out.push_back('\0');
+    };
+    add(code);
+    for (const std::string& a : args) add(a);
+    return out;
+}
+
+}  // namespace
+
+void Run::error_stop(const std::string& code, const std::vector<std::string>& args) {
+    if (frames_.empty() || !debugging_ || !engine_.debugger() || !engine_.debugger_enabled())
+        return;
+    EngineMemory& mem = engine_.memory();
+    auto mark = [&](char c) {
+        std::string control = mem.control();
+        if (control.size() < 5) control.resize(5, '0');
+        control[3] = control[4] = c;
+        mem.set_control(control);
+    };
+    try {
+        // The stand-in's runtime errors are all fatal: the statement cannot go on.
+        mark('1');
+        mem.set_string(mem.context_entry(CTX_ERROR), error_record(code, args));
+        const Frame& f = frames_.back();
+        publish_stop(f.pc > 0 ? f.pc - 1 : 0);
+        const int answer = engine_.debugger()();
+        collect_stop();
+        if (answer == 1) debugging_ = false;
+    } catch (...) {
+        // The request fails with the error all the same.
+    }
+    mem.set_string(mem.context_entry(CTX_ERROR), "");
+    mark('0');
+}
+
 RunEvent Run::step(int budget) {
     try {
         if (entry_) enter(std::move(entry_), std::move(entry_args_));
         return execute(budget);
     } catch (const RuntimeError& e) {
+        if (e.stops) error_stop(e.code, e.args);
         const Frame* f = frames_.empty() ? nullptr : &frames_.back();
         const std::string where =
             f ? " in " + f->prog->program.name + " line " + std::to_string(f->line) : "";
-        return {RunEvent::Failed, "Runtime error" + where + ": " + e.text, {}};
+        return {RunEvent::Failed,
+                "Runtime error" + where + ": " + runtime_error_message(e.code, e.args),
+                {}};
     } catch (const ProcError& e) {
         return {RunEvent::Failed, e.text, {}};
     } catch (const StoreError& e) {
@@ -254,15 +306,15 @@ RunEvent Run::step(int budget) {
 }
 
 RunEvent Run::execute(int budget) {
-    if (waiting_) error("Callback not answered");
+    if (waiting_) error("RT022");
     while (budget-- > 0) {
         Frame& f = frames_.back();
-        if (f.prog->stale) error("Procedure " + f.prog->program.name + " changed while running");
+        if (f.prog->stale) error("RT008", {f.prog->program.name});
         std::size_t len = 0;
         const std::uint8_t* code = engine_.memory().program_code(f.prog->element, len);
-        if (!code) error("Procedure code missing");
+        if (!code) error("RT009");
         auto need = [&](std::size_t n) {
-            if (f.pc + n > len) error("Object code damaged");
+            if (f.pc + n > len) error("RT010");
         };
         auto u8 = [&]() {
             need(1);
@@ -274,7 +326,7 @@ RunEvent Run::execute(int budget) {
             f.pc += 2;
             return v;
         };
-        if (stack_.size() > kMaxStack) error("Expression stack overflow");
+        if (stack_.size() > kMaxStack) error("RT011");
         const std::uint8_t op = u8();
         switch (op) {
             case OP_LINE:
@@ -301,13 +353,13 @@ RunEvent Run::execute(int budget) {
             }
             case OP_LOADL: {
                 const std::uint16_t s = u16();
-                if (s >= f.locals.size()) error("Bad variable slot");
+                if (s >= f.locals.size()) error("RT012");
                 stack_.push_back(f.locals[s]);
                 break;
             }
             case OP_STOREL: {
                 const std::uint16_t s = u16();
-                if (s >= f.locals.size()) error("Bad variable slot");
+                if (s >= f.locals.size()) error("RT012");
                 f.locals[s] = pop();
                 break;
             }
@@ -325,19 +377,19 @@ RunEvent Run::execute(int budget) {
             case OP_EXTRACT:
             case OP_REPLACE: {
                 const int depth = u8();
-                if (depth < 1 || depth > 3) error("Object code damaged");
+                if (depth < 1 || depth > 3) error("RT010");
                 Value with;
                 if (op == OP_REPLACE) with = pop();
                 int p[3] = {0, 0, 0};
                 for (int i = depth - 1; i >= 0; --i) {
                     p[i] = position(pop());
-                    if (p[i] < 0) error("Bad position in a dynamic array");
+                    if (p[i] < 0) error("RT013");
                 }
                 const std::string array = pop().str();
                 if (op == OP_EXTRACT) {
                     stack_.push_back(Value::of(extract(array, p[0], p[1], p[2])));
                 } else {
-                    if (p[0] == 0) error("Position 0 cannot be replaced");
+                    if (p[0] == 0) error("RT014");
                     stack_.push_back(Value::of(replace(array, p[0], p[1], p[2], with.str())));
                 }
                 break;
@@ -347,15 +399,15 @@ RunEvent Run::execute(int budget) {
             case OP_MUL:
             case OP_DIV: {
                 const Value b = pop(), a = pop();
-                if (!a.numeric() && !a.str().empty()) error("Not a number: \"" + a.str() + "\"");
-                if (!b.numeric() && !b.str().empty()) error("Not a number: \"" + b.str() + "\"");
+                if (!a.numeric() && !a.str().empty()) error("RT015", {a.str()});
+                if (!b.numeric() && !b.str().empty()) error("RT015", {b.str()});
                 const double x = a.num(), y = b.num();
                 double r = 0;
                 if (op == OP_ADD) r = x + y;
                 if (op == OP_SUB) r = x - y;
                 if (op == OP_MUL) r = x * y;
                 if (op == OP_DIV) {
-                    if (y == 0) error("Division by zero");
+                    if (y == 0) error("RT016");
                     r = x / y;
                 }
                 stack_.push_back(Value::of(r));
@@ -365,7 +417,7 @@ RunEvent Run::execute(int budget) {
                 const Value b = pop(), a = pop();
                 std::string s = a.str();
                 const std::string t = b.str();
-                if (s.size() + t.size() > kMaxText) error("Text too long");
+                if (s.size() + t.size() > kMaxText) error("RT017");
                 stack_.push_back(Value::of(s + t));
                 break;
             }
@@ -401,13 +453,13 @@ RunEvent Run::execute(int budget) {
                 break;
             case OP_JMP: {
                 const std::uint16_t t = u16();
-                if (t >= len) error("Object code damaged");
+                if (t >= len) error("RT010");
                 f.pc = t;
                 break;
             }
             case OP_JF: {
                 const std::uint16_t t = u16();
-                if (t >= len) error("Object code damaged");
+                if (t >= len) error("RT010");
                 if (!pop().truth()) f.pc = t;
                 break;
             }
@@ -428,12 +480,11 @@ RunEvent Run::execute(int budget) {
                     name = pop().str();
                     for (char& ch : name)
                         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-                    if (name.empty() || name.size() > 255)
-                        error("Bad procedure name \"" + name + "\"");
+                    if (name.empty() || name.size() > 255) error("RT018", {name});
                 }
                 if (const NativeProc* native = engine_.native(name)) {
                     Session* s = engine_.session(session_);
-                    if (!s) error("Session closed");
+                    if (!s) error("RT005");
                     NativeCall call{engine_, *s, {}, {}};
                     for (auto& a : args) call.args.push_back(a.str());
                     (*native)(call);
@@ -441,7 +492,7 @@ RunEvent Run::execute(int budget) {
                     break;
                 }
                 auto prog = engine_.program(name);
-                if (!prog) error("Procedure " + name + " not found");
+                if (!prog) error("RT019", {name});
                 enter(std::move(prog), std::move(args));
                 break;
             }
@@ -473,7 +524,7 @@ RunEvent Run::execute(int budget) {
                 for (int i = argc - 1; i >= 0; --i) a[static_cast<std::size_t>(i)] = pop();
                 auto mark = [&](const Value& v) {
                     const std::string s = v.str();
-                    if (s.size() != 1) error("A separator is one character");
+                    if (s.size() != 1) error("RT020");
                     return s[0];
                 };
                 switch (id) {
@@ -483,7 +534,8 @@ RunEvent Run::execute(int budget) {
                     case BI_DCOUNT: {
                         const std::string s = a[0].str();
                         stack_.push_back(Value::of(
-                            s.empty() ? 0.0 : static_cast<double>(engine::count_parts(s, mark(a[1])))));
+                            s.empty() ? 0.0
+                                      : static_cast<double>(engine::count_parts(s, mark(a[1])))));
                         break;
                     }
                     case BI_UPCASE: {
@@ -495,7 +547,7 @@ RunEvent Run::execute(int budget) {
                     }
                     case BI_FIELD: {
                         const int n = position(a[2]);
-                        if (n < 0) error("Bad position");
+                        if (n < 0) error("RT021");
                         stack_.push_back(Value::of(std::string(
                             engine::field(a[0].str(), mark(a[1]), static_cast<std::size_t>(n)))));
                         break;
@@ -512,7 +564,7 @@ RunEvent Run::execute(int budget) {
                         break;
                     }
                     default:
-                        error("Object code damaged");
+                        error("RT010");
                 }
                 break;
             }
@@ -548,7 +600,7 @@ RunEvent Run::execute(int budget) {
                 break;
             }
             default:
-                error("Bad opcode " + std::to_string(op));
+                error("RT023", {std::to_string(op)});
         }
     }
     return {RunEvent::Continue, {}, {}};

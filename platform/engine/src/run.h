@@ -35,7 +35,10 @@ class Run {
     };
     void enter(std::shared_ptr<LoadedProgram> prog, std::vector<Value> args);
     RunEvent execute(int budget);
-    [[noreturn]] void error(const std::string& text);
+    [[noreturn]] void error(const char* code, std::vector<std::string> args = {});
+    // Shows a runtime error to the debugger at the failing line, before the
+    // request fails with it.
+    void error_stop(const std::string& code, const std::vector<std::string>& args);
     Value pop();
     Value& common(std::uint16_t block, std::uint16_t index);
     void line(std::uint16_t number, bool breakpoint, std::size_t at);

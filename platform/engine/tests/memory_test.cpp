@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "client_loop.h"
-#include "engine/test_engine.h"
 #include "engine/dynamic_array.h"
+#include "engine/runtime_errors.h"
+#include "engine/test_engine.h"
 
 namespace {
 
@@ -242,6 +243,67 @@ TEST(EngineMemory, AtAStopTheFramesCallChainAndCommonsAreInMemory) {
     const std::uint8_t* state = mem.arena().at(mem.state(), engine::kStateSize);
     EXPECT_EQ(u32(state + engine::STATE_FRAME), 0u);
     EXPECT_EQ(u32(state + engine::STATE_CALL), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A runtime error stops in the debugger on the failing line: the control
+// string marks a fatal error and context entry 173 holds the code and its
+// arguments; when the debugger returns, the request fails with the message.
+TEST(EngineMemory, ARuntimeErrorStopsInTheDebuggerOnItsLine) {
+    engine::TestEngine eng;
+    eng.procedure("DIVIDE", "PROCEDURE DIVIDE\nX = 1\nY = X / 0\nRETURN Y");
+    eng.procedure("WORDS", "PROCEDURE WORDS\nRETURN 1 + \"ONE\"");
+    const HSESSION s = eng.open_session();
+    EngineMemory& mem = eng->memory();
+    struct Stop {
+        std::string procedure, control, error;
+        std::uint32_t line = 0;
+        bool frame = false;
+    };
+    std::vector<Stop> stops;
+    eng->set_debugger([&]() {
+        Stop st;
+        st.procedure = mem.string_of(mem.context_entry(engine::CTX_PROC_NAME));
+        st.control = mem.control();
+        st.error = mem.string_of(mem.context_entry(engine::CTX_ERROR));
+        st.line = u32(mem.arena().at(mem.context_entry(engine::CTX_LINE), 16) + 8) & 0xFFFF;
+        // The locals are laid out for the debugger as at any stop.
+        const std::uint8_t* state = mem.arena().at(mem.state(), engine::kStateSize);
+        st.frame = u32(state + engine::STATE_FRAME) != 0;
+        stops.push_back(st);
+        mem.set_control("0001100");  // Abort
+        return 0;
+    });
+    mem.set_control("0000000");
+    auto out = enginetest::run_request(s, "RUN DIVIDE");
+    EXPECT_EQ(out.final_status, 4);
+    EXPECT_EQ(out.outputs.back(), "Runtime error in DIVIDE line 3: Division by zero");
+    out = enginetest::run_request(s, "RUN WORDS");
+    EXPECT_EQ(out.outputs.back(), "Runtime error in WORDS line 2: Not a number: \"ONE\"");
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0].procedure, "DIVIDE");
+    EXPECT_EQ(stops[0].line, 3u);
+    EXPECT_EQ(stops[0].control.substr(3, 2), "11");
+    EXPECT_EQ(stops[0].error, std::string("\0\0RT016\0", 8));
+    EXPECT_TRUE(stops[0].frame);
+    EXPECT_EQ(stops[1].error, std::string("\0\0RT015\0ONE\0", 12));
+    // After the stop the error is gone and the control string tells no error.
+    EXPECT_EQ(mem.string_of(mem.context_entry(engine::CTX_ERROR)), "");
+    EXPECT_EQ(mem.control().substr(3, 2), "00");
+    // The abort the debugger asked for is not shown to it again.
+    EXPECT_EQ(stops.size(), 2u);
+}
+
+TEST(EngineMemory, TheErrorFileHoldsAMessageLineForEveryCode) {
+    const std::string file = engine::runtime_error_file();
+    EXPECT_NE(file.find("RT016: Division by zero\r\n"), std::string::npos);
+    EXPECT_NE(file.find("RT002: Too many arguments for %1% (%2% for %3%)\r\n"), std::string::npos);
+    EXPECT_EQ(engine::runtime_error_message("RT002", {"P", "3", "%1%"}),
+              "Too many arguments for P (3 for %1%)");
+    EXPECT_EQ(engine::runtime_error_message("RT999", {}), "RT999");
 }
 
 }  // namespace

@@ -189,6 +189,15 @@ class Engine {
     const std::function<int()>& debugger() const { return debugger_; }
     bool debugger_enabled() const { return debugger_enabled_; }
     void set_debugger_enabled(bool on) { debugger_enabled_ = on; }
+    // The windows of the running application, as the client that owns them
+    // answers the debugger's requests about them while the engine is stopped
+    // (HLVDEBUGPROC's ISEVENTCONTEXT, UTILITY, GET_PROPERTY and
+    // HLV_REPLACE_PROPERTY): the sub-command first, then its arguments; the
+    // answer is the request's result text. Without one the stop is in no event
+    // handler and every such request answers the empty text.
+    using WindowObjects = std::function<std::string(const std::vector<std::string>& request)>;
+    void set_window_objects(WindowObjects objects) { window_objects_ = std::move(objects); }
+    const WindowObjects& window_objects() const { return window_objects_; }
 
     // Row locks of the shell (HSHELLLOCKROW): 0 locked for the session, 1 held by another.
     int lock_row(WORD session, std::string_view table, std::string_view key);
@@ -236,6 +245,7 @@ class Engine {
     std::map<std::pair<std::string, std::string>, WORD> row_locks_;
     std::function<int()> debugger_;
     bool debugger_enabled_ = true;
+    WindowObjects window_objects_;
     std::map<std::string, std::pair<std::string, std::string>> login_tokens_;
     std::vector<LogEntry> log_;
     std::vector<std::string> violations_;
