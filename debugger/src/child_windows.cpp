@@ -1,16 +1,16 @@
-// The variable and call stack children of the debugger's frame.
+// The Local Variables, Global Variables and Call Stack children of the
+// debugger's frame.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "breakpoints.h"
 #include "controls/bytepad.h"
 #include "debug_state.h"
 #include "debugger_dialogs.h"
 #include "hlvapi.h"
-#include "source_cache.h"
 #include "status_bars.h"
 #include "symbol_table.h"
+#include "text_view.h"
 #include "variable_windows.h"
 #include "win/gdi.h"
 #include "win/global_lock.h"
@@ -22,8 +22,8 @@
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/paint.h"
-#include "win/resources.h"
 #include "win/window.h"
+#include "win/window_constants.h"
 
 namespace hlv {
 
@@ -31,50 +31,112 @@ namespace {
 
 using namespace win;
 
-constexpr UINT kRefreshVars = 1030, kShowPending = 1032, kRefreshCalls = 1033;
+constexpr UINT kRefreshVars = 1030, kShowPending = 1032, kRefreshCalls = 1033,
+               kLocalsStartOver = 1035, kGlobalsStartOver = 1036;
+
+using RowValue = int (*)(WORD, tagVARREFREC*, HGLOBAL*, WORD*);
+
+// What tells one variable window from the other.
+struct VariableList {
+    HWND& handle;
+    UINT view_command;
+    UINT start_over;
+    WORD (*count)();
+    const char* (*text)(WORD, int*);
+    int (*open)(WORD);
+    int (*move)(WORD);
+    RowValue value;
+    TextView view;
+};
+
+VariableList g_locals{g_dbg.hwndLocals,
+                      551,
+                      kLocalsStartOver,
+                      GetLocalRowCount,
+                      GetLocalRowText,
+                      OpenLocalRow,
+                      MoveLocalRowToTop,
+                      GetLocalRowValue,
+                      {}};
+VariableList g_globals{g_dbg.hwndGlobals,
+                       552,
+                       kGlobalsStartOver,
+                       GetGlobalRowCount,
+                       GetGlobalRowText,
+                       OpenGlobalRow,
+                       MoveGlobalRowToTop,
+                       GetGlobalRowValue,
+                       {}};
 
 std::vector<std::string> g_calls;
+TextView g_calls_view;
 
-int line_height(HWND hwnd) {
-    const HDC dc = GetDC(hwnd);
-    SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    ReleaseDC(hwnd, dc);
-    const int h = tm.tmHeight + tm.tmExternalLeading;
-    return h > 0 ? h : 16;
+void hide_tip() {
+    if (g_dbg.hwndTip && IsWindowVisible(g_dbg.hwndTip)) ShowWindow(g_dbg.hwndTip, SW_HIDE);
 }
 
-void paint_rows(HWND hwnd, win::WORD (*count)(), const char* (*text)(win::WORD, int*)) {
+// The messages all three windows take alike; true when the message was taken.
+bool view_message(TextView& view, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int rows) {
+    switch (msg) {
+        case WM_SIZE:
+            view.resize(hwnd, LOWORD(lParam), HIWORD(lParam), rows);
+            return false;  // the default handling too
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            view.focus(hwnd, msg == WM_SETFOCUS);
+            return false;
+        case WM_KEYDOWN:
+            return view.key_down(hwnd, wParam);
+        case WM_KEYUP:
+            return KeyCommand(static_cast<int>(wParam));
+        case WM_HSCROLL:
+            view.hscroll(hwnd, wParam, LOWORD(lParam));
+            return true;
+        case WM_VSCROLL:
+            view.vscroll(hwnd, wParam, LOWORD(lParam));
+            return true;
+        case WM_MOUSEMOVE:
+            hide_tip();
+            return false;
+        case WM_LBUTTONDOWN:
+            view.click(hwnd, static_cast<std::int16_t>(LOWORD(lParam)),
+                       static_cast<std::int16_t>(HIWORD(lParam)));
+            return true;
+        case WM_MDIACTIVATE:
+            g_dbg.hwndActive = wParam ? hwnd : 0;
+            return false;
+        default:
+            return false;
+    }
+}
+
+// Draws the rows that meet the update rectangle; false when building a row
+// changed the row list (the window then starts over).
+bool paint_rows(VariableList& l, HWND hwnd) {
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(hwnd, &ps);
     SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-    const int lh = line_height(hwnd);
-    for (win::WORD row = 0; row < count(); ++row) {
+    bool same = true;
+    const auto [from, to] = l.view.rows_to_paint(ps.rcPaint, l.count());
+    for (int row = from; row < to && row < l.count(); ++row) {
         int changed = 0;
-        const char* line = text(row, &changed);
-        TextOut(dc, 0, row * lh, line, GetRowTextLength());
+        const char* line = l.text(static_cast<WORD>(row), &changed);
+        if (changed) {
+            same = false;
+            break;
+        }
+        TextOut(dc, l.view.text_x(), l.view.row_y(row), line, GetRowTextLength());
     }
     EndPaint(hwnd, &ps);
-}
-
-using RowValue = int (*)(win::WORD, tagVARREFREC*, HGLOBAL*, win::WORD*);
-
-// F5, F7 and F8 without Shift or Ctrl: Go, Go to Cursor, Trace Into.
-bool KeyCommand(int vkey) {
-    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0) return false;
-    const UINT cmd = vkey == VK_F5 ? 300 : vkey == VK_F7 ? 301 : vkey == VK_F8 ? 302 : 0;
-    if (!cmd) return false;
-    PostMessage(g_dbg.hwndFrame, WM_COMMAND, static_cast<WPARAM>(cmd), 0);
-    return true;
+    return same;
 }
 
 // Ctrl double-click: the value edited as bytes and written through the engine.
-bool edit_value(HWND hwnd, RowValue value, win::WORD row) {
+bool edit_value(VariableList& l, HWND hwnd, WORD row) {
     tagVARREFREC ref;
     HGLOBAL old = 0;
-    win::WORD length = 0;
-    const int kind = value(row, &ref, &old, &length);
+    WORD length = 0;
+    const int kind = l.value(row, &ref, &old, &length);
     if (kind == 0) {
         MessageBeep(0);
         return false;
@@ -83,55 +145,74 @@ bool edit_value(HWND hwnd, RowValue value, win::WORD row) {
     if (kind == 2 && old) bytes = block_bytes(old).substr(0, length);
     if (old) GlobalFree(old);
     HGLOBAL edited = 0;
-    win::WORD edited_length = 0;
-    if (!BYTEPADEDITDATA(hwnd, bytes.data(), static_cast<win::WORD>(bytes.size()), &edited,
+    WORD edited_length = 0;
+    if (!BYTEPADEDITDATA(hwnd, bytes.data(), static_cast<WORD>(bytes.size()), &edited,
                          &edited_length, "ModifyVariable"))
         return false;
     if (const GlobalLocked<std::uint8_t> value(edited); value)
         ReplaceVariable(&ref, 0xFFFF, 0xFFFF, 0xFFFF, value.get(),
-                        static_cast<win::WORD>(std::min<DWORD>(edited_length, value.size())));
+                        static_cast<WORD>(std::min<DWORD>(edited_length, value.size())));
     GlobalFree(edited);
     return true;
 }
 
-LRESULT variable_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND& handle,
-                      win::WORD (*count)(), const char* (*text)(win::WORD, int*),
-                      int (*open)(win::WORD), int (*move)(win::WORD), RowValue value) {
+void double_click(VariableList& l, HWND hwnd, WPARAM keys, int y) {
+    const int row = l.view.row_at(y);
+    if (row >= l.count()) {
+        MessageBeep(0);
+        return;
+    }
+    const auto r = static_cast<WORD>(row);
+    if (keys & MK_SHIFT) {
+        if (l.move(r)) SendMessage(hwnd, l.start_over, 0, 0);
+        return;
+    }
+    const bool changed = (keys & MK_CONTROL) ? edit_value(l, hwnd, r) : l.open(r) != 0;
+    if (!changed) return;
+    l.view.set_rows(hwnd, l.count());
+    RECT rect{};
+    GetClientRect(hwnd, &rect);
+    rect.top = std::max(0, l.view.row_y(row - 1));
+    InvalidateRect(hwnd, &rect, TRUE);
+}
+
+LRESULT variable_proc(VariableList& l, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) {
+        if (l.handle == hwnd) l.handle = 0;
+        return DefMDIChildProc(hwnd, msg, wParam, lParam);
+    }
+    if (!(g_dbg.wStopFlags & STOPPED)) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+    if (msg == l.start_over) {
+        l.view.start_over(hwnd, l.count());
+        return 0;
+    }
+    if (view_message(l.view, hwnd, msg, wParam, lParam, l.count())) return 0;
     switch (msg) {
+        case WM_CREATE:
+            l.view.measure(hwnd);
+            EnableMenuItem(g_dbg.hmenuDebugger, l.view_command, MF_GRAYED);
+            EnableMenuItem(g_dbg.hmenuDebugger, 502, MF_ENABLED);
+            SendMessage(hwnd, l.start_over, 0, 0);
+            break;
         case kRefreshVars:
-            InvalidateRect(hwnd, nullptr, TRUE);
+            if (&l == &g_locals && SymbolTableReparsed())
+                SendMessage(hwnd, l.start_over, 0, 0);
+            else
+                InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case WM_PAINT:
-            if (!(g_dbg.wStopFlags & STOPPED)) break;
-            paint_rows(hwnd, count, text);
+            if (!(g_dbg.wStopFlags & HAVE_SYMBOLS)) break;
+            if (!paint_rows(l, hwnd)) SendMessage(hwnd, l.start_over, 0, 0);
             return 0;
         case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK: {
-            if (!(g_dbg.wStopFlags & STOPPED)) break;
-            const auto row = static_cast<win::WORD>(HIWORD(lParam) / line_height(hwnd));
-            if (row >= count()) {
-                MessageBeep(0);
-                return 0;
-            }
-            bool changed = false;
-            if (msg == WM_RBUTTONDBLCLK || (wParam & MK_SHIFT))
-                changed = move(row) != 0;
-            else if (wParam & MK_CONTROL)
-                changed = edit_value(hwnd, value, row);
-            else
-                changed = open(row) != 0;
-            if (changed) InvalidateRect(hwnd, nullptr, TRUE);
+            double_click(l, hwnd, wParam, static_cast<std::int16_t>(HIWORD(lParam)));
             return 0;
-        }
-        case WM_KEYUP:
-            if (!(g_dbg.wStopFlags & STOPPED)) break;
-            KeyCommand(static_cast<int>(wParam));
+        case WM_RBUTTONDBLCLK:
+            double_click(l, hwnd, MK_SHIFT, static_cast<std::int16_t>(HIWORD(lParam)));
             return 0;
-        case WM_MDIACTIVATE:
-            g_dbg.hwndActive = wParam ? hwnd : 0;
-            break;
-        case WM_DESTROY:
-            handle = 0;
+        case WM_CLOSE:
+            EnableMenuItem(g_dbg.hmenuDebugger, l.view_command, MF_ENABLED);
+            l.handle = 0;
             break;
         default:
             break;
@@ -141,7 +222,7 @@ LRESULT variable_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND& h
 
 void refresh_calls() {
     g_calls.clear();
-    win::WORD total = 0;
+    WORD total = 0;
     const HGLOBAL h = GetCallChainNames(&total);
     if (!h) return;
     const std::string names = block_bytes(h).substr(0, total);
@@ -155,6 +236,42 @@ void refresh_calls() {
     SetStatusText(FIELD_CALL, g_calls.empty() ? g_dbg.lpProcName : g_calls.front().c_str());
 }
 
+int call_rows() {
+    return static_cast<int>(g_calls.size());
+}
+
+void paint_calls(HWND hwnd) {
+    PAINTSTRUCT ps{};
+    const HDC dc = BeginPaint(hwnd, &ps);
+    SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    const auto [from, to] = g_calls_view.rows_to_paint(ps.rcPaint, call_rows());
+    for (int row = from; row < to; ++row) {
+        const std::string& name = g_calls[static_cast<std::size_t>(row)];
+        TextOut(dc, g_calls_view.text_x(), g_calls_view.row_y(row), name.c_str(),
+                static_cast<int>(name.size()));
+        if (row == 0) SetStatusText(FIELD_CALL, name.c_str());
+    }
+    EndPaint(hwnd, &ps);
+}
+
+void show_caller() {
+    const int row = g_calls_view.caret_row();
+    if (g_dbg.nPending != PENDING_NONE || g_calls.empty() || row > call_rows()) {
+        MessageBeep(0);
+        return;
+    }
+    const std::string& name = g_calls[static_cast<std::size_t>(std::min(row, call_rows() - 1))];
+    std::snprintf(g_dbg.lpPending, sizeof g_dbg.lpPending, "%s", name.c_str());
+    g_dbg.nPending = PENDING_RECORD;
+    if (g_dbg.hwndSource)
+        SendMessage(g_dbg.hwndSource, kShowPending, 0, 1);
+    else
+        SendMessage(g_dbg.hwndFrame, WM_COMMAND, 550, 0);
+    g_dbg.nPending = PENDING_NONE;
+    g_dbg.lpPending[0] = 0;
+    if (g_dbg.hwndSource) SetFocus(g_dbg.hwndSource);
+}
+
 }  // namespace
 
 const std::vector<std::string>& CallStackNames() {
@@ -162,57 +279,40 @@ const std::vector<std::string>& CallStackNames() {
 }
 
 LRESULT LOCALVARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return variable_proc(hwnd, msg, wParam, lParam, g_dbg.hwndLocals, GetLocalRowCount,
-                         GetLocalRowText, OpenLocalRow, MoveLocalRowToTop, GetLocalRowValue);
+    return variable_proc(g_locals, hwnd, msg, wParam, lParam);
 }
 
 LRESULT GLOBVARWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return variable_proc(hwnd, msg, wParam, lParam, g_dbg.hwndGlobals, GetGlobalRowCount,
-                         GetGlobalRowText, OpenGlobalRow, MoveGlobalRowToTop, GetGlobalRowValue);
+    return variable_proc(g_globals, hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY) {
+        if (g_dbg.hwndCallStack == hwnd) g_dbg.hwndCallStack = 0;
+        return DefMDIChildProc(hwnd, msg, wParam, lParam);
+    }
+    if (!(g_dbg.wStopFlags & STOPPED)) return DefMDIChildProc(hwnd, msg, wParam, lParam);
+    if (view_message(g_calls_view, hwnd, msg, wParam, lParam, call_rows())) return 0;
     switch (msg) {
         case WM_CREATE:
+            g_calls_view.measure(hwnd);
             refresh_calls();
+            EnableMenuItem(g_dbg.hmenuDebugger, 556, MF_GRAYED);
             break;
         case kRefreshCalls:
             refresh_calls();
+            g_calls_view.set_rows(hwnd, call_rows());
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_PAINT: {
-            if (!(g_dbg.wStopFlags & STOPPED)) break;
-            PAINTSTRUCT ps{};
-            const HDC dc = BeginPaint(hwnd, &ps);
-            const int lh = line_height(hwnd);
-            for (std::size_t i = 0; i < g_calls.size(); ++i)
-                TextOut(dc, 0, static_cast<int>(i) * lh, g_calls[i].c_str(),
-                        static_cast<int>(g_calls[i].size()));
-            EndPaint(hwnd, &ps);
+        case WM_PAINT:
+            paint_calls(hwnd);
             return 0;
-        }
-        case WM_LBUTTONDBLCLK: {
-            const std::size_t row = static_cast<std::size_t>(HIWORD(lParam) / line_height(hwnd));
-            if (g_dbg.nPending != PENDING_NONE || g_calls.empty() || row > g_calls.size()) {
-                MessageBeep(0);
-                return 0;
-            }
-            const std::string& name = g_calls[std::min(row, g_calls.size() - 1)];
-            std::snprintf(g_dbg.lpPending, sizeof g_dbg.lpPending, "%s", name.c_str());
-            g_dbg.nPending = PENDING_RECORD;
-            if (g_dbg.hwndSource)
-                SendMessage(g_dbg.hwndSource, kShowPending, 0, 1);
-            else
-                SendMessage(g_dbg.hwndFrame, WM_COMMAND, 550, 0);
-            g_dbg.nPending = PENDING_NONE;
-            g_dbg.lpPending[0] = 0;
-            if (g_dbg.hwndSource) SetFocus(g_dbg.hwndSource);
+        case WM_LBUTTONDBLCLK:
+            show_caller();
             return 0;
-        }
-        case WM_MDIACTIVATE:
-            g_dbg.hwndActive = wParam ? hwnd : 0;
-            break;
-        case WM_DESTROY:
+        case WM_CLOSE:
+            EnableMenuItem(g_dbg.hmenuDebugger, 556, MF_ENABLED);
+            g_calls.clear();
             g_dbg.hwndCallStack = 0;
             break;
         default:

@@ -11,6 +11,7 @@
 #include "source_cache.h"
 #include "win/dialogs.h"
 #include "win/help.h"
+#include "win/input.h"
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/resources.h"
@@ -257,6 +258,20 @@ void CenterDialog(HWND hwnd, int offset) {
     const int w = r.right - r.left, h = r.bottom - r.top;
     MoveWindow(hwnd, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - h) / 2 + offset, w, h, FALSE);
+}
+
+bool KeyCommand(int vkey) {
+    if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0) return false;
+    const UINT cmd = vkey == VK_F5 ? 300 : vkey == VK_F7 ? 301 : vkey == VK_F8 ? 302 : 0;
+    if (!cmd) return false;
+    PostMessage(g_dbg.hwndFrame, WM_COMMAND, static_cast<WPARAM>(cmd), 0);
+    return true;
+}
+
+std::string LoadText(UINT id) {
+    char text[256] = {};
+    LoadString(g_dbg.hInstance, id, text, sizeof text);
+    return text;
 }
 
 void RegisterDebuggerDialogs(HINSTANCE instance) {

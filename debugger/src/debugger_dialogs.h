@@ -2,6 +2,7 @@
 // Go To Source, the source history, and the About box.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "win/types.h"
@@ -32,5 +33,10 @@ long FindText(std::string_view text, std::string_view pattern, long from, int st
 
 // Centres the window on the screen, moved down by offset.
 void CenterDialog(win::HWND hwnd, int offset);
+// F5, F7 and F8 with neither Shift nor Ctrl held post the frame's Go, Go to
+// Cursor and Trace Into; true when the key was one of them.
+bool KeyCommand(int vkey);
+// A string of the library (at most 255 characters; empty when there is none).
+std::string LoadText(win::UINT id);
 
 }  // namespace hlv

@@ -7,17 +7,20 @@
 #include <iterator>
 #include <vector>
 
+#include "app_objects.h"
 #include "breakpoint_dialogs.h"
 #include "breakpoints.h"
 #include "debug_state.h"
 #include "debugger_dialogs.h"
 #include "error_text.h"
 #include "hlvapi.h"
+#include "inspect_windows.h"
 #include "source_cache.h"
 #include "source_window.h"
 #include "status_bars.h"
 #include "symbol_table.h"
 #include "sysmodal.h"
+#include "variable_dialogs.h"
 #include "variable_windows.h"
 #include "win/cursor.h"
 #include "win/dialogs.h"
@@ -45,7 +48,10 @@ namespace {
 using namespace win;
 
 constexpr UINT kOpenDefaults = 1025, kLayout = 1041, kRefreshVars = 1030, kCaretLine = 1031,
-               kShowPending = 1032, kRefreshCalls = 1033, kRefreshProps = 1039;
+               kShowPending = 1032, kRefreshCalls = 1033, kRefreshProps = 1039,
+               kPropsChanged = 1038, kPropertyRequest = 1040;
+// The title of an Inspect/Modify window: the first characters of its name, then this.
+constexpr std::size_t kTitleName = 40;
 constexpr UINT kClockTimer = 100;
 constexpr char kHelpFile[] = "QUORVUE.HLP";
 constexpr char kFrameCaption[] = "Quorvex Debugger - %s";
@@ -87,7 +93,7 @@ const ClassRow kClasses[] = {
     {"ExecChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"SpyChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"CallChild", CALLWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
-    {"InsertModifyChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
+    {"InsertModifyChild", INSMODWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"DebugRibbon", plain_proc, 0, 0, COLOR_BTNFACE + 1},
     {"HelpWindow", plain_proc, 0, 0, COLOR_BTNFACE + 1},
 };
@@ -182,7 +188,7 @@ void post_terminate() {
     if (const HWND e = engine_window()) PostMessage(e, g_dbg.msgTerminate, 0, 0);
 }
 
-bool is_event_context() {
+bool event_context() {
     if (g_dbg.fEventKnown) return g_event_context;
     const char* none[1] = {nullptr};
     char* answer = CallDebugProc("ISEVENTCONTEXT", 1, 1, none);
@@ -193,7 +199,7 @@ bool is_event_context() {
     return g_event_context;
 }
 
-win::WORD app_state() {
+win::WORD app_state_now() {
     if (g_dbg.nAppState == 3) {
         win::WORD length = 0;
         char* id = GetAppId(&length);
@@ -342,6 +348,41 @@ void help(HWND hwnd, UINT command, DWORD data) {
     WinHelp(hwnd, kHelpFile, command, data);
 }
 
+// Inspect Properties: an Inspect/Modify window on the property the dialog names.
+void inspect_property(HWND hwnd) {
+    if (DialogBoxParam(g_dbg.hInstance, "OpenEvent", hwnd, OPENEVENTPROC, 2) != 1) return;
+    const std::string name = g_dbg.lpPending;
+    if (name.empty()) {
+        MessageBeep(0);
+        return;
+    }
+    const std::size_t point = name.rfind('.');
+    const bool changeable = point != std::string::npos &&
+                            IsPropertyChangeable(std::string_view(name).substr(point + 1));
+    OpenInsModWindow(INSMOD_PROPERTY, name, nullptr, name, changeable ? INSMOD_CHANGEABLE : 0);
+}
+
+// The MDI child of an Inspect/Modify window, titled after its name.
+LRESULT open_inspect_child(HGLOBAL name) {
+    const std::string title = block_text(name).substr(0, kTitleName) + ": Inspect/Modify";
+    GlobalFree(name);
+    return static_cast<LRESULT>(create_child("InsertModifyChild", title.c_str(),
+                                             static_cast<int>(CW_USEDEFAULT), 0,
+                                             static_cast<int>(CW_USEDEFAULT), 0));
+}
+
+// A property the Properties window asks to inspect (or, bit 1, to edit as bytes).
+void property_request(HWND hwnd, const tagPROPREQREC& request) {
+    const std::string name = std::string(request.object ? request.object : "") + "." +
+                             (request.member ? request.member : "");
+    if (request.flags & 2) {
+        if (EditPropertyBytes(hwnd, name, (request.flags & 1) != 0) == 1 && g_dbg.hwndProps)
+            SendMessage(g_dbg.hwndProps, kPropsChanged, 1, 0);
+    } else {
+        OpenInsModWindow(INSMOD_PROPERTY, name, nullptr, name, request.flags);
+    }
+}
+
 // Commands taken while the engine runs.
 bool running_command(HWND hwnd, UINT cmd) {
     switch (cmd) {
@@ -416,7 +457,7 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
             ShowWindow(hwnd, SW_SHOWMINIMIZED);
             return 0;
         case 305:
-            if (is_event_context()) {
+            if (event_context()) {
                 const char* const args[] = {"FLUSH", "", ""};
                 CallDebugProc("UTILITY", 0, static_cast<std::int16_t>(std::size(args)), args);
             } else {
@@ -454,6 +495,29 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
         case 703:
             DialogBox(g_dbg.hInstance, "AboutDebugger", hwnd, ABOUTPROC);
             return 0;
+        case 104:
+            if (DialogBoxParam(g_dbg.hInstance, "OpenEvent", hwnd, OPENEVENTPROC, 1) == 1)
+                show_pending();
+            clear_pending();
+            return 0;
+        case 500:
+            DialogBox(g_dbg.hInstance, "AddVariable", hwnd, ADDVARPROC);
+            clear_pending();
+            return 0;
+        case 501:
+            DialogBox(g_dbg.hInstance, "RemoveVariable", hwnd, REMOVEVARPROC);
+            clear_pending();
+            return 0;
+        case 502:
+            DialogBox(g_dbg.hInstance, "InspectModify", hwnd, INSPECTMODIFYPROC);
+            clear_pending();
+            return 0;
+        case 504:
+            inspect_property(hwnd);
+            clear_pending();
+            return 0;
+        case 557:
+            return open_inspect_child(static_cast<HGLOBAL>(lParam));
         case 923:
             if (DialogBox(g_dbg.hInstance, "VIEW_SRC_HIST", hwnd, VIEWHISTORYPROC) == 1)
                 show_pending();
@@ -531,6 +595,7 @@ void create_frame() {
     g_status_height = CreateStatusBars(g_dbg.hwndFrame);
     SendMessage(g_dbg.hwndFrame, kLayout, 0, 0);
     SendMessage(g_dbg.hwndFrame, kOpenDefaults, 0, 0);
+    InitInsModTable();
     if (LoadString(g_dbg.hInstance, 9104, g_caption, sizeof g_caption) <= 0)
         std::snprintf(g_caption, sizeof g_caption, "%s", "Quorvex Debugger");
     g_frame_created = true;
@@ -543,6 +608,14 @@ void set_caption(HWND hwnd, const char* format, const char* name) {
 }
 
 }  // namespace
+
+bool IsEventContext() {
+    return event_context();
+}
+
+win::WORD AppState() {
+    return app_state_now();
+}
 
 std::string ClockText(int hour, int minute, int second) {
     const int h12 = hour % 12 == 0 ? 12 : hour % 12;
@@ -580,6 +653,7 @@ int DebuggerLibMain(HINSTANCE instance) {
     }
     RegisterBreakpointDialogs(instance);
     RegisterDebuggerDialogs(instance);
+    RegisterVariableDialogs(instance);
     RegisterDebuggerStrings(instance);
     g_dbg.msgTerminate = RegisterWindowMessage("WM_DEBUGGER_TERMINATE");
     g_lib_ready = true;
@@ -660,6 +734,7 @@ std::int16_t DebuggerStop() {
     if (g_dbg.hwndCallStack)
         EnableWindow(g_dbg.hwndCallStack, TRUE),
             SendMessage(g_dbg.hwndCallStack, kRefreshCalls, 0, 0);
+    RefreshInsModWindows();
     ShowWindow(g_dbg.hwndFrame, SW_SHOW);
     UpdateWindow(g_dbg.hwndFrame);
     if (IsIconic(g_dbg.hwndFrame)) ShowWindow(g_dbg.hwndFrame, SW_RESTORE);
@@ -704,6 +779,7 @@ std::int16_t DebuggerStop() {
         SetStatusText(FIELD_CALL, "");
         SetStatusText(FIELD_LINE, "");
         DrawMenuBar(g_dbg.hwndFrame);
+        SuspendInsModWindows();
         g_dbg.cbProcName = 0;
         g_dbg.lpProcName[0] = 0;
         g_dbg.wStopFlags = 0;
@@ -751,6 +827,7 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             KillTimer(hwnd, kClockTimer);
             frame_command(hwnd, 102, 0, 0);
             DeleteSourceFont();
+            FreeInsModTable();
             ResetSymbolTable();
             DropAllCaches();
             FreeErrorFile();
@@ -787,7 +864,7 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 const HMENU m = static_cast<HMENU>(wParam);
                 switch (LOWORD(lParam)) {
                     case 0: {
-                        const win::WORD s = app_state();
+                        const win::WORD s = app_state_now();
                         const UINT one = s == 1 ? MF_ENABLED : MF_GRAYED;
                         EnableMenuItem(m, 100, s == 1 || s == 2 ? MF_ENABLED : MF_GRAYED);
                         for (UINT id : {920u, 921u, 104u, 558u}) EnableMenuItem(m, id, one);
@@ -799,7 +876,8 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                         EnableMenuItem(m, 552, g_dbg.hwndGlobals ? MF_GRAYED : MF_ENABLED);
                         EnableMenuItem(m, 556, g_dbg.hwndCallStack ? MF_GRAYED : MF_ENABLED);
                         EnableMenuItem(
-                            m, 558, app_state() == 1 && !g_dbg.hwndProps ? MF_ENABLED : MF_GRAYED);
+                            m, 558,
+                            app_state_now() == 1 && !g_dbg.hwndProps ? MF_ENABLED : MF_GRAYED);
                         break;
                     case 2: {
                         const UINT on = g_dbg.hwndSource && GetFocus() == g_dbg.hwndSource
@@ -809,7 +887,7 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                         break;
                     }
                     case 5:
-                        EnableMenuItem(m, 504, is_event_context() ? MF_ENABLED : MF_GRAYED);
+                        EnableMenuItem(m, 504, event_context() ? MF_ENABLED : MF_GRAYED);
                         break;
                     default:
                         break;
@@ -826,6 +904,12 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return DefFrameProc(hwnd, g_dbg.hwndClient, msg, wParam, lParam);
         case kOpenDefaults:
             for (UINT cmd : {556u, 551u, 552u, 550u}) open_window(cmd);
+            return 0;
+        case kPropsChanged:
+            if (g_dbg.hwndProps) SendMessage(g_dbg.hwndProps, kPropsChanged, wParam, 0);
+            return 0;
+        case kPropertyRequest:
+            if (lParam) property_request(hwnd, *reinterpret_cast<const tagPROPREQREC*>(lParam));
             return 0;
         case WM_COMMAND:
             return frame_command(hwnd, LOWORD(wParam), wParam, lParam);

@@ -22,6 +22,21 @@ std::string ClockText(int hour, int minute, int second);
 // scripts no clock turns it off: a periodic timer keeps a waiting loop busy).
 void SetFrameClock(bool on);
 
+// Whether this stop lies inside an event handler (asked of the engine once a stop).
+bool IsEventContext();
+// 1 when an application is current, 2 when none (asked once a stop).
+win::WORD AppState();
+
+// What the Properties window hands the frame (message 1040) to inspect a
+// property: flags bit 0 the property may be changed, bit 1 edit it as bytes.
+struct tagPROPREQREC {
+    win::WORD one = 1;
+    win::DWORD flags = 0;
+    const char* object = nullptr;
+    const char* member = nullptr;
+    win::DWORD zero = 0;
+};
+
 // System modal state (for the frame's menu).
 bool SysModalWanted();
 

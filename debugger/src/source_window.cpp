@@ -15,6 +15,7 @@
 #include "debugger_dialogs.h"
 #include "source_cache.h"
 #include "status_bars.h"
+#include "text_view.h"
 #include "win/clipboard.h"
 #include "win/control_constants.h"
 #include "win/controls.h"
@@ -144,40 +145,8 @@ void resize(HWND hwnd, int width, int height) {
     set_scroll_bars(hwnd);
 }
 
-// The step a scroll code asks for from pos (within 0 and max), clamped so that
-// pos stays within them; 0 for a code that does not scroll.
-int scroll_step(WPARAM code, int thumb, int pos, int max, int page) {
-    int step = 0;
-    switch (code) {
-        case SB_LINEUP:
-            step = -1;
-            break;
-        case SB_LINEDOWN:
-            step = 1;
-            break;
-        case SB_PAGEUP:
-            step = -page;
-            break;
-        case SB_PAGEDOWN:
-            step = page;
-            break;
-        case SB_THUMBPOSITION:
-            step = thumb - pos;
-            break;
-        case SB_TOP:
-            step = -pos;
-            break;
-        case SB_BOTTOM:
-            step = max - pos;
-            break;
-        default:
-            return 0;
-    }
-    return std::clamp(step, -pos, max - pos);
-}
-
 void scroll_columns(HWND hwnd, WPARAM code, int thumb) {
-    const int step = scroll_step(code, thumb, g_view.left, g_view.max_left, kPageColumns);
+    const int step = ScrollStep(code, thumb, g_view.left, g_view.max_left, kPageColumns);
     if (!step) return;
     g_view.left += step;
     ScrollWindow(hwnd, -step * g_view.cw, 0, nullptr, nullptr);
@@ -186,7 +155,7 @@ void scroll_columns(HWND hwnd, WPARAM code, int thumb) {
 
 void scroll_lines(HWND hwnd, WPARAM code, int thumb) {
     const int page = std::max(1, visible_rows());
-    const int step = scroll_step(code, thumb, g_view.top, g_view.max_top, page);
+    const int step = ScrollStep(code, thumb, g_view.top, g_view.max_top, page);
     if (!step) return;
     g_view.top += step;
     ScrollWindow(hwnd, 0, -step * g_view.lh, nullptr, nullptr);
@@ -424,11 +393,7 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             key_down(hwnd, wParam);
             return 0;
         case WM_KEYUP:
-            if (GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
-                if (wParam == VK_F5) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 300, 0);
-                if (wParam == VK_F7) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 301, 0);
-                if (wParam == VK_F8) PostMessage(g_dbg.hwndFrame, WM_COMMAND, 302, 0);
-            }
+            KeyCommand(static_cast<int>(wParam));
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == 400) {

@@ -25,8 +25,12 @@ const StringEntry kStrings[] = {
      "Activating other windows of the system while the debugger is active may hang the "
      "system. Turn off system modal mode?"},
     {9104, "Quorvex Debugger"},
+    {9105, "No window name or property name are specified."},
+    {9106, "Invalid window control name."},
+    {9107, "Invalid control property name."},
     {9108, "No system stored procedure or insert record name specified."},
     {9109, "Invalid system stored procedure or insert record name specified."},
+    {9110, "The symbol table is missing. Variable cannot be inspected/modified."},
     {9150, "Access debugger"},
     {9151, "View various debugger windows."},
     {9152, "Search text in the debug source code."},

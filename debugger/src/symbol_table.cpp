@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug_state.h"
+#include "inspect_windows.h"
 #include "source_cache.h"
 #include "win/global_lock.h"
 #include "win/kernel.h"
@@ -29,7 +30,8 @@ std::string g_parsed_for;  // procedure of the parsed table
 char g_line[133];
 win::WORD g_line_length = 0;
 bool g_explicit_length = false;
-OpenVariableHook g_open_hook = nullptr;
+// The last load parsed a table anew (its rows start over).
+bool g_reparsed = true;
 
 constexpr std::size_t kLineSize = 132;
 constexpr std::size_t kValueRoom = 102;
@@ -411,7 +413,7 @@ int open_row(Lists l, win::WORD row) {
                 ref = e.ref;
                 name = std::string(name_of(e));
             }
-            if (g_open_hook) g_open_hook(ref, name);
+            OpenInsModWindow(INSMOD_VARIABLE, name, &ref, name, INSMOD_CHANGEABLE);
             return 0;
         }
     }
@@ -531,13 +533,17 @@ int ParseSymbolTable(std::string_view text, win::WORD local_count) {
 int LoadSymbolTable() {
     int changed = 0;
     win::WORD size = 0;
+    g_reparsed = true;
     const char* text = LoadSymbolText(&changed, &size);
     if (!text) {
         ResetSymbolTable();
         return 0;
     }
     const std::string proc(g_dbg.lpProcName, g_dbg.cbProcName);
-    if (!changed && g_table.loaded && g_parsed_for == proc) return 1;
+    if (!changed && g_table.loaded && g_parsed_for == proc) {
+        g_reparsed = false;
+        return 1;
+    }
     const int ok = ParseSymbolTable(std::string_view(text, size), GetLocalCount());
     g_parsed_for = ok ? proc : std::string();
     return ok;
@@ -546,6 +552,9 @@ int LoadSymbolTable() {
 void ResetSymbolTable() {
     g_table = Table{};
     g_parsed_for.clear();
+}
+bool SymbolTableReparsed() {
+    return g_reparsed;
 }
 int IsSymbolTableLoaded() {
     return g_table.loaded ? 1 : 0;
@@ -630,10 +639,6 @@ int FindVariable(std::string_view name, tagVARREFREC* ref) {
     for (const auto& e : g_table.globals)
         if (e.ref.kind != 3 && name_of(e) == name) return *ref = e.ref, 1;
     return 0;
-}
-
-void SetOpenVariableHook(OpenVariableHook hook) {
-    g_open_hook = hook;
 }
 
 }  // namespace hlv

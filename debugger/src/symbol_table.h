@@ -26,6 +26,9 @@ constexpr win::WORD ROW_VARIABLE = 0x0000, ROW_ARRAY = 0xA000, ROW_ARRAY_OPEN = 
 int LoadSymbolTable();
 void ResetSymbolTable();
 int IsSymbolTableLoaded();
+// Whether the last load parsed a table anew (a different procedure's, or the
+// first): the rows of the variable windows start over then.
+bool SymbolTableReparsed();
 // Parses a symbol text against the number of locals the code declares; the
 // text must stay alive while the table is loaded.
 int ParseSymbolTable(std::string_view text, win::WORD local_count);
@@ -42,10 +45,5 @@ int MoveGlobalRowToTop(win::WORD row);
 int GetLocalRowValue(win::WORD row, tagVARREFREC* ref, win::HGLOBAL* value, win::WORD* length);
 int GetGlobalRowValue(win::WORD row, tagVARREFREC* ref, win::HGLOBAL* value, win::WORD* length);
 int FindVariable(std::string_view name, tagVARREFREC* ref);
-
-// Called when a variable or element row is opened (an Inspect/Modify window);
-// null: nothing is opened.
-using OpenVariableHook = void (*)(const tagVARREFREC& ref, std::string_view display_name);
-void SetOpenVariableHook(OpenVariableHook hook);
 
 }  // namespace hlv

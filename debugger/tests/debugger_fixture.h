@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -21,11 +22,13 @@
 #include "qvtest/desktop_test.h"
 #include "source_cache.h"
 #include "symbol_table.h"
+#include "win/diag.h"
 #include "win/gdi.h"
 #include "win/hooks.h"
 #include "win/messages.h"
 #include "win/paint.h"
 #include "win/tasks.h"
+#include "win/window.h"
 
 namespace hlvtest {
 
@@ -107,6 +110,51 @@ inline win::TEXTMETRIC fixed_font_metrics(win::HWND hwnd) {
     win::GetTextMetrics(dc, &tm);
     win::ReleaseDC(hwnd, dc);
     return tm;
+}
+
+// The texts one full paint of the window draws (TextOut and ExtTextOut), in order.
+inline std::vector<std::string> painted_texts(win::HWND hwnd) {
+    win::InvalidateRect(hwnd, nullptr, win::TRUE);
+    win::diag::clear_drawing_record();
+    win::diag::start_drawing_record();
+    win::UpdateWindow(hwnd);
+    win::diag::stop_drawing_record();
+    char label[32];
+    std::snprintf(label, sizeof label, "window 0x%04X: ExtTextOut(", hwnd);
+    std::vector<std::string> out;
+    for (const std::string& line : win::diag::drawing_record()) {
+        if (line.rfind(label, 0) != 0) continue;
+        std::string text;
+        for (std::size_t i = line.find('"') + 1; i < line.size() && line[i] != '"'; ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            text += line[i];
+        }
+        out.push_back(text);
+    }
+    win::diag::clear_drawing_record();
+    return out;
+}
+
+// The MDI child of the debugger's frame with this title, or 0.
+inline win::HWND child_titled(const std::string& title) {
+    win::HWND found = 0;
+    win::EnumChildWindows(
+        hlv::g_dbg.hwndClient,
+        [&](win::HWND c, win::LPARAM) {
+            char text[128] = {};
+            win::GetWindowText(c, text, sizeof text);
+            if (!found && title == text) found = c;
+            return win::TRUE;
+        },
+        0);
+    return found;
+}
+
+// The y of a row's middle in a window drawn in the fixed font.
+inline int row_y(win::HWND hwnd, int row) {
+    const win::TEXTMETRIC tm = fixed_font_metrics(hwnd);
+    const int lh = tm.tmHeight + tm.tmExternalLeading;
+    return row * lh + lh / 2;
 }
 
 inline std::string stopped_at() {

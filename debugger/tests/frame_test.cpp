@@ -353,6 +353,8 @@ TEST_F(Frame, DoubleClickingACallerShowsItsSource) {
         seen = CallStackNames();
         const win::TEXTMETRIC tm = hlvtest::fixed_font_metrics(g_dbg.hwndCallStack);
         const int lh = tm.tmHeight + tm.tmExternalLeading;
+        // The first click of the double-click puts the caret on the row.
+        win::SendMessage(g_dbg.hwndCallStack, win::WM_LBUTTONDOWN, 0, win::MAKELONG(2, lh + 1));
         win::SendMessage(g_dbg.hwndCallStack, win::WM_LBUTTONDBLCLK, 0, win::MAKELONG(2, lh + 1));
         seen.push_back(std::string(CachedSourceName()));
         command(300);
