@@ -16,6 +16,7 @@
 #include "hlvapi.h"
 #include "inspect_windows.h"
 #include "source_cache.h"
+#include "source_view.h"
 #include "source_window.h"
 #include "status_bars.h"
 #include "symbol_table.h"
@@ -654,6 +655,7 @@ int DebuggerLibMain(HINSTANCE instance) {
     RegisterBreakpointDialogs(instance);
     RegisterDebuggerDialogs(instance);
     RegisterVariableDialogs(instance);
+    RegisterViewDialog(instance);
     RegisterDebuggerStrings(instance);
     g_dbg.msgTerminate = RegisterWindowMessage("WM_DEBUGGER_TERMINATE");
     g_lib_ready = true;

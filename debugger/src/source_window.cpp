@@ -14,6 +14,7 @@
 #include "debug_state.h"
 #include "debugger_dialogs.h"
 #include "source_cache.h"
+#include "source_view.h"
 #include "status_bars.h"
 #include "text_view.h"
 #include "win/clipboard.h"
@@ -314,6 +315,15 @@ void find(HWND hwnd, WORD command) {
     }
 }
 
+// View: the word under the caret (its column counted in the line's text).
+void view_under_caret(HWND hwnd) {
+    const int line = caret_line();
+    if (line < 0 || line >= SourceLineCount()) return;
+    const auto n = static_cast<WORD>(line);
+    const int column = g_view.caret.x / g_view.cw + g_view.left - (kTextColumn + 1);
+    ViewUnderCaret(hwnd, std::string_view(LineText(n), LineLength(n)), column);
+}
+
 }  // namespace
 
 int SourceCaretLine() {
@@ -383,7 +393,10 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_LBUTTONDBLCLK:
-            if (wParam & MK_CONTROL) return 0;
+            if (wParam & MK_CONTROL) {
+                view_under_caret(hwnd);
+                return 0;
+            }
             SendMessage(hwnd, WM_COMMAND, 400, 0);
             return 0;
         case WM_RBUTTONDBLCLK:
