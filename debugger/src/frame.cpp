@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "app_objects.h"
+#include "bitmaps.h"
 #include "breakpoint_dialogs.h"
 #include "breakpoints.h"
 #include "debug_state.h"
 #include "debugger_dialogs.h"
+#include "edit_children.h"
 #include "error_text.h"
 #include "hlvapi.h"
 #include "inspect_windows.h"
@@ -21,6 +23,7 @@
 #include "status_bars.h"
 #include "symbol_table.h"
 #include "sysmodal.h"
+#include "tool_bar.h"
 #include "variable_dialogs.h"
 #include "variable_windows.h"
 #include "win/cursor.h"
@@ -68,6 +71,7 @@ bool g_event_context = false;
 bool g_clock = true;
 char g_caption[33] = "Quorvex Debugger";
 int g_status_height = 0;
+int g_ribbon_height = 0;
 
 struct ClassRow {
     const char* name;
@@ -80,9 +84,6 @@ struct ClassRow {
 LRESULT child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }
-LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 const ClassRow kClasses[] = {
     {"DebugFrame", FRAMEWNDPROC, CS_HREDRAW | CS_VREDRAW, 0, COLOR_APPWORKSPACE + 1},
@@ -90,13 +91,13 @@ const ClassRow kClasses[] = {
     {"LocalVarsChild", LOCALVARWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"GlobalVarsChild", GLOBVARWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"PropsChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 20, -1},
-    {"CommandChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
-    {"ExecChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
-    {"SpyChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
+    {"CommandChild", CMDWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
+    {"ExecChild", EXECWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
+    {"SpyChild", SPYWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"CallChild", CALLWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"InsertModifyChild", INSMODWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
-    {"DebugRibbon", plain_proc, 0, 0, COLOR_BTNFACE + 1},
-    {"HelpWindow", plain_proc, 0, 0, COLOR_BTNFACE + 1},
+    {"DebugRibbon", DEBUGRBNWNDPROC, 0, 0, COLOR_BTNFACE + 1},
+    {"HelpWindow", HELPWNDPROC, 0, 0, COLOR_BTNFACE + 1},
 };
 
 using Item = menus::TemplateItem;
@@ -232,7 +233,7 @@ void open_window(UINT cmd) {
         case 550:
             if (!g_dbg.hwndSource) {
                 g_dbg.hwndSource = create_child("SourceChild", "Source", 0, h * 3 / 10,
-                                                w - 2 * border, h * 6 / 10 - 2);
+                                                w - 2 * border, h * 6 / 10 - g_ribbon_height - 2);
                 if (g_dbg.hwndSource) SetFocus(g_dbg.hwndSource);
             }
             break;
@@ -250,6 +251,15 @@ void open_window(UINT cmd) {
             if (!g_dbg.hwndCallStack)
                 g_dbg.hwndCallStack = create_child("CallChild", "Call Stack", w * 3 / 4, 0,
                                                    w / 4 - 2 * border, h * 5 / 20);
+            break;
+        case 553:
+            create_child("ExecChild", "Execute", CW_USEDEFAULT, 0, CW_USEDEFAULT, 0);
+            break;
+        case 554:
+            create_child("SpyChild", "Zmx Spy", CW_USEDEFAULT, 0, CW_USEDEFAULT, 0);
+            break;
+        case 555:
+            create_child("CommandChild", "Command", CW_USEDEFAULT, 0, CW_USEDEFAULT, 0);
             break;
         default:
             break;
@@ -535,6 +545,9 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
         case 550:
         case 551:
         case 552:
+        case 553:
+        case 554:
+        case 555:
         case 556:
             open_window(cmd);
             return 0;
@@ -593,6 +606,7 @@ void create_frame() {
                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 0,
                      g_dbg.hmenuDebugger, g_dbg.hInstance, nullptr);
     g_dbg.hwndClient = GetWindow(g_dbg.hwndFrame, GW_CHILD);
+    g_ribbon_height = CreateRibbon(g_dbg.hwndFrame);
     g_status_height = CreateStatusBars(g_dbg.hwndFrame);
     SendMessage(g_dbg.hwndFrame, kLayout, 0, 0);
     SendMessage(g_dbg.hwndFrame, kOpenDefaults, 0, 0);
@@ -657,6 +671,7 @@ int DebuggerLibMain(HINSTANCE instance) {
     RegisterVariableDialogs(instance);
     RegisterViewDialog(instance);
     RegisterDebuggerStrings(instance);
+    RegisterDebuggerBitmaps(instance);
     g_dbg.msgTerminate = RegisterWindowMessage("WM_DEBUGGER_TERMINATE");
     g_lib_ready = true;
     return 1;
@@ -829,6 +844,7 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             KillTimer(hwnd, kClockTimer);
             frame_command(hwnd, 102, 0, 0);
             DeleteSourceFont();
+            FreeRibbonBitmaps();
             FreeInsModTable();
             ResetSymbolTable();
             DropAllCaches();
@@ -840,8 +856,10 @@ LRESULT FRAMEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case kLayout: {
             RECT r{};
             GetClientRect(hwnd, &r);
-            const int s = g_status_height;
-            if (g_dbg.hwndClient) MoveWindow(g_dbg.hwndClient, 0, 0, r.right, r.bottom - s, TRUE);
+            const int s = g_status_height, t = g_ribbon_height;
+            if (g_dbg.hwndClient)
+                MoveWindow(g_dbg.hwndClient, 0, t, r.right, r.bottom - t - s, TRUE);
+            if (g_dbg.hwndRibbon) MoveWindow(g_dbg.hwndRibbon, 0, 0, r.right, t, TRUE);
             for (HWND bar : {g_dbg.hwndStatus, g_dbg.hwndStatus2})
                 if (bar) MoveWindow(bar, 0, r.bottom - s, r.right, s, TRUE);
             return 0;

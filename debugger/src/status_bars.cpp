@@ -19,6 +19,47 @@ namespace {
 using namespace win;
 
 const StringEntry kStrings[] = {
+    // The help lines of the commands (and the tool bar's buttons).
+    {100, "Open a procedure record by its name."},
+    {103, "Quit the debugger."},
+    {104, "Open the event handler of a window control."},
+    {250, "Show a line or a label of the source."},
+    {251, "Find a text in the source."},
+    {252, "Find the next place of the text."},
+    {253, "Find the previous place of the text."},
+    {300, "Run the procedure up to the next breakpoint."},
+    {301, "Run the procedure up to the line of the caret."},
+    {302, "Run the next line, into a procedure it calls."},
+    {303, "Run the next line, over a procedure it calls."},
+    {304, "Stop running the procedure."},
+    {306, "Run on with the debugger disabled."},
+    {307, "Stop running the procedure and disable the debugger."},
+    {400, "Set or clear a breakpoint on the line of the caret."},
+    {401, "Set a breakpoint on a line or a label."},
+    {402, "Edit, enable, disable or delete breakpoints."},
+    {502, "Inspect or modify a variable."},
+    {504, "Inspect or modify a control property."},
+    {550, "Show the Source window."},
+    {551, "Show the Local Variables window."},
+    {552, "Show the Global Variables window."},
+    {556, "Show the Call Stack window."},
+    {558, "Show the Properties window."},
+    {600, "Arrange the windows overlapping."},
+    {601, "Arrange the windows side by side."},
+    {602, "Arrange the icons of the windows."},
+    {650, "Keep the other windows from being used while the debugger is stopped."},
+    {700, "Show the contents of the help."},
+    {701, "Search the help for a topic."},
+    {702, "How to use the help."},
+    {703, "About the debugger."},
+    {704, "Show the debugger's help."},
+    {900, "Stop the procedure at its next line."},
+    {910, "Enable the debugger."},
+    {920, "Open a stored procedure of the application."},
+    {921, "Open an insert record of the application."},
+    {922, "View what the word under the caret names."},
+    {923, "Show a source from the history of sources shown."},
+    {925, "Show the line being run."},
     {651, "Switch to the selected window."},
     {9102, "The specified text was not found."},
     {9103,
@@ -31,6 +72,18 @@ const StringEntry kStrings[] = {
     {9108, "No system stored procedure or insert record name specified."},
     {9109, "Invalid system stored procedure or insert record name specified."},
     {9110, "The symbol table is missing. Variable cannot be inspected/modified."},
+    // The tool bar's button tips.
+    {9111, "SSP"},
+    {9112, "Event"},
+    {9113, "Insert"},
+    {9115, "View"},
+    {9116, "History"},
+    {9117, "Into"},
+    {9118, "Over"},
+    {9119, "Run"},
+    {9120, "Edit"},
+    {9121, "Help"},
+    {9122, "Current"},
     {9150, "Access debugger"},
     {9151, "View various debugger windows."},
     {9152, "Search text in the debug source code."},
@@ -63,7 +116,9 @@ void show_help_bar(bool help) {
     ShowWindow(g_dbg.hwndStatus, help ? SW_HIDE : SW_SHOW);
 }
 
-void help_text(const char* text) {
+}  // namespace
+
+void ShowHelpLine(const char* text) {
     if (text[0]) {
         HSTATSETTEXT(g_dbg.hwndStatus2, FIELD_HELP, text);
         show_help_bar(true);
@@ -71,8 +126,6 @@ void help_text(const char* text) {
         show_help_bar(false);
     }
 }
-
-}  // namespace
 
 void RegisterDebuggerStrings(HINSTANCE instance) {
     resources::register_strings(instance, kStrings);
@@ -132,7 +185,8 @@ void MenuHelp(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     (void)frame;
-    help_text(text);
+    if (g_dbg.hwndTip) ShowWindow(g_dbg.hwndTip, SW_HIDE);
+    ShowHelpLine(text);
 }
 
 }  // namespace hlv

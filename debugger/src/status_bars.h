@@ -15,6 +15,9 @@ int CreateStatusBars(win::HWND frame);
 void SetStatusText(win::WORD field, const char* text);
 // The caret line (from 0) as the Source window reports it.
 void ShowCaretLine(int line);
+// A help line: a text shows it in the help bar in place of the normal bar; an
+// empty one brings the normal bar back.
+void ShowHelpLine(const char* text);
 // WM_INITMENUPOPUP and WM_MENUSELECT of the frame.
 void MenuHelp(win::HWND frame, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
