@@ -11,12 +11,14 @@
 #include "bitmaps.h"
 #include "breakpoint_dialogs.h"
 #include "breakpoints.h"
+#include "controls/trv.h"
 #include "debug_state.h"
 #include "debugger_dialogs.h"
 #include "edit_children.h"
 #include "error_text.h"
 #include "hlvapi.h"
 #include "inspect_windows.h"
+#include "props_window.h"
 #include "source_cache.h"
 #include "source_view.h"
 #include "source_window.h"
@@ -81,16 +83,12 @@ struct ClassRow {
     int background;  // system colour index + 1, or -1 for white
 };
 
-LRESULT child_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefMDIChildProc(hwnd, msg, wParam, lParam);
-}
-
 const ClassRow kClasses[] = {
     {"DebugFrame", FRAMEWNDPROC, CS_HREDRAW | CS_VREDRAW, 0, COLOR_APPWORKSPACE + 1},
     {"SourceChild", SOURCEWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"LocalVarsChild", LOCALVARWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"GlobalVarsChild", GLOBVARWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
-    {"PropsChild", child_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 20, -1},
+    {"PropsChild", PROPSWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 20, -1},
     {"CommandChild", CMDWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"ExecChild", EXECWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
     {"SpyChild", SPYWNDPROC, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 8, -1},
@@ -251,6 +249,11 @@ void open_window(UINT cmd) {
             if (!g_dbg.hwndCallStack)
                 g_dbg.hwndCallStack = create_child("CallChild", "Call Stack", w * 3 / 4, 0,
                                                    w / 4 - 2 * border, h * 5 / 20);
+            break;
+        case 558:
+            if (!g_dbg.hwndProps)
+                g_dbg.hwndProps = create_child("PropsChild", "Properties", 0, h * 4 / 10,
+                                               w - 2 * border, h * 10 / 20 - g_ribbon_height - 2);
             break;
         case 553:
             create_child("ExecChild", "Execute", CW_USEDEFAULT, 0, CW_USEDEFAULT, 0);
@@ -549,6 +552,7 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
         case 554:
         case 555:
         case 556:
+        case 558:
             open_window(cmd);
             return 0;
         case 600:
@@ -672,6 +676,7 @@ int DebuggerLibMain(HINSTANCE instance) {
     RegisterViewDialog(instance);
     RegisterDebuggerStrings(instance);
     RegisterDebuggerBitmaps(instance);
+    TRVLOAD();
     g_dbg.msgTerminate = RegisterWindowMessage("WM_DEBUGGER_TERMINATE");
     g_lib_ready = true;
     return 1;
