@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "assert_failed.h"
@@ -384,9 +385,15 @@ win::HGLOBAL GetCallChainNames(win::WORD* total) {
     const std::uint8_t* array = EngineBytes(entry(kObjectCode), kDesc);
     const FARPTR data = array ? get32(array + 4) : 0;
     win::WORD filled = 0;
+    std::set<FARPTR> seen;
     for (FARPTR act = activation(); act;) {
         const FARPTR caller = far_at(act);
         if (!caller) break;
+        // A chain that comes back to an activation never ends: refused.
+        if (!seen.insert(act).second) {
+            win::GlobalFree(h);
+            return 0;
+        }
         const FARPTR prog = far_at(act + 4);
         if ((prog >> 16) != (data >> 16) || prog < data || !names) break;
         const win::WORD element = static_cast<win::WORD>((prog - data) / kDesc);
@@ -404,6 +411,10 @@ win::HGLOBAL GetCallChainNames(win::WORD* total) {
             return 0;
         }
         const win::WORD len = names[at];
+        if (filled + len + 2u > 0xFFFF) {
+            win::GlobalFree(h);
+            return 0;
+        }
         const win::HGLOBAL bigger = win::GlobalReAlloc(h, filled + len + 2u, win::GMEM_MOVEABLE);
         if (!bigger) {
             win::GlobalFree(h);

@@ -140,6 +140,33 @@ TEST_F(EngineAccess, AnIndexOutsideTheVariablesThereGivesNoSlot) {
     EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
+// A call chain whose outermost activation names the current call record as
+// its caller never ends: it is refused, not walked for ever.
+TEST_F(EngineAccess, ACallChainThatGoesRoundIsRefused) {
+    std::string names = "<not asked>";
+    on_stop([&]() -> int {
+        decide();
+        engine::Arena& a = mem().arena();
+        auto far = [&](engine::FarPtr at) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, a.at(at, 4), 4);
+            return v;
+        };
+        const engine::FarPtr call = far(mem().state() + engine::STATE_CALL);
+        const engine::FarPtr caller_call = far(far(call + 4));
+        const engine::FarPtr outer = far(caller_call + 4);
+        const engine::FarPtr before = far(outer);
+        std::memcpy(a.at(outer, 4), &call, 4);
+        win::WORD total = 0;
+        const win::HGLOBAL h = GetCallChainNames(&total);
+        names = h ? text_of(h, total) : "<refused>";
+        std::memcpy(a.at(outer, 4), &before, 4);
+        return 0;
+    });
+    EXPECT_EQ(run("RUN OUTER"), std::vector<std::string>{"in!/12.5"});
+    EXPECT_EQ(names, "<refused>");
+}
+
 TEST_F(EngineAccess, ANumberStoredAsADoubleGivesTheSameLineAndDepth) {
     on_stop([&] {
         ReadStopState();
