@@ -95,6 +95,9 @@ constexpr std::string_view kChangeable =
     "LIST MDIACTIVE MISC MODIFIED NEXT NOTELIST NOTEPOS NOTEPREFORMULA PREVIOUS QBFLIST QBFPOS "
     "REDRAW ROWDATA SELECTION SELPOS STATUSLINE TEXT VALUE VISIBLE VPOSITION ";
 
+// A value longer than this is shown cut to one less and marked.
+constexpr std::size_t kLongestValue = 80;
+
 // A word of a blank-separated list.
 bool has_word(std::string_view list, std::string_view word) {
     for (std::size_t at = 0; at <= list.size();) {
@@ -138,14 +141,43 @@ std::string ListControls(std::string_view window) {
 }
 
 std::string ListControlNames(std::string_view window) {
-    const std::string all = ListControls(window);
-    if (all.empty()) return {};
-    std::vector<std::string> names;
-    for (std::string_view name : qv::split(all, qv::FIELD_MARK)) {
+    return ControlNamesOf(ListControls(window));
+}
+
+std::string ControlNamesOf(std::string_view list) {
+    if (list.empty()) return {};
+    std::vector<std::string_view> names;
+    for (std::string_view name : qv::split(list, qv::FIELD_MARK)) {
         const std::size_t point = name.find('.');
-        names.emplace_back(point == std::string_view::npos ? name : name.substr(point + 1));
+        names.push_back(point == std::string_view::npos ? name : name.substr(point + 1));
     }
     return qv::join(names, qv::FIELD_MARK);
+}
+
+std::string PropertyLines(std::string_view names, std::string_view values, bool answered,
+                          const std::uint8_t marks[5]) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    bool more = answered;
+    for (std::string_view name : qv::split(names, qv::RECORD_MARK)) {
+        if (!more) {
+            lines.push_back(std::string(name) + "    <Double-click to see value>");
+            continue;
+        }
+        const std::size_t end = values.find(qv::RECORD_MARK, at);
+        const std::string_view value =
+            values.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        const bool cut = value.size() > kLongestValue;
+        std::string shown(cut ? value.substr(0, kLongestValue - 1) : value);
+        for (char& c : shown) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (b >= 251) c = static_cast<char>(marks[255 - b]);
+        }
+        lines.push_back(std::string(name) + "    '" + shown + (cut ? "...more'" : "'"));
+        more = end != std::string_view::npos;
+        at = end + 1;
+    }
+    return qv::join(lines, qv::RECORD_MARK);
 }
 
 std::optional<std::string> GetProperty(std::string_view objects, std::string_view properties) {

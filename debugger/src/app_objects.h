@@ -3,6 +3,7 @@
 // of the properties each kind of control has; and list helpers of the dialogs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,17 @@ std::string GetPropertyNames(std::string_view object, int* count);
 // The names of a RECORD_MARK list that do not end in "." (the properties that
 // apply), joined by RECORD_MARK.
 std::string JoinVisibleNames(std::string_view list);
+
+// The lines of the properties outline, joined by RECORD_MARK: each name, four
+// blanks and its value between quotes (cut to 79 characters and "...more"
+// after 80, marks shown as their display characters), taking the values one
+// by one at RECORD_MARK; the names beyond the values (or all of them, without
+// an answer) offer "<Double-click to see value>".
+std::string PropertyLines(std::string_view names, std::string_view values, bool answered,
+                          const std::uint8_t marks[5]);
+// The names of a FIELD_MARK list of "WINDOW.CONTROL" names with the part up to
+// and including the first point removed, joined again.
+std::string ControlNamesOf(std::string_view list);
 
 // Fills a list box or combo box (item 0: the dialog handle is the list) from
 // a text separated by `separator`: "<null>" first when the text begins with a

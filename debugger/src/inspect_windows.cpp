@@ -329,6 +329,33 @@ int OpenInsModWindow(WORD kind, std::string_view name, const tagVARREFREC* ref,
     return 1;
 }
 
+NameCheck ParseInspectName(std::string_view text, InspectName& out) {
+    out = InspectName{};
+    out.name.assign(text);
+    if (!out.name.empty() && out.name[0] == '@') out.name.replace(0, 1, "SC_AT");
+    const std::size_t paren = out.name.find('(');
+    if (paren == std::string::npos) return NameCheck::Ok;
+    if (paren == 0) return NameCheck::NoName;
+    auto number = [&](std::size_t at) {
+        while (at < out.name.size() && out.name[at] == ' ') ++at;
+        long v = 0;
+        while (at < out.name.size() && out.name[at] >= '0' && out.name[at] <= '9' && v <= 0xFFFF)
+            v = v * 10 + (out.name[at++] - '0');
+        return v;
+    };
+    out.row = number(paren + 1);
+    const std::size_t comma = out.name.find(',', paren);
+    if (comma != std::string::npos) {
+        out.has_column = true;
+        out.column = number(comma + 1);
+        if (out.column == 0) return NameCheck::OutOfRange;
+    }
+    std::size_t end = paren;
+    while (end > 0 && out.name[end - 1] == ' ') --end;
+    out.name.resize(end);
+    return NameCheck::Ok;
+}
+
 int InspectByName(std::string_view text, bool show) {
     auto fail = [&](const char* message) {
         MessageBeep(0);
@@ -341,39 +368,18 @@ int InspectByName(std::string_view text, bool show) {
         return 0;
     }
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    const std::string_view title = text;
-    std::string name(text);
-    if (!name.empty() && name[0] == '@') name.replace(0, 1, "SC_AT");
-    long sub1 = 0, sub2 = 0;
-    bool has_second = false;
-    const std::size_t paren = name.find('(');
-    if (paren != std::string::npos) {
-        if (paren == 0) return fail(nullptr);
-        auto number = [&](std::size_t at) {
-            while (at < name.size() && name[at] == ' ') ++at;
-            long v = 0;
-            while (at < name.size() && name[at] >= '0' && name[at] <= '9' && v <= 0xFFFF)
-                v = v * 10 + (name[at++] - '0');
-            return v;
-        };
-        sub1 = number(paren + 1);
-        const std::size_t comma = name.find(',', paren);
-        if (comma != std::string::npos) {
-            has_second = true;
-            sub2 = number(comma + 1);
-            if (sub2 == 0) return fail(" The variable subscript is out of range. ");
-        }
-        std::size_t end = paren;
-        while (end > 0 && name[end - 1] == ' ') --end;
-        name.resize(end);
-    }
+    InspectName parsed;
+    const NameCheck check = ParseInspectName(text, parsed);
+    if (check == NameCheck::NoName) return fail(nullptr);
+    if (check == NameCheck::OutOfRange) return fail(" The variable subscript is out of range. ");
+    const std::string& name = parsed.name;
     tagVARREFREC ref;
     if (!FindVariable(name, &ref)) return fail(" The specified variable does not exist. ");
-    if (sub1 == 0 && has_second) return fail(" The variable subscript is out of range. ");
-    if (sub1 > 0xFFFF || sub2 > 0xFFFF) return fail(" The variable subscript is out of range. ");
-    ref.row = static_cast<WORD>(sub1);
-    ref.column = static_cast<WORD>(sub2);
-    OpenInsModWindow(INSMOD_VARIABLE, name, &ref, title, INSMOD_CHANGEABLE);
+    if ((parsed.row == 0 && parsed.has_column) || parsed.row > 0xFFFF || parsed.column > 0xFFFF)
+        return fail(" The variable subscript is out of range. ");
+    ref.row = static_cast<WORD>(parsed.row);
+    ref.column = static_cast<WORD>(parsed.column);
+    OpenInsModWindow(INSMOD_VARIABLE, name, &ref, text, INSMOD_CHANGEABLE);
     return 1;
 }
 

@@ -29,6 +29,16 @@ int OpenInsModWindow(win::WORD kind, std::string_view name, const tagVARREFREC* 
 // A variable by name as typed ("X", "A(3)", "B(2,1)", "@RECCOUNT"); messages
 // are shown only when asked for. 1 opened, 0 not.
 int InspectByName(std::string_view text, bool show_messages);
+// A name as typed, taken apart: the variable's name ("@" standing for
+// "SC_AT") and its subscripts.
+struct InspectName {
+    std::string name;
+    long row = 0, column = 0;
+    bool has_column = false;
+};
+enum class NameCheck { Ok, NoName, OutOfRange };
+// NoName for a name that begins with "("; OutOfRange for a second subscript of 0.
+NameCheck ParseInspectName(std::string_view text, InspectName& out);
 void RefreshInsModWindows();
 void SuspendInsModWindows();
 int InsModWindowCount();

@@ -33,8 +33,6 @@ constexpr UINT kRefillBoth = 1037, kRefillProps = 1038, kRefreshProps = 1039,
 constexpr int kControlsId = 100, kPropsId = 101;
 // Object names are kept to this many characters.
 constexpr std::size_t kNameSize = 131;
-// A value longer than this is shown cut to one less and marked.
-constexpr std::size_t kLongestValue = 80;
 constexpr char kPicture1[] = "TRVBMP1", kPicture2[] = "TRVBMP2";
 
 struct Props {
@@ -109,19 +107,6 @@ class Busy {
     HWND outline_;
 };
 
-// A property line: the name, four blanks and the value between quotes.
-std::string property_line(std::string_view name, std::string_view value) {
-    const bool cut = value.size() > kLongestValue;
-    std::string shown(cut ? value.substr(0, kLongestValue - 1) : value);
-    static constexpr std::uint8_t kDefault[5] = {0xAE, 0xB9, 0xB2, 0xB3, 0xAA};
-    const std::uint8_t* marks = g_dbg.chMarks[0] ? g_dbg.chMarks : kDefault;
-    for (char& c : shown) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b >= 251) c = static_cast<char>(marks[255 - b]);
-    }
-    return std::string(name) + "    '" + shown + (cut ? "...more'" : "'");
-}
-
 void refill_properties(bool force) {
     Props& p = g_props;
     if (p.filling_props || !p.properties) return;
@@ -143,24 +128,12 @@ void refill_properties(bool force) {
             int count = 0;
             const std::string names = GetPropertyNames(object, &count);
             std::vector<std::string> objects(static_cast<std::size_t>(count), object);
-            const std::string values =
-                GetProperty(qv::join(objects, qv::RECORD_MARK), names).value_or("");
-            std::vector<std::string> lines;
-            std::size_t at = 0;
-            bool more = !values.empty() || count > 0;
-            for (std::string_view name : qv::split(names, qv::RECORD_MARK)) {
-                if (!more) {
-                    lines.push_back(std::string(name) + "    <Double-click to see value>");
-                    continue;
-                }
-                const std::size_t end = values.find(qv::RECORD_MARK, at);
-                lines.push_back(property_line(
-                    name, std::string_view(values).substr(
-                              at, end == std::string::npos ? std::string::npos : end - at)));
-                more = end != std::string::npos;
-                at = end + 1;
-            }
-            add(p.properties, "", qv::join(lines, qv::RECORD_MARK), 0, qv::RECORD_MARK);
+            const std::optional<std::string> values =
+                GetProperty(qv::join(objects, qv::RECORD_MARK), names);
+            static constexpr std::uint8_t kDefault[5] = {0xAE, 0xB9, 0xB2, 0xB3, 0xAA};
+            const std::string lines = PropertyLines(names, values.value_or(""), values.has_value(),
+                                                    g_dbg.chMarks[0] ? g_dbg.chMarks : kDefault);
+            add(p.properties, "", lines, 0, qv::RECORD_MARK);
         }
         if (p.props_selection < 0) p.props_selection = 0;
         SendMessage(p.properties, TRV_SETSEL, static_cast<WPARAM>(p.props_selection), 0);
