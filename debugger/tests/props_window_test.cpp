@@ -42,8 +42,9 @@ struct Objects {
         }
         if (r[0] == "GET_PROPERTY") {
             ++reads;
-            const auto objects = qv::split(arg(1), qv::RECORD_MARK);
-            const auto props = qv::split(arg(2), qv::RECORD_MARK);
+            const std::string object_list = arg(1), property_list = arg(2);
+            const auto objects = qv::split(object_list, qv::RECORD_MARK);
+            const auto props = qv::split(property_list, qv::RECORD_MARK);
             std::vector<std::string> out;
             for (std::size_t i = 0; i < objects.size() && i < props.size(); ++i)
                 out.push_back(values[std::string(objects[i])][std::string(props[i])]);
