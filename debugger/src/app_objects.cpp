@@ -7,6 +7,7 @@
 
 #include "frame.h"
 #include "hlvapi.h"
+#include "mark_characters.h"
 #include "qv/marks.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
@@ -169,10 +170,7 @@ std::string PropertyLines(std::string_view names, std::string_view values, bool 
             values.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
         const bool cut = value.size() > kLongestValue;
         std::string shown(cut ? value.substr(0, kLongestValue - 1) : value);
-        for (char& c : shown) {
-            const auto b = static_cast<std::uint8_t>(c);
-            if (b >= 251) c = static_cast<char>(marks[255 - b]);
-        }
+        ShowMarks(shown, marks);
         lines.push_back(std::string(name) + "    '" + shown + (cut ? "...more'" : "'"));
         more = end != std::string_view::npos;
         at = end + 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "debug_state.h"
+#include "dialog_styles.h"
 #include "source_cache.h"
 #include "win/dialogs.h"
 #include "win/help.h"
@@ -23,40 +24,35 @@ namespace {
 using namespace win;
 
 constexpr int ID_PROC = 1104, ID_LINE = 1105, ID_LABEL = 1106, ID_BY_LABEL = 1108,
-              ID_BY_LINE = 1109, ID_PASS = 1112, ID_YES = 1114, ID_NO = 1115, ID_HELP = 1157;
+              ID_BY_LINE = 1109, ID_PASS = 1112, ID_YES = 1114, ID_NO = 1115;
 constexpr int ID_LIST = 1119, ID_EDIT = 1122, ID_DELETE = 1123, ID_ENABLE = 1124, ID_DISABLE = 1125,
               ID_GOTO = 1128;
-constexpr char kHelpFile[] = "QUORVUE.HLP";
-
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 
 dialogs::Template set_template() {
-    return {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    return {kDialogStyle,
             20,
             20,
             220,
             120,
             "Set Breakpoint",
             {{"Static", "&Procedure:", 0xFFFF, 0, 6, 8, 50, 10},
-             {"Edit", "", ID_PROC, kEdit, 60, 6, 150, 12},
-             {"Button", "&Label:", ID_BY_LABEL, kRadio, 6, 26, 50, 12},
-             {"Edit", "", ID_LABEL, kEdit, 60, 26, 150, 12},
-             {"Button", "Line &number:", ID_BY_LINE, kRadio, 6, 44, 54, 12},
-             {"Edit", "", ID_LINE, kEdit, 60, 44, 50, 12},
+             {"Edit", "", ID_PROC, kEditStyle, 60, 6, 150, 12},
+             {"Button", "&Label:", ID_BY_LABEL, kRadioStyle, 6, 26, 50, 12},
+             {"Edit", "", ID_LABEL, kEditStyle, 60, 26, 150, 12},
+             {"Button", "Line &number:", ID_BY_LINE, kRadioStyle, 6, 44, 54, 12},
+             {"Edit", "", ID_LINE, kEditStyle, 60, 44, 50, 12},
              {"Static", "Pass &Count:", 0xFFFF, 0, 6, 64, 50, 10},
-             {"Edit", "", ID_PASS, kEdit, 60, 62, 50, 12},
+             {"Edit", "", ID_PASS, kEditStyle, 60, 62, 50, 12},
              {"Static", "Enabled:", 0xFFFF, 0, 120, 64, 34, 10},
-             {"Button", "&Yes", ID_YES, kRadio, 156, 62, 26, 12},
-             {"Button", "N&o", ID_NO, kRadio, 184, 62, 26, 12},
-             {"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 20, 96, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 85, 96, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 150, 96, 50, 14}}};
+             {"Button", "&Yes", ID_YES, kRadioStyle, 156, 62, 26, 12},
+             {"Button", "N&o", ID_NO, kRadioStyle, 184, 62, 26, 12},
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 20, 96, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 85, 96, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 150, 96, 50, 14}}};
 }
 
 dialogs::Template edit_template() {
-    return {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    return {kDialogStyle,
             20,
             20,
             260,
@@ -64,13 +60,13 @@ dialogs::Template edit_template() {
             "Edit Breakpoints",
             {{"ListBox", "", ID_LIST,
               LBS_NOTIFY | LBS_EXTENDEDSEL | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 6, 6, 190, 118},
-             {"Button", "&Edit...", ID_EDIT, kButton, 204, 6, 50, 14},
-             {"Button", "&Delete", ID_DELETE, kButton, 204, 24, 50, 14},
-             {"Button", "E&nable", ID_ENABLE, kButton, 204, 42, 50, 14},
-             {"Button", "D&isable", ID_DISABLE, kButton, 204, 60, 50, 14},
-             {"Button", "&Goto", ID_GOTO, kButton, 204, 78, 50, 14},
-             {"Button", "Close", IDCANCEL, kButton, 204, 96, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 204, 114, 50, 14}}};
+             {"Button", "&Edit...", ID_EDIT, kButtonStyle, 204, 6, 50, 14},
+             {"Button", "&Delete", ID_DELETE, kButtonStyle, 204, 24, 50, 14},
+             {"Button", "E&nable", ID_ENABLE, kButtonStyle, 204, 42, 50, 14},
+             {"Button", "D&isable", ID_DISABLE, kButtonStyle, 204, 60, 50, 14},
+             {"Button", "&Goto", ID_GOTO, kButtonStyle, 204, 78, 50, 14},
+             {"Button", "Close", IDCANCEL, kButtonStyle, 204, 96, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 204, 114, 50, 14}}};
 }
 
 void invalid(HWND dlg, int field, const char* text) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "mark_characters.h"
 #include "win/types.h"
 
 namespace hlv {
@@ -46,6 +47,11 @@ struct tagDBGSTATEREC {
 };
 
 extern tagDBGSTATEREC g_dbg;
+
+// The frame's display characters once it is made, these before.
+inline const std::uint8_t* MarkCharacters() {
+    return g_dbg.chMarks[0] ? g_dbg.chMarks : kMarkCharacters;
+}
 
 // A break or error stop (the source and line map fall back to placeholders).
 inline bool BreakOrErrorStop() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "debug_state.h"
+#include "dialog_styles.h"
 #include "hlvapi.h"
 #include "source_cache.h"
 #include "win/dialogs.h"
@@ -24,20 +25,14 @@ namespace {
 
 using namespace win;
 
-constexpr int ID_HELP = 1157, ID_PROCEDURE = 1104, ID_FILE = 1103;
+constexpr int ID_PROCEDURE = 1104, ID_FILE = 1103;
 constexpr int ID_CURRENT = 1130, ID_BY_LINE = 1131, ID_BY_LABEL = 1132, ID_LINE = 1133,
               ID_LABEL = 1134;
 constexpr int ID_HISTORY = 1158, ID_SSP_LIST = 1155, ID_SSP_LABEL = 1156;
 constexpr int ID_FIND_TEXT = 1181, ID_FIND_CASE = 1182, ID_FIND_NEXT = 1183, ID_FIND_PREV = 1184;
-constexpr char kHelpFile[] = "QUORVUE.HLP";
-constexpr DWORD kStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kDefault = BS_DEFPUSHBUTTON | WS_TABSTOP;
 
 dialogs::Template open_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             200,
@@ -46,31 +41,31 @@ dialogs::Template open_template() {
             {{"Static", "File:", 0xFFFF, 0, 6, 8, 40, 10},
              {"Static", "", ID_FILE, 0, 50, 8, 100, 10},
              {"Static", "&Procedure:", 0xFFFF, 0, 6, 26, 40, 10},
-             {"Edit", "", ID_PROCEDURE, kEdit, 50, 24, 140, 12},
-             {"Button", "OK", IDOK, kDefault, 10, 48, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 75, 48, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 140, 48, 50, 14}}};
+             {"Edit", "", ID_PROCEDURE, kEditStyle, 50, 24, 140, 12},
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 10, 48, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 75, 48, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 140, 48, 50, 14}}};
 }
 
 dialogs::Template goto_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             200,
             90,
             "Go To Source",
-            {{"Button", "&Currently executing line", ID_CURRENT, kRadio, 6, 6, 120, 12},
-             {"Button", "Line &number:", ID_BY_LINE, kRadio, 6, 24, 60, 12},
-             {"Edit", "", ID_LINE, kEdit, 70, 24, 60, 12},
-             {"Button", "&Label:", ID_BY_LABEL, kRadio, 6, 42, 60, 12},
-             {"Edit", "", ID_LABEL, kEdit, 70, 42, 120, 12},
-             {"Button", "OK", IDOK, kDefault, 10, 68, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 75, 68, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 140, 68, 50, 14}}};
+            {{"Button", "&Currently executing line", ID_CURRENT, kRadioStyle, 6, 6, 120, 12},
+             {"Button", "Line &number:", ID_BY_LINE, kRadioStyle, 6, 24, 60, 12},
+             {"Edit", "", ID_LINE, kEditStyle, 70, 24, 60, 12},
+             {"Button", "&Label:", ID_BY_LABEL, kRadioStyle, 6, 42, 60, 12},
+             {"Edit", "", ID_LABEL, kEditStyle, 70, 42, 120, 12},
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 10, 68, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 75, 68, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 140, 68, 50, 14}}};
 }
 
 dialogs::Template history_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             180,
@@ -78,25 +73,25 @@ dialogs::Template history_template() {
             "View Source Record History",
             {{"ListBox", "", ID_HISTORY, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 6, 6,
               110, 98},
-             {"Button", "OK", IDOK, kDefault, 124, 6, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 124, 24, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 124, 42, 50, 14}}};
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 124, 6, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 124, 24, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 124, 42, 50, 14}}};
 }
 
 dialogs::Template find_template() {
     return {
-        kStyle,
+        kDialogStyle,
         20,
         20,
         200,
         64,
         "Find",
         {{"Static", "Fi&nd what:", 0xFFFF, 0, 6, 8, 40, 10},
-         {"Edit", "", ID_FIND_TEXT, kEdit, 50, 6, 140, 12},
+         {"Edit", "", ID_FIND_TEXT, kEditStyle, 50, 6, 140, 12},
          {"Button", "&Case Sensitive", ID_FIND_CASE, BS_AUTOCHECKBOX | WS_TABSTOP, 6, 24, 80, 12},
-         {"Button", "&Next", ID_FIND_NEXT, kDefault, 10, 44, 50, 14},
-         {"Button", "&Previous", ID_FIND_PREV, kButton, 75, 44, 50, 14},
-         {"Button", "Cancel", IDCANCEL, kButton, 140, 44, 50, 14}}};
+         {"Button", "&Next", ID_FIND_NEXT, kDefaultButtonStyle, 10, 44, 50, 14},
+         {"Button", "&Previous", ID_FIND_PREV, kButtonStyle, 75, 44, 50, 14},
+         {"Button", "Cancel", IDCANCEL, kButtonStyle, 140, 44, 50, 14}}};
 }
 
 void enable_find_buttons(HWND dlg) {
@@ -130,7 +125,7 @@ bool match_at(std::string_view text, std::string_view pattern, std::size_t at,
 void set_pending(const char* text);
 
 dialogs::Template ssp_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             200,
@@ -138,9 +133,9 @@ dialogs::Template ssp_template() {
             "Open Stored Procedure",
             {{"Static", "Procedure Name:", ID_SSP_LABEL, 0, 6, 6, 120, 10},
              {"ComboBox", "", ID_SSP_LIST, CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP, 6, 18, 130, 86},
-             {"Button", "OK", IDOK, kDefault, 144, 18, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 144, 36, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 144, 54, 50, 14}}};
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 144, 18, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 144, 36, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 144, 54, 50, 14}}};
 }
 
 void ssp_message(HWND dlg, UINT id, const char* fallback) {
@@ -174,14 +169,14 @@ void ssp_ok(HWND dlg) {
 }
 
 dialogs::Template about_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             160,
             60,
             "About",
             {{"Static", "Quorvex Debugger", 0xFFFF, 0, 10, 10, 140, 10},
-             {"Button", "OK", IDOK, kDefault, 55, 38, 50, 14}}};
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 55, 38, 50, 14}}};
 }
 
 void set_pending(const char* text) {

@@ -14,6 +14,7 @@
 #include "controls/trv.h"
 #include "debug_state.h"
 #include "debugger_dialogs.h"
+#include "dialog_styles.h"
 #include "edit_children.h"
 #include "error_text.h"
 #include "hlvapi.h"
@@ -59,7 +60,6 @@ constexpr UINT kOpenDefaults = 1025, kLayout = 1041, kRefreshVars = 1030, kCaret
 // The title of an Inspect/Modify window: the first characters of its name, then this.
 constexpr std::size_t kTitleName = 40;
 constexpr UINT kClockTimer = 100;
-constexpr char kHelpFile[] = "QUORVUE.HLP";
 constexpr char kFrameCaption[] = "Quorvex Debugger - %s";
 
 bool g_lib_ready = false;
@@ -424,8 +424,43 @@ bool running_command(HWND hwnd, UINT cmd) {
     }
 }
 
+// The commands that open a modal dialog: its template, procedure and
+// parameter, and whether a record it names is shown when it ends with 1.
+struct DialogCommand {
+    UINT command;
+    const char* name;
+    DLGPROC proc;
+    LPARAM param;
+    bool shows_record;
+};
+const DialogCommand kDialogCommands[] = {
+    {100, "OpenSource", OPENPROC, 0, true},
+    {104, "OpenEvent", OPENEVENTPROC, 1, true},
+    {401, "SetBreakpoint", SETBPPROC, 0, false},
+    {402, "EditBreakpoint", EDITBPPROC, 0, true},
+    {500, "AddVariable", ADDVARPROC, 0, false},
+    {501, "RemoveVariable", REMOVEVARPROC, 0, false},
+    {502, "InspectModify", INSPECTMODIFYPROC, 0, false},
+    {920, "OPEN_SSP_INS", OPENSSPPROC, 920, true},
+    {921, "OPEN_SSP_INS", OPENSSPPROC, 921, true},
+    {923, "VIEW_SRC_HIST", VIEWHISTORYPROC, 0, true},
+};
+
+// A dialog command: the dialog, the record it names, and the pending action cleared.
+bool dialog_command(HWND hwnd, UINT cmd) {
+    for (const DialogCommand& d : kDialogCommands) {
+        if (d.command != cmd) continue;
+        if (DialogBoxParam(g_dbg.hInstance, d.name, hwnd, d.proc, d.param) == 1 && d.shows_record)
+            show_pending();
+        clear_pending();
+        return true;
+    }
+    return false;
+}
+
 LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
     if (g_dbg.wStopFlags == 0 && running_command(hwnd, cmd)) return 0;
+    if (dialog_command(hwnd, cmd)) return 0;
     switch (cmd) {
         case 101:
             if (HWND active =
@@ -485,10 +520,6 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
         case 307:
             SetDebuggerEnabled(0);
             return frame_command(hwnd, 304, 0, 0);
-        case 100:
-            if (DialogBox(g_dbg.hInstance, "OpenSource", hwnd, OPENPROC) == 1) show_pending();
-            clear_pending();
-            return 0;
         case 200:
         case 250:
             if (g_dbg.nPending != PENDING_NONE) return 0;
@@ -500,31 +531,8 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
             }
             clear_pending();
             return 0;
-        case 920:
-        case 921:
-            if (DialogBoxParam(g_dbg.hInstance, "OPEN_SSP_INS", hwnd, OPENSSPPROC, cmd) == 1)
-                show_pending();
-            clear_pending();
-            return 0;
         case 703:
             DialogBox(g_dbg.hInstance, "AboutDebugger", hwnd, ABOUTPROC);
-            return 0;
-        case 104:
-            if (DialogBoxParam(g_dbg.hInstance, "OpenEvent", hwnd, OPENEVENTPROC, 1) == 1)
-                show_pending();
-            clear_pending();
-            return 0;
-        case 500:
-            DialogBox(g_dbg.hInstance, "AddVariable", hwnd, ADDVARPROC);
-            clear_pending();
-            return 0;
-        case 501:
-            DialogBox(g_dbg.hInstance, "RemoveVariable", hwnd, REMOVEVARPROC);
-            clear_pending();
-            return 0;
-        case 502:
-            DialogBox(g_dbg.hInstance, "InspectModify", hwnd, INSPECTMODIFYPROC);
-            clear_pending();
             return 0;
         case 504:
             inspect_property(hwnd);
@@ -532,19 +540,6 @@ LRESULT frame_command(HWND hwnd, UINT cmd, WPARAM wParam, LPARAM lParam) {
             return 0;
         case 557:
             return open_inspect_child(static_cast<HGLOBAL>(lParam));
-        case 923:
-            if (DialogBox(g_dbg.hInstance, "VIEW_SRC_HIST", hwnd, VIEWHISTORYPROC) == 1)
-                show_pending();
-            clear_pending();
-            return 0;
-        case 401:
-            DialogBoxParam(g_dbg.hInstance, "SetBreakpoint", hwnd, SETBPPROC, 0);
-            clear_pending();
-            return 0;
-        case 402:
-            if (DialogBox(g_dbg.hInstance, "EditBreakpoint", hwnd, EDITBPPROC) == 1) show_pending();
-            clear_pending();
-            return 0;
         case 550:
         case 551:
         case 552:
@@ -601,8 +596,7 @@ void create_frame() {
     g_dbg.fResume = 0;
     g_dbg.nRunMode = RUN_GO;
     g_dbg.fValueText = 1;
-    const std::uint8_t marks[5] = {0xAE, 0xB9, 0xB2, 0xB3, 0xAA};
-    std::memcpy(g_dbg.chMarks, marks, 5);
+    std::memcpy(g_dbg.chMarks, kMarkCharacters, sizeof g_dbg.chMarks);
     g_dbg.hmenuWindow = GetSubMenu(g_dbg.hmenuDebugger, 6);
     g_dbg.haccel = menus::create_accelerators(kAccel);
     g_dbg.hwndFrame =

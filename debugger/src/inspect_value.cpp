@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "mark_characters.h"
+
 namespace hlv {
 
 namespace {
@@ -153,10 +155,7 @@ std::string InsModValue::line_text(int line, const std::uint8_t marks[5], bool* 
     const std::string number = "<" + std::to_string(position->field) + ">";
     if (l.state == LINE_OPEN) return number;
     std::string shown = field_bytes(f);
-    for (char& c : shown) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b >= 251) c = static_cast<char>(marks[255 - b]);
-    }
+    ShowMarks(shown, marks);
     return number + ":" + (shown.empty() ? "''" : shown);
 }
 

@@ -65,8 +65,7 @@ bool symbols_at_stop() {
 }
 
 const std::uint8_t* marks() {
-    static constexpr std::uint8_t kDefault[5] = {0xAE, 0xB9, 0xB2, 0xB3, 0xAA};
-    return g_dbg.chMarks[0] ? g_dbg.chMarks : kDefault;
+    return MarkCharacters();
 }
 
 void two_beeps() {

@@ -130,9 +130,8 @@ void refill_properties(bool force) {
             std::vector<std::string> objects(static_cast<std::size_t>(count), object);
             const std::optional<std::string> values =
                 GetProperty(qv::join(objects, qv::RECORD_MARK), names);
-            static constexpr std::uint8_t kDefault[5] = {0xAE, 0xB9, 0xB2, 0xB3, 0xAA};
-            const std::string lines = PropertyLines(names, values.value_or(""), values.has_value(),
-                                                    g_dbg.chMarks[0] ? g_dbg.chMarks : kDefault);
+            const std::string lines =
+                PropertyLines(names, values.value_or(""), values.has_value(), MarkCharacters());
             add(p.properties, "", lines, 0, qv::RECORD_MARK);
         }
         if (p.props_selection < 0) p.props_selection = 0;

@@ -7,6 +7,7 @@
 
 #include "debug_state.h"
 #include "debugger_dialogs.h"
+#include "dialog_styles.h"
 #include "hlvapi.h"
 #include "inspect_windows.h"
 #include "qv/marks.h"
@@ -33,7 +34,7 @@ namespace {
 using namespace win;
 
 constexpr UINT kShowPending = 1032;
-constexpr int ID_TEXT = 1190, ID_SHOW = 1191, ID_HELP = 1157;
+constexpr int ID_TEXT = 1190, ID_SHOW = 1191;
 // The longest source line an equate search reads.
 constexpr std::size_t kEquateLine = 511;
 constexpr char kInsert[] = "$INSERT";
@@ -44,7 +45,7 @@ bool word_char(char c) {
 }
 
 dialogs::Template view_template() {
-    return {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    return {kDialogStyle,
             10,
             10,
             300,
@@ -53,9 +54,9 @@ dialogs::Template view_template() {
             {{"Edit", "", ID_TEXT,
               ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP, 6, 6,
               288, 148},
-             {"Button", "&Show", ID_SHOW, BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 160, 60, 14},
-             {"Button", "Close", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 120, 160, 60, 14},
-             {"Button", "&Help", ID_HELP, BS_PUSHBUTTON | WS_TABSTOP, 200, 160, 60, 14}}};
+             {"Button", "&Show", ID_SHOW, kDefaultButtonStyle, 40, 160, 60, 14},
+             {"Button", "Close", IDCANCEL, kButtonStyle, 120, 160, 60, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 200, 160, 60, 14}}};
 }
 
 // Holds the mouse and the hourglass while a search runs.
@@ -215,7 +216,7 @@ BOOL VIEWPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return TRUE;
             }
             if (wParam == ID_HELP) {
-                WinHelp(dlg, "QUORVUE.HLP", HELP_CONTEXT, 1207);
+                WinHelp(dlg, kHelpFile, HELP_CONTEXT, 1207);
                 return TRUE;
             }
             return FALSE;

@@ -42,150 +42,75 @@ constexpr UINT kNewText = 1028, kCaretLine = 1031, kShowPending = 1032;
 constexpr WPARAM kGotoLine = 100;
 // The line number prefix takes this many columns before the text.
 constexpr int kTextColumn = 8;
-// The widest line the window scrolls to, in columns.
-constexpr int kWidestLine = 134;
 constexpr int kTabStops = 20, kTabColumns = 4;
-constexpr int kPageColumns = 8;
 constexpr COLORREF kBreakpointColor = RGB(0, 0, 255);
 
 struct SourceView {
-    int cw = 8, lh = 16;  // fixed font cell
-    HFONT bold = 0;       // breakpoint lines
-    int width = 0, height = 0;
-    int top = 0, max_top = 0;
-    int left = 0, max_left = 0;
-    POINT caret{};
+    TextView view;      // rows, scrolling and the caret
+    HFONT bold = 0;     // breakpoint lines
     int inverted = -1;  // the line last drawn inverted
     int tabs[kTabStops] = {};
 };
 SourceView g_view;
 
-int visible_rows() {
-    return g_view.height / g_view.lh;
-}
-
 int caret_line() {
-    return g_view.caret.y / g_view.lh + g_view.top - 1;
+    return g_view.view.caret_row();
 }
 
-// The caret moves: its line shows in the status bar.
-void set_caret_and_status(int x, int y) {
-    g_view.caret = POINT{x, y};
-    SetCaretPos(x, y);
-    ShowCaretLine(caret_line());
+// The caret's line shows in the status bar.
+void show_status(int line) {
+    ShowCaretLine(line);
 }
 
 bool showing_stopped_procedure() {
     return CachedSourceName() == std::string_view(g_dbg.lpProcName, g_dbg.cbProcName);
 }
 
-// The pixel row of a line and the rectangle of its row across the window.
-int row_y(int line) {
-    return (line - g_view.top) * g_view.lh;
-}
+// The rectangle of a line's row across the window.
 RECT row_rect(int line) {
-    const int y = row_y(line);
-    return RECT{0, y, g_view.width, y + g_view.lh};
-}
-
-void compute_max_top() {
-    g_view.max_top = std::max(0, SourceLineCount() - visible_rows() + 2);
-}
-
-void set_scroll_bars(HWND hwnd) {
-    SetScrollRange(hwnd, SB_VERT, 0, g_view.max_top, FALSE);
-    SetScrollPos(hwnd, SB_VERT, g_view.top, TRUE);
-    SetScrollRange(hwnd, SB_HORZ, 0, g_view.max_left, FALSE);
-    SetScrollPos(hwnd, SB_HORZ, g_view.left, TRUE);
+    const int y = g_view.view.row_y(line);
+    return RECT{0, y, g_view.view.width(), y + g_view.view.line_height()};
 }
 
 void take_fonts(HWND hwnd) {
-    const HFONT fixed = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
-    const HDC dc = GetDC(hwnd);
-    SelectObject(dc, fixed);
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    ReleaseDC(hwnd, dc);
-    if (tm.tmAveCharWidth > 0) g_view.cw = tm.tmAveCharWidth;
-    if (tm.tmHeight + tm.tmExternalLeading > 0) g_view.lh = tm.tmHeight + tm.tmExternalLeading;
+    g_view.view.measure(hwnd);
+    g_view.view.on_caret_moved(show_status);
     if (!g_view.bold) {
         LOGFONT lf{};
-        GetObject(fixed, sizeof lf, &lf);
+        GetObject(GetStockObject(ANSI_FIXED_FONT), sizeof lf, &lf);
         lf.lfWeight = FW_BOLD;
         g_view.bold = CreateFontIndirect(&lf);
     }
-    for (int i = 0; i < kTabStops; ++i) g_view.tabs[i] = (i + 1) * kTabColumns * g_view.cw;
+    for (int i = 0; i < kTabStops; ++i)
+        g_view.tabs[i] = (i + 1) * kTabColumns * g_view.view.char_width();
 }
 
 // A new text: the view starts over, on the stopped line when it is shown.
 void new_text(HWND hwnd) {
-    const int rows = visible_rows();
-    compute_max_top();
-    g_view.top = g_view.left = 0;
-    g_view.caret = POINT{g_view.width / 2, g_view.lh};
-    if (showing_stopped_procedure()) {
-        g_view.top = std::clamp(g_dbg.nLine - rows / 4, 0, g_view.max_top);
-        g_view.caret.y = (g_dbg.nLine - g_view.top + 1) * g_view.lh;
-    }
-    set_scroll_bars(hwnd);
-    if (GetFocus() == hwnd) set_caret_and_status(g_view.caret.x, g_view.caret.y);
-    InvalidateRect(hwnd, nullptr, TRUE);
-}
-
-void resize(HWND hwnd, int width, int height) {
-    g_view.width = width;
-    g_view.height = height;
-    compute_max_top();
-    g_view.max_left = std::max(0, kWidestLine - width / g_view.cw);
-    g_view.top = std::clamp(g_view.top, 0, g_view.max_top);
-    g_view.left = std::clamp(g_view.left, 0, g_view.max_left);
-    g_view.caret.x = std::clamp(static_cast<int>(g_view.caret.x), 0,
-                                std::max(0, (width / g_view.cw - 1) * g_view.cw));
-    g_view.caret.y = std::clamp(static_cast<int>(g_view.caret.y), g_view.lh,
-                                std::max(g_view.lh, visible_rows() * g_view.lh));
-    set_scroll_bars(hwnd);
-}
-
-void scroll_columns(HWND hwnd, WPARAM code, int thumb) {
-    const int step = ScrollStep(code, thumb, g_view.left, g_view.max_left, kPageColumns);
-    if (!step) return;
-    g_view.left += step;
-    ScrollWindow(hwnd, -step * g_view.cw, 0, nullptr, nullptr);
-    SetScrollPos(hwnd, SB_HORZ, g_view.left, TRUE);
-}
-
-void scroll_lines(HWND hwnd, WPARAM code, int thumb) {
-    const int page = std::max(1, visible_rows());
-    const int step = ScrollStep(code, thumb, g_view.top, g_view.max_top, page);
-    if (!step) return;
-    g_view.top += step;
-    ScrollWindow(hwnd, 0, -step * g_view.lh, nullptr, nullptr);
-    SetScrollPos(hwnd, SB_VERT, g_view.top, TRUE);
-    UpdateWindow(hwnd);
+    if (showing_stopped_procedure())
+        g_view.view.start_over(hwnd, SourceLineCount(),
+                               g_dbg.nLine - g_view.view.visible_rows() / 4, g_dbg.nLine);
+    else
+        g_view.view.start_over(hwnd, SourceLineCount());
 }
 
 // Shows line L: when it lies outside the window it comes to stand a quarter
 // of the window down; its row and the row drawn inverted before are redrawn.
 void goto_line(HWND hwnd, int line) {
-    const int rows = visible_rows();
-    if (line < g_view.top || line >= g_view.top + rows) {
-        const int top = std::clamp(line - rows / 4, 0, g_view.max_top);
-        if (top != g_view.top) {
-            ScrollWindow(hwnd, 0, (g_view.top - top) * g_view.lh, nullptr, nullptr);
-            g_view.top = top;
-            SetScrollPos(hwnd, SB_VERT, top, TRUE);
-        }
-    }
+    TextView& v = g_view.view;
+    const int rows = v.visible_rows();
+    if (line < v.top() || line >= v.top() + rows) v.scroll_to(hwnd, line - rows / 4);
     if (g_view.inverted >= 0) {
         const RECT old = row_rect(g_view.inverted);
         InvalidateRect(hwnd, &old, TRUE);
     }
     const RECT now = row_rect(line);
     InvalidateRect(hwnd, &now, TRUE);
-    set_caret_and_status(g_view.width / 2, (line - g_view.top + 1) * g_view.lh);
+    v.set_caret(hwnd, v.width() / 2, (line - v.top() + 1) * v.line_height());
 }
 
 void paint(HWND hwnd) {
+    const TextView& v = g_view.view;
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(hwnd, &ps);
     const HGDIOBJ fixed = GetStockObject(ANSI_FIXED_FONT);
@@ -193,19 +118,18 @@ void paint(HWND hwnd) {
     const int lines = SourceLineCount();
     if (!lines) {
         const char* none = "<The source code is not available>";
-        TextOut(dc, g_view.cw, 0, none, static_cast<int>(std::strlen(none)));
+        TextOut(dc, v.char_width(), 0, none, static_cast<int>(std::strlen(none)));
         EndPaint(hwnd, &ps);
         return;
     }
     const std::string proc(CachedSourceName());
     const auto proc_length = static_cast<WORD>(proc.size());
     const bool stopped = showing_stopped_procedure();
-    const int first = std::max(0, ps.rcPaint.top / g_view.lh + g_view.top - 1);
-    const int last = std::min(lines, ps.rcPaint.bottom / g_view.lh + g_view.top + 1);
-    const int x = g_view.cw * (1 - g_view.left);
-    const int text_x = x + kTextColumn * g_view.cw;
+    const auto [first, last] = v.rows_to_paint(ps.rcPaint, lines);
+    const int x = v.text_x();
+    const int text_x = x + kTextColumn * v.char_width();
     for (int line = first; line < last; ++line) {
-        const int y = row_y(line);
+        const int y = v.row_y(line);
         const auto n = static_cast<WORD>(line);
         const bool current = stopped && line == g_dbg.nLine;
         const bool breakpoint = !current && IsBreakpointEnabled(proc.c_str(), proc_length, n);
@@ -248,53 +172,6 @@ void toggle_breakpoint(HWND hwnd) {
     InvalidateRect(hwnd, &r, TRUE);
 }
 
-void key_down(HWND hwnd, WPARAM key) {
-    POINT c = g_view.caret;
-    switch (key) {
-        case VK_PRIOR:
-            scroll_lines(hwnd, SB_PAGEUP, 0);
-            break;
-        case VK_NEXT:
-            scroll_lines(hwnd, SB_PAGEDOWN, 0);
-            break;
-        case VK_END:
-            c.x = std::max(0, (g_view.width / g_view.cw - 1) * g_view.cw);
-            scroll_columns(hwnd, SB_BOTTOM, 0);
-            break;
-        case VK_HOME:
-            c.x = 0;
-            scroll_columns(hwnd, SB_TOP, 0);
-            break;
-        case VK_LEFT:
-            if (c.x - g_view.cw < 0)
-                scroll_columns(hwnd, SB_LINEUP, 0);
-            else
-                c.x -= g_view.cw;
-            break;
-        case VK_RIGHT:
-            if (c.x + 2 * g_view.cw > g_view.width)
-                scroll_columns(hwnd, SB_LINEDOWN, 0);
-            else
-                c.x += g_view.cw;
-            break;
-        case VK_UP:
-            if (c.y - g_view.lh < g_view.lh)
-                scroll_lines(hwnd, SB_LINEUP, 0);
-            else
-                c.y -= g_view.lh;
-            break;
-        case VK_DOWN:
-            if (c.y + g_view.lh > visible_rows() * g_view.lh)
-                scroll_lines(hwnd, SB_LINEDOWN, 0);
-            else
-                c.y += g_view.lh;
-            break;
-        default:
-            return;
-    }
-    set_caret_and_status(c.x, c.y);
-}
-
 void source_unavailable_box() {
     MessageBeep(0);
     MessageBox(g_dbg.hwndFrame, "The source code for this module\nis not available.", "",
@@ -311,7 +188,7 @@ void find(HWND hwnd, WORD command) {
         MessageBox(hwnd, text, "Find", MB_OK);
     } else if (r == 2) {
         SendMessage(hwnd, WM_VSCROLL, kGotoLine, line - 1);
-        key_down(hwnd, VK_HOME);
+        g_view.view.key_down(hwnd, VK_HOME);
     }
 }
 
@@ -320,7 +197,8 @@ void view_under_caret(HWND hwnd) {
     const int line = caret_line();
     if (line < 0 || line >= SourceLineCount()) return;
     const auto n = static_cast<WORD>(line);
-    const int column = g_view.caret.x / g_view.cw + g_view.left - (kTextColumn + 1);
+    const TextView& v = g_view.view;
+    const int column = v.caret().x / v.char_width() + v.left() - (kTextColumn + 1);
     ViewUnderCaret(hwnd, std::string_view(LineText(n), LineLength(n)), column);
 }
 
@@ -347,7 +225,7 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             take_fonts(hwnd);
             RECT r{};
             GetClientRect(hwnd, &r);
-            resize(hwnd, r.right, r.bottom);
+            g_view.view.resize(hwnd, r.right, r.bottom, SourceLineCount());
             g_view.inverted = -1;
             if (g_dbg.nPending == PENDING_RECORD || g_dbg.nPending == PENDING_GOTO) {
                 if (!LoadSource(g_dbg.lpPending, static_cast<WORD>(std::strlen(g_dbg.lpPending))))
@@ -371,27 +249,25 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return ok ? SourceTextLength() : 0;
         }
         case WM_SIZE:
-            resize(hwnd, LOWORD(lParam), HIWORD(lParam));
+            g_view.view.resize(hwnd, LOWORD(lParam), HIWORD(lParam), SourceLineCount());
             break;
         case WM_VSCROLL:
             if (wParam == kGotoLine)
                 goto_line(hwnd, LOWORD(lParam));
             else
-                scroll_lines(hwnd, wParam, LOWORD(lParam));
+                g_view.view.vscroll(hwnd, wParam, LOWORD(lParam));
             return 0;
         case WM_HSCROLL:
-            scroll_columns(hwnd, wParam, LOWORD(lParam));
+            g_view.view.hscroll(hwnd, wParam, LOWORD(lParam));
             return 0;
         case WM_PAINT:
             paint(hwnd);
             return 0;
         case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN: {
-            const int x = static_cast<std::int16_t>(LOWORD(lParam));
-            const int y = static_cast<std::int16_t>(HIWORD(lParam));
-            set_caret_and_status(x / g_view.cw * g_view.cw, (y / g_view.lh + 1) * g_view.lh);
+        case WM_RBUTTONDOWN:
+            g_view.view.click(hwnd, static_cast<std::int16_t>(LOWORD(lParam)),
+                              static_cast<std::int16_t>(HIWORD(lParam)));
             return 0;
-        }
         case WM_LBUTTONDBLCLK:
             if (wParam & MK_CONTROL) {
                 view_under_caret(hwnd);
@@ -403,7 +279,7 @@ LRESULT SOURCEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             PostMessage(g_dbg.hwndFrame, WM_COMMAND, 301, 0);
             return 0;
         case WM_KEYDOWN:
-            key_down(hwnd, wParam);
+            g_view.view.key_down(hwnd, wParam);
             return 0;
         case WM_KEYUP:
             KeyCommand(static_cast<int>(wParam));

@@ -35,7 +35,6 @@ bool g_reparsed = true;
 
 constexpr std::size_t kLineSize = 132;
 constexpr std::size_t kValueRoom = 102;
-constexpr std::uint8_t kDefaultMarks[5] = {0xAE, 0xB9, 0xB2, 0xB3, 0xAA};
 // Variable rows ask the engine for the value as text.
 constexpr std::int16_t kWantValueText = 1;
 
@@ -108,11 +107,7 @@ void append_name(int indent, const tagSYMENTRYREC& e) {
 }
 
 void show_marks() {
-    const std::uint8_t* marks = g_dbg.chMarks[0] ? g_dbg.chMarks : kDefaultMarks;
-    for (win::WORD i = 0; i < g_line_length; ++i) {
-        const auto b = static_cast<std::uint8_t>(g_line[i]);
-        if (b >= 251) g_line[i] = static_cast<char>(marks[255 - b]);
-    }
+    ShowMarks(std::span<char>(g_line, g_line_length), MarkCharacters());
 }
 
 void format_value(const tagVARREFREC& ref) {

@@ -86,6 +86,24 @@ void TextView::place_caret(HWND hwnd) {
     if (GetFocus() == hwnd) SetCaretPos(caret_.x, caret_.y);
 }
 
+void TextView::caret_moved() {
+    if (listener_) listener_(caret_row());
+}
+
+void TextView::set_caret(HWND hwnd, int x, int y) {
+    caret_ = POINT{x, y};
+    place_caret(hwnd);
+    caret_moved();
+}
+
+void TextView::scroll_to(HWND hwnd, int first) {
+    first = std::clamp(first, 0, max_top_);
+    if (first == top_) return;
+    ScrollWindow(hwnd, 0, (top_ - first) * lh_, nullptr, nullptr);
+    top_ = first;
+    SetScrollPos(hwnd, SB_VERT, top_, TRUE);
+}
+
 void TextView::resize(HWND hwnd, int width, int height, int rows) {
     width_ = width;
     height_ = height;
@@ -101,12 +119,16 @@ void TextView::set_rows(HWND hwnd, int rows) {
     set_bars(hwnd);
 }
 
-void TextView::start_over(HWND hwnd, int rows) {
+void TextView::start_over(HWND hwnd, int rows, int first, int caret_row) {
     top_ = left_ = 0;
     compute_ranges(rows);
-    caret_ = POINT{width_ / 2, lh_};
+    top_ = std::clamp(first, 0, max_top_);
+    caret_ = POINT{width_ / 2, caret_row < 0 ? lh_ : (caret_row - top_ + 1) * lh_};
     set_bars(hwnd);
-    place_caret(hwnd);
+    if (GetFocus() == hwnd) {
+        place_caret(hwnd);
+        caret_moved();
+    }
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -173,14 +195,12 @@ bool TextView::key_down(HWND hwnd, WPARAM key) {
         default:
             return false;
     }
-    caret_ = c;
-    place_caret(hwnd);
+    set_caret(hwnd, c.x, c.y);
     return true;
 }
 
 void TextView::click(HWND hwnd, int x, int y) {
-    caret_ = POINT{x / cw_ * cw_, (y / lh_ + 1) * lh_};
-    place_caret(hwnd);
+    set_caret(hwnd, x / cw_ * cw_, (y / lh_ + 1) * lh_);
 }
 
 void TextView::focus(HWND hwnd, bool gained) {

@@ -35,7 +35,11 @@ class TextView {
     // Column 0 of the text stands one character in from the left edge.
     int text_x() const { return cw_ * (1 - left_); }
     int line_height() const { return lh_; }
+    int char_width() const { return cw_; }
+    int width() const { return width_; }
     int top() const { return top_; }
+    int left() const { return left_; }
+    win::POINT caret() const { return caret_; }
     // The rows a paint of this rectangle draws: from, up to (not including).
     std::pair<int, int> rows_to_paint(const win::RECT& r, int rows) const;
 
@@ -43,9 +47,18 @@ class TextView {
     void resize(win::HWND hwnd, int width, int height, int rows);
     // The number of rows changed: the vertical range follows.
     void set_rows(win::HWND hwnd, int rows);
-    // First row 0, no offset, the caret at half the width on the first row,
-    // both bars reset, everything repainted.
-    void start_over(win::HWND hwnd, int rows);
+    // First row `first` (0 by default, kept within the range), no offset, the
+    // caret at half the width on the row `caret_row` (the first shown by
+    // default), both bars reset, everything repainted.
+    void start_over(win::HWND hwnd, int rows, int first = 0, int caret_row = -1);
+    // Scrolls so that `first` is the first visible row (kept within the range),
+    // without updating the window at once.
+    void scroll_to(win::HWND hwnd, int first);
+    // The caret to a place of the client area.
+    void set_caret(win::HWND hwnd, int x, int y);
+    // Told of the caret's row whenever the person moves it (keys, clicks), and
+    // when it is placed anew while the window has the focus.
+    void on_caret_moved(void (*listener)(int row)) { listener_ = listener; }
 
     void vscroll(win::HWND hwnd, win::WPARAM code, int thumb);
     void hscroll(win::HWND hwnd, win::WPARAM code, int thumb);
@@ -57,6 +70,7 @@ class TextView {
 
   private:
     void place_caret(win::HWND hwnd);
+    void caret_moved();
     void set_bars(win::HWND hwnd);
     void compute_ranges(int rows);
 
@@ -66,6 +80,7 @@ class TextView {
     int left_ = 0, max_left_ = 0;
     int fixed_max_left_ = -1;
     win::POINT caret_{};
+    void (*listener_)(int row) = nullptr;
 };
 
 }  // namespace hlv

@@ -9,6 +9,7 @@
 #include "controls/bttncur.h"
 #include "debug_state.h"
 #include "debugger_dialogs.h"
+#include "dialog_styles.h"
 #include "frame.h"
 #include "status_bars.h"
 #include "win/control_constants.h"
@@ -193,7 +194,7 @@ void RibbonCommand(WORD id) {
     const auto frame = [](UINT command) { SendMessage(g_dbg.hwndFrame, WM_COMMAND, command, 0); };
     switch (id) {
         case kHelpButton:
-            WinHelp(g_dbg.hwndFrame, "QUORVUE.HLP", HELP_CONTEXT, 5999);
+            WinHelp(g_dbg.hwndFrame, kHelpFile, HELP_CONTEXT, 5999);
             return;
         case kViewButton:
             if (g_dbg.hwndSource)

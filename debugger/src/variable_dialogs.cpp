@@ -10,6 +10,7 @@
 #include "app_objects.h"
 #include "debug_state.h"
 #include "debugger_dialogs.h"
+#include "dialog_styles.h"
 #include "hlvapi.h"
 #include "inspect_windows.h"
 #include "qv/marks.h"
@@ -32,14 +33,9 @@ namespace {
 
 using namespace win;
 
-constexpr int ID_HELP = 1157, ID_WINDOW = 1170, ID_CONTROL = 1171, ID_EVENT = 1172,
-              ID_EVENT_LABEL = 505, ID_VARIABLE = 1140, ID_VALUE = 1151, ID_VARIABLES = 1142;
-constexpr char kHelpFile[] = "QUORVUE.HLP";
-constexpr DWORD kStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr int ID_WINDOW = 1170, ID_CONTROL = 1171, ID_EVENT = 1172, ID_EVENT_LABEL = 505,
+              ID_VARIABLE = 1140, ID_VALUE = 1151, ID_VARIABLES = 1142;
 constexpr DWORD kCombo = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kDefault = BS_DEFPUSHBUTTON | WS_TABSTOP;
 // The modified text of Modify Variable: a block of this size, at most one less filled.
 constexpr DWORD kValueBlock = 10000;
 // The pending text holds at most this many characters.
@@ -56,7 +52,7 @@ constexpr char kEvents[] =
 LPARAM g_event_mode = 1;
 
 dialogs::Template open_event_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             220,
@@ -68,27 +64,27 @@ dialogs::Template open_event_template() {
              {"ComboBox", "", ID_CONTROL, kCombo, 50, 24, 110, 80},
              {"Static", "&Event:", ID_EVENT_LABEL, 0, 6, 44, 40, 10},
              {"ComboBox", "", ID_EVENT, kCombo, 50, 42, 110, 80},
-             {"Button", "OK", IDOK, kDefault, 166, 6, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 166, 24, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 166, 42, 50, 14}}};
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 166, 6, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 166, 24, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 166, 42, 50, 14}}};
 }
 
 dialogs::Template inspect_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             200,
             56,
             "Inspect/Modify",
             {{"Static", "&Variable name:", 0xFFFF, 0, 6, 8, 60, 10},
-             {"Edit", "", ID_VARIABLE, kEdit, 70, 6, 124, 12},
-             {"Button", "OK", IDOK, kDefault, 10, 34, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 75, 34, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 140, 34, 50, 14}}};
+             {"Edit", "", ID_VARIABLE, kEditStyle, 70, 6, 124, 12},
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 10, 34, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 75, 34, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 140, 34, 50, 14}}};
 }
 
 dialogs::Template modify_template() {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             220,
@@ -96,13 +92,13 @@ dialogs::Template modify_template() {
             "Modify Variable",
             {{"Edit", "", ID_VALUE,
               ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 6, 208, 66},
-             {"Button", "OK", IDOK, kDefault, 10, 80, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 85, 80, 50, 14},
-             {"Button", "&Help", ID_HELP, kButton, 160, 80, 50, 14}}};
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 10, 80, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 85, 80, 50, 14},
+             {"Button", "&Help", ID_HELP, kButtonStyle, 160, 80, 50, 14}}};
 }
 
 dialogs::Template variables_template(const char* caption) {
-    return {kStyle,
+    return {kDialogStyle,
             20,
             20,
             180,
@@ -110,8 +106,8 @@ dialogs::Template variables_template(const char* caption) {
             caption,
             {{"ListBox", "", ID_VARIABLES,
               LBS_MULTIPLESEL | LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 6, 6, 110, 98},
-             {"Button", "OK", IDOK, kDefault, 124, 6, 50, 14},
-             {"Button", "Cancel", IDCANCEL, kButton, 124, 24, 50, 14}}};
+             {"Button", "OK", IDOK, kDefaultButtonStyle, 124, 6, 50, 14},
+             {"Button", "Cancel", IDCANCEL, kButtonStyle, 124, 24, 50, 14}}};
 }
 
 std::string item_text(HWND dlg, int id) {

@@ -32,6 +32,10 @@
 
 namespace hlvtest {
 
+// A procedure calling another, as many tests stop in them.
+inline constexpr char kSubSource[] = "PROCEDURE SUB(A)\nB = A + 1\nRETURN B";
+inline constexpr char kMainSource[] = "PROCEDURE MAIN\nX = 1\nY = SUB(X)\nZ = Y + 1\nRETURN Z";
+
 class DebuggerTest : public qvtest::DesktopTest {
   protected:
     void SetUp() override {
@@ -66,6 +70,18 @@ class DebuggerTest : public qvtest::DesktopTest {
         return results;
     }
     void on_stop(std::function<int()> f) { (*eng_)->set_debugger(std::move(f)); }
+    // Every stop goes to the debugger's stop entry: the person sees it.
+    void stop_in_debugger() {
+        on_stop([] { return static_cast<int>(hlv::DebuggerStop()); });
+    }
+    // An enabled breakpoint with pass count 0 on a line (from 0) of a procedure.
+    void breakpoint(const std::string& procedure, int line) {
+        hlv::ReadStopState();
+        EXPECT_EQ(
+            hlv::SetLineBreakpoint(procedure.c_str(), static_cast<win::WORD>(procedure.size()),
+                                   static_cast<win::WORD>(line), 1, 0),
+            1);
+    }
     // At the next stop the person does this.
     void then(std::string what, std::function<void()> act) {
         user().when_idle(win::MSGF_MAINLOOP, std::move(what), [act](win::HWND) { act(); });

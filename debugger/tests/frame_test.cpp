@@ -32,16 +32,12 @@ namespace {
 
 using namespace hlv;
 
-constexpr char kSub[] = "PROCEDURE SUB(A)\nB = A + 1\nRETURN B";
-constexpr char kMain[] = "PROCEDURE MAIN\nX = 1\nY = SUB(X)\nZ = Y + 1\nRETURN Z";
-
 class Frame : public hlvtest::DebuggerTest {
   protected:
     void SetUp() override {
         hlvtest::DebuggerTest::SetUp();
-        eng().procedure("SUB", kSub).procedure("MAIN", kMain);
-        ReadStopState();
-        EXPECT_EQ(SetLineBreakpoint("MAIN", 4, 2, 1, 0), 1);
+        eng().procedure("SUB", hlvtest::kSubSource).procedure("MAIN", hlvtest::kMainSource);
+        breakpoint("MAIN", 2);
         on_stop([this] {
             const std::int16_t r = DebuggerStop();
             results.push_back(r);

@@ -108,7 +108,7 @@ class InspectWindows : public hlvtest::DebuggerTest {
   protected:
     void SetUp() override {
         hlvtest::DebuggerTest::SetUp();
-        on_stop([] { return static_cast<int>(DebuggerStop()); });
+        stop_in_debugger();
     }
     void double_click(win::HWND w, int row, win::WPARAM keys = 0) {
         win::SendMessage(w, win::WM_LBUTTONDBLCLK, keys, win::MAKELONG(2, hlvtest::row_y(w, row)));
@@ -126,8 +126,7 @@ class InspectWindows : public hlvtest::DebuggerTest {
 
 TEST_F(InspectWindows, ARecordFieldIsShownChangedAndTheProcedureGoesOnWithIt) {
     eng().procedure("REC", kRecord);
-    ReadStopState();
-    ASSERT_EQ(SetLineBreakpoint("REC", 3, 2, 1, 0), 1);
+    breakpoint("REC", 2);
     std::vector<std::vector<std::string>> seen;
     std::string offered;
     then("inspect X, open its second field, change a value, go", [&] {
@@ -182,8 +181,7 @@ void make_array(engine::EngineMemory& mem, int slot) {
 
 TEST_F(InspectWindows, AnArrayElementByNameTheSameWindowTwiceAndBadNames) {
     eng().procedure("ARR", "PROCEDURE ARR\nA = 1\nB = 2\nRETURN B");
-    ReadStopState();
-    ASSERT_EQ(SetLineBreakpoint("ARR", 3, 2, 1, 0), 1);
+    breakpoint("ARR", 2);
     on_stop([this] {
         make_array(mem(), 0);
         return static_cast<int>(DebuggerStop());
@@ -225,8 +223,7 @@ TEST_F(InspectWindows, AnArrayElementByNameTheSameWindowTwiceAndBadNames) {
 
 TEST_F(InspectWindows, TenWindowsAtMostAndAnAtSignStandsForSC_AT) {
     eng().procedure("MANY", "PROCEDURE MANY\nSC_ATRECCOUNT = 7\nX = 1\nRETURN X");
-    ReadStopState();
-    ASSERT_EQ(SetLineBreakpoint("MANY", 4, 2, 1, 0), 1);
+    breakpoint("MANY", 2);
     std::vector<std::string> at_sign;
     int beeps = 0;
     then("open eleven windows", [&] {
@@ -252,9 +249,8 @@ TEST_F(InspectWindows, TenWindowsAtMostAndAnAtSignStandsForSC_AT) {
 TEST_F(InspectWindows, ALocalIsOutOfContextInAnotherProcedure) {
     eng().procedure("SUB", "PROCEDURE SUB(A)\nB = A : \"!\"\nRETURN B");
     eng().procedure("TOP", "PROCEDURE TOP\nX = SUB(\"hi\")\nY = X\nRETURN Y");
-    ReadStopState();
-    ASSERT_EQ(SetLineBreakpoint("SUB", 3, 2, 1, 0), 1);
-    ASSERT_EQ(SetLineBreakpoint("TOP", 3, 2, 1, 0), 1);
+    breakpoint("SUB", 2);
+    breakpoint("TOP", 2);
     std::vector<std::vector<std::string>> seen;
     then("inspect B in SUB, go", [&] {
         EXPECT_EQ(InspectByName("B", true), 1);
@@ -279,8 +275,7 @@ TEST_F(InspectWindows, ALocalIsOutOfContextInAnotherProcedure) {
 // list never ends: refused, the window or the box says so.
 TEST_F(InspectWindows, LyingEngineMemoryAndAnEndlessVariableListAreRefused) {
     eng().procedure("LIE", "PROCEDURE LIE\nX = \"ab\"\nY = 1\nRETURN Y");
-    ReadStopState();
-    ASSERT_EQ(SetLineBreakpoint("LIE", 3, 2, 1, 0), 1);
+    breakpoint("LIE", 2);
     on_stop([this] {
         std::uint32_t frame = 0;
         std::memcpy(&frame, mem().arena().at(mem().state() + engine::STATE_FRAME, 4), 4);

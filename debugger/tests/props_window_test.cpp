@@ -68,11 +68,10 @@ class PropsWindow : public hlvtest::DebuggerTest {
     void SetUp() override {
         hlvtest::DebuggerTest::SetUp();
         eng().procedure("MAIN", "PROCEDURE MAIN\nX = 1\nY = 2\nRETURN Y");
-        ReadStopState();
-        EXPECT_EQ(SetLineBreakpoint("MAIN", 4, 2, 1, 0), 1);
+        breakpoint("MAIN", 2);
         eng()->set_window_objects(
             [this](const std::vector<std::string>& r) { return objects.answer(r); });
-        on_stop([] { return static_cast<int>(DebuggerStop()); });
+        stop_in_debugger();
     }
     static std::vector<std::string> items(win::HWND outline) {
         std::vector<std::string> out;

@@ -25,17 +25,13 @@ namespace {
 
 using namespace hlv;
 
-constexpr char kSub[] = "PROCEDURE SUB(A)\nB = A + 1\nRETURN B";
-constexpr char kMain[] = "PROCEDURE MAIN\nX = 1\nY = SUB(X)\nZ = Y + 1\nRETURN Z";
-
 class ToolBar : public hlvtest::DebuggerTest {
   protected:
     void SetUp() override {
         hlvtest::DebuggerTest::SetUp();
-        eng().procedure("SUB", kSub).procedure("MAIN", kMain);
-        ReadStopState();
-        EXPECT_EQ(SetLineBreakpoint("MAIN", 4, 2, 1, 0), 1);
-        on_stop([] { return static_cast<int>(DebuggerStop()); });
+        eng().procedure("SUB", hlvtest::kSubSource).procedure("MAIN", hlvtest::kMainSource);
+        breakpoint("MAIN", 2);
+        stop_in_debugger();
     }
     static win::HWND button(int id) { return win::GetDlgItem(g_dbg.hwndRibbon, id); }
     static void click(int id) { qvtest::click(button(id), 5, 5); }

@@ -29,9 +29,8 @@ class VariableWindows : public hlvtest::DebuggerTest {
     void SetUp() override {
         hlvtest::DebuggerTest::SetUp();
         eng().procedure("MANY", many_locals(40));
-        ReadStopState();
-        EXPECT_EQ(SetLineBreakpoint("MANY", 4, 41, 1, 0), 1);
-        on_stop([] { return static_cast<int>(DebuggerStop()); });
+        breakpoint("MANY", 41);
+        stop_in_debugger();
     }
 };
 

@@ -48,9 +48,8 @@ class View : public hlvtest::DebuggerTest {
     void SetUp() override {
         hlvtest::DebuggerTest::SetUp();
         eng().procedure("SUB", kSub).procedure("MAIN", kMain);
-        ReadStopState();
-        EXPECT_EQ(SetLineBreakpoint("MAIN", 4, 4, 1, 0), 1);
-        on_stop([] { return static_cast<int>(DebuggerStop()); });
+        breakpoint("MAIN", 4);
+        stop_in_debugger();
     }
     // Ctrl+double-click on a column of a line of the Source window.
     void view_at(int line, int column) {
