@@ -126,7 +126,9 @@ void walk_item_list(std::string_view text, ITEMENUMPROC proc, DWORD user) {
         if (end == std::string::npos) end = text.size();
         std::string_view name(text.data() + start, end - start);
         start = end + 1;
-        name = name.substr(0, name.find('\t'));
+        // A name ends at its TAB (the rest of the entry) or at a zero byte,
+        // since the callback takes it as a zero-terminated text.
+        name = name.substr(0, name.find_first_of(std::string_view("\t\0", 2)));
         if (name.empty()) continue;
         std::fill(item.begin(), item.end(), 0);
         std::memcpy(item.data(), name.data(), std::min(name.size(), item.size() - 1));
