@@ -37,14 +37,6 @@ class ItemCursor {
     std::size_t at_ = 0;
 };
 
-std::string window_text(win::HWND hwnd) {
-    const int length = win::GetWindowTextLength(hwnd);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int copied = win::GetWindowText(hwnd, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return text;
-}
-
 }  // namespace
 
 std::vector<PropertyCall> split_property_request(const std::string& text, win::WORD mode) {
@@ -114,70 +106,6 @@ std::string PM_GETOBJECTNAME(win::HWND hwnd, bool strip) {
     if (star == std::string::npos || (dot != std::string::npos && dot < star)) return name;
     if (dot == std::string::npos) return name.substr(0, star);
     return name.substr(0, star) + name.substr(dot);
-}
-
-namespace {
-
-// The items of a list or combo box, each followed by FIELD_MARK but the last.
-std::string list_items(win::HWND hwnd, bool combo) {
-    const win::UINT countMessage = combo ? win::CB_GETCOUNT : win::LB_GETCOUNT;
-    const win::UINT lengthMessage = combo ? win::CB_GETLBTEXTLEN : win::LB_GETTEXTLEN;
-    const win::UINT textMessage = combo ? win::CB_GETLBTEXT : win::LB_GETTEXT;
-    const win::LRESULT count = win::SendMessage(hwnd, countMessage, 0, 0);
-    std::string items;
-    for (win::LRESULT i = 0; i < count; ++i) {
-        const win::LRESULT length =
-            win::SendMessage(hwnd, lengthMessage, static_cast<win::WPARAM>(i), 0);
-        if (length < 0) continue;
-        std::string item(static_cast<std::size_t>(length) + 1, '\0');
-        win::SendMessage(hwnd, textMessage, static_cast<win::WPARAM>(i),
-                         reinterpret_cast<win::LPARAM>(item.data()));
-        item.resize(std::strlen(item.c_str()));
-        if (i) items += qv::FIELD_MARK;
-        items += item;
-    }
-    return items;
-}
-
-// Replaces the items; a combo box keeps the text of its edit part.
-void set_list_items(win::HWND hwnd, bool combo, const std::string& value) {
-    const std::string text = combo ? window_text(hwnd) : std::string();
-    win::SendMessage(hwnd, win::WM_SETREDRAW, 0, 0);
-    win::SendMessage(hwnd, combo ? win::CB_RESETCONTENT : win::LB_RESETCONTENT, 0, 0);
-    if (!value.empty())
-        for (std::string_view part : qv::split(value, qv::FIELD_MARK)) {
-            const std::string item(part);
-            win::SendMessage(hwnd, combo ? win::CB_ADDSTRING : win::LB_ADDSTRING, 0,
-                             reinterpret_cast<win::LPARAM>(item.c_str()));
-        }
-    win::SendMessage(hwnd, win::WM_SETREDRAW, 1, 0);
-    win::InvalidateRect(hwnd, nullptr, win::TRUE);
-    if (combo) {
-        win::SendMessage(hwnd, win::CB_SELECTSTRING, static_cast<win::WPARAM>(-1),
-                         reinterpret_cast<win::LPARAM>(text.c_str()));
-        win::SetWindowText(hwnd, text.c_str());
-    }
-}
-
-}  // namespace
-
-std::string window_property(win::HWND hwnd, win::WORD type, const std::string& property,
-                            const std::string& value, win::WORD mode) {
-    if (property == "LIST" && (type == OT_LISTBOX || type == OT_COMBOBOX)) {
-        const bool combo = type == OT_COMBOBOX;
-        const std::string old = list_items(hwnd, combo);
-        if (mode & PR_SET) set_list_items(hwnd, combo, value);
-        return old;
-    }
-    if (property == "TEXT") {
-        // A person's text that holds a mark is not answered.
-        const bool typed = type == OT_EDITFIELD || type == OT_EDITBOX || type == OT_COMBOBOX;
-        const std::string old =
-            typed ? text_for_engine(hwnd, window_text(hwnd)).value_or("") : window_text(hwnd);
-        if (mode & PR_SET) win::SetWindowText(hwnd, value.c_str());
-        return old;
-    }
-    return {};
 }
 
 std::string PM_OBJECTPROPERTY(const std::string& object, const std::string& property,

@@ -50,8 +50,7 @@ win::DWORD PM_FINDOBJECT(const std::string& name);
 // part ("W*2.C" gives "W.C", "W*2" gives "W").
 std::string PM_GETOBJECTNAME(win::HWND hwnd, bool strip);
 
-// The properties of windows and controls, answered here as far as they are
-// built: TEXT.
+// The properties of windows and controls (control_properties.cpp).
 std::string window_property(win::HWND hwnd, win::WORD type, const std::string& property,
                             const std::string& value, win::WORD mode);
 

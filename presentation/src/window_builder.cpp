@@ -463,10 +463,15 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
         const ATOM atom = RemoveProp(hwnd, std::string(e).c_str());
         if (atom && atom != kUnnamedHandler) DeleteAtom(atom);
     }
-    for (const char* key : {"BRSH", "PEN"})
-        if (const HGDIOBJ object = RemoveProp(hwnd, key); object && !is_stock(object))
-            DeleteObject(object);
-    if (const HGLOBAL misc = RemoveProp(hwnd, "MISC")) GlobalFree(misc);
+    // A combo box keeps the colours set on it on its edit part.
+    const HWND edit = object_type_of(hwnd) == OT_COMBOBOX ? GetWindow(hwnd, GW_CHILD) : 0;
+    for (const HWND holder : {hwnd, edit})
+        for (const char* key : {"BRSH", "PEN"})
+            if (const HGDIOBJ object = holder ? RemoveProp(holder, key) : 0;
+                object && !is_stock(object))
+                DeleteObject(object);
+    for (const char* key : {"MISC", "MDLG"})
+        if (const HGLOBAL block = RemoveProp(hwnd, key)) GlobalFree(block);
     // The tab ring closes over the gap.
     const HWND next = RemoveProp(hwnd, "TBN");
     const HWND previous = RemoveProp(hwnd, "TBP");
@@ -474,7 +479,8 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
         SetProp(previous, "TBN", next);
         SetProp(next, "TBP", previous);
     }
-    for (const char* key : {"TYPE", "DFLT", "CNCL", "IFOC", "PSS", "PSX", "LEN", "STTS", "SCCH"})
+    for (const char* key : {"TYPE", "DFLT", "CNCL", "IFOC", "PSS", "PSX", "LEN", "STTS", "SCCH",
+                            "NORD", "NIMG", "CHCK", "DSTF", "ARAD"})
         RemoveProp(hwnd, key);
 }
 
