@@ -7,6 +7,7 @@
 #include "definition.h"
 #include "events.h"
 #include "fonts.h"
+#include "form_colours.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
@@ -28,17 +29,6 @@ win::HWND colour_holder(const PropertyAccess& a) {
     return a.hwnd;
 }
 
-// The brush or pen under key on the window, else on its nearest parent that
-// has one, up to its form.
-win::HANDLE looked_up(win::HWND hwnd, const char* key) {
-    for (win::HWND at = hwnd; at; at = win::GetParent(at)) {
-        if (const win::HANDLE h = win::GetProp(at, key)) return h;
-        if (object_type_of(at) == OT_WINDOW) break;
-        if (at != hwnd && !object_type_of(at)) break;
-    }
-    return 0;
-}
-
 win::COLORREF black_as_colour(win::COLORREF colour) {
     return colour ? colour : kBlackSystemColour;
 }
@@ -57,14 +47,14 @@ std::string back_colour(const PropertyAccess& a) {
         return std::to_string(
             black_as_colour(win::GetSysColor(field ? win::COLOR_WINDOW : win::COLOR_BTNFACE)));
     }
-    if (!brush) brush = looked_up(holder, "BRSH");
+    if (!brush) brush = inherited(holder, "BRSH");
     win::LOGBRUSH lb{};
     if (!brush || !win::GetObject(brush, sizeof lb, &lb)) return "0";
     return std::to_string(lb.lbColor);
 }
 
 std::string fore_colour(const PropertyAccess& a) {
-    const win::HANDLE pen = looked_up(colour_holder(a), "PEN");
+    const win::HANDLE pen = inherited(colour_holder(a), "PEN");
     win::LOGPEN lp{};
     if (!pen || !win::GetObject(pen, sizeof lp, &lp)) return {};
     return std::to_string(lp.lopnColor);

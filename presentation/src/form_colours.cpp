@@ -8,18 +8,14 @@
 
 namespace quorvue {
 
-namespace {
-
-// The object's own BRSH or PEN, else the nearest parent's up to its form.
 win::HANDLE inherited(win::HWND hwnd, const char* key) {
-    for (win::HWND at = hwnd; at && object_type_of(at); at = win::GetParent(at)) {
+    for (win::HWND at = hwnd; at; at = win::GetParent(at)) {
         if (const win::HANDLE h = win::GetProp(at, key)) return h;
-        if (object_type_of(at) == OT_WINDOW) break;
+        const win::WORD type = object_type_of(at);
+        if (type == OT_WINDOW || (at != hwnd && !type)) break;
     }
     return 0;
 }
-
-}  // namespace
 
 win::LRESULT erase_background(win::HWND hwnd, win::HDC dc) {
     const bool icon = object_type_of(hwnd) == OT_ICON;

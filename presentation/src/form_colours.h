@@ -7,6 +7,10 @@
 
 namespace quorvue {
 
+// The object's own BRSH or PEN (key), else the nearest parent's up to its
+// form; the object itself may be a part of a control (a combo box's edit).
+win::HANDLE inherited(win::HWND hwnd, const char* key);
+
 // WM_ERASEBKGND of a form or ICON control.
 win::LRESULT erase_background(win::HWND hwnd, win::HDC dc);
 

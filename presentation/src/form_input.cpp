@@ -12,26 +12,28 @@
 
 namespace quorvue {
 
+void take_radio_value(win::HWND radio) {
+    const win::HWND group = win::GetParent(radio);
+    if (object_type_of(group) != OT_RADIOGROUP) return;
+    const win::ATOM value = win::GetProp(radio, "VAL");
+    win::ATOM copy = 0x8000;
+    if (value && value != 0x8000) {
+        char text[256] = {};
+        win::GetAtomName(value, text, sizeof text);
+        copy = win::AddAtom(text);
+    }
+    const win::ATOM old = win::GetProp(group, "VAL");
+    win::SetProp(group, "VAL", copy ? copy : 0x8000);
+    if (old && old != 0x8000) win::DeleteAtom(old);
+}
+
 void control_command(win::HWND form, win::HWND control, win::WORD code) {
     const win::WORD type = object_type_of(control);
     const win::WORD event = PM_EVENTFORNOTIFY(type, code);
     if (!event) return;
     if (type == OT_RADIOBUTTON) {
         if (code == win::BN_CLICKED && !win::SendMessage(control, win::BM_GETCHECK, 0, 0)) return;
-        // The group takes the button's value.
-        const win::HWND group = win::GetParent(control);
-        if (object_type_of(group) == OT_RADIOGROUP) {
-            const win::ATOM value = win::GetProp(control, "VAL");
-            win::ATOM copy = 0x8000;
-            if (value && value != 0x8000) {
-                char text[256] = {};
-                win::GetAtomName(value, text, sizeof text);
-                copy = win::AddAtom(text);
-            }
-            const win::ATOM old = win::GetProp(group, "VAL");
-            win::SetProp(group, "VAL", copy ? copy : 0x8000);
-            if (old && old != 0x8000) win::DeleteAtom(old);
-        }
+        take_radio_value(control);
     }
     PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), 0);
 }

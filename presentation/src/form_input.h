@@ -7,6 +7,9 @@
 
 namespace quorvue {
 
+// A radio button's value becomes its radio group's.
+void take_radio_value(win::HWND radio);
+
 // A control's WM_COMMAND notification becomes its event; a radio button that
 // is set gives its value to its radio group first.
 void control_command(win::HWND form, win::HWND control, win::WORD code);

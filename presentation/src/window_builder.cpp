@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "control_subclass.h"
 #include "events.h"
 #include "fonts.h"
 #include "menu_builder.h"
@@ -403,6 +404,11 @@ HWND PM_CREATEOBJECT() {
     } else {
         type_setup(hwnd, d);
         join_tab_ring(hwnd, d);
+        // Controls get the keyboard of a dialog box; a combo box's edit part
+        // acts for the combo box.
+        PM_SUBCLASS(hwnd);
+        if (type == OT_COMBOBOX)
+            if (const HWND edit = GetWindow(hwnd, GW_CHILD)) PM_SUBCLASS(edit);
         HWND form = d.parent;
         while (form && object_type_of(form) != OT_WINDOW) form = GetParent(form);
         if (form) {

@@ -1,0 +1,187 @@
+// The keyboard of engine-built forms as a person uses it: the tab ring,
+// Enter and Esc, accelerators and mnemonics typed in controls, fields that
+// skip on when full, and characters a CHAR handler takes.
+#include "control_keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control_subclass.h"
+#include "form_fixture.h"
+#include "object_registry.h"
+#include "qvtest/input.h"
+#include "win/controls.h"
+#include "win/input.h"
+#include "win/user.h"
+
+namespace quorvue::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ControlKeyboard : public FormTest {
+  protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        // The ring in anchor order: A, B (disabled), C, LEN, OK, NO, SAVE, FIND.
+        build_form({"K||WINDOW||0|0|400|300|Keys|1|1|0|0|K||||||||RP",
+                    "K.MENU||MENU|K|P^0^K.FILE^&File|I^0^K.OPEN^&Open^0^0^0^0x0253^^ON_OPEN",
+                    "K.A||EDITFIELD|K|10|10|100|20|a|1|1|0|0|K",
+                    "K.B||EDITFIELD|K|10|40|100|20|b|0|1|0|0|K.A",
+                    "K.C||EDITFIELD|K|10|70|100|20|c|1|1|0|0|K.B|||||||CHAR*ON_CHAR",
+                    "K.LEN||EDITFIELD|K|10|100|100|20||1|1|0|32|K.C|||||||||||||3",
+                    "K.OK||PUSHBUTTON|K|10|130|60|24|OK|1|1|0|1|K.LEN|||||||CLICK*ON_OK",
+                    "K.NO||PUSHBUTTON|K|80|130|60|24|No|1|1|0|2|K.OK|||||||CLICK*ON_NO",
+                    "K.SAVE||PUSHBUTTON|K|150|130|60|24|&Save|1|1|0|0|K.NO|||||||CLICK*ON_SAVE",
+                    "K.FIND||PUSHBUTTON|K|220|130|60|24|&Search|1|1|0|0|K.SAVE|||||||"
+                    "CLICK*ON_FIND"});
+    }
+    static win::HWND w(const char* name) { return find_object(name); }
+    static std::string focus_name() { return object_name(win::GetFocus()); }
+    // Types the characters into the window and handles what they cause.
+    static void type(win::HWND hwnd, const std::string& text) {
+        qvtest::type_text(text, hwnd);
+        pump();
+    }
+};
+
+TEST_F(ControlKeyboard, TabWalksTheRingInAnchorOrderPassingOverDisabledControls) {
+    win::SetFocus(w("K.A"));
+    const char* forwards[] = {"K.C", "K.LEN", "K.OK", "K.NO", "K.SAVE", "K.FIND", "K.A"};
+    for (const char* next : forwards) {
+        type(win::GetFocus(), "\t");
+        EXPECT_EQ(focus_name(), next);
+    }
+    win::keyboard::set_key_down(win::VK_SHIFT, true);
+    type(win::GetFocus(), "\t");
+    win::keyboard::set_key_down(win::VK_SHIFT, false);
+    EXPECT_EQ(focus_name(), "K.FIND");
+    // Arrow keys walk the ring on buttons.
+    qvtest::press_key(win::VK_LEFT, w("K.FIND"));
+    pump();
+    EXPECT_EQ(focus_name(), "K.SAVE");
+    // The tab character is not put into a field.
+    char text[16] = {};
+    win::GetWindowText(w("K.A"), text, sizeof text);
+    EXPECT_STREQ(text, "a");
+}
+
+TEST_F(ControlKeyboard, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+    win::SetFocus(w("K.A"));
+    type(w("K.A"), "\r");
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], (Strings{"RP", "K.OK", "PUSHBUTTON", "CLICK*ON_OK"}));
+    EXPECT_EQ(logged("create"),
+              Strings{"RUN RUN_EVENT 'RP', 'K.OK', 'PUSHBUTTON', 'CLICK*ON_OK' (mode 9)"});
+    delivered.clear();
+    win::SetFocus(w("K.C"));
+    type(w("K.C"), "\x1B");
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], (Strings{"RP", "K.NO", "PUSHBUTTON", "CLICK*ON_NO"}));
+    // Enter on a push button presses that button.
+    delivered.clear();
+    win::SetFocus(w("K.SAVE"));
+    type(w("K.SAVE"), "\r");
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][1], "K.SAVE");
+}
+
+TEST_F(ControlKeyboard, AnAcceleratorTypedInAControlReachesTheFormAsTheMenuCommand) {
+    win::SetFocus(w("K.A"));
+    win::keyboard::set_key_down(win::VK_CONTROL, true);
+    type(w("K.A"), "\x13");  // Ctrl+S
+    win::keyboard::set_key_down(win::VK_CONTROL, false);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], (Strings{"RP", "K.OPEN", "MENU", "MENU*ON_OPEN"}));
+    // With Ctrl down no mnemonic is looked for: Ctrl+F presses nothing.
+    delivered.clear();
+    win::keyboard::set_key_down(win::VK_CONTROL, true);
+    type(w("K.A"), "\x06");
+    win::keyboard::set_key_down(win::VK_CONTROL, false);
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(ControlKeyboard, MnemonicsGoToTheMatchAfterTheFocusFirst) {
+    // Alt+S with "&Save" and "&Search": the one after the focus, then the other.
+    win::SetFocus(w("K.SAVE"));
+    qvtest::alt_key('S', w("K.SAVE"));
+    win::SendMessage(w("K.SAVE"), win::WM_SYSCHAR, 's', 0);
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][1], "K.FIND");
+    delivered.clear();
+    win::SendMessage(w("K.FIND"), win::WM_SYSCHAR, 's', 0);
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][1], "K.SAVE");
+    // Without Alt, a letter typed on a button is its mnemonic.
+    delivered.clear();
+    win::SetFocus(w("K.OK"));
+    pump();
+    delivered.clear();
+    type(w("K.OK"), "s");
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][1], "K.SAVE");
+}
+
+TEST_F(ControlKeyboard, AFullFieldSkipsOnWithTheCharacter) {
+    win::SetFocus(w("K.LEN"));
+    type(w("K.LEN"), "abc");
+    EXPECT_EQ(focus_name(), "K.LEN");
+    type(w("K.LEN"), "d");
+    EXPECT_EQ(focus_name(), "K.OK");
+    char text[16] = {};
+    win::GetWindowText(w("K.LEN"), text, sizeof text);
+    EXPECT_STREQ(text, "abc");
+    // Backspace in a full field stays there.
+    win::SetFocus(w("K.LEN"));
+    type(w("K.LEN"), "\b");
+    EXPECT_EQ(focus_name(), "K.LEN");
+}
+
+TEST_F(ControlKeyboard, ACharHandlerSeesTheKeyAndWithNoEchoTakesIt) {
+    win::SetFocus(w("K.C"));
+    win::SetWindowText(w("K.C"), "");
+    type(w("K.C"), "x");
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][1], "K.C");
+    EXPECT_EQ(delivered[0][2], "EDITFIELD");
+    char text[16] = {};
+    win::GetWindowText(w("K.C"), text, sizeof text);
+    EXPECT_STREQ(text, "x");
+    win::SetProp(w("K.C"), "PSS", 0x0010);
+    type(w("K.C"), "y");
+    win::GetWindowText(w("K.C"), text, sizeof text);
+    EXPECT_STREQ(text, "x");
+}
+
+TEST_F(ControlKeyboard, AProtectedFieldSwallowsKeysAndGivesTheFocusBack) {
+    win::SetFocus(w("K.A"));
+    win::SetProp(w("K.C"), "PSS", 0x0040);
+    type(w("K.C"), "zz");
+    char text[16] = {};
+    win::GetWindowText(w("K.C"), text, sizeof text);
+    EXPECT_STREQ(text, "c");
+    win::SetFocus(w("K.C"));
+    EXPECT_EQ(focus_name(), "K.A");
+    // The ring passes over it.
+    type(w("K.A"), "\t");
+    EXPECT_EQ(focus_name(), "K.LEN");
+}
+
+TEST_F(ControlKeyboard, EveryControlIsSubclassedAndBackAgain) {
+    const win::HWND a = w("K.A");
+    EXPECT_EQ(win::GetWindowLong(a, win::GWL_WNDPROC), win::LongFromWndProc(PM_DAEMONPROC));
+    PM_UNSUBCLASS(a);
+    EXPECT_EQ(win::GetWindowLong(a, win::GWL_WNDPROC), win::GetClassLong(a, win::GCL_WNDPROC));
+    PM_SUBCLASS(a);
+    PM_SUBCLASS(a);  // twice is once
+    EXPECT_EQ(PM_PREVPROC(a), win::WndProcFromLong(win::GetClassLong(a, win::GCL_WNDPROC)));
+    EXPECT_EQ(win::GetWindowLong(form, win::GWL_WNDPROC),
+              win::GetClassLong(form, win::GCL_WNDPROC));
+}
+
+}  // namespace
+}  // namespace quorvue::testing
