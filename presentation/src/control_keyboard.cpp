@@ -210,6 +210,33 @@ win::BOOL PM_ACCELERATOR(win::HWND object, win::WORD key) {
     return match ? PM_ACTIVATEMNEMONIC(match) : win::FALSE;
 }
 
+void PM_REPAINTINGROUP(win::HWND form, win::HWND group) {
+    win::RECT update{};
+    if (!win::GetUpdateRect(group, &update, win::FALSE)) return;
+    // The update rectangle in screen coordinates.
+    win::POINT a{update.left, update.top}, b{update.right, update.bottom};
+    win::ClientToScreen(group, &a);
+    win::ClientToScreen(group, &b);
+    const win::RECT screen{a.x, a.y, b.x, b.y};
+    bool any = false;
+    for_each_in_group(group, [&](win::HWND sibling) {
+        if (!win::IsWindowVisible(sibling)) return;
+        win::RECT r{}, meet{};
+        win::GetWindowRect(sibling, &r);
+        if (!win::IntersectRect(&meet, &r, &screen)) return;
+        win::OffsetRect(&meet, -r.left, -r.top);
+        win::InvalidateRect(sibling, &meet, win::TRUE);
+        any = true;
+    });
+    const win::DWORD style =
+        form ? static_cast<win::DWORD>(win::GetWindowLong(form, win::GWL_STYLE)) : 0;
+    if (any && (style & win::WS_CLIPCHILDREN)) {
+        win::SetWindowLong(form, win::GWL_STYLE,
+                           static_cast<win::LONG>(style & ~win::WS_CLIPCHILDREN));
+        win::PostMessage(form, win::WM_USER + 104, 1, 0);
+    }
+}
+
 void PM_SHOWLINECOL(win::HWND edit, win::HWND status) {
     if (!status || !win::IsWindow(status)) return;
     int tab = 8;

@@ -31,6 +31,10 @@ win::BOOL PM_ACTIVATEMNEMONIC(win::HWND control);
 // control: "Line %d  Col %d".
 void PM_SHOWLINECOL(win::HWND edit, win::HWND status);
 
+// Before a group box paints: the siblings inside it that meet its update
+// rectangle are invalidated there, so that they show over it.
+void PM_REPAINTINGROUP(win::HWND form, win::HWND group);
+
 // The engine window at the top of the object's parents (an MDI child's frame).
 win::HWND top_level_form(win::HWND object);
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "control_keyboard.h"
 #include "control_properties.h"
 #include "definition.h"
 #include "events.h"
@@ -181,6 +182,8 @@ void selection_set(const PropertyAccess& a) {
     const win::WORD to = static_cast<win::WORD>(from + (length < 0 ? 0 : length));
     win::SendMessage(a.hwnd, combo ? win::CB_SETEDITSEL : win::EM_SETSEL, 0,
                      win::MAKELPARAM(from, to));
+    if (a.type == OT_EDITBOX && (pss_of(a.hwnd) & 0x0100))
+        PM_SHOWLINECOL(a.hwnd, win::GetProp(top_level_form(a.hwnd), "STTS"));
 }
 
 }  // namespace

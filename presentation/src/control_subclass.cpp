@@ -310,6 +310,9 @@ win::LRESULT PM_DAEMONPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, wi
                      at = win::GetWindow(at, win::GW_HWNDNEXT))
                     win::EnableWindow(at, static_cast<win::BOOL>(wParam));
             break;
+        case win::WM_PAINT:
+            if (type == OT_GROUPBOX) PM_REPAINTINGROUP(form, hwnd);
+            break;
         case win::WM_ERASEBKGND: {
             const bool fills = type == OT_CHECKBOX || type == OT_RADIOBUTTON ||
                                type == OT_GROUPBOX || type == OT_RADIOGROUP || type == OT_COMBOBOX;

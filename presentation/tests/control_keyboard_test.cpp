@@ -11,6 +11,7 @@
 #include "control_subclass.h"
 #include "form_fixture.h"
 #include "object_registry.h"
+#include "property_request.h"
 #include "qvtest/input.h"
 #include "win/controls.h"
 #include "win/input.h"
@@ -181,6 +182,46 @@ TEST_F(ControlKeyboard, EveryControlIsSubclassedAndBackAgain) {
     EXPECT_EQ(PM_PREVPROC(a), win::WndProcFromLong(win::GetClassLong(a, win::GCL_WNDPROC)));
     EXPECT_EQ(win::GetWindowLong(form, win::GWL_WNDPROC),
               win::GetClassLong(form, win::GCL_WNDPROC));
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+class ControlKeyboardStatus : public FormTest {};
+
+TEST_F(ControlKeyboardStatus, AnEditBoxShowsItsLineAndColumn) {
+    build_form({"S||WINDOW||0|0|400|300|S|1|1|0|0|S", "S.ED||EDITBOX|S|10|10|200|100||1|1|0|256|S",
+                "S.ST||STATUS|S|0|250|400|20||1|1|0|0|S.ED"});
+    const win::HWND edit = find_object("S.ED");
+    win::SetWindowText(edit, "one\r\nt\twox");
+    // SELECTION puts the caret after "t<tab>w": line 2, column 10.
+    PM_OBJECTPROPERTY("S.ED", "SELECTION", std::string("9") + '\xFE' + "0", PR_SET);
+    char shown[32] = {};
+    win::GetWindowText(find_object("S.ST"), shown, sizeof shown);
+    EXPECT_STREQ(shown, "Line 2  Col 10");
+    win::SendMessage(edit, win::EM_SETSEL, 0, win::MAKELPARAM(1, 1));
+    qvtest::click(edit, 1, 1);
+    pump();
+    win::GetWindowText(find_object("S.ST"), shown, sizeof shown);
+    EXPECT_STREQ(shown, "Line 1  Col 2");
+}
+
+TEST_F(ControlKeyboardStatus, PageKeysScrollAFormThatScrollsByPages) {
+    // A form with a vertical bar (WS_VSCROLL) whose contents scroll by pages.
+    build_form({"R||WINDOW||0|0|400|300|R|1|1|15663104|8192|R|||||||VSCROLL*ON_V",
+                "R.A||EDITFIELD|R|10|10|100|20||1|1|0|0|R"});
+    const win::HWND a = find_object("R.A");
+    win::SetFocus(a);
+    pump();
+    delivered.clear();
+    qvtest::press_key(win::VK_NEXT, a);
+    pump();
+    ASSERT_FALSE(delivered.empty());
+    EXPECT_EQ(delivered.back()[2], "WINDOW");
+    EXPECT_EQ(delivered.back()[3], "VSCROLL*ON_V");
 }
 
 }  // namespace
