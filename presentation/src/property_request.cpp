@@ -7,6 +7,7 @@
 #include "object_registry.h"
 #include "qv/marks.h"
 #include "request_layer.h"
+#include "system_properties.h"
 #include "user_text.h"
 #include "win/controls.h"
 #include "win/window.h"
@@ -113,7 +114,8 @@ std::string PM_OBJECTPROPERTY(const std::string& object, const std::string& prop
     const win::DWORD found = PM_FINDOBJECT(object);
     if (!found) return {};
     const win::WORD type = win::HIWORD(found);
-    if (type == 0xFF00 || type == 0xFE00) return {};  // SYSTEM and CLIPBOARD properties
+    if (type == 0xFF00) return PM_SYSTEMPROPERTY(property, value, mode);
+    if (type == 0xFE00) return PM_CLIPBOARDPROPERTY(property, value, mode);
     return window_property(win::LOWORD(found), type, property, value, mode);
 }
 

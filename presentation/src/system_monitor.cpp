@@ -5,6 +5,7 @@
 #include "platform_seams.h"
 #include "ps_flags.h"
 #include "request_layer.h"
+#include "system_properties.h"
 #include "win/cursor.h"
 #include "win/gdi.h"
 #include "win/resources.h"
@@ -161,6 +162,9 @@ win::DWORD PM_HALT(win::LPSTR name) {
     }
     if (hwndMonitor) win::KillTimer(hwndMonitor, 1);
     PSFLAGS &= static_cast<win::WORD>(~PSF_QUERYEND);
+    // A halted request can no longer end its modal state: the windows it
+    // disabled are enabled again.
+    if (PSFLAGS & (PSF_MODAL1 | PSF_MODAL2)) PM_SETMODAL(0, 0);
     if (hwndServer) win::SendMessage(hwndServer, win::WM_CLOSE, 0, 0);
     return 1;
 }
