@@ -144,6 +144,10 @@ void monitor_append(std::string_view text) {
         outputText += copy;
 }
 
+win::HWND monitor_command_line() {
+    return hwndCommandLine;
+}
+
 win::HWND monitor_output_area() {
     return hwndOutput;
 }

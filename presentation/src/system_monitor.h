@@ -23,6 +23,8 @@ win::BOOL PM_STARTMONITOR();
 void destroy_monitor();
 
 win::HWND monitor_window();
+// The monitor's command line (an edit).
+win::HWND monitor_command_line();
 // The monitor's output area (a multi-line edit).
 win::HWND monitor_output_area();
 win::HWND server_window();
