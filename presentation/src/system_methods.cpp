@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control_methods.h"
 #include "control_properties.h"
 #include "definition.h"
 #include "events.h"
@@ -242,6 +243,7 @@ void PM_SYSTEMMETHOD(win::LPSTR text, win::WORD request) {
 
 void install_callback_answerers() {
     set_callback_answerer('U', PM_SYSTEMMETHOD);
+    set_callback_answerer('M', PM_CONTROLMETHOD);
     set_callback_answerer(
         'G', [](win::LPSTR text, win::WORD request) { PM_PROPERTYREQUEST(text, request, PR_GET); });
     set_callback_answerer(
