@@ -4,12 +4,15 @@
 // names, so short inputs reach deep into the definitions.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
+#include "control_methods.h"
 #include "definition.h"
 #include "engine/engine.h"
 #include "name_tables.h"
 #include "next_part.h"
+#include "object_registry.h"
 #include "property_request.h"
 #include "qv/marks.h"
 #include "server_setup.h"
@@ -79,6 +82,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const win::HWND form = quorvue::PM_CREATEFROMDEFINITIONS(text, 1);
     for (const std::string_view name : {"F", "F.A", "SYSTEM", "A"})
         quorvue::PM_OBJECTPROPERTY(std::string(name), "TEXT", "x", quorvue::PR_SET);
+    // Every property read and set, and the methods, with the input as value.
+    static const char* const kProperties[] = {
+        "TYPE",         "HANDLE",       "REPOS_TYPE", "PARENT",     "NEXT",      "PREVIOUS",
+        "STATUSLINE",   "DEFAULT",      "CANCEL",     "FOCUS",      "MDIACTIVE", "MDIFRAME",
+        "DESTROY_FLAG", "DUMMYCAPTION", "SIZE",       "CLIENTSIZE", "VISIBLE",   "ENABLED",
+        "REDRAW",       "STYLE",        "STYLE_EX",   "BACKCOLOR",  "FORECOLOR", "FONT",
+        "TEXT",         "BITMAP",       "ICON",       "IMAGECOUNT", "IMAGECLIP", "ARRANGEICONS",
+        "HPOSITION",    "VPOSITION",    "TABSTOPS",   "CHECK",      "VALUE",     "MODIFIED",
+        "SELECTION",    "ECHO",         "DROPDOWN",   "LIMIT",      "LIST",      "SELPOS",
+        "SHOWPOS",      "CARETPOS",     "TOPPOS",     "@NOTE",      "MISC",      "MDLG",
+        "BLOCK_EVENTS", "HOLD_EVENTS",  "CONTROL3D",  "QUERYEND",   "MODAL",     "COUNTER",
+        "CMDLINE",      "EXITCODE",     "IDLEPROC",   "RECEIVER"};
+    static const char* const kMethods[] = {"INSERT", "DELETE",        "TEXT_BY_POS", "POS_BY_TEXT",
+                                           "UNDO",   "QUALIFY_EVENT", "SCROLL",      "MDITILE"};
+    const std::string value = text.substr(text.find('\xFE') + 1);
+    for (const std::string_view name : {"F", "F.A", "F.B", "SYSTEM", "CLIPBOARD"}) {
+        const std::size_t pick = size ? data[size - 1] : 0;
+        for (std::size_t i = 0; i < std::size(kProperties); ++i) {
+            const std::string property = kProperties[(i + pick) % std::size(kProperties)];
+            quorvue::PM_OBJECTPROPERTY(std::string(name), property, "", quorvue::PR_GET);
+            quorvue::PM_OBJECTPROPERTY(std::string(name), property, value, quorvue::PR_SET);
+        }
+        const win::HWND hwnd = quorvue::find_object(std::string(name));
+        if (hwnd && win::IsWindow(hwnd))
+            for (const char* method : kMethods)
+                quorvue::control_method(hwnd, quorvue::object_type_of(hwnd), method, value);
+    }
     if (form && win::IsWindow(form)) {
         // What a person does to the form: resizing it (anchored controls),
         // keys, scrolling, menu items and their help.

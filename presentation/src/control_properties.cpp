@@ -187,7 +187,9 @@ std::optional<std::string> identity_property(const std::string& name, const Prop
     if (name == "PARENT") {
         std::string old = name_or_empty(win::GetParent(a.hwnd));
         if (a.set)
-            if (const win::HWND named = find_object(a.value); named && named != a.hwnd)
+            // A window cannot go inside itself.
+            if (const win::HWND named = find_object(a.value);
+                named && named != a.hwnd && !win::IsChild(a.hwnd, named))
                 win::SetParent(a.hwnd, named);
         return old;
     }
