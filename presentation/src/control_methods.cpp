@@ -7,6 +7,7 @@
 #include "definition.h"
 #include "events.h"
 #include "list_items.h"
+#include "menu_items.h"
 #include "name_tables.h"
 #include "object_registry.h"
 #include "property_request.h"
@@ -144,8 +145,8 @@ win::HWND mdi_client(win::HWND hwnd) {
 std::string control_method(win::HWND hwnd, win::WORD type, const std::string& method,
                            const std::string& arguments) {
     if (method == "QUALIFY_EVENT") return qualify_event(hwnd, arguments);
-    if (method.compare(0, 5, "MENU_") == 0) return {};  // the menu methods answer these
-    if (method.compare(0, 3, "DDE") == 0) return {};    // the DDE link answers these
+    if (method.compare(0, 5, "MENU_") == 0) return PM_MENUMETHOD(method.substr(5), hwnd, arguments);
+    if (method.compare(0, 3, "DDE") == 0) return {};  // the DDE link answers these
     switch (type) {
         case OT_LISTBOX:
             return list_method(hwnd, kListItems, method, arguments);

@@ -108,6 +108,12 @@ HWND menu_owner(HGLOBAL table) {
     return get_word(p.get() + 2);
 }
 
+WORD menu_table_flags(HGLOBAL table) {
+    const GlobalLocked<const BYTE> p(table);
+    if (!p || p.size() < kMenuEntry) return 0;
+    return get_word(p.get() + 4);
+}
+
 bool read_menu_entry(HGLOBAL table, WORD n, MenuEntry& entry) {
     if (n == 0 || n > menu_item_count(table)) return false;
     const GlobalLocked<const BYTE> p(table);
@@ -123,6 +129,23 @@ bool read_menu_entry(HGLOBAL table, WORD n, MenuEntry& entry) {
     entry.handler = get_word(e + 122);
     entry.flags = get_word(e + 124);
     entry.accelerator = get_word(e + 126);
+    return true;
+}
+
+bool write_menu_entry(HGLOBAL table, WORD n, const MenuEntry& entry) {
+    if (n == 0 || n > menu_item_count(table)) return false;
+    const GlobalLocked<BYTE> p(table);
+    if (!p) return false;
+    BYTE* e = p.get() + n * kMenuEntry;
+    std::memset(e, 0, 116);
+    put_text(e, 60, entry.name);
+    put_text(e + 60, 56, entry.statusText);
+    put_word(e + 116, entry.position);
+    put_word(e + 118, entry.menu);
+    put_word(e + 120, entry.popup);
+    put_word(e + 122, entry.handler);
+    put_word(e + 124, entry.flags);
+    put_word(e + 126, entry.accelerator);
     return true;
 }
 
@@ -175,6 +198,7 @@ bool PM_BUILDMENU(const std::string& definition) {
         WORD popup;      // entry number of the popup, 0 for the top level
         bool popupEnds;  // the popup is the last entry of its own level
         WORD shown = 0;  // entries shown in this level so far
+        std::size_t lastFlags = std::string::npos;  // template offset of the last shown one
     };
     std::vector<Level> levels{{0, false}};
     std::vector<std::pair<WORD, WORD>> placement(count + 1u);  // (level popup, position)
@@ -213,6 +237,7 @@ bool PM_BUILDMENU(const std::string& definition) {
             const std::string text = item.kind == 'S'       ? std::string()
                                      : item.caption.empty() ? std::string("?")
                                                             : item.caption;
+            level.lastFlags = tmpl.size();
             template_item(tmpl, flags, item.kind != 'P', item.kind == 'I' ? entry : 0, text);
             ++level.shown;
             anyShown = true;
@@ -223,6 +248,14 @@ bool PM_BUILDMENU(const std::string& definition) {
             // The level ends here, and so does every enclosing one whose popup
             // was the last entry of its own level.
             bool closeOuter = levels.back().popupEnds;
+            if (item.hidden) {
+                // The hidden item cannot carry the end of its level: the last
+                // shown one does, or a closing item when none was shown.
+                if (levels.back().lastFlags != std::string::npos)
+                    tmpl[levels.back().lastFlags] |= LOBYTE(MF_END);
+                else
+                    template_item(tmpl, MF_GRAYED | MF_END, true, 0, "?");
+            }
             levels.pop_back();
             while (closeOuter && levels.size() > 1) {
                 closeOuter = levels.back().popupEnds;

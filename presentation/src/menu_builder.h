@@ -37,8 +37,11 @@ bool PM_BUILDMENU(const std::string& definition);
 win::WORD menu_item_count(win::HGLOBAL table);
 // The window that owns a menu table.
 win::HWND menu_owner(win::HGLOBAL table);
+win::WORD menu_table_flags(win::HGLOBAL table);
 // Entry n (from 1) of a menu table; false past the table.
 bool read_menu_entry(win::HGLOBAL table, win::WORD n, MenuEntry& entry);
+// Writes entry n (from 1) back; false past the table.
+bool write_menu_entry(win::HGLOBAL table, win::WORD n, const MenuEntry& entry);
 // The table that holds the form's or the control's menu items: the menu bar's
 // (window word 8) or a floating menu's (MTBL, inherited).
 win::HGLOBAL menu_table_of(win::HWND hwnd);

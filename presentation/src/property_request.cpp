@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "definition.h"
+#include "menu_items.h"
 #include "object_registry.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -112,7 +113,11 @@ std::string PM_GETOBJECTNAME(win::HWND hwnd, bool strip) {
 std::string PM_OBJECTPROPERTY(const std::string& object, const std::string& property,
                               const std::string& value, win::WORD mode) {
     const win::DWORD found = PM_FINDOBJECT(object);
-    if (!found) return {};
+    if (!found) {
+        win::HGLOBAL table = 0;
+        const win::WORD item = find_menu_item(object, table);
+        return item ? PM_MENUITEMPROPERTY(table, item, property, value, mode) : std::string();
+    }
     const win::WORD type = win::HIWORD(found);
     if (type == 0xFF00) return PM_SYSTEMPROPERTY(property, value, mode);
     if (type == 0xFE00) return PM_CLIPBOARDPROPERTY(property, value, mode);
