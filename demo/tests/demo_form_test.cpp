@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "object_registry.h"
 #include "program_entry.h"
+#include "property_request.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "qvtest/desktop_test.h"
@@ -74,7 +75,16 @@ TEST_F(DemoForm, AddsATypedCustomerToTheListAndTheTable) {
         const win::HWND city = quorvue::find_object("CUSTFORM.CITY");
         ASSERT_NE(city, 0);
         win::SendMessage(city, win::CB_SETCURSEL, 2, 0);
-        click(quorvue::find_object("CUSTFORM.OK"));
+        // The checked and the grayed menu item, and the protected count.
+        EXPECT_EQ(quorvue::PM_OBJECTPROPERTY("CUSTFORM.SORTED", "CHECK", "", quorvue::PR_GET), "1");
+        EXPECT_EQ(quorvue::PM_OBJECTPROPERTY("CUSTFORM.PRINT", "ENABLED", "", quorvue::PR_GET),
+                  "0");
+        EXPECT_EQ(quorvue::PM_OBJECTPROPERTY("CUSTFORM.COUNT", "ENABLED", "", quorvue::PR_GET),
+                  "0");
+        // Enter in the name field presses Add, the default button.
+        const win::HWND name = quorvue::find_object("CUSTFORM.NAME");
+        win::SetFocus(name);
+        win::PostMessage(name, win::WM_CHAR, '\r', 1);
     });
     user().answer_message_box("Save customer Emmy Noether, London?", win::IDYES, "Customers");
     after_the_request("look at the list, then close", [] {
@@ -84,6 +94,7 @@ TEST_F(DemoForm, AddsATypedCustomerToTheListAndTheTable) {
         win::SendMessage(list, win::LB_GETTEXT, 3, reinterpret_cast<win::LPARAM>(item));
         EXPECT_STREQ(item, "Emmy Noether, London");
         EXPECT_EQ(text_of(quorvue::find_object("CUSTFORM.NAME")), "");
+        EXPECT_EQ(text_of(quorvue::find_object("CUSTFORM.COUNT")), "4 customers");
     });
     EXPECT_EQ(quorvue::run_quorvue_task("/AP=DEMO /UN=TUVENK"), 0);
     EXPECT_TRUE(user().pending().empty());

@@ -37,7 +37,7 @@ TEST_F(DemoHome, StartsItsEntryWindow) {
     const auto out = enginetest::run_request(session_, "RUN START_QVWIN 'CUSTFORM'", {}, 1);
     ASSERT_EQ(out.results.size(), 1u);
     const auto defs = engine::split(out.results[0], engine::FIELD_MARK);
-    ASSERT_EQ(defs.size(), 11u);
+    ASSERT_EQ(defs.size(), 12u);
     EXPECT_EQ(engine::field(defs[0], engine::VALUE_MARK, 3), "WINDOW");
     EXPECT_EQ(engine::field(defs[0], engine::VALUE_MARK, 22), "DEMO*QVWINEXE**CUSTFORM");
     EXPECT_EQ(engine::field(defs[1], engine::VALUE_MARK, 3), "MENU");
@@ -54,6 +54,7 @@ TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
         [&](const std::string& cb) -> std::string {
             if (cb == "$G" + PM + "CUSTFORM.NAME" + PM + "TEXT") return "Emmy Noether";
             if (cb.rfind("$G" + PM + "CUSTFORM.CITY", 0) == 0) return "Erlangen";
+            if (cb == "$G" + PM + "CUSTFORM.LIST" + PM + "LIMIT") return "2";
             if (cb.rfind("$G" + PM + "CUSTFORM.LIST", 0) == 0) return "Ada Lovelace, London";
             if (cb.rfind("$B", 0) == 0) return "6";
             return "1";
@@ -70,6 +71,8 @@ TEST_F(DemoHome, AClickRunsItsHandlerWhichAsksTheUser) {
             "$G" + PM + "CUSTFORM.LIST" + PM + "LIST",
             "$S" + PM + "CUSTFORM.LIST" + RM + "CUSTFORM.NAME" + PM + "LIST" + RM + "TEXT" + PM +
                 "Ada Lovelace, London" + FM + "Emmy Noether, Erlangen" + RM,
+            "$G" + PM + "CUSTFORM.LIST" + PM + "LIMIT",
+            "$S" + PM + "CUSTFORM.COUNT" + PM + "TEXT" + PM + "2 customers",
         }));
     EXPECT_EQ((*eng_)->store().read_row("CUSTOMERS", "C4"),
               std::string("Emmy Noether") + engine::FIELD_MARK + "Erlangen");
