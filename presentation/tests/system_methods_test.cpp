@@ -126,7 +126,7 @@ TEST_F(SystemMethodCalls, MethodsWithTheirReplies) {
 
 TEST_F(SystemMethodCalls, TextRectMeasuresWithTheWindowsFontOrTheOneGiven) {
     const std::string free =
-        call("\"TEXTRECT\", \"\", \"Hello\" : FM : 0 : FM : 200 : FM : \"Arial\" : SVM : \"-13\"");
+        call("\"TEXTRECT\", \"\", \"Hello\" : FM : 0 : FM : 200 : FM : \"Arial\" : SM : \"-13\"");
     ASSERT_NE(free.find('\xFE'), std::string::npos);
     EXPECT_GT(std::stoi(free.substr(0, free.find('\xFE'))), 0);
     EXPECT_GT(std::stoi(free.substr(free.find('\xFE') + 1)), 0);
