@@ -141,20 +141,40 @@ win::ATOM new_value_atom(const std::string& text) {
     return atom ? atom : kNoValue;
 }
 
+// A radio group's value: the button of that value is checked and the one of
+// the old value unchecked; a value that no button has stands for none.
+void set_group_value(win::HWND group, const std::string& text) {
+    const win::ATOM old = win::GetProp(group, "VAL");
+    win::ATOM atom = new_value_atom(text);
+    if (atom != kNoValue && atom == old) {
+        win::DeleteAtom(atom);  // the same value: nothing changes
+        return;
+    }
+    bool matched = false;
+    for (win::HWND at = win::GetWindow(group, win::GW_CHILD); at;
+         at = win::GetWindow(at, win::GW_HWNDNEXT)) {
+        const win::ATOM mine = win::GetProp(at, "VAL");
+        if (!matched && atom != kNoValue && mine == atom) {
+            win::SendMessage(at, win::BM_SETCHECK, 1, 0);
+            matched = true;
+        } else if (old && old != kNoValue && mine == old) {
+            win::SendMessage(at, win::BM_SETCHECK, 0, 0);
+        }
+    }
+    if (!matched && atom != kNoValue) {
+        win::DeleteAtom(atom);
+        atom = kNoValue;
+    }
+    if (old && old != kNoValue) win::DeleteAtom(old);
+    win::SetProp(group, "VAL", atom);
+}
+
 void value_set(const PropertyAccess& a) {
+    if (a.type == OT_RADIOGROUP) return set_group_value(a.hwnd, a.value.substr(0, 255));
     const win::ATOM atom = new_value_atom(a.value.substr(0, 255));
     if (const win::ATOM old = win::GetProp(a.hwnd, "VAL"); old && old != kNoValue)
         win::DeleteAtom(old);
     win::SetProp(a.hwnd, "VAL", atom);
-    if (a.type != OT_RADIOGROUP) return;
-    // The group's buttons follow its value.
-    for (win::HWND at = win::GetWindow(a.hwnd, win::GW_CHILD); at;
-         at = win::GetWindow(at, win::GW_HWNDNEXT))
-        if (object_type_of(at) == OT_RADIOBUTTON) {
-            const win::ATOM mine = win::GetProp(at, "VAL");
-            const bool on = atom != kNoValue && atom_text(mine) == a.value.substr(0, 255);
-            win::SendMessage(at, win::BM_SETCHECK, on ? 1 : 0, 0);
-        }
 }
 
 // The window that holds the edit of the object, 0 for none.

@@ -291,3 +291,28 @@ TEST_F(ControlProperties, OverLongAndBadValuesAnswerWithoutHarm) {
 
 }  // namespace
 }  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+class RadioGroupValue : public FormTest {};
+
+TEST_F(RadioGroupValue, TheGroupsValueChecksItsButton) {
+    build_form({"R||WINDOW||0|0|300|200|R|1|1|0|0|R",
+                "R.G||RADIOGROUP|R|10|10|200|100|Pick|1|1|0|0|R||||||||||b",
+                "R.A||RADIOBUTTON|R.G|10|20|80|20|A|1|1|0|0|R.G||||||||||a",
+                "R.B||RADIOBUTTON|R.G|10|50|80|20|B|1|1|0|0|R.A||||||||||b"});
+    const win::HWND a = find_object("R.A"), b = find_object("R.B");
+    EXPECT_EQ(PM_OBJECTPROPERTY("R.G", "VALUE", "", PR_GET), "b");
+    EXPECT_EQ(PM_OBJECTPROPERTY("R.G", "VALUE", "a", PR_SET), "b");
+    EXPECT_EQ(win::SendMessage(a, win::BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(win::SendMessage(b, win::BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(PM_OBJECTPROPERTY("R.G", "VALUE", "a", PR_SET), "a");
+    // A value that no button has leaves the group without one.
+    EXPECT_EQ(PM_OBJECTPROPERTY("R.G", "VALUE", "z", PR_SET), "a");
+    EXPECT_EQ(PM_OBJECTPROPERTY("R.G", "VALUE", "", PR_GET), "");
+    EXPECT_EQ(win::SendMessage(a, win::BM_GETCHECK, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
