@@ -1,14 +1,18 @@
 #include "system_dialogs.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "control_properties.h"
 #include "fonts.h"
 #include "object_registry.h"
+#include "ps_flags.h"
 #include "qv/marks.h"
+#include "request_layer.h"
 #include "system_monitor.h"
 #include "system_properties.h"
 #include "win/commdlg.h"
@@ -17,6 +21,7 @@
 #include "win/shell.h"
 #include "win/tasks.h"
 #include "win/text.h"
+#include "win/timers.h"
 #include "win/window.h"
 
 namespace quorvue {
@@ -27,6 +32,7 @@ constexpr std::size_t kFileRoom = 240;
 constexpr win::DWORD kDefaultFileFlags = 0x80E;
 constexpr win::DWORD kDefaultFontFlags = win::CF_SCREENFONTS | win::CF_INITTOLOGFONTSTRUCT;
 constexpr win::WORD kWaitWatch = 0xFFFF;
+constexpr win::UINT kExitCommandDelay = 200;
 
 win::COLORREF keptColour = 0;
 std::array<win::COLORREF, 16> customColours{};
@@ -157,8 +163,39 @@ win::BOOL PM_NOTIFYCALLBACK(win::WORD id, win::DWORD data) {
     const win::HANDLE watch = win::GetProp(monitor, name.c_str());
     if (!watch) return win::FALSE;
     win::SetWindowWord(server_window(), 0, static_cast<win::WORD>(data & 0xFF));
-    if (watch == kWaitWatch) win::RemoveProp(monitor, name.c_str());
+    if (watch == kWaitWatch)
+        win::RemoveProp(monitor, name.c_str());
+    else
+        win::SetTimer(monitor, win::GetCurrentTask(), kExitCommandDelay, nullptr);
     return win::FALSE;
+}
+
+void run_exit_command(win::HTASK task) {
+    const win::HWND monitor = monitor_window();
+    if (!monitor || HRQST != NO_HANDLE) return;  // the timer tries again
+    win::KillTimer(monitor, task);
+    const std::string name = watch_name(task);
+    const win::HANDLE watch = win::RemoveProp(monitor, name.c_str());
+    if (!watch || watch == kWaitWatch) return;
+    const std::string command = win::block_text(watch);
+    win::GlobalFree(watch);
+    if (const win::HGLOBAL result = PM_SUBMITREQUEST(HSESSION, command.c_str(), nullptr, 1, 0))
+        win::GlobalFree(result);
+}
+
+void free_exit_watches(win::HWND monitor) {
+    std::vector<std::string> names;
+    win::EnumProps(monitor, [&](win::HWND, win::LPCSTR key, win::HANDLE) {
+        if (key && !win::IS_INTATOM(key) && key[0] &&
+            std::isxdigit(static_cast<unsigned char>(key[0])) && std::strlen(key) <= 4 &&
+            std::strspn(key, "0123456789ABCDEF") == std::strlen(key))
+            names.emplace_back(key);
+        return win::TRUE;
+    });
+    for (const std::string& name : names)
+        if (const win::HANDLE watch = win::RemoveProp(monitor, name.c_str());
+            watch && watch != kWaitWatch)
+            win::GlobalFree(watch);
 }
 
 std::string run_program(const std::string& commandLine, const std::string& arguments) {
@@ -231,9 +268,20 @@ std::string run_program(const std::string& commandLine, const std::string& argum
                 break;
             }
             win::WaitMessage();
-            while (win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) {
+            bool quit = false;
+            while (!quit && win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE)) {
+                if (msg.message == win::WM_QUIT) {
+                    // The program ends: the quit is left for its main loop.
+                    win::PostQuitMessage(static_cast<int>(msg.wParam));
+                    quit = true;
+                    break;
+                }
                 win::TranslateMessage(&msg);
                 win::DispatchMessage(&msg);
+            }
+            if (quit) {
+                win::RemoveProp(monitor, name.c_str());
+                break;
             }
         }
     }

@@ -25,8 +25,14 @@ std::string run_program(const std::string& commandLine, const std::string& argum
 // RUNHELP(file, window FIELD_MARK command FIELD_MARK data).
 std::string run_help(const std::string& file, const std::string& arguments);
 
-// The task-exit notification: an exit watch of the ending task takes its exit
-// code (EXITCODE); a watch with an exit command is left for the monitor.
+// The task-exit notification: the ending task's exit code becomes EXITCODE
+// when RUNWIN watches it; a watch with an exit command has the monitor run
+// the command (its timer named by the task).
 win::BOOL PM_NOTIFYCALLBACK(win::WORD id, win::DWORD data);
+// The monitor's timer of an ended task: its exit command is run once no
+// request is outstanding.
+void run_exit_command(win::HTASK task);
+// Frees the exit watches left on the monitor.
+void free_exit_watches(win::HWND monitor);
 
 }  // namespace quorvue

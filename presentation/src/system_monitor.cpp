@@ -5,6 +5,7 @@
 #include "platform_seams.h"
 #include "ps_flags.h"
 #include "request_layer.h"
+#include "system_dialogs.h"
 #include "system_properties.h"
 #include "win/cursor.h"
 #include "win/gdi.h"
@@ -78,6 +79,13 @@ win::LRESULT monitor_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return 0;
         case win::WM_USER + 1:
             return HRQST != NO_HANDLE;
+        case win::WM_TIMER:
+            // Timers named by a task run that task's exit command.
+            if (wParam > 1) run_exit_command(static_cast<win::HTASK>(wParam));
+            return 0;
+        case win::WM_DESTROY:
+            free_exit_watches(hwnd);
+            return 0;
         default:
             return win::DefWindowProc(hwnd, msg, wParam, lParam);
     }

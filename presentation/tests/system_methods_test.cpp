@@ -8,6 +8,7 @@
 #include "form_fixture.h"
 #include "object_registry.h"
 #include "ps_flags.h"
+#include "qv/marks.h"
 #include "qvtest/dialog_script.h"
 #include "request_fixture.h"
 #include "request_layer.h"
@@ -15,6 +16,9 @@
 #include "win/commdlg.h"
 #include "win/cursor.h"
 #include "win/resources.h"
+#include "win/shell.h"
+#include "win/tasks.h"
+#include "win/timers.h"
 #include "win/user.h"
 
 namespace quorvue::testing {
@@ -151,6 +155,68 @@ TEST_F(SystemMethodCalls, RunWinAnswersTheCommandAndItsResults) {
     const std::string reply = call("\"RUNWIN\", \"NOTHERE.EXE data\"");
     EXPECT_EQ(reply.substr(0, reply.find('\xFE')), "NOTHERE.EXE data");
     EXPECT_EQ(std::count(reply.begin(), reply.end(), '\xFE'), 3);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+class RunWin : public FormTest {
+  protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        build_form({"F||WINDOW||0|0|300|200|F|1|1|0|0|F"});
+        win::shell::set_executable("C:\\TOOLS\\EDIT.EXE");
+        win::tasks::register_program("EDIT.EXE", [this](const win::tasks::ProgramStart& start) {
+            started = start.task;
+            commandLine = start.command_line;
+            if (endsItself)
+                win::SetTimer(0, 0, 100, [](win::HWND, win::UINT, win::UINT, win::DWORD) {
+                    win::tasks::end_task(win::GetCurrentTask(), 5);
+                });
+        });
+    }
+    void TearDown() override {
+        if (started && win::IsTask(started)) win::tasks::end_task(started, 0);
+        win::tasks::unregister_program("EDIT.EXE");
+        win::shell::set_executable("");
+        FormTest::TearDown();
+    }
+    std::string call(const std::string& arguments) {
+        eng().put_procedure("T", "PROCEDURE T\nRETURN $U(" + arguments + ")");
+        return take_text(PM_SUBMITREQUEST(HSESSION, "RUN T", nullptr, 9, 0));
+    }
+    win::HTASK started = 0;
+    std::string commandLine;
+    bool endsItself = false;
+};
+
+TEST_F(RunWin, AProgramStartedWithAnExitCommandRunsItWhenItEnds) {
+    eng().put_procedure("DONE",
+                        "PROCEDURE DONE(A)\nCALL WRITE_ROW(\"CUSTOMERS\", \"X\", A)\nRETURN 1");
+    const std::string reply = call("\"RUNWIN\", \"EDIT.EXE notes.txt\", 1 : FM : \"DONE 'ok'\"");
+    ASSERT_NE(started, 0);
+    EXPECT_EQ(commandLine, "notes.txt");
+    const auto parts = qv::split(reply, qv::FIELD_MARK);
+    ASSERT_EQ(parts.size(), 4u) << reply;
+    EXPECT_EQ(parts[0], "C:\\TOOLS\\EDIT.EXE notes.txt");
+    EXPECT_EQ(parts[3], std::to_string(started));
+    win::tasks::end_task(started, 7);
+    EXPECT_EQ(win::GetWindowWord(server_window(), 0), 7);
+    // The monitor's timer runs the exit command.
+    win::clock::advance(300);
+    pump();
+    EXPECT_EQ(logged("create").back(), "RUN DONE 'ok' (mode 1)");
+}
+
+TEST_F(RunWin, ANegativeShowCommandWaitsForTheExitCode) {
+    // The program ends a little after it started.
+    endsItself = true;
+    EXPECT_EQ(call("\"RUNWIN\", \"EDIT.EXE\", -1"), "5");
+    EXPECT_EQ(PSFLAGS & PSF_MODAL1, 0);
+    EXPECT_FALSE(win::IsTask(started));
 }
 
 }  // namespace
