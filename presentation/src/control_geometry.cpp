@@ -305,11 +305,8 @@ std::optional<std::string> geometry_property(const std::string& name, const Prop
         if (a.set) {
             const bool on = value_short(a.value) != 0;
             set_pss_bit(a.hwnd, 0x200, on);
-            if (on)
-                for (win::HWND at = win::GetWindow(a.hwnd, win::GW_CHILD); at;
-                     at = win::GetWindow(at, win::GW_HWNDNEXT))
-                    if (object_type_of(at) == OT_MDICLIENT)
-                        win::SendMessage(at, win::WM_MDIICONARRANGE, 0, 0);
+            if (const win::HWND client = on ? mdi_client_of(a.hwnd) : 0)
+                win::SendMessage(client, win::WM_MDIICONARRANGE, 0, 0);
         }
         return old;
     }

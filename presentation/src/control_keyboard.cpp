@@ -16,6 +16,7 @@
 #include "win/global_lock.h"
 #include "win/input.h"
 #include "win/menus.h"
+#include "win/text.h"
 #include "win/window.h"
 
 namespace quorvue {
@@ -140,19 +141,11 @@ win::BOOL PM_ACTIVATEMNEMONIC(win::HWND control) {
 
 namespace {
 
-// The control's mnemonic letter, upper-cased; 0 for none.
+// The control's mnemonic letter, from the first characters of its text.
 char mnemonic_of(win::HWND control) {
     char text[kMnemonicChars + 1] = {};
     win::GetWindowText(control, text, sizeof text);
-    for (int i = 0; text[i] && text[i + 1]; ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
-    }
-    return 0;
+    return win::text::mnemonic(text);
 }
 
 void descendants(win::HWND parent, std::vector<win::HWND>& out) {

@@ -133,13 +133,6 @@ std::string qualify_event(win::HWND hwnd, const std::string& arguments) {
     return reply;
 }
 
-win::HWND mdi_client(win::HWND hwnd) {
-    for (win::HWND at = win::GetWindow(hwnd, win::GW_CHILD); at;
-         at = win::GetWindow(at, win::GW_HWNDNEXT))
-        if (object_type_of(at) == OT_MDICLIENT) return at;
-    return 0;
-}
-
 }  // namespace
 
 std::string control_method(win::HWND hwnd, win::WORD type, const std::string& method,
@@ -162,7 +155,7 @@ std::string control_method(win::HWND hwnd, win::WORD type, const std::string& me
                 win::UpdateWindow(hwnd);
                 return "1";
             }
-            const win::HWND client = mdi_client(hwnd);
+            const win::HWND client = mdi_client_of(hwnd);
             if (!client) return {};
             const win::WPARAM flags = static_cast<win::WORD>(value_short(part(arguments, 1)));
             if (method == "MDICASCADE")

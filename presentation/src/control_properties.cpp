@@ -68,6 +68,13 @@ bool set_redraw(win::HWND hwnd, bool on) {
     return was;
 }
 
+win::HWND mdi_client_of(win::HWND hwnd) {
+    for (win::HWND at = win::GetWindow(hwnd, win::GW_CHILD); at;
+         at = win::GetWindow(at, win::GW_HWNDNEXT))
+        if (object_type_of(at) == OT_MDICLIENT) return at;
+    return 0;
+}
+
 bool lies_inside(win::HWND inner, win::HWND outer) {
     win::RECT a{}, b{};
     win::GetWindowRect(inner, &a);
@@ -94,14 +101,6 @@ std::string user_property(const std::string& name, const PropertyAccess& a) {
                 if (!win::SetProp(a.hwnd, name.c_str(), copy)) win::GlobalFree(copy);
     }
     return old;
-}
-
-// The MDI client among a window's children, 0 for none.
-win::HWND mdi_client_of(win::HWND hwnd) {
-    for (win::HWND at = win::GetWindow(hwnd, win::GW_CHILD); at;
-         at = win::GetWindow(at, win::GW_HWNDNEXT))
-        if (object_type_of(at) == OT_MDICLIENT) return at;
-    return 0;
 }
 
 // DEFAULT and CANCEL: the form's button under the key.

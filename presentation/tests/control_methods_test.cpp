@@ -17,13 +17,6 @@
 namespace quorvue::testing {
 namespace {
 
-// "|" stands for PART_MARK and "^" for FIELD_MARK.
-std::string marked(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '|' ? qv::PART_MARK : c == '^' ? qv::FIELD_MARK : c;
-    return out;
-}
-
 class ControlMethods : public FormTest {
   protected:
     void SetUp() override {
@@ -38,7 +31,7 @@ class ControlMethods : public FormTest {
     }
     std::string run(const char* object, const char* method, const std::string& arguments) {
         const win::HWND hwnd = find_object(object);
-        return control_method(hwnd, object_type_of(hwnd), method, marked(arguments));
+        return control_method(hwnd, object_type_of(hwnd), method, with_marks(arguments));
     }
     std::string items(const char* object) { return PM_OBJECTPROPERTY(object, "LIST", "", PR_GET); }
 };
@@ -74,8 +67,8 @@ TEST_F(ControlMethods, ListMethodsByPosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.method + " " + c.arguments);
-        EXPECT_EQ(run(c.object, c.method, c.arguments), marked(c.reply));
-        EXPECT_EQ(items(c.object), marked(c.listAfter));
+        EXPECT_EQ(run(c.object, c.method, c.arguments), with_marks(c.reply));
+        EXPECT_EQ(items(c.object), with_marks(c.listAfter));
     }
 }
 
@@ -91,14 +84,14 @@ TEST_F(ControlMethods, EditFieldsInsertAtTheSelectionAndUndo) {
 }
 
 TEST_F(ControlMethods, QualifyEventFindsAndChangesHandlers) {
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), marked("2^ON_FORM"));
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK|1^"), marked("2^ON_FORM"));
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), marked("1^"));
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK|1^MINE"), marked("1^"));
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), marked("1^MINE"));
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK|0"), marked("1^MINE"));
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), marked("2^ON_FORM"));
-    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "DBLCLK"), marked("0^"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), with_marks("2^ON_FORM"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK|1^"), with_marks("2^ON_FORM"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), with_marks("1^"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK|1^MINE"), with_marks("1^"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), with_marks("1^MINE"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK|0"), with_marks("1^MINE"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "CLICK"), with_marks("2^ON_FORM"));
+    EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "DBLCLK"), with_marks("0^"));
     EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "NOEVENT"), "");
     EXPECT_EQ(run("C.OK", "QUALIFY_EVENT", "click"), "");
 }

@@ -18,13 +18,6 @@
 namespace quorvue::testing {
 namespace {
 
-// "^" stands for FIELD_MARK in expected and given values.
-std::string fm(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '^' ? qv::FIELD_MARK : c;
-    return out;
-}
-
 class ControlProperties : public FormTest {
   protected:
     void SetUp() override {
@@ -46,7 +39,7 @@ class ControlProperties : public FormTest {
     }
     static std::string set(const std::string& object, const std::string& property,
                            const std::string& value) {
-        return PM_OBJECTPROPERTY(object, property, fm(value), PR_SET);
+        return PM_OBJECTPROPERTY(object, property, with_marks(value), PR_SET);
     }
     static win::HWND w(const std::string& name) { return find_object(name); }
     static std::string client_size(win::HWND hwnd) {
@@ -102,9 +95,9 @@ TEST_F(ControlProperties, GetThenSetAnswersTheOldValueAndTheNextGetTheNew) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.property + " " + c.value);
-        EXPECT_EQ(get(c.object, c.property), fm(c.before));
-        EXPECT_EQ(set(c.object, c.property, c.value), fm(c.before));
-        EXPECT_EQ(get(c.object, c.property), fm(c.after));
+        EXPECT_EQ(get(c.object, c.property), with_marks(c.before));
+        EXPECT_EQ(set(c.object, c.property, c.value), with_marks(c.before));
+        EXPECT_EQ(get(c.object, c.property), with_marks(c.after));
     }
 }
 
@@ -143,12 +136,12 @@ TEST_F(ControlProperties, GetOnlyPropertiesAnswerAndChangeNothing) {
 }
 
 TEST_F(ControlProperties, ListsOfSingleAndMultipleSelection) {
-    EXPECT_EQ(get("P.L", "LIST"), fm("a^b^c^d"));
+    EXPECT_EQ(get("P.L", "LIST"), with_marks("a^b^c^d"));
     EXPECT_EQ(set("P.L", "SELPOS", "2^4"), "");
-    EXPECT_EQ(get("P.L", "TEXT"), fm("b^d"));
-    EXPECT_EQ(get("P.L", "SELPOS"), fm("2^4"));
+    EXPECT_EQ(get("P.L", "TEXT"), with_marks("b^d"));
+    EXPECT_EQ(get("P.L", "SELPOS"), with_marks("2^4"));
     // A listed position has its selection inverted.
-    EXPECT_EQ(set("P.L", "SELPOS", "2"), fm("2^4"));
+    EXPECT_EQ(set("P.L", "SELPOS", "2"), with_marks("2^4"));
     EXPECT_EQ(get("P.L", "SELPOS"), "4");
     // TEXT on a multiple-selection list selects nothing.
     set("P.L", "TEXT", "a");
@@ -156,16 +149,16 @@ TEST_F(ControlProperties, ListsOfSingleAndMultipleSelection) {
 
     set("P.S", "TEXT", "c");
     EXPECT_EQ(get("P.S", "SELPOS"), "3");
-    EXPECT_EQ(set("P.S", "LIST", "q^r"), fm("a^b^c^d^e"));
-    EXPECT_EQ(get("P.S", "LIST"), fm("q^r"));
+    EXPECT_EQ(set("P.S", "LIST", "q^r"), with_marks("a^b^c^d^e"));
+    EXPECT_EQ(get("P.S", "LIST"), with_marks("q^r"));
     EXPECT_EQ(get("P.S", "LIMIT"), "2");
-    EXPECT_EQ(set("P.S", "LIST", ""), fm("q^r"));
+    EXPECT_EQ(set("P.S", "LIST", ""), with_marks("q^r"));
     EXPECT_EQ(get("P.S", "LIST"), "");
     EXPECT_EQ(get("P.S", "TEXT"), "");
 
     // A combo box with an edit part keeps the typed text across LIST.
     win::SetWindowText(w("P.C"), "typed");
-    EXPECT_EQ(set("P.C", "LIST", "m^n"), fm("x^y^z"));
+    EXPECT_EQ(set("P.C", "LIST", "m^n"), with_marks("x^y^z"));
     EXPECT_EQ(get("P.C", "TEXT"), "typed");
     EXPECT_EQ(get("P.C", "LIMIT"), "2");
     // TEXT selects the item equal to it, else the first that begins with it.
@@ -175,15 +168,15 @@ TEST_F(ControlProperties, ListsOfSingleAndMultipleSelection) {
 }
 
 TEST_F(ControlProperties, SizeMovesAndKeepsFields) {
-    EXPECT_EQ(get("P.E", "SIZE"), fm("10^10^100^20"));
-    EXPECT_EQ(set("P.E", "SIZE", "20^30^120^25"), fm("10^10^100^20"));
-    EXPECT_EQ(get("P.E", "SIZE"), fm("20^30^120^25"));
+    EXPECT_EQ(get("P.E", "SIZE"), with_marks("10^10^100^20"));
+    EXPECT_EQ(set("P.E", "SIZE", "20^30^120^25"), with_marks("10^10^100^20"));
+    EXPECT_EQ(get("P.E", "SIZE"), with_marks("20^30^120^25"));
     EXPECT_TRUE(win::IsWindowVisible(w("P.E")));
-    EXPECT_EQ(set("P.E", "SIZE", "-32768^-32768^-32768^-32768"), fm("20^30^120^25"));
-    EXPECT_EQ(get("P.E", "SIZE"), fm("20^30^120^25"));
+    EXPECT_EQ(set("P.E", "SIZE", "-32768^-32768^-32768^-32768"), with_marks("20^30^120^25"));
+    EXPECT_EQ(get("P.E", "SIZE"), with_marks("20^30^120^25"));
     EXPECT_TRUE(win::IsWindowVisible(w("P.E")));
     set("P.E", "SIZE", "5^-32768^-32768^40");
-    EXPECT_EQ(get("P.E", "SIZE"), fm("5^30^120^40"));
+    EXPECT_EQ(get("P.E", "SIZE"), with_marks("5^30^120^40"));
 }
 
 TEST_F(ControlProperties, EnabledOfAnEditFieldProtectsIt) {
@@ -268,7 +261,7 @@ TEST_F(ControlProperties, TabStopsAreKeptInPixels) {
     const std::string unit = std::to_string(8 * win::LOWORD(win::GetDialogBaseUnits()));
     EXPECT_EQ(get("P.B", "TABSTOPS"), unit);
     EXPECT_EQ(set("P.B", "TABSTOPS", "32^64"), unit);
-    EXPECT_EQ(get("P.B", "TABSTOPS"), fm("32^64"));
+    EXPECT_EQ(get("P.B", "TABSTOPS"), with_marks("32^64"));
     set("P.B", "TABSTOPS", "");
     EXPECT_EQ(get("P.B", "TABSTOPS"), unit);
 }
@@ -282,7 +275,7 @@ TEST_F(ControlProperties, OverLongAndBadValuesAnswerWithoutHarm) {
     set("P.S", "SELPOS", "x1F");  // 31: out of range
     EXPECT_EQ(get("P.S", "SELPOS"), "0");
     set("P.E", "SIZE", "");
-    EXPECT_EQ(get("P.E", "SIZE"), fm("0^0^0^0"));
+    EXPECT_EQ(get("P.E", "SIZE"), with_marks("0^0^0^0"));
     set("P.E", "@" + std::string(200, 'k'), "v");
     set("P.V", "VPOSITION", "99999^^");
     set("P.S", "CARETPOS", "-32768");

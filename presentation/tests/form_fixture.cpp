@@ -9,6 +9,12 @@
 
 namespace quorvue::testing {
 
+std::string with_marks(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '^' ? qv::FIELD_MARK : c == '|' ? qv::PART_MARK : c;
+    return out;
+}
+
 void FormTest::SetUp() {
     RequestTest::SetUp();
     install_callback_answerers();

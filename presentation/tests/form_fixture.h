@@ -11,6 +11,10 @@
 
 namespace quorvue::testing {
 
+// A text of property values or method arguments: '^' stands for FIELD_MARK
+// and '|' for PART_MARK.
+std::string with_marks(const std::string& text);
+
 class FormTest : public RequestTest {
   protected:
     void SetUp() override;

@@ -16,13 +16,6 @@
 namespace quorvue::testing {
 namespace {
 
-// "^" stands for FIELD_MARK and "|" for PART_MARK.
-std::string fm(const std::string& text) {
-    std::string out;
-    for (char c : text) out += c == '^' ? qv::FIELD_MARK : c == '|' ? qv::PART_MARK : c;
-    return out;
-}
-
 class MenuItems : public FormTest {
   protected:
     void SetUp() override {
@@ -39,7 +32,7 @@ class MenuItems : public FormTest {
         return PM_OBJECTPROPERTY(item, property, value, PR_SET);
     }
     std::string method(const std::string& name, const std::string& arguments) {
-        return control_method(form, object_type_of(form), "MENU_" + name, fm(arguments));
+        return control_method(form, object_type_of(form), "MENU_" + name, with_marks(arguments));
     }
 };
 
@@ -103,19 +96,19 @@ TEST_F(MenuItems, StateKeepsTheCaptionAndVisibleShowsAHiddenItem) {
 
 TEST_F(MenuItems, MenuMethodsDescribeDeleteAndInsert) {
     EXPECT_EQ(method("COUNT", "W.OPEN"), "2");
-    EXPECT_EQ(method("BY_POS", "W.OPEN^0"), fm("W.OPEN^1^&Open^8"));
-    EXPECT_EQ(method("BY_POS", "W.SAVE^-1"), fm("W.OPEN^1^&Open^8"));
+    EXPECT_EQ(method("BY_POS", "W.OPEN^0"), with_marks("W.OPEN^1^&Open^8"));
+    EXPECT_EQ(method("BY_POS", "W.SAVE^-1"), with_marks("W.OPEN^1^&Open^8"));
     EXPECT_EQ(method("BY_POS", "W.OPEN^5"), "");
     EXPECT_EQ(method("BY_POS", "W.EXIT^0"), "");  // hidden
-    EXPECT_EQ(method("DELETE", "W.OPEN^1"), fm("W.SAVE^2^&Save^1"));
+    EXPECT_EQ(method("DELETE", "W.OPEN^1"), with_marks("W.SAVE^2^&Save^1"));
     EXPECT_EQ(get("W.SAVE", "TYPE"), "");
     // The freed entry is taken by the next new item.
-    EXPECT_EQ(method("INSERT", "W.OPEN^1^&New^0|W.NEW"), fm("W.NEW^2^&New^0"));
+    EXPECT_EQ(method("INSERT", "W.OPEN^1^&New^0|W.NEW"), with_marks("W.NEW^2^&New^0"));
     EXPECT_EQ(get("W.NEW", "POSITION"), "2");
     EXPECT_EQ(method("INSERT", "W.OPEN^1^&More^0|W.MORE"), "");  // no free entry
-    EXPECT_EQ(method("SHOW", "W.EXIT^1^^0"), fm("W.EXIT^1^EXIT^0"));
+    EXPECT_EQ(method("SHOW", "W.EXIT^1^^0"), with_marks("W.EXIT^1^EXIT^0"));
     EXPECT_EQ(get("W.OPEN", "POSITION"), "2");
-    EXPECT_EQ(method("HIDE", "W.EXIT^0"), fm("W.EXIT^1^EXIT^0"));
+    EXPECT_EQ(method("HIDE", "W.EXIT^0"), with_marks("W.EXIT^1^EXIT^0"));
     EXPECT_EQ(get("W.EXIT", "VISIBLE"), "0");
     EXPECT_EQ(method("NOSUCH", "W.OPEN"), "");
     EXPECT_EQ(method("COUNT", "W.NOBODY"), "");

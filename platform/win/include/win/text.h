@@ -46,4 +46,18 @@ inline std::string_view trim(std::string_view s) {
     return s;
 }
 
+// The character after the '&' of a control's or item's text, upper-cased; 0
+// when there is none ("&&" stands for an '&' itself).
+inline char mnemonic(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return upper(text[i + 1]);
+    }
+    return 0;
+}
+
 }  // namespace win::text

@@ -5,6 +5,7 @@
 #include "../controls/control_util.h"
 #include "dialog_internal.h"
 #include "win/dialogs.h"
+#include "win/text.h"
 
 namespace win::dialogs {
 namespace {
@@ -26,19 +27,6 @@ DWORD style(HWND c) {
     return static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
 }
 
-// The character after the '&' of a text, in upper case, or 0.
-char mnemonic(const std::string& text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
-    }
-    return 0;
-}
-
 // The control a mnemonic stands for, searching after the focus and round.
 HWND control_for_mnemonic(HWND dlg, HWND focus, char key) {
     const std::vector<HWND> all = children(dlg);
@@ -51,7 +39,7 @@ HWND control_for_mnemonic(HWND dlg, HWND focus, char key) {
         const LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
         if (!(code & (DLGC_BUTTON | DLGC_STATIC)) && !controls::is_class(c, "Static")) continue;
         if (controls::is_class(c, "Static") && (style(c) & SS_NOPREFIX)) continue;
-        if (mnemonic(controls::window_text(c)) == key) return c;
+        if (text::mnemonic(controls::window_text(c)) == key) return c;
     }
     return 0;
 }
