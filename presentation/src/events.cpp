@@ -281,6 +281,12 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
                    .substr(0, kObjectNameMax);
         handler = entry.handler;
         type = OT_MENU;
+    } else if (event == EV_MENU) {
+        // An item of a control's floating menu: the control is the object, the
+        // item's table entry names the handler.
+        MenuEntry entry;
+        if (!read_menu_entry(menu_table_of(object), wParam, entry)) return;
+        handler = entry.handler;
     }
 
     if (const WORD skip = GetProp(object, "SKIP"); skip && LOBYTE(skip) == event) {

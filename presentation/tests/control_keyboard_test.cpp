@@ -13,6 +13,7 @@
 #include "object_registry.h"
 #include "property_request.h"
 #include "qvtest/input.h"
+#include "qvtest/menu_script.h"
 #include "win/controls.h"
 #include "win/input.h"
 #include "win/user.h"
@@ -222,6 +223,26 @@ TEST_F(ControlKeyboardStatus, PageKeysScrollAFormThatScrollsByPages) {
     ASSERT_FALSE(delivered.empty());
     EXPECT_EQ(delivered.back()[2], "WINDOW");
     EXPECT_EQ(delivered.back()[3], "VSCROLL*ON_V");
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+class ControlFloatingMenu : public FormTest {};
+
+TEST_F(ControlFloatingMenu, ARightClickOpensTheControlsMenuAndItsChoiceIsAMenuEvent) {
+    build_form({"M||WINDOW||0|0|300|200|M|1|1|0|0|M|||||||||RP",
+                "M.E||EDITFIELD|M|10|10|100|20||1|1|0|0|M",
+                "M.POP|FLOATING|MENU|M.E|P^0^M.EDIT^Edit|I^0^M.CUT^Cu&t^0^0^0^0^^ON_CUT|"
+                "I^1^M.PASTE^&Paste"});
+    qvtest::when_menu("Cut");
+    qvtest::click(find_object("M.E"), 5, 5, true);
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][3], "MENU*ON_CUT");
 }
 
 }  // namespace
