@@ -50,7 +50,7 @@ win::LRESULT pass_on(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPA
 }
 
 win::LRESULT selection_mode(win::HWND form) {
-    return form ? win::SendMessage(form, kSelectionModeQuery, 0, win::MAKELONG(0, 2)) : 0;
+    return form ? win::SendMessage(form, kSelectionModeQuery, 0, win::MAKELONG(form, 2)) : 0;
 }
 
 win::POINT in_form(win::HWND hwnd, win::HWND form, win::LPARAM lParam) {

@@ -14,6 +14,8 @@
 #include "property_request.h"
 #include "qvtest/input.h"
 #include "qvtest/menu_script.h"
+#include "system_monitor.h"
+#include "win/atoms.h"
 #include "win/controls.h"
 #include "win/input.h"
 #include "win/user.h"
@@ -171,6 +173,38 @@ TEST_F(ControlKeyboard, AProtectedFieldSwallowsKeysAndGivesTheFocusBack) {
     // The ring passes over it.
     type(w("K.A"), "\t");
     EXPECT_EQ(focus_name(), "K.LEN");
+}
+
+TEST_F(ControlKeyboard, InSelectionModeAProtectedControlIsDragged) {
+    win::SetProp(w("K.C"), "PSS", 0x0040);
+    win::SetProp(w("K.C"), "DRAGINIT", win::AddAtom("ON_DRAG"));
+    win::SetProp(w("K.C"), "DRAGOVER", win::AddAtom("ON_DROP"));
+    // Selection mode 2 for the form, as the DRAW method sets it.
+    win::SendMessage(server_window(), win::WM_USER + 103, 2, win::MAKELONG(form, 1));
+    qvtest::click(w("K.C"), 4, 5);
+    pump();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0][3], "DRAGINIT*ON_DRAG");
+    EXPECT_EQ(delivered[1][3], "DRAGOVER*ON_DROP");
+    win::SendMessage(server_window(), win::WM_USER + 103, 0, win::MAKELONG(0, 1));
+    // Out of selection mode the click does nothing.
+    delivered.clear();
+    qvtest::click(w("K.C"), 4, 5);
+    pump();
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(ControlKeyboard, EnterWithoutADefaultButtonMovesOnAndEscIsAlwaysTaken) {
+    win::RemoveProp(form, "DFLT");
+    win::SetFocus(w("K.A"));
+    type(w("K.A"), "\r");
+    EXPECT_EQ(focus_name(), "K.C");
+    win::RemoveProp(form, "CNCL");
+    type(w("K.C"), "\x1B");
+    EXPECT_EQ(focus_name(), "K.C");
+    char text[16] = {};
+    win::GetWindowText(w("K.C"), text, sizeof text);
+    EXPECT_STREQ(text, "c");
 }
 
 TEST_F(ControlKeyboard, EveryControlIsSubclassedAndBackAgain) {
