@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "control_properties.h"
 #include "control_subclass.h"
 #include "events.h"
 #include "fonts.h"
@@ -188,6 +189,8 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
     switch (d.type.type) {
         case OT_EDITFIELD:
         case OT_EDITBOX:
+            if (d.type.type == OT_EDITBOX && !d.fields.tabStops.empty())
+                PM_SETTABSTOPS(hwnd, OT_EDITBOX, d.fields.tabStops, qv::SUBVALUE_MARK);
             SendMessage(hwnd, EM_LIMITTEXT, d.textLimit, 0);
             if ((d.flags & 0x0020) && d.textLimit) SetProp(hwnd, "LEN", d.textLimit);
             break;
@@ -197,6 +200,14 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
             break;
         case OT_LISTBOX:
         case OT_COMBOBOX: {
+            // Field 30: a multi-column list's column width, else tab stops.
+            if (d.type.type == OT_LISTBOX && !d.fields.tabStops.empty()) {
+                if (d.style & LBS_MULTICOLUMN)
+                    SendMessage(hwnd, LB_SETCOLUMNWIDTH,
+                                static_cast<WPARAM>(part_number(d.fields.tabStops.c_str())), 0);
+                else
+                    PM_SETTABSTOPS(hwnd, OT_LISTBOX, d.fields.tabStops, qv::SUBVALUE_MARK);
+            }
             if (d.fields.listItems.empty()) break;
             const UINT add = d.type.type == OT_LISTBOX ? LB_ADDSTRING : CB_ADDSTRING;
             for (std::string_view item : qv::split(d.fields.listItems, qv::SUBVALUE_MARK)) {

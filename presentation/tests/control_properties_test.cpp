@@ -266,6 +266,20 @@ TEST_F(ControlProperties, TabStopsAreKeptInPixels) {
     EXPECT_EQ(get("P.B", "TABSTOPS"), unit);
 }
 
+TEST_F(ControlProperties, ADefinitionsTabStopsAreInDialogUnits) {
+    // 16 dialog units are 16 * base unit / 4 pixels; the first stop of -2
+    // is two of the font's widest characters.
+    const win::HWND box = PM_CREATEFROMDEFINITIONS(
+        definitions({"T||WINDOW||0|0|300|200|T|1|1|0|0|T",
+                     "T.B||EDITBOX|T|10|10|100|60||1|1|0|0|T|||||||||||||||||16^32"}),
+        0);
+    ASSERT_NE(box, 0);
+    const int unit = win::LOWORD(win::GetDialogBaseUnits());
+    EXPECT_EQ(get("T.B", "TABSTOPS"),
+              std::to_string(16 * unit / 4) + qv::FIELD_MARK + std::to_string(32 * unit / 4));
+    win::DestroyWindow(box);
+}
+
 TEST_F(ControlProperties, OverLongAndBadValuesAnswerWithoutHarm) {
     const std::string big(40000, 'q');
     set("P.B", "TEXT", big);
