@@ -473,7 +473,7 @@ int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOB
 }
 
 void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                   tagSECNODE* section, DisplayItem* item) {
+                   tagSECNODE* section, DisplayItem* item, const ClipTest* clip) {
     if (!node || !node->record) return;
     if (!run().drawingStoredPage || !item) {
         if (node->eval) layout_object_build(job, dc, info, node, section);
@@ -484,7 +484,7 @@ void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE
         case rpt::kKindDbBox:
         case rpt::kKindTextBlock:
         case rpt::kKindText:
-            draw_text_item(job, dc, item);
+            draw_text_item(job, dc, item, clip);
             break;
         case rpt::kKindShape:
             draw_shape(job, dc, item);

@@ -45,15 +45,17 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
     if (!page || static_cast<unsigned>(page->number) < info->m_nFromPage) return;
     PrintRun& r = run();
     r.drawingStoredPage = 1;
+    // Drawing the items changes neither the clipping area nor the mapping.
+    const ClipTest clip(dc->out);
     for (const std::unique_ptr<DisplayItem>& owned : page->items) {
         DisplayItem* item = owned.get();
         const win::RECT wide{item->rect.left - 5, item->rect.top - 5, item->rect.right + 5,
                              item->rect.bottom + 5};
-        if (!win::RectVisible(dc->out, &wide)) continue;
+        if (!clip.visible(wide)) continue;
         if (item->kind == kItemSection) {
             draw_section_background(job, dc, item);
         } else if (tagOBJNODE* node = at<tagOBJNODE>(item->node)) {
-            layout_object(job, dc, info, node, nullptr, item);
+            layout_object(job, dc, info, node, nullptr, item, &clip);
         }
     }
     r.drawingStoredPage = 0;

@@ -111,6 +111,7 @@ int LYTONPRINT(DWORD id, CDC* cdc, CPrintInfo* info) {
     r.job = job;
     r.jobId = id;
     r.info = info;
+    r.fonts.clear();
     DrawContext dc{cdc->m_hDC, cdc->m_hAttribDC ? cdc->m_hAttribDC : cdc->m_hDC};
     PrintState* st = state_of(job);
     if (st->preparing) {
@@ -139,6 +140,7 @@ int LYTONPRINT(DWORD id, CDC* cdc, CPrintInfo* info) {
     if (st->recordsEnded && r.pages) info->SetMaxPage(static_cast<unsigned>(r.pages->size()));
     restore_page_resources(job, &dc);
     r.info = nullptr;
+    r.fonts.clear();
     return 1;
 }
 

@@ -158,7 +158,7 @@ void restore_page_resources(tagJOBREC* job, DrawContext* dc) {
     st->oldFont = st->oldBrush = st->oldPen = 0;
 }
 
-void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
+void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item, const ClipTest* clip) {
     tagOBJNODE* node = node_of(item);
     if (!node || item->text.empty()) return;
     tagTPLOBJREC* rec = node->record.get();
@@ -186,8 +186,20 @@ void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
     wrap.start = static_cast<SHORT>(item->textStart);
     wrap.end = static_cast<SHORT>(item->textLimit);
     const int saved = win::SaveDC(dc->out);
-    HVTDRAWTEXT(dc, ev->brush ? ev->brush->object : 0, flags, &item->rect, state_of(job)->bottom,
-                rec->alignment, item->text.c_str(), &wrap, &rtf);
+    // The text is measured with the font selected: the object's (whose
+    // measures are kept), unless something selected another since.
+    FontMeasures fresh;
+    const FontMeasures* font = nullptr;
+    if (ev->font) {
+        const win::HGDIOBJ selected = win::SelectObject(dc->out, ev->font->object);
+        if (selected == ev->font->object)
+            font = cached_font_measures(dc->out, selected);
+        else
+            win::SelectObject(dc->out, selected);
+    }
+    if (!font) font = &(fresh = measure_font(dc->out));
+    draw_text(dc, ev->brush ? ev->brush->object : 0, flags, &item->rect, state_of(job)->bottom,
+              rec->alignment, item->text.c_str(), &wrap, &rtf, *font, clip);
     win::RestoreDC(dc->out, saved);
     draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), false);
 }

@@ -3,7 +3,9 @@
 // process-wide print run record with the page table.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +121,21 @@ struct PageEntry {
     int complete = 0;
 };
 
+// What the text engine measures a font by: the height of a line, the width
+// of a tab and the width of every character.
+struct FontMeasures {
+    int line_height = 1;
+    int tab_width = 0;
+    std::array<int, 256> widths{};
+};
+
+// The measures of a font on a device context.
+struct MeasuredFont {
+    win::HDC dc = 0;
+    win::HGDIOBJ font = 0;
+    FontMeasures measures;
+};
+
 // The print run record: one per process.
 struct PrintRun {
     tagJOBREC* job = nullptr;
@@ -132,6 +149,7 @@ struct PrintRun {
     bool dataEnded = false;      // the data engine has no further record
     bool pastFirstRecord = false;
     bool reportFooterMoved = false;  // the report footer waits for one more page
+    std::deque<MeasuredFont> fonts;  // measured while a page is printed
 };
 
 PrintRun& run();
@@ -158,6 +176,8 @@ tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box);
 SHORT data_type_of(tagOBJNODE* field);
 int mul_div(int a, int b, int c);
 
+class ClipTest;
+
 // ---- preparation and end of the run (prepare.cpp) ----
 void prepare_job(tagJOBREC* job, DrawContext* dc, bool subreport = false);
 void setup_engine(tagJOBREC* job);
@@ -181,9 +201,37 @@ void save_previous_values(tagJOBREC* job);
 int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
                         tagSECNODE* s);
 void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                   tagSECNODE* section, DisplayItem* item);
+                   tagSECNODE* section, DisplayItem* item, const ClipTest* clip = nullptr);
 // Moves a rectangle relative to the drawing area onto the page.
 void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r);
+
+// ---- text engine (text_wrap.cpp) ----
+// The measures of the font selected into `dc`.
+FontMeasures measure_font(win::HDC dc);
+// The measures of `font`, which the caller has selected into `dc`, taken once
+// per device context and font while a page is printed; null at other times.
+const FontMeasures* cached_font_measures(win::HDC dc, win::HGDIOBJ font);
+
+// Whether rectangles of a device context can be seen, answered as
+// RectVisible answers from one look at the clipping area while it is a
+// rectangle in units that map one to one onto the device's.
+class ClipTest {
+  public:
+    explicit ClipTest(win::HDC dc);
+    bool visible(const win::RECT& r) const;
+
+  private:
+    win::HDC dc_;
+    int type_ = 0;
+    win::RECT box_{};
+    bool exact_ = false;
+};
+
+// HVTDRAWTEXT with the measures of the selected font, and a test of what can
+// be seen (RectVisible without one).
+SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf,
+                const FontMeasures& font, const ClipTest* clip);
 
 // ---- field value text (field_text.cpp) ----
 int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
@@ -208,7 +256,7 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
 void free_pages();
 
 // ---- rendering (render.cpp) ----
-void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item, const ClipTest* clip);
 void draw_shape(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_picture(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item);

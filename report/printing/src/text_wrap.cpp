@@ -1,6 +1,7 @@
 // The text engine: lines broken at carriage returns and at the last blank
 // that fits, measured with the selected font, drawn clipped to their line,
 // and how much of a text fits above a bottom limit.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -97,8 +98,55 @@ int HVTCLIPLINE(void* dc, const int* widths, int width, int tab_width, const cha
     return i;
 }
 
+FontMeasures measure_font(win::HDC dc) {
+    FontMeasures m;
+    win::TEXTMETRIC tm{};
+    win::GetTextMetrics(dc, &tm);
+    m.line_height = tm.tmHeight > 0 ? tm.tmHeight : 1;
+    m.tab_width = extent(dc, "\t", 1, 0) / 32;
+    win::GetCharWidth(dc, 0, 255, m.widths.data());
+    return m;
+}
+
+const FontMeasures* cached_font_measures(win::HDC dc, win::HGDIOBJ font) {
+    PrintRun& r = run();
+    // Only while a page is printed nothing else changes the fonts or the
+    // mapping of the device context.
+    if (!r.info) return nullptr;
+    for (const MeasuredFont& f : r.fonts)
+        if (f.dc == dc && f.font == font) return &f.measures;
+    return &r.fonts.emplace_back(MeasuredFont{dc, font, measure_font(dc)}).measures;
+}
+
+ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
+    type_ = win::GetClipBox(dc, &box_);
+    // With equal window and viewport extents logical units are device units
+    // moved by whole units, so the box is exactly the clipping rectangle.
+    const DWORD window = win::GetWindowExt(dc), viewport = win::GetViewportExt(dc);
+    exact_ = window == viewport && win::LOWORD(window) != 0 && win::HIWORD(window) != 0 &&
+             (type_ == win::SIMPLEREGION || type_ == win::NULLREGION);
+}
+
+bool ClipTest::visible(const win::RECT& r) const {
+    if (!exact_) return win::RectVisible(dc_, &r) != 0;
+    if (type_ == win::NULLREGION) return false;
+    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+    return left < right && top < bottom &&
+           std::max(left, box_.left) < std::min(right, box_.right) &&
+           std::max(top, box_.top) < std::min(bottom, box_.bottom);
+}
+
 SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
                   int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
+    if (!wrap || !rect || !text) return 0;
+    const FontMeasures font = measure_font(hdc_of(dc));
+    return draw_text(dc, brush, flags, rect, bottom, alignment, text, wrap, rtf, font, nullptr);
+}
+
+SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf,
+                const FontMeasures& font, const ClipTest* clip) {
     if (!wrap || !rect || !text) return 0;
     wrap->totalHeight = 0;
     wrap->fittingHeight = 0;
@@ -116,12 +164,9 @@ SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect
     if (!grow) bottom = rect->bottom;
     int y = rect->top;
     const int width = rect->right - rect->left;
-    win::TEXTMETRIC tm{};
-    win::GetTextMetrics(h, &tm);
-    const int line_height = tm.tmHeight > 0 ? tm.tmHeight : 1;
-    const int tab_width = extent(h, "\t", 1, 0) / 32;
-    int widths[256] = {};
-    win::GetCharWidth(h, 0, 255, widths);
+    const int line_height = font.line_height;
+    const int tab_width = font.tab_width;
+    const int* widths = font.widths.data();
 
     bool broke = false;
     int total = 0, fitting = 0;
@@ -143,7 +188,7 @@ SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect
         }
         if (flags & kDrawText) {
             const win::RECT line{rect->left, y, rect->right, y + line_height};
-            if (win::RectVisible(h, &line)) {
+            if (clip ? clip->visible(line) : win::RectVisible(h, &line) != 0) {
                 if (brush) win::FillRect(h, &line, brush);
                 const int x = alignment == 1   ? (rect->left + rect->right) / 2
                               : alignment == 2 ? rect->right
@@ -213,8 +258,13 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
             rtf->font = ev->font->object;
     }
     SHORT result = 0;
-    if (text && *text)
-        result = HVTDRAWTEXT(dc, 0, type == 16 ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf);
+    if (text && *text && rect) {
+        FontMeasures fresh;
+        const FontMeasures* font = ev->font ? cached_font_measures(h, ev->font->object) : nullptr;
+        if (!font) font = &(fresh = measure_font(h));
+        result = draw_text(dc, 0, type == 16 ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf, *font,
+                           nullptr);
+    }
     if (ev->pen) win::SelectObject(h, old_pen);
     if (ev->font) win::SelectObject(h, old_font);
     if (ev->brush) win::SelectObject(h, old_brush);

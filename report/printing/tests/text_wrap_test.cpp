@@ -178,6 +178,96 @@ TEST_F(TextWrap, DrawnLinesAreClippedToTheirLineAtTheAlignment) {
                          "memory: ExtTextOut(210," + l1 + ",\"y\") clip=10," + l1 + ",210," + l2}));
 }
 
+// While a page is printed each font's measures are taken once per device
+// context, and are the measures of that font, not of the one measured before.
+TEST_F(TextWrap, FontMeasuresAreKeptPerFontWhileAPageIsPrinted) {
+    win::LOGFONT lf{};
+    lf.lfHeight = -20;
+    std::strcpy(lf.lfFaceName, "Courier New");
+    const win::HFONT small = win::CreateFontIndirect(&lf);
+    EXPECT_EQ(cached_font_measures(dc_.out, font_), nullptr) << "no page is printed";
+    CPrintInfo info;
+    run().info = &info;
+    for (int round = 0; round < 2; ++round) {
+        for (win::HFONT f : {font_, small}) {
+            win::SelectObject(dc_.out, f);
+            const FontMeasures fresh = measure_font(dc_.out);
+            const FontMeasures* kept = cached_font_measures(dc_.out, f);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->line_height, fresh.line_height);
+            EXPECT_EQ(kept->tab_width, fresh.tab_width);
+            EXPECT_EQ(kept->widths, fresh.widths);
+        }
+    }
+    EXPECT_NE(cached_font_measures(dc_.out, font_)->widths['W'],
+              cached_font_measures(dc_.out, small)->widths['W']);
+    EXPECT_EQ(run().fonts.size(), 2u);
+    run().info = nullptr;
+    run().fonts.clear();
+    win::SelectObject(dc_.out, font_);
+    win::DeleteObject(small);
+}
+
+// A stored page's visibility test answers as RectVisible does, for
+// rectangles inside, across, beside, empty and inverted, whatever the
+// clipping area and the mapping.
+TEST_F(TextWrap, ClipTestAnswersAsRectVisible) {
+    struct Setup {
+        const char* name;
+        void (*apply)(win::HDC);
+    };
+    const Setup setups[] = {
+        {"no clipping", [](win::HDC) {}},
+        {"one rectangle", [](win::HDC h) { win::IntersectClipRect(h, 100, 100, 400, 300); }},
+        {"two rectangles",
+         [](win::HDC h) {
+             win::IntersectClipRect(h, 100, 100, 400, 300);
+             win::ExcludeClipRect(h, 200, 100, 250, 300);
+         }},
+        {"nothing", [](win::HDC h) { win::IntersectClipRect(h, 100, 100, 100, 300); }},
+        {"moved origin",
+         [](win::HDC h) {
+             win::SetWindowOrg(h, 37, -12);
+             win::IntersectClipRect(h, 100, 100, 400, 300);
+         }},
+        {"scaled",
+         [](win::HDC h) {
+             win::SetMapMode(h, win::MM_ANISOTROPIC);
+             win::SetWindowExt(h, 3, 3);
+             win::SetViewportExt(h, 2, 2);
+             win::IntersectClipRect(h, 100, 100, 400, 300);
+         }},
+        {"mirrored",
+         [](win::HDC h) {
+             win::SetMapMode(h, win::MM_ANISOTROPIC);
+             win::SetWindowExt(h, 1, -1);
+             win::SetViewportExt(h, 1, -1);
+             win::SetViewportOrg(h, 0, 500);
+             win::IntersectClipRect(h, 100, 100, 400, 300);
+         }},
+    };
+    const int xs[] = {-10, 99, 100, 101, 210, 240, 399, 400, 401, 700};
+    const int ys[] = {-10, 99, 100, 101, 200, 299, 300, 301, 500};
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        const int saved = win::SaveDC(dc_.out);
+        setup.apply(dc_.out);
+        const ClipTest clip(dc_.out);
+        int differ = 0;
+        for (int l : xs)
+            for (int r : xs)
+                for (int t : ys)
+                    for (int b : ys) {
+                        const win::RECT rect{l, t, r, b};
+                        if (clip.visible(rect) != (win::RectVisible(dc_.out, &rect) != 0) &&
+                            ++differ < 5)
+                            ADD_FAILURE() << l << "," << t << "," << r << "," << b;
+                    }
+        EXPECT_EQ(differ, 0);
+        win::RestoreDC(dc_.out, saved);
+    }
+}
+
 TEST(ValueText, RealsBecomeTheTextsTheFormatterReads) {
     struct Case {
         double value;
