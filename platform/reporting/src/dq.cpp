@@ -827,6 +827,9 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     }
     const int ncols = sqlite3_column_count(e.fetch);
     auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
+    // One column record for the record's columns in turn: the callback reads
+    // it during its call only.
+    const FARPTR colp = proc && list ? far_alloc(sizeof(tagFETCHCOLREC)) : 0;
     for (int c = 0; c < ncols && c < first->columnCount && list; ++c) {
         auto* node = static_cast<tagOBJNODE*>(far_resolve(list[c]));
         store_column(e.fetch, c, node);
@@ -834,16 +837,15 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
             tagFETCHCOLREC col{};
             col.index = static_cast<WORD>(c);
             col.value = sqlite3_column_double(e.fetch, c);
-            const FARPTR colp = far_alloc(sizeof col);
             std::memcpy(far_resolve(colp), &col, sizeof col);
             tagFETCHREC rec{};
             tagTABLENODE* t = job->tables.get();
             rec.table.v = t ? t->record.v : 0;
             rec.column.v = colp;
             proc(&rec);
-            far_free(colp);
         }
     }
+    far_free(colp);
     return 0;
 }
 

@@ -32,15 +32,24 @@ struct Heap {
     }
 };
 
-Heap& heap() {
+Heap* g_heap = nullptr;
+
+// Made on first use, away from the path every far address takes.
+[[gnu::noinline]] Heap& first_heap() {
     static Heap h;
+    g_heap = &h;
     return h;
+}
+
+Heap& heap() {
+    return g_heap ? *g_heap : first_heap();
 }
 
 const Entry* entry_of(FARPTR p) {
     const std::uint32_t sel = p >> 16;
-    if (sel < kFirst || sel > kLast) return nullptr;
-    const Entry& e = heap().table[sel];
+    // Before the heap is made no block exists.
+    if (sel < kFirst || sel > kLast || !g_heap) return nullptr;
+    const Entry& e = g_heap->table[sel];
     return e.bytes ? &e : nullptr;
 }
 

@@ -534,7 +534,8 @@ class Evaluator {
             if (!sym(")")) return fail();
         }
         auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value{}; };
-        const std::string n = lower(name);
+        const std::string lowered = lower(name);
+        const std::string_view n = lowered;
         if (n == "now") return num(serial_now());
         if (n == "date") return num(std::floor(serial_now()));
         if (n == "date$") {
@@ -696,11 +697,11 @@ int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
         const double x = a.text ? std::strtod(a.str.c_str(), nullptr) : a.num;
         std::string_view s = text;
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-        std::string head = lower(s.substr(0, s.find('(')));
-        for (const std::string suffix : {"cond", "report"})
-            if (head.size() > suffix.size() &&
-                head.compare(head.size() - suffix.size(), std::string::npos, suffix) == 0)
-                head.resize(head.size() - suffix.size());
+        const std::string lowered = lower(s.substr(0, s.find('(')));
+        std::string_view head = lowered;
+        for (const std::string_view suffix : {std::string_view("cond"), std::string_view("report")})
+            if (head.size() > suffix.size() && head.substr(head.size() - suffix.size()) == suffix)
+                head.remove_suffix(suffix.size());
         const bool first = ev->counter == 0;
         ev->counter = static_cast<SHORT>(ev->counter + 1);
         if (head == "min") {

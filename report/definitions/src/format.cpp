@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tpl {
@@ -498,6 +500,33 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
     return result;
 }
 
+// A number picture's sections (at most three), each as its first 59
+// characters read again: a column of figures is formatted with one picture
+// many times, so each picture is read once.
+using NumberPicture = std::vector<std::vector<Item>>;
+
+const NumberPicture& number_picture(std::string_view picture) {
+    static std::unordered_map<std::string, NumberPicture> read;
+    // Pictures come from report files: a file of very many is not kept whole.
+    constexpr std::size_t kKept = 256;
+    if (const auto it = read.find(std::string(picture)); it != read.end()) return it->second;
+    if (read.size() >= kKept) read.clear();
+    NumberPicture sections(1);
+    for (const Item& it : tokenize(picture, true)) {
+        if (is_char(it, ';'))
+            sections.emplace_back();
+        else
+            sections.back().push_back(it);
+    }
+    if (sections.size() > 3) sections.resize(3);
+    for (std::vector<Item>& section : sections) {
+        std::string raw = raw_of(section);
+        if (raw.size() > 59) raw.resize(59);
+        section = raw.empty() ? std::vector<Item>() : tokenize(raw, true);
+    }
+    return read.emplace(std::string(picture), std::move(sections)).first->second;
+}
+
 long integer_part(std::string_view value) {
     std::string s(value.substr(0, value.find('.')));
     if (s.size() > 24) return 0;
@@ -521,17 +550,7 @@ std::string format_number(std::string_view value, std::string_view picture) {
         if (only && any_m && month >= 1 && month <= 12)
             return format_date_month(static_cast<int>(month), picture);
     }
-    // Sections.
-    std::vector<Item> all = tokenize(picture, true);
-    std::vector<std::vector<Item>> sections(1);
-    for (const Item& it : all) {
-        if (is_char(it, ';')) {
-            sections.emplace_back();
-        } else {
-            sections.back().push_back(it);
-        }
-    }
-    if (sections.size() > 3) sections.resize(3);
+    const NumberPicture& sections = number_picture(picture);
     const bool negative = !value.empty() && value[0] == '-';
     bool zero = !value.empty();
     for (char c : value) zero = zero && (c == '0' || c == '.');
@@ -543,10 +562,8 @@ std::string format_number(std::string_view value, std::string_view picture) {
     } else if (!negative && sections.size() == 3 && zero) {
         chosen = 2;
     }
-    std::string raw = raw_of(sections[chosen]);
-    if (raw.empty()) return {};
-    if (raw.size() > 59) raw.resize(59);
-    return format_number_section(value, tokenize(raw, true), sign_shown);
+    if (sections[chosen].empty()) return {};
+    return format_number_section(value, sections[chosen], sign_shown);
 }
 
 // ---- dates and times ------------------------------------------------------

@@ -557,9 +557,11 @@ void compute_margins(tagJOBREC* job, CPrintInfo* info) {
 
 int record_step(tagJOBREC* job, int next) {
     PrintState* st = state_of(job);
-    char text[64];
-    std::snprintf(text, sizeof text, "Processing Record %i (<esc> to quit)", record_counter());
-    send_status(text);
+    if (status_shown()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Processing Record %i (<esc> to quit)", record_counter());
+        send_status(text);
+    }
     ++record_counter();
     // One key message is taken off the queue; other messages stay for the
     // host's own loop.
@@ -577,9 +579,11 @@ int record_step(tagJOBREC* job, int next) {
         return 0;
     }
     for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
-        if (!n->record || !n->eval || n->record->kind != rpt::kKindCalcField) continue;
-        auto* c = reinterpret_cast<tagCALCFIELDREC*>(n->record.get());
-        if (n->eval->aggFlag == 0x8000 || c->builtinId == -3 || c->calcClass != 0) continue;
+        tagTPLOBJREC* rec = n->record.get();
+        const tagEVALREC* ev = n->eval.get();
+        if (!rec || !ev || rec->kind != rpt::kKindCalcField) continue;
+        auto* c = reinterpret_cast<tagCALCFIELDREC*>(rec);
+        if (ev->aggFlag == 0x8000 || c->builtinId == -3 || c->calcClass != 0) continue;
         rpt::VKBRUNSCRIPT(job, c->code.v, n);
         n->eval->loaded = 1;
     }
@@ -650,13 +654,15 @@ bool group_test(tagJOBREC* job) {
 void aggregates_step(tagJOBREC* job) {
     PrintState* st = state_of(job);
     for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
-        if (!n->record || !n->eval) continue;
-        const DWORD kind = n->record->kind;
+        tagTPLOBJREC* rec = n->record.get();
+        const tagEVALREC* ev = n->eval.get();
+        if (!rec || !ev) continue;
+        const DWORD kind = rec->kind;
         if (kind != rpt::kKindSummary && kind != rpt::kKindCalcField) continue;
-        if (n->eval->aggFlag != 0x8000) continue;
-        auto* c = reinterpret_cast<tagCALCFIELDREC*>(n->record.get());
+        if (ev->aggFlag != 0x8000) continue;
+        auto* c = reinterpret_cast<tagCALCFIELDREC*>(rec);
         if (c->calcClass != 0) continue;
-        const bool report_wide = n->eval->aggKind == 4;
+        const bool report_wide = ev->aggKind == 4;
         if (st->summaryPass ? !report_wide : report_wide) continue;
         rpt::VKBRUNSCRIPT(job, c->code.v, n);
         n->eval->loaded = 1;
@@ -776,19 +782,22 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
 int CBLOADFLDDATA(void* record) {
     auto* rec = static_cast<rpt::tagFETCHREC*>(record);
     tagJOBREC* job = run().jobId ? GETJOB(run().jobId) : nullptr;
-    if (!rec || !job || !job->tables || !job->tables->cursor) return 0;
+    rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
+    rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
+    if (!rec || !cursor) return 0;
     rpt::tagFETCHCOLREC* col = rec->column.get();
-    auto* conn = at<rpt::tagCONNECTREC>(job->tables->cursor->connection);
+    auto* conn = at<rpt::tagCONNECTREC>(cursor->connection);
     if (!col || !conn || col->index >= static_cast<WORD>(conn->columnCount)) return 0;
     auto* list = at<FARPTR>(conn->columns);
     tagOBJNODE* o = list ? at<tagOBJNODE>(list[col->index]) : nullptr;
-    if (!o || !o->record || !o->eval) return 0;
-    const DWORD kind = o->record->kind;
-    if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) return 0;
+    const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
+    tagEVALREC* ev = o ? o->eval.get() : nullptr;
+    if (!orec || !ev) return 0;
+    if (orec->kind != rpt::kKindDbField && orec->kind != rpt::kKindCalcField) return 0;
     const SHORT type = data_type_of(o);
     // The data engine hands every value as a double.
-    if ((type >= 3 && type <= 9) || type == 12) o->eval->value = col->value;
-    o->eval->loaded = 1;
+    if ((type >= 3 && type <= 9) || type == 12) ev->value = col->value;
+    ev->loaded = 1;
     return 0;
 }
 

@@ -338,10 +338,11 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
 
 void save_previous_values(tagJOBREC* job) {
     for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
-        if (!n->record || !n->eval) continue;
-        const DWORD kind = n->record->kind;
-        if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) continue;
+        const tagTPLOBJREC* rec = n->record.get();
         tagEVALREC* ev = n->eval.get();
+        if (!rec || !ev) continue;
+        const DWORD kind = rec->kind;
+        if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) continue;
         ev->prevValue = ev->value;
         rpt::far_free(ev->prevText);
         ev->prevText = ev->text ? rpt::far_strdup(rpt::far_text(ev->text.v)) : 0;

@@ -348,8 +348,28 @@ tagJOBREC* top_job(tagJOBREC* job) {
 
 tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
     if (!job || id == 0 || id == kNone) return nullptr;
-    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get())
-        if (n->record && n->record->id == id) return n;
+    // During a run every field is looked for many times: where an object was
+    // found is kept, and taken while that node still has the id.
+    PrintRun& r = run();
+    const std::uint64_t key = (static_cast<std::uint64_t>(job->jobId) << 32) | id;
+    if (r.job) {
+        if (const auto it = r.objectsById.find(key); it != r.objectsById.end()) {
+            tagOBJNODE* n = at<tagOBJNODE>(it->second);
+            const tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
+            if (rec && rec->id == id) return n;
+            r.objectsById.erase(it);
+        }
+    }
+    for (FARPTR p = job->objects.v; p;) {
+        tagOBJNODE* n = at<tagOBJNODE>(p);
+        if (!n) break;
+        const tagTPLOBJREC* rec = n->record.get();
+        if (rec && rec->id == id) {
+            if (r.job) r.objectsById[key] = p;
+            return n;
+        }
+        p = n->next.v;
+    }
     return nullptr;
 }
 

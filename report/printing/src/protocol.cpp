@@ -39,9 +39,14 @@ void build_and_draw(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
 
 }  // namespace
 
+bool status_shown() {
+    const Progress& p = progress();
+    return p.window && p.ids;
+}
+
 void send_status(const char* text) {
     Progress& p = progress();
-    if (!p.window || !p.ids) return;
+    if (!status_shown()) return;
     win::SendMessage(p.window, p.ids[0], 0, reinterpret_cast<win::LPARAM>(text));
 }
 
@@ -150,6 +155,7 @@ int LYTONENDPRINTING(DWORD id, CDC*, CPrintInfo*) {
     end_run(job);
     // The texts of fields from the data engine's buffers are its own.
     run().job = nullptr;
+    run().objectsById.clear();
     run().jobId = 0;
     return 1;
 }

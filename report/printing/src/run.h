@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lyt/lyt.h"
@@ -150,6 +152,8 @@ struct PrintRun {
     bool pastFirstRecord = false;
     bool reportFooterMoved = false;  // the report footer waits for one more page
     std::deque<MeasuredFont> fonts;  // measured while a page is printed
+    // Where objects were found during the run, by job id and object id.
+    std::unordered_map<std::uint64_t, FARPTR> objectsById;
 };
 
 PrintRun& run();
@@ -157,7 +161,8 @@ PrintState* state_of(tagJOBREC* job);
 // The top-level job of a subreport's chain of parents.
 tagJOBREC* top_job(tagJOBREC* job);
 
-// Progress texts to the host's status window.
+// Progress texts to the host's status window, when it has one.
+bool status_shown();
 void send_status(const char* text);
 void set_status_target(const WORD* ids, WORD window);
 int& record_counter();
