@@ -103,9 +103,45 @@ class Nesting {
     int& depth_;
 };
 
-class Compiler {
+// Reading a formula: blanks skipped, whole words in any case and symbols
+// taken.
+class Reader {
+  protected:
+    explicit Reader(std::string_view s) : s_(s) {}
+
+    void skip() {
+        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+    }
+    bool word(std::string_view w) {
+        skip();
+        const std::size_t n = w.size();
+        if (pos_ + n <= s_.size() && win::text::equal_nocase(s_.substr(pos_, n), w) &&
+            (pos_ + n == s_.size() ||
+             !(std::isalnum(static_cast<unsigned char>(s_[pos_ + n])) || s_[pos_ + n] == '_'))) {
+            pos_ += n;
+            return true;
+        }
+        return false;
+    }
+    bool sym(std::string_view w) {
+        skip();
+        if (s_.substr(pos_, w.size()) != w) return false;
+        pos_ += w.size();
+        return true;
+    }
+    // Whether the next character that is not a blank is one of `any`.
+    bool next_is(std::string_view any) {
+        skip();
+        return pos_ < s_.size() && any.find(s_[pos_]) != std::string_view::npos;
+    }
+
+    std::string_view s_;
+    std::size_t pos_ = 0;
+};
+
+class Compiler : Reader {
   public:
-    Compiler(tagJOBREC* job, std::string_view s) : job_(job), s_(s) {}
+    Compiler(tagJOBREC* job, std::string_view s) : Reader(s), job_(job) {}
 
     int run(std::string* error) {
         skip();
@@ -125,29 +161,6 @@ class Compiler {
     int bad(const std::string& m) {
         if (error_.empty()) error_ = m;
         return -1;
-    }
-    void skip() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
-    }
-    bool word(const char* w) {
-        skip();
-        const std::size_t n = std::strlen(w);
-        if (pos_ + n <= s_.size() && win::text::equal_nocase(s_.substr(pos_, n), w) &&
-            (pos_ + n == s_.size() ||
-             !(std::isalnum(static_cast<unsigned char>(s_[pos_ + n])) || s_[pos_ + n] == '_'))) {
-            pos_ += n;
-            return true;
-        }
-        return false;
-    }
-    bool sym(const char* w) {
-        skip();
-        const std::size_t n = std::strlen(w);
-        if (s_.substr(pos_, n) == w) {
-            pos_ += n;
-            return true;
-        }
-        return false;
     }
     int expr() {
         const Nesting level(depth_);
@@ -305,8 +318,6 @@ class Compiler {
     }
 
     tagJOBREC* job_;
-    std::string_view s_;
-    std::size_t pos_ = 0;
     int depth_ = 0;  // levels of nesting being read
     std::string error_;
 };
@@ -340,9 +351,9 @@ std::string lower(std::string_view s) {
     return l;
 }
 
-class Evaluator {
+class Evaluator : Reader {
   public:
-    Evaluator(tagJOBREC* job, std::string_view s) : job_(job), s_(s) {}
+    Evaluator(tagJOBREC* job, std::string_view s) : Reader(s), job_(job) {}
 
     bool run(Value& out) {
         skip();
@@ -355,29 +366,6 @@ class Evaluator {
     bool aggregate_cond = true;
 
   private:
-    void skip() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
-    }
-    bool word(const char* w) {
-        skip();
-        const std::size_t n = std::strlen(w);
-        if (pos_ + n <= s_.size() && win::text::equal_nocase(s_.substr(pos_, n), w) &&
-            (pos_ + n == s_.size() ||
-             !(std::isalnum(static_cast<unsigned char>(s_[pos_ + n])) || s_[pos_ + n] == '_'))) {
-            pos_ += n;
-            return true;
-        }
-        return false;
-    }
-    bool sym(const char* w) {
-        skip();
-        const std::size_t n = std::strlen(w);
-        if (s_.substr(pos_, n) == w) {
-            pos_ += n;
-            return true;
-        }
-        return false;
-    }
     static Value num(double v) { return Value{false, v, {}}; }
     static Value txt(std::string s) { return Value{true, 0, std::move(s)}; }
     static Value truth(bool b) { return num(b ? -1 : 0); }
@@ -420,6 +408,7 @@ class Evaluator {
     }
     Value cmp() {
         Value v = concat();
+        if (!next_is("<>=")) return v;
         for (const char* op : {"<=", ">=", "<>", "=", "<", ">"}) {
             if (!sym(op)) continue;
             const Value r = concat();
@@ -654,8 +643,6 @@ class Evaluator {
     }
 
     tagJOBREC* job_;
-    std::string_view s_;
-    std::size_t pos_ = 0;
     int depth_ = 0;  // levels of nesting being read
     bool ok_ = true;
 };

@@ -578,9 +578,10 @@ int record_step(tagJOBREC* job, int next) {
         st->recordsEnded = 1;
         return 0;
     }
-    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
-        tagTPLOBJREC* rec = n->record.get();
-        const tagEVALREC* ev = n->eval.get();
+    for (const FARPTR p : record_objects(job).calculated) {
+        tagOBJNODE* n = at<tagOBJNODE>(p);
+        tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
+        const tagEVALREC* ev = n ? n->eval.get() : nullptr;
         if (!rec || !ev || rec->kind != rpt::kKindCalcField) continue;
         auto* c = reinterpret_cast<tagCALCFIELDREC*>(rec);
         if (ev->aggFlag == 0x8000 || c->builtinId == -3 || c->calcClass != 0) continue;
@@ -653,9 +654,10 @@ bool group_test(tagJOBREC* job) {
 
 void aggregates_step(tagJOBREC* job) {
     PrintState* st = state_of(job);
-    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
-        tagTPLOBJREC* rec = n->record.get();
-        const tagEVALREC* ev = n->eval.get();
+    for (const FARPTR p : record_objects(job).calculated) {
+        tagOBJNODE* n = at<tagOBJNODE>(p);
+        tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
+        const tagEVALREC* ev = n ? n->eval.get() : nullptr;
         if (!rec || !ev) continue;
         const DWORD kind = rec->kind;
         if (kind != rpt::kKindSummary && kind != rpt::kKindCalcField) continue;

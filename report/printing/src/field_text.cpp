@@ -337,9 +337,10 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
 }
 
 void save_previous_values(tagJOBREC* job) {
-    for (tagOBJNODE* n = job->objects.get(); n; n = n->next.get()) {
-        const tagTPLOBJREC* rec = n->record.get();
-        tagEVALREC* ev = n->eval.get();
+    for (const FARPTR p : record_objects(job).values) {
+        tagOBJNODE* n = at<tagOBJNODE>(p);
+        const tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
+        tagEVALREC* ev = n ? n->eval.get() : nullptr;
         if (!rec || !ev) continue;
         const DWORD kind = rec->kind;
         if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) continue;

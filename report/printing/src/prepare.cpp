@@ -373,6 +373,27 @@ tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
     return nullptr;
 }
 
+const RecordObjects& record_objects(tagJOBREC* job) {
+    PrintRun& r = run();
+    if (r.job)
+        if (const auto it = r.recordObjects.find(job->jobId); it != r.recordObjects.end())
+            return it->second;
+    RecordObjects found;
+    for (FARPTR p = job->objects.v; p;) {
+        tagOBJNODE* n = at<tagOBJNODE>(p);
+        if (!n) break;
+        if (const tagTPLOBJREC* rec = n->record.get()) {
+            const DWORD kind = rec->kind;
+            if (kind == rpt::kKindCalcField || kind == rpt::kKindSummary)
+                found.calculated.push_back(p);
+            if (kind == rpt::kKindDbField || kind == rpt::kKindCalcField) found.values.push_back(p);
+        }
+        p = n->next.v;
+    }
+    if (!r.job) return r.unkept = std::move(found);
+    return r.recordObjects[job->jobId] = std::move(found);
+}
+
 tagSECNODE* section_of(FARPTR node) {
     return at<tagSECNODE>(node);
 }

@@ -156,6 +156,7 @@ int LYTONENDPRINTING(DWORD id, CDC*, CPrintInfo*) {
     // The texts of fields from the data engine's buffers are its own.
     run().job = nullptr;
     run().objectsById.clear();
+    run().recordObjects.clear();
     run().jobId = 0;
     return 1;
 }

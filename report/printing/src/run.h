@@ -138,6 +138,14 @@ struct MeasuredFont {
     FontMeasures measures;
 };
 
+// The object nodes the record loop visits for every record, in the job's
+// order: calculated fields and summaries, and the fields whose previous
+// values are kept (data fields and calculated fields).
+struct RecordObjects {
+    std::vector<FARPTR> calculated;
+    std::vector<FARPTR> values;
+};
+
 // The print run record: one per process.
 struct PrintRun {
     tagJOBREC* job = nullptr;
@@ -154,6 +162,9 @@ struct PrintRun {
     std::deque<MeasuredFont> fonts;  // measured while a page is printed
     // Where objects were found during the run, by job id and object id.
     std::unordered_map<std::uint64_t, FARPTR> objectsById;
+    // The objects every record visits, by job id.
+    std::unordered_map<DWORD, RecordObjects> recordObjects;
+    RecordObjects unkept;  // outside a run, taken afresh for each call
 };
 
 PrintRun& run();
@@ -173,6 +184,9 @@ T* at(FARPTR p) {
     return static_cast<T*>(rpt::far_resolve(p));
 }
 tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id);
+// The objects a record visits: during a run taken once per job (the run
+// keeps its objects), at other times afresh.
+const RecordObjects& record_objects(tagJOBREC* job);
 tagSECNODE* section_of(FARPTR node);
 // The objects of a section in their sorted order.
 std::vector<tagOBJNODE*> section_objects(tagSECNODE* s);
