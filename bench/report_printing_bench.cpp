@@ -119,16 +119,6 @@ class Files {
         return ok;
     }
 
-    DWORD field(DWORD job, DWORD table, const char* name) {
-        static std::vector<tagTPLOBJREC*> found;
-        found.clear();
-        TPLENUMDBFIELDS(
-            job, table, [](tagTPLOBJREC* r, DWORD) { found.push_back(r); }, 0);
-        for (tagTPLOBJREC* r : found)
-            if (far_text(reinterpret_cast<tagDBFIELDREC*>(r)->name.v) == name) return r->id;
-        return 0;
-    }
-
     // Page header and footer, a group on the customer with its header and
     // footer (the group's sum), the detail (note and amount), and the
     // report footer with the sum of all amounts.
@@ -155,8 +145,9 @@ class Files {
         const DWORD group_header = section(kRoleGroup | kRoleHeader);
         const DWORD group_footer = section(kRoleGroup | kRoleFooter);
         const DWORD report_footer = section(kRoleReport | kRoleFooter);
-        const DWORD cust = field(job, table, "CUST"), amount = field(job, table, "AMOUNT"),
-                    note = field(job, table, "NOTE");
+        const DWORD cust = report_records::field_id(job, table, "CUST"),
+                    amount = report_records::field_id(job, table, "AMOUNT"),
+                    note = report_records::field_id(job, table, "NOTE");
         auto calc = [&](const char* name, const char* script) {
             tagCALCFIELDREC c{};
             report_records::object_defaults(c.obj, kKindCalcField, sizeof c);

@@ -98,15 +98,7 @@ class PrintFixture : public ::testing::Test {
         job_ = TPLNEWREPORT((dir_ / "other.rpt").string().c_str());
         table_ = add_table(path);
     }
-    DWORD field(const char* name) {
-        static std::vector<tagTPLOBJREC*> found;
-        found.clear();
-        TPLENUMDBFIELDS(
-            job_, table_, [](tagTPLOBJREC* r, DWORD) { found.push_back(r); }, 0);
-        for (tagTPLOBJREC* r : found)
-            if (far_text(reinterpret_cast<tagDBFIELDREC*>(r)->name.v) == name) return r->id;
-        return 0;
-    }
+    DWORD field(const char* name) { return report_records::field_id(job_, table_, name); }
     DWORD section(WORD role, float height = 0.25f, WORD layout = 0) {
         tagTPLSECREC s = report_records::section_record(role, height, layout);
         EXPECT_EQ(TPLPUTSECTION(job_, &s), 1);

@@ -1,12 +1,16 @@
-// The records a test or a fuzz target builds a report from, as a designer
-// program fills them: an object record with the designer's defaults and a
-// visible section record.
+// The records a test, a fuzz target or a benchmark builds a report from, as
+// a designer program fills them: an object record with the designer's
+// defaults and a visible section record; and a table's fields by name.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "reporting/records.h"
+#include "tpl/exports.h"
 
 namespace report_records {
 
@@ -34,6 +38,22 @@ inline rpt::tagTPLSECREC section_record(rpt::WORD role, float height, rpt::WORD 
     s.brushStyle = 1;
     s.brushColor = 0x00FFFFFF;
     return s;
+}
+
+// The id of the data field `name` of a job's table; 0 when it has none.
+inline rpt::DWORD field_id(rpt::DWORD job, rpt::DWORD table, const char* name) {
+    static std::vector<std::pair<std::string, rpt::DWORD>> found;
+    found.clear();
+    TPLENUMDBFIELDS(
+        job, table,
+        [](rpt::tagTPLOBJREC* r, rpt::DWORD) {
+            const rpt::DWORD id = r->id;  // a packed record: copied, not referred to
+            found.emplace_back(rpt::far_text(reinterpret_cast<rpt::tagDBFIELDREC*>(r)->name.v), id);
+        },
+        0);
+    for (const auto& [field, id] : found)
+        if (field == name) return id;
+    return 0;
 }
 
 }  // namespace report_records
