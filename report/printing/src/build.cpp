@@ -102,6 +102,18 @@ bool next_list(tagJOBREC* job, RelTreeNode* list) {
     return advanced;
 }
 
+// The run's job, looked up by its id, while one record is fetched.
+class FetchJob {
+  public:
+    explicit FetchJob(PrintRun& r) : r_(r) { r_.fetchJob = r_.jobId ? GETJOB(r_.jobId) : nullptr; }
+    ~FetchJob() { r_.fetchJob = nullptr; }
+    FetchJob(const FetchJob&) = delete;
+    FetchJob& operator=(const FetchJob&) = delete;
+
+  private:
+    PrintRun& r_;
+};
+
 // Whether a record came.
 bool fetch(tagJOBREC* job, int next) {
     PrintRun& r = run();
@@ -109,10 +121,13 @@ bool fetch(tagJOBREC* job, int next) {
     auto* root = at<RelTreeNode>(job->relationTree);
     bool came = false;
     if (job->tables && root) {
-        if (!job->printer || job->printer->separateFetch == 0)
+        if (!job->printer || job->printer->separateFetch == 0) {
+            // The data engine calls back once per column; the run's job is
+            // the same for all of them.
+            const FetchJob fetching(r);
             came = rpt::DQGETNEXTRECORD(job, reinterpret_cast<void*>(&CBLOADFLDDATA), root, 0,
                                         nullptr) == 0;
-        else
+        } else
             came = next ? next_list(job, root) : first_fetch_list(job, root);
     }
     if (!came) {
@@ -619,7 +634,7 @@ bool group_test(tagJOBREC* job) {
                 e->groupValue = e->value;
             }
         } else if (type == 10 || type == 16) {
-            const std::string now(e->text ? rpt::far_text(e->text.v) : std::string_view());
+            const std::string_view now = e->text ? rpt::far_text(e->text.v) : std::string_view();
             if (!e->groupText) {
                 if (!first) {
                     st->due[level][0] = 1;
@@ -628,11 +643,9 @@ bool group_test(tagJOBREC* job) {
             } else if (rpt::far_text(e->groupText) != now) {
                 st->due[level][0] = 1;
                 changed = true;
-                rpt::far_free(e->prevGroupText);
-                e->prevGroupText = rpt::far_strdup(rpt::far_text(e->groupText));
+                e->prevGroupText = copy_text_into(e->prevGroupText, rpt::far_text(e->groupText));
             }
-            rpt::far_free(e->groupText);
-            e->groupText = rpt::far_strdup(now);
+            e->groupText = copy_text_into(e->groupText, now);
         }
     }
     if (changed) {
@@ -783,7 +796,8 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
 
 int CBLOADFLDDATA(void* record) {
     auto* rec = static_cast<rpt::tagFETCHREC*>(record);
-    tagJOBREC* job = run().jobId ? GETJOB(run().jobId) : nullptr;
+    const PrintRun& r = run();
+    tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
     rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
     rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
     if (!rec || !cursor) return 0;

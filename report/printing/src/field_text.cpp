@@ -336,6 +336,18 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
     return last;
 }
 
+FARPTR copy_text_into(FARPTR block, std::string_view text) {
+    // Texts are read up to their zero, so a block with room serves again.
+    char* bytes = (block & 0xFFFF) == 0 ? at<char>(block) : nullptr;
+    if (bytes && rpt::far_size(block) > text.size()) {
+        std::memmove(bytes, text.data(), text.size());
+        bytes[text.size()] = 0;
+        return block;
+    }
+    rpt::far_free(block);
+    return rpt::far_strdup(text);
+}
+
 void save_previous_values(tagJOBREC* job) {
     for (const FARPTR p : record_objects(job).values) {
         tagOBJNODE* n = at<tagOBJNODE>(p);
@@ -345,8 +357,12 @@ void save_previous_values(tagJOBREC* job) {
         const DWORD kind = rec->kind;
         if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) continue;
         ev->prevValue = ev->value;
-        rpt::far_free(ev->prevText);
-        ev->prevText = ev->text ? rpt::far_strdup(rpt::far_text(ev->text.v)) : 0;
+        if (ev->text) {
+            ev->prevText = copy_text_into(ev->prevText, rpt::far_text(ev->text.v));
+        } else {
+            rpt::far_free(ev->prevText);
+            ev->prevText = 0;
+        }
     }
 }
 

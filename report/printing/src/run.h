@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -164,7 +165,8 @@ struct PrintRun {
     std::unordered_map<std::uint64_t, FARPTR> objectsById;
     // The objects every record visits, by job id.
     std::unordered_map<DWORD, RecordObjects> recordObjects;
-    RecordObjects unkept;  // outside a run, taken afresh for each call
+    RecordObjects unkept;           // outside a run, taken afresh for each call
+    tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
 };
 
 PrintRun& run();
@@ -258,6 +260,9 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
 DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
                          win::RECT rect, const std::string& text, int resume, int remaining);
 void real_to_value_text(double value, char* out);
+// A far block holding a copy of `text`: `block` when that is a block with
+// room for it, otherwise a new one (and `block` is freed).
+FARPTR copy_text_into(FARPTR block, std::string_view text);
 
 // ---- cross-tabs (cross_tab.cpp) ----
 void convert_cells(tagJOBREC* job, tagOBJNODE* node);

@@ -34,6 +34,26 @@ TEST_F(PrintFixture, AnOuterGroupChangeClosesInnerThenOuterAndOpensOuterThenInne
     win::diag::take_printed_documents();
 }
 
+TEST_F(PrintFixture, GroupsAndFootersKeepEachTextWholeAfterALongerOne) {
+    exec(
+        "DELETE FROM ORDERS; INSERT INTO ORDERS VALUES ('Alexandria', 1, 'a long note on it'), "
+        "('Bo', 2, 'b'), ('Bo', 3, 'b'), ('Carl', 4, 'cc');");
+    const DWORD header = section(kRoleGroup | kRoleHeader, 0.25f);
+    const DWORD detail = section(kRoleDetail);
+    const DWORD footer = section(kRoleGroup | kRoleFooter, 0.25f);
+    group(field("CUST"), 0, header, footer);
+    box(field("CUST"), header, {0, 0, 60, 12});
+    box(field("NOTE"), detail, {0, 0, 200, 12});
+    box(field("CUST"), footer, {0, 0, 60, 12});
+    box(field("NOTE"), footer, {100, 0, 300, 12});
+    // A footer shows the group's last record.
+    EXPECT_EQ(texts_of(print()),
+              (std::vector<std::string>{"1 Alexandria", "1 a long note on it", "1 Alexandria",
+                                        "1 a long note on it", "1 Bo", "1 b", "1 b", "1 Bo", "1 b",
+                                        "1 Carl", "1 cc", "1 Carl", "1 cc"}));
+    win::diag::take_printed_documents();
+}
+
 TEST_F(PrintFixture, AReportFooterThatDoesNotFitGoesAloneOnOneMorePage) {
     const DWORD header = section(kRolePage | kRoleHeader);
     const DWORD detail = section(kRoleDetail);
