@@ -93,6 +93,14 @@ uint16_t CodeBuffer::append_string(std::string_view text) {
     return at;
 }
 
+uint16_t CodeBuffer::append_record(const std::vector<uint8_t>& bytes) {
+    if (data_.size() + bytes.size() + 2 >= kSegment) cc_.fail(MSG_OUT_OF_MEMORY);
+    uint16_t at = uint16_t(data_.size());
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    if (data_.size() & 1) data_.push_back(0);
+    return at;
+}
+
 void CodeBuffer::define_entry(int index, uint16_t offset) {
     if (index >= 0 && index < 20) entries_[size_t(index)] = offset;
 }

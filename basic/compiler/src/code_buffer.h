@@ -39,6 +39,7 @@ class CodeBuffer {
 
     // Data.
     uint16_t append_string(std::string_view text);
+    uint16_t append_record(const std::vector<uint8_t>& bytes);
     void define_entry(int index, uint16_t offset);
     void append_entry_table();
 

@@ -104,6 +104,26 @@ struct VarSlot {
     int16_t offset = 0;
     uint16_t type = 0;  // 0 = free
     int next_free = -1;
+    int dialog = -1;  // a dialog variable's template (index into dialogs)
+};
+
+// One field of a dialog template: every field is one word of the record.
+struct DialogField {
+    uint16_t offset;  // byte offset in the record (the size word is at 0)
+    uint16_t type;    // BT_INTEGER, BT_STRING or BT_STRING | BT_ARRAY
+    uint16_t initial;
+    uint32_t name;  // identifier id, 0 for a field without name
+};
+
+// A dialog template declared with BEGIN DIALOG ... END DIALOG.
+struct DialogTemplate {
+    uint32_t name = 0;
+    int scope = 0;
+    bool finished = false;
+    bool dropped = false;
+    uint16_t record_offset = 0;  // data-block offset of the packed record
+    std::vector<DialogField> fields;
+    std::vector<uint16_t> fixups;  // code offsets of operands holding a field offset
 };
 
 constexpr uint16_t SLOT_FRAME = 0x2000;
@@ -311,8 +331,24 @@ class Compiler {
     void assign_element_begin(uint32_t id);
     void assign_element(uint32_t id, ExprDesc value, int subscripts);
     void assign_function_begin(uint32_t id);
-    void assign_dialog_field(uint32_t id);
+    void assign_dialog_field(uint32_t id, uint32_t field, ExprDesc value);
     void dim_dialog(uint32_t id, uint32_t template_id);
+
+    // --- dialog templates ---
+    std::vector<DialogTemplate> dialogs;
+    int dialog_building = -1;
+    void dialog_begin(uint32_t name);
+    void dialog_kind(uint16_t kind);
+    void dialog_integer(ExprDesc e);
+    void dialog_string(ExprDesc e);
+    void dialog_array(uint32_t id);
+    void dialog_named(uint32_t name, uint16_t type);
+    void dialog_end();
+    void drop_scope_dialogs();
+    int find_dialog_template(uint32_t name) const;
+    const DialogField* find_dialog_field(int tmpl, uint32_t name) const;
+    ExprDesc reference_dialog_field(uint32_t id, uint32_t field);
+    void free_dialog_strings(const VarSlot& s);
     void dim_array_begin();
     void dim_bound(bool range, ExprDesc a, ExprDesc b);
     void dim_array(uint32_t id, int bounds, uint16_t as_type, bool redim);

@@ -81,8 +81,59 @@ module_item
   | declare_statement
   | deftype_statement
   | option_base_statement
+  | dialog_definition
   | REM
   | EOL
+  ;
+
+/* Dialog templates */
+
+dialog_definition
+  : BEGIN DIALOG IDENT { cc.dialog_begin($3.id); }
+    dialog_rect ',' dialog_string EOL dialog_body END_DIALOG { cc.dialog_end(); }
+  ;
+
+dialog_integer
+  : expression { cc.dialog_integer($1.e); }
+  ;
+
+dialog_string
+  : expression { cc.dialog_string($1.e); }
+  ;
+
+dialog_rect
+  : dialog_integer ',' dialog_integer ',' dialog_integer ',' dialog_integer
+  ;
+
+dialog_body
+  : dialog_fillers dialog_element EOL dialog_rest
+  ;
+
+dialog_fillers
+  : %empty
+  | dialog_fillers EOL
+  | dialog_fillers REM EOL
+  ;
+
+dialog_rest
+  : %empty
+  | dialog_rest dialog_element EOL
+  | dialog_rest EOL
+  | dialog_rest REM EOL
+  ;
+
+dialog_element
+  : OKBUTTON { cc.dialog_kind(0); } dialog_rect
+  | CANCELBUTTON { cc.dialog_kind(1); } dialog_rect
+  | PUSHBUTTON { cc.dialog_kind(2); } dialog_rect ',' dialog_string
+  | OPTIONGROUP { cc.dialog_kind(3); } DOT IDENT { cc.dialog_named($4.id, BT_INTEGER); }
+  | OPTIONBUTTON { cc.dialog_kind(4); } dialog_rect ',' dialog_string
+  | CHECKBOX { cc.dialog_kind(5); } dialog_rect ',' dialog_string ',' DOT IDENT { cc.dialog_named($8.id, BT_INTEGER); }
+  | GROUPBOX { cc.dialog_kind(6); } dialog_rect ',' dialog_string
+  | TEXT { cc.dialog_kind(7); } dialog_rect ',' dialog_string
+  | TEXTBOX { cc.dialog_kind(8); } dialog_rect ',' DOT IDENT { cc.dialog_named($6.id, BT_STRING); }
+  | LISTBOX { cc.dialog_kind(9); } dialog_rect ',' IDENT { cc.dialog_array($5.id); } ',' DOT IDENT { cc.dialog_named($9.id, BT_INTEGER); }
+  | COMBOBOX { cc.dialog_kind(10); } dialog_rect ',' IDENT { cc.dialog_array($5.id); } ',' DOT IDENT { cc.dialog_named($9.id, BT_STRING); }
   ;
 
 opt_static
@@ -197,6 +248,7 @@ statement
   | file_statement
   | REM
   | const_statement
+  | dialog_definition
   ;
 
 mid_length
@@ -332,7 +384,7 @@ case_else
 assignment
   : IDENT '=' { cc.assign_begin($1.id); } expression { cc.assign_variable($1.id, $4.e); }
   | IDENT '(' subscript_list ')' '=' { cc.assign_element_begin($1.id); } expression { cc.assign_element($1.id, $7.e, $3.n); }
-  | IDENT DOT IDENT '=' expression { cc.assign_dialog_field($1.id); }
+  | IDENT DOT IDENT '=' expression { cc.assign_dialog_field($1.id, $3.id, $5.e); }
   | SCRIPT_FUNCTION_NAME '=' { cc.assign_function_begin($1.id); } expression { cc.assign_variable($1.id, $4.e); }
   ;
 
@@ -548,7 +600,7 @@ input_targets
 input_target
   : IDENT { $$.e = cc.input_variable($1.id); }
   | IDENT '(' subscript_list ')' { $$.e = cc.reference_element($1.id, $3.n); }
-  | IDENT DOT IDENT { cc.assign_dialog_field($1.id); }
+  | IDENT DOT IDENT { $$.e = cc.reference_dialog_field($1.id, $3.id); }
   ;
 
 opt_print_channel
@@ -610,7 +662,7 @@ operand
 variable_reference
   : IDENT { $$.e = cc.reference_variable($1.id); }
   | IDENT '(' subscript_list ')' { $$.e = cc.reference_element($1.id, $3.n); }
-  | IDENT DOT IDENT { cc.assign_dialog_field($1.id); }
+  | IDENT DOT IDENT { $$.e = cc.reference_dialog_field($1.id, $3.id); }
   ;
 
 function_call

@@ -70,6 +70,7 @@ constexpr uint16_t OP_RESUME = word(basic::OP_RESUME, 1);
 constexpr uint16_t OP_IXOR = word(basic::OP_IXOR, 2);
 constexpr uint16_t OP_LXOR = word(basic::OP_LXOR, 2);
 constexpr uint16_t OP_STBLK = word(basic::OP_STBLK, 3);
+constexpr uint16_t OP_LDBLK = word(basic::OP_LDBLK, 2);
 constexpr uint16_t OP_LDI32 = word(basic::OP_LDI32, 3);
 constexpr uint16_t OP_LDL32 = word(basic::OP_LDL32, 2);
 constexpr uint16_t OP_STL32 = word(basic::OP_STL32, 2);

@@ -33,6 +33,7 @@ void Compiler::proc_end() {
         const VarSlot& s = slots[size_t(i)];
         if (!s.type || s.scope < 1 || (s.type & SLOT_ADDRESS)) continue;
         uint16_t t = s.type & 0x0F;
+        if (t == BT_DIALOG && s.dialog >= 0) free_dialog_strings(s);
         if (t == BT_STRING || t == BT_DIALOG || (s.type & BT_ARRAY))
             out.emit({OP_SFREEL, uint16_t(s.offset)});
     }
@@ -63,6 +64,7 @@ void Compiler::proc_end() {
     }
     out.procedure_debug(out.find(proc_start_label), vars, count);
     end_slots();
+    drop_scope_dialogs();
     end_scope();
     in_proc = false;
     blocks.clear();
@@ -559,11 +561,6 @@ void Compiler::assign_element(uint32_t id, ExprDesc value, int subscripts) {
     free_reg(r);
 }
 
-void Compiler::assign_dialog_field(uint32_t id) {
-    if (find_slot(id) < 0) fail(MSG_NOT_VARIABLE, ident_plain_name(id));
-    fail(MSG_DOTTED_IDENT);
-}
-
 // ---- DIM and REDIM ----
 
 void Compiler::dim_array_begin() {
@@ -633,11 +630,6 @@ void Compiler::dim_array(uint32_t id, int bounds, uint16_t as_type, bool redim) 
 void Compiler::dim_scalar(uint32_t id, uint16_t as_type) {
     if (find_slot(id) >= 0) fail(MSG_ALREADY_VARIABLE);
     declare_local(id, as_type, false);
-}
-
-void Compiler::dim_dialog(uint32_t id, uint32_t) {
-    if (find_slot(id) >= 0) fail(MSG_ALREADY_VARIABLE);
-    fail(MSG_UNKNOWN_TYPE);
 }
 
 // ---- module-level statements ----

@@ -111,7 +111,7 @@ TEST(VekcomMessages, SyntaxErrorsNameTheTokenAndTheExpectedOnes) {
         {"x = 1\n", 1,
          "Syntax error\r\nencountered: <identifier>\n  expecting: [end of file], end of line, "
          "static, sub, const, "
-         "function, declare, rem, option, defint, deflng, defsng, defdbl, defstr"},
+         "function, declare, rem, option, defint, deflng, defsng, defdbl, defstr, begin"},
         {"SUB main\nstart: x = 1\nEND SUB\n", 2,
          "Syntax error\r\nencountered: <identifier>\n  expecting: ':', end of line"},
         {"SUB main\n x = 1 : NEXT\nEND SUB\n", 2, nullptr},

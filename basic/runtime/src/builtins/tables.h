@@ -14,6 +14,7 @@ std::span<const Entry> channel_builtins();
 std::span<const Entry> date_builtins();
 std::span<const Entry> file_builtins();
 std::span<const Entry> query_builtins();
+std::span<const Entry> dialog_builtins();
 
 // Puts the random state back to its state at load (for tests).
 void reset_random_state();

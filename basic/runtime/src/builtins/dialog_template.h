@@ -1,0 +1,43 @@
+// The in-memory dialog templates of the run time's dialogs (user dialogs,
+// message boxes, the message window): the platform's 16-bit template with
+// DS_SETFONT font data, built item by item into a movable global block.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+namespace vekrun::builtins {
+
+class DialogTemplateBuilder {
+  public:
+    // The header; a face name (with its point size) adds the font data.
+    DialogTemplateBuilder(win::DWORD style, int x, int y, int width, int height,
+                          std::string_view caption, std::string_view face = {},
+                          win::WORD point_size = 0);
+    // One item; its text is a zero-terminated text.
+    void add_item(int x, int y, int width, int height, win::WORD id, win::DWORD style,
+                  std::string_view cls, std::string_view text);
+    // The same with a resource ordinal (an icon's number) in place of a text.
+    void add_item_ordinal(int x, int y, int width, int height, win::WORD id, win::DWORD style,
+                          std::string_view cls, win::WORD ordinal);
+    // The bytes so far (the item count included).
+    const std::vector<win::BYTE>& bytes() const { return bytes_; }
+    // A movable global block holding the template, or 0 when none can be made.
+    // The caller frees it.
+    win::HGLOBAL finish() const;
+
+  private:
+    void put_word(win::WORD w);
+    void put_dword(win::DWORD d);
+    void put_text(std::string_view text);
+    void item_head(int x, int y, int width, int height, win::WORD id, win::DWORD style,
+                   std::string_view cls);
+    std::vector<win::BYTE> bytes_;
+};
+
+// The offset of the item count in the header.
+constexpr std::size_t kTemplateCountByte = 4;
+
+}  // namespace vekrun::builtins
