@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/types.h"
@@ -35,6 +36,29 @@ class DialogTemplateBuilder {
     void item_head(int x, int y, int width, int height, win::WORD id, win::DWORD style,
                    std::string_view cls);
     std::vector<win::BYTE> bytes_;
+};
+
+// The data of the dialogs of one kind now open, by window: a dialog keeps it
+// from WM_INITDIALOG to WM_DESTROY (another dialog can open while one waits,
+// from another program).
+template <class Data>
+class OpenDialogs {
+  public:
+    static void add(win::HWND dialog, Data* data) { list().emplace_back(dialog, data); }
+    static Data* find(win::HWND dialog) {
+        for (auto& [hwnd, data] : list())
+            if (hwnd == dialog) return data;
+        return nullptr;
+    }
+    static void remove(win::HWND dialog) {
+        std::erase_if(list(), [&](const auto& e) { return e.first == dialog; });
+    }
+
+  private:
+    static std::vector<std::pair<win::HWND, Data*>>& list() {
+        static std::vector<std::pair<win::HWND, Data*>> open;
+        return open;
+    }
 };
 
 // The offset of the item count in the header.

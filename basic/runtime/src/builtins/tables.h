@@ -15,6 +15,7 @@ std::span<const Entry> date_builtins();
 std::span<const Entry> file_builtins();
 std::span<const Entry> query_builtins();
 std::span<const Entry> dialog_builtins();
+std::span<const Entry> message_box_builtins();
 
 // Puts the random state back to its state at load (for tests).
 void reset_random_state();

@@ -7,6 +7,7 @@
 
 #include "basic/module.h"
 #include "desktop.h"
+#include "dialog_layout.h"
 #include "dialog_template.h"
 #include "library.h"
 #include "run.h"
@@ -61,18 +62,7 @@ struct UserDialogData {
     std::vector<UserDialogItem> items;
 };
 
-// The data of the user dialogs now open, by window (a dialog can open while
-// another one waits, from another program).
-std::vector<std::pair<HWND, UserDialogData*>>& open_user_dialogs() {
-    static std::vector<std::pair<HWND, UserDialogData*>> open;
-    return open;
-}
-
-UserDialogData* data_of(HWND dialog) {
-    for (auto& [hwnd, data] : open_user_dialogs())
-        if (hwnd == dialog) return data;
-    return nullptr;
-}
+using Open = OpenDialogs<UserDialogData>;
 
 // Reads the dialog record word by word, never past its block.
 class RecordReader {
@@ -399,7 +389,7 @@ void end_after_reading(HWND dialog, UserDialogData& data, int result) {
 
 BOOL user_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == desktop().abort_message()) {
-        UserDialogData* data = data_of(dialog);
+        UserDialogData* data = Open::find(dialog);
         if (data != nullptr && (wParam == 0xFFFF || wParam == run_of(*data->ctx).task_key)) {
             EndDialog(dialog, IDCANCEL);
             return TRUE;
@@ -409,7 +399,7 @@ BOOL user_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: {
             auto* data = reinterpret_cast<UserDialogData*>(lParam);
-            open_user_dialogs().emplace_back(dialog, data);
+            Open::add(dialog, data);
             SetProp(dialog, "BASICDIALOG", 1);
             init_user_dialog(dialog, *data);
             // The focus has been set above: the dialog manager must not move it.
@@ -417,12 +407,11 @@ BOOL user_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_DESTROY: {
             RemoveProp(dialog, "BASICDIALOG");
-            auto& open = open_user_dialogs();
-            std::erase_if(open, [&](const auto& e) { return e.first == dialog; });
+            Open::remove(dialog);
             return TRUE;
         }
         case WM_COMMAND: {
-            UserDialogData* data = data_of(dialog);
+            UserDialogData* data = Open::find(dialog);
             if (data == nullptr) return FALSE;
             const WORD id = wParam;
             const HWND from = LOWORD(lParam);
@@ -459,8 +448,7 @@ int run_user_dialog(tagRUNCONTEXT& ctx, WORD record) {
     }
     const HGLOBAL block = t.finish();
     if (block == 0) raise_error(ctx, 301, 1);
-    const HWND parent = IsWindow(ctx.hwndParent) ? ctx.hwndParent : HWND{0};
-    const int r = DialogBoxIndirectParam(load_library(), block, parent, user_dialog_proc,
+    const int r = DialogBoxIndirectParam(load_library(), block, run_owner(&ctx), user_dialog_proc,
                                          reinterpret_cast<LPARAM>(&data));
     GlobalFree(block);
     if (r < -1) raise_error(ctx, static_cast<WORD>(-r), 1);

@@ -1,0 +1,47 @@
+// The measuring of the run time's built-in dialogs: the dialog base units of
+// the bold 8-point "Helv" font, pixels to dialog units, twips to pixels, and
+// the answer box (the run time's own message box) that MsgBox, AnswerBox and
+// the error reports show.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vekrun/run_context.h"
+#include "win/types.h"
+
+namespace vekrun::builtins {
+
+// Sets the base units from the face's bold font of that size, or from the
+// system's dialog base units when no face is given.
+void set_dialog_unit_base(std::string_view face, int point_size);
+int pixels_to_dialog_x(int pixels);
+int pixels_to_dialog_y(int pixels);
+// The dialog font for a device context (the caller deletes it).
+win::HFONT create_dialog_font(win::HDC dc);
+// A point in twips to screen pixels, both coordinates made positive.
+win::POINT twips_to_pixels(win::POINT twips);
+
+// The owner of the run's windows: its parent window when it is one, else none.
+win::HWND run_owner(tagRUNCONTEXT* ctx);
+
+struct AnswerBox {
+    std::string text;
+    std::optional<std::string> caption;                 // none: "BASIC"
+    std::array<std::optional<std::string>, 3> buttons;  // none at all: "OK" and "Cancel"
+    win::WORD icon = 0;                                 // a system icon's number, or 0
+    int default_button = 1;
+    bool system_modal = false;
+};
+
+// 0 when the box was cancelled, else the number of the button pressed (1 to
+// 3); -1 when it could not be made. The context (may be null) names the run
+// whose stop request cancels the box.
+int run_answer_box(tagRUNCONTEXT* ctx, const AnswerBox& box);
+
+// Whether a button text stands for Cancel ("&" ignored, case ignored).
+bool is_cancel_text(std::string_view text);
+
+}  // namespace vekrun::builtins
