@@ -38,6 +38,15 @@ void print_report(win::HWND, std::int16_t, win::LPCSTR text) {
     if (t.empty() || t.back() != '\n') std::fputc('\n', stderr);
 }
 
+// The program's PRINT text, its lines ending in CR LF, as lines of this system.
+void print_to_stdout(void*, const char* text, std::size_t length) {
+    std::string t = nbx::to_utf8(std::string(text, length));
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) out += t[i];
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 struct Compiled {
     int result = -1;
     basic::tagMODULEREC module{};
@@ -76,7 +85,10 @@ int run(const nbx::Invocation& call, win::HINSTANCE module) {
     req.module = c.module;
     req.lpfnError = print_report;
     req.dwUser1 = command.c_str();
+    // What PRINT writes goes to standard output, with or without a viewport.
+    SETPRINTECHO(print_to_stdout, nullptr);
     int result = EXECUTE(&req);
+    SETPRINTECHO(nullptr, nullptr);
     std::fflush(stdout);
     basic::free_module(c.module);
     if (result == -1) {

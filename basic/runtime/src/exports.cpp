@@ -2,6 +2,7 @@
 // exception barrier.
 #include "vekrun/exports.h"
 
+#include "builtins/viewport.h"
 #include "execute.h"
 #include "library.h"
 #include "math_error.h"
@@ -14,6 +15,11 @@ using vekrun::WORD;
 QV_EXPORT std::int16_t EXECUTE(const tagRUNREQUEST* request) {
     if (request == nullptr) return 0;
     return qv::guarded<std::int16_t>(-1, [&] { return vekrun::execute(*request); });
+}
+
+QV_EXPORT void SETPRINTECHO(void (*proc)(void* user, const char* text, std::size_t length),
+                            void* user) {
+    vekrun::builtins::set_print_echo(proc, user);
 }
 
 QV_EXPORT WORD ISHANDLER(const basic::tagMODULEREC* module, std::int16_t entry) {

@@ -77,6 +77,16 @@ TEST(Nbx, CleanRunExitsZeroAndPrintsProbes) {
     EXPECT_EQ(o.err, "");
 }
 
+TEST(Nbx, PrintGoesToStandardOutputWithAndWithoutAViewport) {
+    std::string f = script("print",
+                           "SUB main\n PRINT \"a\"; 1, \"b\"\n PRINT \"open\";\n ViewportOpen\n"
+                           " PRINT \" line\"\n PRINT -2.5\nEND SUB\n");
+    Outcome o = nbx("run " + f);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "a 1           b\nopen line\n-2.5 \n");
+    EXPECT_EQ(o.err, "");
+}
+
 TEST(Nbx, DoubleResultOfAnOverloadedBuiltInRunsClean) {
     std::string f =
         script("absd", "SUB main\n DIM d AS DOUBLE\n d = -2.5\n probed abs(d)\nEND SUB\n");

@@ -6,6 +6,7 @@
 // every caller that includes this file sees the signatures it was built with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "basic/module.h"
@@ -26,6 +27,9 @@ win::WORD RUNTIMEVERSION();
 int WEP(int exit_code);
 // The floating-point error hook of a run: records the error code.
 void MATHERROR(int code);
+// A host's copy of the text that PRINT writes to the viewport, given as it is
+// written whether a viewport is open or not (null: no copy).
+void SETPRINTECHO(void (*proc)(void* user, const char* text, std::size_t length), void* user);
 win::LRESULT NOTIFYWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "dos_failure.h"
 #include "frame.h"
 #include "number_text.h"
+#include "print_items.h"
 #include "tables.h"
 
 namespace vekrun::builtins {
@@ -135,15 +136,8 @@ DWORD chan_position(tagFILECHAN& ch) {
 }
 
 void chan_separator(tagRUNCONTEXT& ctx, tagFILECHAN& ch) {
-    if (ch.chSeparator == ',') {
-        const int pad = (14 - ch.wColumn % 14) % 14;
-        chan_write(ch, std::string(static_cast<std::size_t>(pad), ' '));
-        ch.wColumn = static_cast<WORD>(ch.wColumn + pad);
-    } else if (ch.chSeparator == 0) {
-        chan_write(ch, "\r\n");
-        ch.wColumn = 0;
-        ch.chSeparator = ';';
-    }
+    const std::string text = separator_text(ch.chSeparator, ch.wColumn);
+    if (!text.empty()) chan_write(ch, text);
     raise_recorded(ctx, ch);
 }
 
@@ -221,16 +215,12 @@ void reset_channels(tagRUNCONTEXT* c) {
 }
 
 // The type word of item k and the slot of its value.
-WORD item_type(tagRUNCONTEXT& ctx, int position) {
-    Run& r = run_of(ctx);
-    return r.stack_word(static_cast<WORD>(r.sp() + 2 * (position + 1)));
-}
 
 void write_items(tagRUNCONTEXT* c) {
     tagFILECHAN& ch = writing_channel(*c, 0);
     const int n = arg_count(*c);
     for (int k = 1; k <= n; ++k) {
-        const int type = item_type(*c, 2 * k - 1) & 0xFF;
+        const int type = item_descriptor(*c, 2 * k - 1) & 0xFF;
         const int slot = 2 * k;
         std::string text;
         switch (type) {
@@ -269,42 +259,13 @@ void print_items(tagRUNCONTEXT* c) {
     tagFILECHAN& ch = writing_channel(*c, 0);
     const int n = arg_count(*c);
     for (int k = 1; k <= n; ++k) {
-        const WORD word = item_type(*c, 2 * k - 1);
+        const WORD word = item_descriptor(*c, 2 * k - 1);
         const int slot = 2 * k;
         chan_separator(*c, ch);
         ch.chSeparator = static_cast<char>(word >> 8);
-        std::string text;
-        std::size_t counted = 0;
-        switch (word & 0xFF) {
-            case 1: {
-                const int v = arg_int(*c, slot);
-                text = (v < 0 ? "" : " ") + std::to_string(v) + " ";
-                counted = text.size();
-                break;
-            }
-            case 2: {
-                const long v = arg_long(*c, slot);
-                text = (v < 0 ? "" : " ") + std::to_string(v) + " ";
-                counted = text.size();
-                break;
-            }
-            case 3:
-                text = arg_text(*c, slot);
-                counted = text.size();
-                break;
-            case 4:
-            case 5: {
-                const double v = (word & 0xFF) == 4 ? arg_single(*c, slot) : arg_double(*c, slot);
-                const std::string number = number_to_text(v, (word & 0xFF) == 4 ? 7 : 15, true);
-                text = (v < 0 ? "" : " ") + number + " ";
-                counted = number.size();
-                break;
-            }
-            default:
-                raise_error(*c, 310);
-        }
-        chan_write(ch, text);
-        ch.wColumn = static_cast<WORD>(ch.wColumn + counted);
+        const PrintedItem item = print_item_text(*c, word, slot);
+        chan_write(ch, item.text);
+        ch.wColumn = static_cast<WORD>(ch.wColumn + item.counted);
         raise_recorded(*c, ch);
     }
     chan_separator(*c, ch);
@@ -338,7 +299,7 @@ void input_items(tagRUNCONTEXT* c) {
     tagFILECHAN& ch = reading_channel(*c, 0);
     const int n = arg_count(*c);
     for (int k = 1; k <= n; ++k) {
-        const int type = item_type(*c, 2 * (n - k) + 1) & 0xFF;
+        const int type = item_descriptor(*c, 2 * (n - k) + 1) & 0xFF;
         const int slot = 2 * (n - k) + 2;
         BYTE b = read_checked(*c, ch);
         while (blank(b) && !ch.fEof) b = read_checked(*c, ch);
