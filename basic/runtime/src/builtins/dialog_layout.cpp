@@ -208,6 +208,38 @@ POINT twips_to_pixels(POINT twips) {
     return {std::abs(p.x), std::abs(p.y)};
 }
 
+int caption_height() {
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRect(&r, built_in_dialog_style(), FALSE);
+    return pixels_to_dialog_y(r.bottom);
+}
+
+DWORD built_in_dialog_style() {
+    return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+}
+
+POINT centred(HWND owner, int width, int height) {
+    RECT parent{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner != 0) GetWindowRect(owner, &parent);
+    return {pixels_to_dialog_x((parent.right - parent.left) / 2) - width / 2,
+            pixels_to_dialog_y((parent.bottom - parent.top) / 2) - height / 2};
+}
+
+DialogFontDc::DialogFontDc() : dc_(GetDC(0)), font_(create_dialog_font(dc_)) {
+    old_ = SelectObject(dc_, font_);
+    GetTextMetrics(dc_, &tm_);
+}
+
+DialogFontDc::~DialogFontDc() {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+    ReleaseDC(0, dc_);
+}
+
+int DialogFontDc::extent(std::string_view text) const {
+    return LOWORD(GetTextExtent(dc_, text.data(), static_cast<int>(text.size())));
+}
+
 HWND run_owner(tagRUNCONTEXT* ctx) {
     if (ctx == nullptr || !IsWindow(ctx->hwndParent)) return 0;
     return ctx->hwndParent;
@@ -238,26 +270,18 @@ int run_answer_box(tagRUNCONTEXT* ctx, const AnswerBox& box) {
     default_button = std::clamp(default_button, 1, static_cast<int>(buttons.size()));
     data.focus_id = static_cast<WORD>(kFirstButtonId + default_button - 1);
 
-    const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    RECT r{0, 0, 0, 0};
-    AdjustWindowRect(&r, frame, FALSE);
-    const int top = pixels_to_dialog_y(r.bottom);
+    const DWORD frame = built_in_dialog_style();
+    const int top = caption_height();
 
     const HWND owner = run_owner(ctx);
     int tw = 0, th = 0, bw = kMinButtonWidth;
     {
-        ScreenDc dc;
-        const HFONT font = create_dialog_font(dc.get());
-        const HGDIOBJ old = SelectObject(dc.get(), font);
-        const Measured m = measure_text(owner, dc.get(), font, box.text);
-        tw = pixels_to_dialog_x(m.width);
-        th = pixels_to_dialog_y(m.height);
+        DialogFontDc m;
+        const Measured text = measure_text(owner, m.dc(), m.font(), box.text);
+        tw = pixels_to_dialog_x(text.width);
+        th = pixels_to_dialog_y(text.height);
         for (const std::string& b : buttons)
-            bw = std::max(bw, pixels_to_dialog_x(LOWORD(
-                                  GetTextExtent(dc.get(), b.c_str(), static_cast<int>(b.size())))) +
-                                  10);
-        SelectObject(dc.get(), old);
-        DeleteObject(font);
+            bw = std::max(bw, pixels_to_dialog_x(m.extent(b)) + 10);
     }
     const int iw = box.icon ? pixels_to_dialog_x(kIconPixels) : 0;
     const int ih = box.icon ? pixels_to_dialog_y(kIconPixels) : 0;
@@ -267,10 +291,8 @@ int run_answer_box(tagRUNCONTEXT* ctx, const AnswerBox& box) {
     const int row = static_cast<int>(buttons.size()) * (bw + 8) + 8;
     const int width = std::max(content + 16, row);
 
-    RECT parent{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner != 0) GetWindowRect(owner, &parent);
-    const int x = pixels_to_dialog_x((parent.right - parent.left) / 2) - width / 2;
-    const int y = pixels_to_dialog_y((parent.bottom - parent.top) / 2) - height / 2;
+    const POINT at = centred(owner, width, height);
+    const int x = at.x, y = at.y;
 
     const std::string caption = box.caption ? *box.caption : runtime_text(kTextAnswerBoxCaption);
     DialogTemplateBuilder t(frame | DS_SETFONT | (box.system_modal ? DS_SYSMODAL : 0), x, y, width,

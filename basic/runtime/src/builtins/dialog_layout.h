@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "vekrun/run_context.h"
+#include "win/gdi.h"
 #include "win/types.h"
 
 namespace vekrun::builtins {
@@ -23,6 +24,35 @@ int pixels_to_dialog_y(int pixels);
 win::HFONT create_dialog_font(win::HDC dc);
 // A point in twips to screen pixels, both coordinates made positive.
 win::POINT twips_to_pixels(win::POINT twips);
+
+// The height of a modal frame's caption in dialog units (after the base is set).
+int caption_height();
+// The position that centres a dialog of that size on the owner (the screen
+// when there is none), in dialog units.
+win::POINT centred(win::HWND owner, int width, int height);
+
+// A screen device context with the dialog font selected, for measuring.
+class DialogFontDc {
+  public:
+    DialogFontDc();
+    ~DialogFontDc();
+    DialogFontDc(const DialogFontDc&) = delete;
+    DialogFontDc& operator=(const DialogFontDc&) = delete;
+    win::HDC dc() const { return dc_; }
+    win::HFONT font() const { return font_; }
+    // The width of a text in pixels.
+    int extent(std::string_view text) const;
+    const win::TEXTMETRIC& metrics() const { return tm_; }
+
+  private:
+    win::HDC dc_;
+    win::HFONT font_;
+    win::HGDIOBJ old_;
+    win::TEXTMETRIC tm_{};
+};
+
+// The style of every built-in dialog's frame (DS_SETFONT added by the builder).
+win::DWORD built_in_dialog_style();
 
 // The owner of the run's windows: its parent window when it is one, else none.
 win::HWND run_owner(tagRUNCONTEXT* ctx);
