@@ -2,15 +2,13 @@
 #include "run_resources.h"
 
 #include "builtins/channels.h"
+#include "builtins/message_window.h"
 
 namespace vekrun {
 namespace {
 
 // Each of these belongs to the built-ins that open the resource; they fill
 // them in when they exist. A run that opened nothing has nothing to end.
-void destroy_message_window(tagRUNRES& res) {
-    res.hwndMsgWnd = 0;
-}
 void end_dde_conversations(tagRUNRES& res) {
     res.cDdeConv = 0;
 }
@@ -26,7 +24,7 @@ std::unique_ptr<tagRUNRES> create_run_resources() {
 
 void free_run_resources(std::unique_ptr<tagRUNRES> res) {
     if (!res) return;
-    destroy_message_window(*res);
+    builtins::destroy_message_window(*res);
     end_dde_conversations(*res);
     builtins::close_all_channels(*res);
     free_event_queue(*res);

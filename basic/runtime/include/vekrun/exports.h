@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "basic/module.h"
+#include "vekrun/run_context.h"
 #include "vekrun/run_request.h"
 #include "win/types.h"
 
@@ -27,6 +28,12 @@ win::WORD RUNTIMEVERSION();
 int WEP(int exit_code);
 // The floating-point error hook of a run: records the error code.
 void MATHERROR(int code);
+// Re-dimension a one-dimension array received as a parameter of the current
+// built-in call to n elements (strings emptied; integers kept); the caller's
+// parameter follows the array when its block moves. 1 done, 0 no room or an
+// array of more than one dimension (the run then stops with error 311).
+win::WORD REDIMSTRARRAY(tagRUNCONTEXT* context, win::WORD array, std::int16_t n);
+win::WORD REDIMINTARRAY(tagRUNCONTEXT* context, win::WORD array, std::int16_t n);
 // A host's copy of the text that PRINT writes to the viewport, given as it is
 // written whether a viewport is open or not (null: no copy).
 void SETPRINTECHO(void (*proc)(void* user, const char* text, std::size_t length), void* user);

@@ -79,4 +79,34 @@ WORD resize_int_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok) {
     return resize(ctx, handle, n, false, ok);
 }
 
+void fill_string_array(tagRUNCONTEXT& ctx, int slot, const std::vector<std::string>& names) {
+    bool ok = false;
+    const WORD h =
+        resize_string_array(ctx, param_get_word(ctx, slot), static_cast<int>(names.size()), ok);
+    param_set_word(ctx, slot, h);
+    if (!ok) raise_error(ctx, 301, 1);
+    StringHeap& heap = *run_of(ctx).heap;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const WORD s = new_string_or_raise(ctx, names[k]);
+        basic::put_word(heap.at(static_cast<WORD>(h + 8 + 2 * k)), s);
+    }
+}
+
+WORD redim_parameter_array(tagRUNCONTEXT& ctx, WORD array, std::int16_t n, bool strings) {
+    if (array == 0 || n < 0) return 0;
+    if (array_dimensions(ctx, array) > 1) {
+        ctx.wStopFlag = 311;
+        return 0;
+    }
+    bool ok = false;
+    const WORD h =
+        strings ? resize_string_array(ctx, array, n, ok) : resize_int_array(ctx, array, n, ok);
+    if (h != array) {
+        const int slots = static_cast<int>(param_get_dword(ctx, -1) & 0xFFFF) + 1;
+        for (int i = 0; i < slots; ++i)
+            if (param_get_word(ctx, i) == array) param_set_word(ctx, i, h);
+    }
+    return ok ? 1 : 0;
+}
+
 }  // namespace vekrun::builtins

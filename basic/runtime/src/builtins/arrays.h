@@ -2,6 +2,9 @@
 // (FileList, DiskDrives, ReadINISection and the host extension interface).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "run.h"
 
 namespace vekrun::builtins {
@@ -17,5 +20,16 @@ WORD resize_string_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok);
 // The same for 16-bit elements, keeping their values; nothing changes when
 // the array already has one dimension of n elements.
 WORD resize_int_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok);
+
+// The string array variable in a slot re-dimensioned to the names and filled
+// with them; no room raises 301 (not trappable).
+void fill_string_array(tagRUNCONTEXT& ctx, int slot, const std::vector<std::string>& names);
+
+// The array re-dimension of the extension interface: a one-dimension array
+// that is a parameter of the current call resized to n elements (strings
+// emptied, integers kept); the call's slots that held its handle follow the
+// block when it moves. 1 done, 0 no room; an array of more dimensions stops
+// the run with 311 at its next instruction.
+WORD redim_parameter_array(tagRUNCONTEXT& ctx, WORD array, std::int16_t n, bool strings);
 
 }  // namespace vekrun::builtins

@@ -86,14 +86,9 @@ int ceil_units(int pixels, int per, int base) {
     return pixels < 0 ? -v : v;
 }
 
-struct Measured {
-    int width = 0;   // pixels
-    int height = 0;  // pixels
-};
+}  // namespace
 
-// The message text wrapped as a multi-line edit control of half the screen's
-// width wraps it, in the dialog font.
-Measured measure_text(HWND owner, HDC dc, HFONT font, std::string_view text) {
+POINT measure_wrapped_text(HWND owner, HDC dc, HFONT font, std::string_view text) {
     const int cx = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int cy = GetSystemMetrics(SM_CYSCREEN) * 3 / 4;
     const std::string t(text);
@@ -101,30 +96,30 @@ Measured measure_text(HWND owner, HDC dc, HFONT font, std::string_view text) {
     const DWORD style = owner != 0 ? (WS_CHILD | ES_MULTILINE) : (WS_POPUP | ES_MULTILINE);
     const HWND edit =
         CreateWindow("EDIT", t.c_str(), style, 0, 0, cx, cy, owner, 0, load_library(), nullptr);
-    Measured m;
+    POINT m{0, 0};
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     if (edit == 0) {
-        m.width =
-            LOWORD(GetTabbedTextExtent(dc, t.c_str(), static_cast<int>(t.size()), 0, nullptr));
-        m.height = tm.tmHeight;
+        m.x = LOWORD(GetTabbedTextExtent(dc, t.c_str(), static_cast<int>(t.size()), 0, nullptr));
+        m.y = tm.tmHeight;
         return m;
     }
     SendMessage(edit, WM_SETFONT, font, 0);
     const auto lines = static_cast<int>(SendMessage(edit, EM_GETLINECOUNT, 0, 0));
-    m.height = std::min(lines * tm.tmHeight, cy);
+    m.y = std::min(lines * tm.tmHeight, cy);
     for (int i = 0; i < lines; ++i) {
         char line[256] = {};
         line[0] = static_cast<char>(254);
         line[1] = 0;
         const auto n = static_cast<int>(
             SendMessage(edit, EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line)));
-        m.width = std::max(m.width,
-                           static_cast<int>(LOWORD(GetTabbedTextExtent(dc, line, n, 0, nullptr))));
+        m.x = std::max(m.x, static_cast<int>(LOWORD(GetTabbedTextExtent(dc, line, n, 0, nullptr))));
     }
     DestroyWindow(edit);
     return m;
 }
+
+namespace {
 
 struct AnswerData {
     tagRUNCONTEXT* ctx = nullptr;
@@ -277,9 +272,9 @@ int run_answer_box(tagRUNCONTEXT* ctx, const AnswerBox& box) {
     int tw = 0, th = 0, bw = kMinButtonWidth;
     {
         DialogFontDc m;
-        const Measured text = measure_text(owner, m.dc(), m.font(), box.text);
-        tw = pixels_to_dialog_x(text.width);
-        th = pixels_to_dialog_y(text.height);
+        const POINT text = measure_wrapped_text(owner, m.dc(), m.font(), box.text);
+        tw = pixels_to_dialog_x(text.x);
+        th = pixels_to_dialog_y(text.y);
         for (const std::string& b : buttons)
             bw = std::max(bw, pixels_to_dialog_x(m.extent(b)) + 10);
     }

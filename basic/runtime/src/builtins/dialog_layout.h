@@ -51,6 +51,12 @@ class DialogFontDc {
     win::TEXTMETRIC tm_{};
 };
 
+// The size in pixels of a message text wrapped at half the screen's width
+// (a multi-line edit control does the wrapping), at most three quarters of
+// the screen high.
+win::POINT measure_wrapped_text(win::HWND owner, win::HDC dc, win::HFONT font,
+                                std::string_view text);
+
 // The style of every built-in dialog's frame (DS_SETFONT added by the builder).
 win::DWORD built_in_dialog_style();
 

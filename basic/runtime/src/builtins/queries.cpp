@@ -88,20 +88,6 @@ void disk_free(tagRUNCONTEXT* c) {
                 static_cast<std::int32_t>(std::min<std::uintmax_t>(space.available, 0x7FFFFFFF)));
 }
 
-// The array variable in slot 0 re-dimensioned to the names and filled.
-void fill_string_array(tagRUNCONTEXT& ctx, const std::vector<std::string>& names) {
-    bool ok = false;
-    const WORD h =
-        resize_string_array(ctx, param_get_word(ctx, 0), static_cast<int>(names.size()), ok);
-    param_set_word(ctx, 0, h);
-    if (!ok) raise_error(ctx, 301, 1);
-    StringHeap& heap = *run_of(ctx).heap;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        const WORD s = new_string_or_raise(ctx, names[k]);
-        basic::put_word(heap.at(static_cast<WORD>(h + 8 + 2 * k)), s);
-    }
-}
-
 void list_entries(tagRUNCONTEXT* c, std::uint8_t attributes, bool directories) {
     if (array_dimensions(*c, param_get_word(*c, 0)) > 1) raise_error(*c, 311);
     std::string pattern = arg_count(*c) >= 2 ? std::string(arg_ztext(*c, 1)) : "*.*";
@@ -112,7 +98,7 @@ void list_entries(tagRUNCONTEXT* c, std::uint8_t attributes, bool directories) {
         if (directories && (!(e.attributes & kAttrDirectory) || e.name[0] == '.')) continue;
         names.push_back(e.name);
     }
-    fill_string_array(*c, names);
+    fill_string_array(*c, 0, names);
     if (error != 0 && error != kDosNoMoreFiles) raise_dos_error(*c, 349);
 }
 
@@ -130,7 +116,7 @@ void disk_drives(tagRUNCONTEXT* c) {
     std::vector<std::string> names;
     for (char d = 'A'; d <= 'Z'; ++d)
         if (win::dos::drive_directory(d)) names.emplace_back(1, d);
-    fill_string_array(*c, names);
+    fill_string_array(*c, 0, names);
 }
 
 // The elements of the one-dimension array in slot 0; an array without
