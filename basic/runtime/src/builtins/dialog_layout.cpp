@@ -176,10 +176,12 @@ void set_dialog_unit_base(std::string_view face, int point_size) {
     }
     ScreenDc dc;
     SelectedFont font(dc.get(), bold_font(dc.get(), face, point_size));
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    g_base.width = LOWORD(GetTextExtent(dc.get(), kLetters, 52)) / 52;
     TEXTMETRIC tm{};
     GetTextMetrics(dc.get(), &tm);
+    // The desktop's dialog manager maps dialog units with the font's average
+    // character width; measuring with the same base keeps the texts inside the
+    // controls laid out for them.
+    g_base.width = tm.tmAveCharWidth;
     g_base.height = tm.tmHeight;
 }
 
