@@ -4,6 +4,7 @@
 
 #include "qvtest/desktop_test.h"
 #include "qvtest/dialog_script.h"
+#include "running_programs.h"
 #include "script_fixture.h"
 #include "win/dialogs.h"
 #include "win/input.h"
@@ -124,6 +125,29 @@ TEST_F(BasicMessageBoxes, TwoTextLinesMakeATallerBox) {
         run_main(i == 0 ? "MsgBox \"one\"" : "MsgBox \"one\" + chr$(13) + chr$(10) + \"two\"");
     }
     EXPECT_GT(heights[1], heights[0]);
+}
+
+}  // namespace
+}  // namespace vekrun::testing
+
+namespace vekrun::testing {
+namespace {
+
+// A stop request for every run closes whichever of the run time's modal
+// windows waits, as Cancel, and the program stops.
+TEST_F(BasicMessageBoxes, AStopRequestClosesEveryModalWindowOfTheRunTime) {
+    for (const char* call :
+         {"MsgBox \"x\"", "probe AnswerBox(\"x\", \"A\")", "probes AskBox$(\"x\")",
+          "probes InputBox$(\"x\", \"BASIC\")",
+          "BEGIN DIALOG D 0, 0, 80, 40, \"BASIC\"\n OKBUTTON 1, 1, 20, 10\n END DIALOG\n"
+          " DIM d AS D\n probe DIALOG(d)"}) {
+        // Were the window left waiting, the scripted user would be asked again
+        // and fail the test.
+        qvtest::when_dialog("BASIC", [](qvtest::DialogUser&) { abort_task(0xFFFF); });
+        ScriptRun r = run_main(std::string(call) + "\n probe 99");
+        EXPECT_TRUE(r.errors.empty()) << call << ": " << r.errors[0];
+        EXPECT_EQ(std::find(r.probes.begin(), r.probes.end(), "99"), r.probes.end()) << call;
+    }
 }
 
 }  // namespace
