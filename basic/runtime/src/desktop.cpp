@@ -2,7 +2,9 @@
 // window enumeration.
 #include "desktop.h"
 
+#include "builtins/dialog_layout.h"
 #include "texts.h"
+#include "win/gdi.h"
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/window.h"
@@ -30,9 +32,15 @@ class PlatformDesktop final : public Desktop {
     }
     void post_quit(int exit_code) override { win::PostQuitMessage(exit_code); }
     void error_box(HWND parent, const char* text) override {
-        // One OK button, the stop icon, the answer box's own caption.
-        win::MessageBox(parent, text, runtime_text(kTextAnswerBoxCaption),
-                        win::MB_OK | win::MB_ICONHAND);
+        // The run time's own answer box: one OK button, the stop icon, the
+        // answer box's own caption.
+        builtins::AnswerBox box;
+        box.text = text;
+        box.buttons[0] = runtime_text(kTextOk);
+        box.icon = win::IDI_HAND;
+        tagRUNCONTEXT parent_only{};
+        parent_only.hwndParent = parent;
+        builtins::run_answer_box(&parent_only, box);
     }
     // The same name always gives the same number, also after the desktop
     // was started anew.

@@ -7,8 +7,10 @@
 #include "execute.h"
 #include "library.h"
 #include "qvtest/desktop_test.h"
+#include "qvtest/dialog_script.h"
 #include "running_programs.h"
 #include "vekrun/run_context.h"
+#include "win/dialogs.h"
 #include "win/dos_paths.h"
 #include "win/message_box.h"
 #include "win/messages.h"
@@ -100,12 +102,16 @@ TEST_F(PlatformDesktop, NestedRunFromAWindowProcedure) {
 }
 
 TEST_F(PlatformDesktop, ErrorReportInTheRunTimesBox) {
-    user().answer_message_box(win::IDOK);
+    // The run time's own answer box: the report, the stop icon, one OK button.
+    bool shown = false;
+    qvtest::when_dialog("BASIC", [&](qvtest::DialogUser& d) {
+        shown = d.item("Error 201 in line 3: Overflow") != 0;
+        EXPECT_EQ(win::GetDlgItem(d.dialog(), 201), 0);  // no second button
+        d.press("OK");
+    });
     EXPECT_EQ(execute(request("main:\n.line 3\nLDI R0, 300; IMUL R0, R0")), 3);
-    ASSERT_EQ(user().message_boxes().size(), 1u);
-    EXPECT_EQ(user().message_boxes()[0].text, "Error 201 in line 3: Overflow");
-    EXPECT_EQ(user().message_boxes()[0].caption, "BASIC");
-    EXPECT_EQ(user().message_boxes()[0].style & win::MB_ICONMASK, win::MB_ICONHAND);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(user().message_boxes().empty());
 }
 
 TEST_F(PlatformDesktop, TheCurrentDirectoryComesBack) {
