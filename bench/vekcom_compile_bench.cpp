@@ -1,6 +1,6 @@
 // The BASIC compiler: compile speed in source lines per second on a large
-// generated program and beside luac5.4 on the same program in Lua, and three
-// small programs compiled and run.
+// generated program and beside luac5.4 on the same program in Lua, three
+// small programs compiled and run, and printing to the text viewport.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,9 +13,11 @@
 #include <fstream>
 #include <string>
 
+#include "builtins/viewport.h"
 #include "execute.h"
 #include "vekcom.h"
 #include "vekrun/run_request.h"
+#include "win/dos_paths.h"
 #include "win/kernel.h"
 
 namespace {
@@ -279,5 +281,48 @@ void BM_NbxVersusLua(benchmark::State& state) {
     state.counters["nbx_over_lua"] = nbx / lua;
 }
 BENCHMARK(BM_NbxVersusLua)->DenseRange(0, 2)->UseManualTime();
+
+// The text viewport: a program printing 10,000 lines into the viewport, beside
+// the same program printing to a file channel with no window, and with the
+// host's copy of the text (as nbx keeps it) but no viewport.
+std::string printing_program(const std::string& before, const std::string& channel,
+                             const std::string& after) {
+    return "SUB main\n" + before + " FOR i = 1 TO 10000\n  PRINT " + channel +
+           "\"line\"; i; \"of the output\"\n NEXT\n" + after + "END SUB\n";
+}
+
+void print_lines(benchmark::State& state, const std::string& source) {
+    run_program(state, source.c_str());
+    state.counters["lines_per_second"] =
+        benchmark::Counter(10000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PrintToTheViewport(benchmark::State& state) {
+    print_lines(state, printing_program(" ViewportOpen\n", "", " ViewportClose\n"));
+}
+BENCHMARK(BM_PrintToTheViewport)->Unit(benchmark::kMillisecond);
+
+void BM_PrintToAFileWithNoWindow(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("vekrun_print_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    win::dos::map_drive('C', dir);
+    win::dos::set_current_directory("C:\\");
+    print_lines(state,
+                printing_program(" OPEN \"PRINTED.TXT\" FOR OUTPUT AS 1\n", "#1, ", " CLOSE 1\n"));
+    win::dos::reset();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PrintToAFileWithNoWindow)->Unit(benchmark::kMillisecond);
+
+void BM_PrintToTheHostWithNoWindow(benchmark::State& state) {
+    std::size_t bytes = 0;
+    vekrun::builtins::set_print_echo(
+        [](void* user, const char*, std::size_t n) { *static_cast<std::size_t*>(user) += n; },
+        &bytes);
+    print_lines(state, printing_program("", "", ""));
+    vekrun::builtins::set_print_echo(nullptr, nullptr);
+}
+BENCHMARK(BM_PrintToTheHostWithNoWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -130,20 +130,15 @@ struct AnswerData {
 using Open = OpenDialogs<AnswerData>;
 
 BOOL answer_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == desktop().abort_message()) {
-        const AnswerData* data = Open::find(dialog);
-        if (data != nullptr &&
-            (wParam == 0xFFFF || (data->ctx != nullptr && wParam == run_of(*data->ctx).task_key))) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        return FALSE;
+    if (const AnswerData* data = Open::find(dialog);
+        data != nullptr && is_stop_request(data->ctx, msg, wParam)) {
+        EndDialog(dialog, 0);
+        return TRUE;
     }
     switch (msg) {
         case WM_INITDIALOG: {
             auto* data = reinterpret_cast<AnswerData*>(lParam);
             Open::add(dialog, data);
-            SetProp(dialog, "BASICDIALOG", 1);
             if (!data->cancel) DeleteMenu(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND);
             SendMessage(dialog, WM_NEXTDLGCTL, GetDlgItem(dialog, data->focus_id), 1);
             return FALSE;
@@ -158,7 +153,6 @@ BOOL answer_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case WM_DESTROY:
-            RemoveProp(dialog, "BASICDIALOG");
             Open::remove(dialog);
             return TRUE;
         default:

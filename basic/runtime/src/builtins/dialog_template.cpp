@@ -1,5 +1,7 @@
 #include "dialog_template.h"
 
+#include "desktop.h"
+#include "run.h"
 #include "win/global_lock.h"
 
 namespace vekrun::builtins {
@@ -63,6 +65,11 @@ void DialogTemplateBuilder::add_item_ordinal(int x, int y, int width, int height
     bytes_.push_back(0xFF);
     put_word(ordinal);
     bytes_.push_back(0);
+}
+
+bool is_stop_request(tagRUNCONTEXT* ctx, win::UINT msg, win::WPARAM wParam) {
+    return msg == desktop().abort_message() &&
+           (wParam == 0xFFFF || (ctx != nullptr && wParam == run_of(*ctx).task_key));
 }
 
 win::HGLOBAL DialogTemplateBuilder::finish() const {

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "vekrun/run_context.h"
 #include "win/types.h"
+#include "win/window.h"
 
 namespace vekrun::builtins {
 
@@ -38,19 +40,32 @@ class DialogTemplateBuilder {
     std::vector<win::BYTE> bytes_;
 };
 
+constexpr const char* kDialogProperty = "BASICDIALOG";
+
+// Whether a message is the stop request ("NBABORT") for the run: its wParam is
+// the run's task key or -1 (every run).
+bool is_stop_request(tagRUNCONTEXT* ctx, win::UINT msg, win::WPARAM wParam);
+
 // The data of the dialogs of one kind now open, by window: a dialog keeps it
 // from WM_INITDIALOG to WM_DESTROY (another dialog can open while one waits,
 // from another program).
 template <class Data>
 class OpenDialogs {
   public:
-    static void add(win::HWND dialog, Data* data) { list().emplace_back(dialog, data); }
+    // At WM_INITDIALOG: the window keeps the data, and the property
+    // "BASICDIALOG" marks it as one of the run time's dialogs.
+    static void add(win::HWND dialog, Data* data) {
+        list().emplace_back(dialog, data);
+        win::SetProp(dialog, kDialogProperty, 1);
+    }
     static Data* find(win::HWND dialog) {
         for (auto& [hwnd, data] : list())
             if (hwnd == dialog) return data;
         return nullptr;
     }
+    // At WM_DESTROY.
     static void remove(win::HWND dialog) {
+        win::RemoveProp(dialog, kDialogProperty);
         std::erase_if(list(), [&](const auto& e) { return e.first == dialog; });
     }
 

@@ -61,17 +61,14 @@ BOOL file_dialog_hook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         const auto* ofn = reinterpret_cast<const OPENFILENAME*>(lParam);
         OpenDialogs<FileDialogData>::add(dialog, reinterpret_cast<FileDialogData*>(ofn->lCustData));
-        SetProp(dialog, "BASICDIALOG", 1);
         return TRUE;
     }
     if (msg == WM_DESTROY) {
-        RemoveProp(dialog, "BASICDIALOG");
         OpenDialogs<FileDialogData>::remove(dialog);
         return FALSE;
     }
     const FileDialogData* data = OpenDialogs<FileDialogData>::find(dialog);
-    if (data != nullptr && msg == desktop().abort_message() &&
-        (wParam == 0xFFFF || wParam == run_of(*data->ctx).task_key)) {
+    if (data != nullptr && is_stop_request(data->ctx, msg, wParam)) {
         SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         return TRUE;
     }

@@ -36,11 +36,6 @@ constexpr int kTextHelp = 1005;
 constexpr std::size_t kAskLimit = 256;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
-bool is_stop_request(tagRUNCONTEXT* ctx, UINT msg, WPARAM wParam) {
-    return msg == desktop().abort_message() &&
-           (wParam == 0xFFFF || (ctx != nullptr && wParam == run_of(*ctx).task_key));
-}
-
 void add_ok_cancel(DialogTemplateBuilder& t, int x, int y, int width, int cancel_x, int cancel_y) {
     t.add_item(x, y, width, 14, IDOK, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, "BUTTON",
                runtime_text(kTextOk));
@@ -85,7 +80,6 @@ BOOL ask_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             OpenDialogs<AskData>::add(dialog, reinterpret_cast<AskData*>(lParam));
-            SetProp(dialog, "BASICDIALOG", 1);
             SendDlgItemMessage(dialog, kEditId, EM_LIMITTEXT, kAskLimit, 0);
             return TRUE;
         case WM_COMMAND:
@@ -99,7 +93,6 @@ BOOL ask_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         case WM_DESTROY:
-            RemoveProp(dialog, "BASICDIALOG");
             OpenDialogs<AskData>::remove(dialog);
             return TRUE;
         default:
@@ -166,7 +159,6 @@ BOOL input_box_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
             OpenDialogs<InputData>::add(dialog, reinterpret_cast<InputData*>(lParam));
-            SetProp(dialog, "BASICDIALOG", 1);
             SendMessage(dialog, WM_NEXTDLGCTL, GetDlgItem(dialog, kEditId), 1);
             return FALSE;
         case WM_COMMAND:
@@ -185,7 +177,6 @@ BOOL input_box_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         case WM_DESTROY:
-            RemoveProp(dialog, "BASICDIALOG");
             OpenDialogs<InputData>::remove(dialog);
             return TRUE;
         default:
@@ -241,7 +232,6 @@ BOOL list_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG: {
             auto* d = reinterpret_cast<ListData*>(lParam);
             OpenDialogs<ListData>::add(dialog, d);
-            SetProp(dialog, "BASICDIALOG", 1);
             const HWND list = GetDlgItem(dialog, kListId);
             for (const std::string& item : d->items)
                 SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -261,7 +251,6 @@ BOOL list_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case WM_DESTROY:
-            RemoveProp(dialog, "BASICDIALOG");
             OpenDialogs<ListData>::remove(dialog);
             return TRUE;
         default:

@@ -157,7 +157,6 @@ BOOL message_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             auto* data = reinterpret_cast<MessageWindowData*>(lParam);
             Open::add(dialog, data);
             data->hwnd = dialog;
-            SetProp(dialog, "BASICDIALOG", 1);
             // A repeated one-second timer counts the time-out down, so no
             // time-out is too long for the timer's 16-bit elapse.
             if (data->seconds_left > 0)
@@ -185,7 +184,6 @@ BOOL message_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (data->ctx->pRunRes != nullptr && data->ctx->pRunRes->hwndMsgWnd == dialog)
                     data->ctx->pRunRes->hwndMsgWnd = 0;
             }
-            RemoveProp(dialog, "BASICDIALOG");
             Open::remove(dialog);
             free_data(data);
             return TRUE;

@@ -388,25 +388,20 @@ void end_after_reading(HWND dialog, UserDialogData& data, int result) {
 }
 
 BOOL user_dialog_proc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == desktop().abort_message()) {
-        UserDialogData* data = Open::find(dialog);
-        if (data != nullptr && (wParam == 0xFFFF || wParam == run_of(*data->ctx).task_key)) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
+    if (UserDialogData* data = Open::find(dialog);
+        data != nullptr && is_stop_request(data->ctx, msg, wParam)) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
     }
     switch (msg) {
         case WM_INITDIALOG: {
             auto* data = reinterpret_cast<UserDialogData*>(lParam);
             Open::add(dialog, data);
-            SetProp(dialog, "BASICDIALOG", 1);
             init_user_dialog(dialog, *data);
             // The focus has been set above: the dialog manager must not move it.
             return FALSE;
         }
         case WM_DESTROY: {
-            RemoveProp(dialog, "BASICDIALOG");
             Open::remove(dialog);
             return TRUE;
         }

@@ -1,37 +1,23 @@
 // OpenFileName$ and SaveFileName$ over the common file dialogs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
-#include "qvtest/desktop_test.h"
+#include "drive_fixture.h"
 #include "qvtest/dialog_script.h"
 #include "script_fixture.h"
-#include "win/dos_paths.h"
 
 namespace vekrun::testing {
 namespace {
 
 using Probes = std::vector<std::string>;
 
-class FileDialogs : public qvtest::DesktopTest {
+class FileDialogs : public DriveTest {
   protected:
     void SetUp() override {
-        qvtest::DesktopTest::SetUp();
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("vekrun_file_dialogs_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        DriveTest::SetUp();
         std::ofstream(dir_ / "HERE.TXT") << "x";
-        win::dos::map_drive('C', dir_);
-        win::dos::set_current_directory("C:\\");
     }
-    void TearDown() override {
-        win::dos::reset();
-        std::filesystem::remove_all(dir_);
-        qvtest::DesktopTest::TearDown();
-    }
-    std::filesystem::path dir_;
 };
 
 TEST_F(FileDialogs, OpenGivesThePathChosenOrTheEmptyText) {

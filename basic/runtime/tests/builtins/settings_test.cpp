@@ -1,15 +1,11 @@
 // ReadINI$, ReadINISection, WriteINI and Timer; the array re-dimension exports
 // a host's routine calls.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "basic/builtins_table.h"
 #include "builtins/arrays.h"
-#include "qvtest/desktop_test.h"
+#include "drive_fixture.h"
 #include "script_fixture.h"
-#include "win/dos_paths.h"
 #include "win/timers.h"
 
 namespace vekrun::testing {
@@ -17,23 +13,7 @@ namespace {
 
 using Probes = std::vector<std::string>;
 
-class Settings : public qvtest::DesktopTest {
-  protected:
-    void SetUp() override {
-        qvtest::DesktopTest::SetUp();
-        dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("vekrun_settings_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        win::dos::map_drive('C', dir_);
-        win::dos::set_current_directory("C:\\");
-    }
-    void TearDown() override {
-        win::dos::reset();
-        std::filesystem::remove_all(dir_);
-        qvtest::DesktopTest::TearDown();
-    }
-    std::filesystem::path dir_;
-};
+using Settings = DriveTest;
 
 TEST_F(Settings, WrittenValuesAreReadBackAndEmptyTextsDelete) {
     ScriptRun r = run_main(
