@@ -3,15 +3,22 @@
 namespace nbx {
 
 const char* const kUsage =
-    "usage: nbx [--test-extension] run FILE [ARGS...]\n"
+    "usage: nbx [--test-extension] [--answers STEPS] run FILE [ARGS...]\n"
     "       nbx [--test-extension] compile FILE -o OUT\n"
     "       nbx [--test-extension] dis FILE\n";
 
 std::optional<Invocation> parse_command_line(std::span<const std::string_view> args) {
     Invocation invocation;
-    if (!args.empty() && args.front() == "--test-extension") {
-        invocation.test_extension = true;
-        args = args.subspan(1);
+    while (!args.empty() && args.front().starts_with("--")) {
+        if (args.front() == "--test-extension") {
+            invocation.test_extension = true;
+            args = args.subspan(1);
+        } else if (args.front() == "--answers" && args.size() > 1) {
+            invocation.answers = args[1];
+            args = args.subspan(2);
+        } else {
+            return std::nullopt;
+        }
     }
     if (args.size() < 2) return std::nullopt;
     const std::string_view command = args[0];
@@ -21,6 +28,7 @@ std::optional<Invocation> parse_command_line(std::span<const std::string_view> a
         invocation.args.assign(args.begin() + 2, args.end());
         return invocation;
     }
+    if (!invocation.answers.empty()) return std::nullopt;  // answers are for runs only
     if (command == "compile") {
         if (args.size() != 4 || args[2] != "-o") return std::nullopt;
         invocation.action = Invocation::Action::kCompile;

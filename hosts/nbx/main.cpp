@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_script.h"
 #include "basic/assembler.h"
 #include "basic/module.h"
 #include "command_line.h"
@@ -77,6 +78,16 @@ int run(const nbx::Invocation& call, win::HINSTANCE module) {
         if (i) command += ' ';
         command += call.args[i];
     }
+    nbx::AnswerScript answers;
+    if (!call.answers.empty()) {
+        std::string error;
+        if (!answers.load(call.answers, error)) {
+            std::fprintf(stderr, "nbx: %s\n", error.c_str());
+            basic::free_module(c.module);
+            return 1;
+        }
+        win::set_user_agent(&answers);
+    }
     tagRUNREQUEST req{};
     req.cbSize = vekrun::kRunRequestSize;
     req.lpfnBuiltinExt = module ? nbx::test_extension_proc : nullptr;
@@ -89,6 +100,7 @@ int run(const nbx::Invocation& call, win::HINSTANCE module) {
     SETPRINTECHO(print_to_stdout, nullptr);
     int result = EXECUTE(&req);
     SETPRINTECHO(nullptr, nullptr);
+    if (!call.answers.empty()) win::set_user_agent(nullptr);
     std::fflush(stdout);
     basic::free_module(c.module);
     if (result == -1) {

@@ -87,6 +87,26 @@ TEST(Nbx, PrintGoesToStandardOutputWithAndWithoutAViewport) {
     EXPECT_EQ(o.err, "");
 }
 
+TEST(Nbx, AHeadlessRunTakesTheAnswersOfItsWindowsFromAFile) {
+    std::string f =
+        script("answers",
+               "SUB main\n BEGIN DIALOG D 0, 0, 100, 60, \"Form\"\n"
+               "  TEXTBOX 1, 1, 60, 12, .who\n  CHECKBOX 1, 16, 60, 10, \"Member\", .m\n"
+               "  OKBUTTON 1, 30, 30, 14\n END DIALOG\n DIM d AS D\n"
+               " PRINT DIALOG(d); d.who; d.m\n PRINT AskPassword$(\"Key?\")\n"
+               " PRINT MsgBox(\"Sure?\", 4)\nEND SUB\n");
+    std::string steps = temp_path("steps.txt");
+    write(steps, "# the form\ntype 3 Ada\ncheck 4\npress OK\ntype 101 s3cret\nenter\nanswer 2\n");
+    Outcome o = nbx("--answers " + steps + " run " + f);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "-1 Ada 1 \ns3cret\n 7 \n");
+    EXPECT_EQ(o.err.find("s3cret"), std::string::npos);  // the typed key is not written
+    write(steps, "jump\n");
+    o = nbx("--answers " + steps + " run " + f);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("not a step"), std::string::npos) << o.err;
+}
+
 TEST(Nbx, DoubleResultOfAnOverloadedBuiltInRunsClean) {
     std::string f =
         script("absd", "SUB main\n DIM d AS DOUBLE\n d = -2.5\n probed abs(d)\nEND SUB\n");
