@@ -174,3 +174,29 @@ TEST_F(UserDialogs, FiftyControlsWorkAndTheFiftyFirstEndsTheProgram) {
 
 }  // namespace
 }  // namespace vekrun::testing
+
+namespace vekrun::testing {
+namespace {
+
+// Sizes at the ends of the integer range, empty and long titles and computed
+// values make a dialog like any other: shown, and ended by Escape.
+TEST_F(UserDialogs, ExtremeSizesAndTitlesAreShownWithoutHarm) {
+    for (const char* header : {"-32767, -32767, 32767, 32767, \"\"", "0, 0, -5, -5, \"x\"",
+                               "0, 0, 0, 0, String$(200, \"t\")"}) {
+        qvtest::when_dialog("", [](qvtest::DialogUser& d) {
+            char title[100] = {};
+            win::GetWindowText(d.dialog(), title, sizeof title);
+            EXPECT_LE(std::string(title).size(), 81u);
+            d.key(win::VK_ESCAPE);
+        });
+        ScriptRun r = run_main(std::string("BEGIN DIALOG E ") + header +
+                               "\n OKBUTTON 32767, -32767, 0, -1\n"
+                               " TEXTBOX -1, -1, 32767, 32767, .t\n END DIALOG\n DIM e AS E\n"
+                               " probe DIALOG(e)");
+        EXPECT_EQ(r.probes, (Probes{"0"})) << header;
+        EXPECT_TRUE(r.errors.empty()) << header << ": " << r.errors[0];
+    }
+}
+
+}  // namespace
+}  // namespace vekrun::testing
