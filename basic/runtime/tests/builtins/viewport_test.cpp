@@ -6,6 +6,10 @@
 
 #include "qvtest/desktop_test.h"
 #include "script_fixture.h"
+#include "win/control_constants.h"
+#include "win/controls.h"
+#include "win/input.h"
+#include "win/messages.h"
 #include "win/window.h"
 
 namespace vekrun::testing {
@@ -89,6 +93,37 @@ TEST_F(Viewport, TheHostGetsTheSameTextWithAndWithoutAWindow) {
     run_main("PRINT \"no window\"; 1\n ViewportOpen\n PRINT \"a\", 2");
     EXPECT_EQ(echoed, "no window 1 \r\na              2 \r\n");
     EXPECT_EQ(viewport_text(), "a              2 \r\n");
+}
+
+}  // namespace
+}  // namespace vekrun::testing
+
+namespace vekrun::testing {
+namespace {
+
+TEST_F(Viewport, PlacedInTwipsSizedInPixelsAndScrolledByKeys) {
+    run_main("ViewportOpen \"Placed\", 1440, 1440, 300, 200\n FOR i = 1 TO 100\n PRINT i\n NEXT");
+    const win::HWND vp = win::FindWindow("NBX_Viewport", nullptr);
+    ASSERT_NE(vp, 0);
+    win::RECT rc{};
+    win::GetWindowRect(vp, &rc);
+    EXPECT_EQ(rc.left, 96);  // one inch
+    EXPECT_EQ(rc.top, 96);
+    EXPECT_EQ(rc.right - rc.left, 300);
+    EXPECT_EQ(rc.bottom - rc.top, 200);
+    const int at_end = win::GetScrollPos(vp, win::SB_VERT);
+    EXPECT_GT(at_end, 80);  // the last lines are in view
+    win::SendMessage(vp, win::WM_KEYDOWN, win::VK_HOME, 0);
+    EXPECT_EQ(win::GetScrollPos(vp, win::SB_VERT), 0);
+    win::SendMessage(vp, win::WM_KEYDOWN, win::VK_DOWN, 0);
+    EXPECT_EQ(win::GetScrollPos(vp, win::SB_VERT), 1);
+    win::SendMessage(vp, win::WM_KEYDOWN, win::VK_END, 0);
+    EXPECT_EQ(win::GetScrollPos(vp, win::SB_VERT), 100);
+    win::SendMessage(vp, win::WM_KEYDOWN, win::VK_RIGHT, 0);
+    EXPECT_EQ(win::GetScrollPos(vp, win::SB_HORZ), 1);
+    win::SendMessage(vp, win::WM_KEYDOWN, win::VK_LEFT, 0);
+    win::SendMessage(vp, win::WM_KEYDOWN, win::VK_LEFT, 0);
+    EXPECT_EQ(win::GetScrollPos(vp, win::SB_HORZ), 0);
 }
 
 }  // namespace
