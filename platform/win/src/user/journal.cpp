@@ -1,12 +1,12 @@
 // Journal playback: the input a WH_JOURNALPLAYBACK hook plays becomes key and
 // mouse messages in the queues through the same device-level path as the
 // keyboard and the mouse.
-#include "win/text.h"
 #include "loop_context.h"
 #include "state.h"
 #include "win/cursor.h"
 #include "win/display.h"
 #include "win/input.h"
+#include "win/text.h"
 
 namespace win {
 namespace {
@@ -63,6 +63,8 @@ bool journal_step() {
         journal().waiting = false;
         return false;
     }
+    // Playback may have an event at any later look.
+    note_queue_change();
     Journal& j = journal();
     if (j.waiting && now() < j.due) return false;
     EVENTMSG e{};

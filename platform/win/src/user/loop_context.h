@@ -29,6 +29,8 @@ bool journal_step();
 bool journal_due(DWORD* when);
 bool journal_installed();
 void journal_reset();
+// Whether an agent other than the headless one is installed (user_agent.cpp).
+bool agent_installed();
 // PeekMessage without offering the user agent a turn.
 bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle);
 // Set when the last GetMessage ended because nothing could ever arrive.

@@ -28,6 +28,7 @@ void invalidate(user::Window& w, const RECT* rect, BOOL erase) {
         UnionRect(&w.update, &w.update, &r);
     if (erase) w.update_erase = true;
     ++w.update_changes;
+    user::note_queue_change();
 }
 
 }  // namespace

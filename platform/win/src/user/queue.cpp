@@ -7,12 +7,25 @@
 #include "loop_context.h"
 #include "state.h"
 #include "win/input.h"
+#include "win/queue_changes.h"
 #include "win/tasks.h"
 #include "win/text.h"
 #include "win/user_agent.h"
 
 namespace win {
+namespace {
+std::uint64_t g_queue_changes = 0;
+}  // namespace
+
+const std::uint64_t& queue_changes() {
+    return g_queue_changes;
+}
+
 namespace user {
+
+void note_queue_change() {
+    ++g_queue_changes;
+}
 
 std::vector<LoopContext>& loop_stack() {
     static std::vector<LoopContext> stack;
@@ -116,26 +129,44 @@ bool has_dde_message(const Queue& q) {
 // code is suspended under the waiting one.
 void yield_to_others(HTASK self) {
     static int depth = 0;
-    if (depth >= 8 || diag::live_tasks() == 0) return;
+    if (diag::live_tasks() == 0) return;
+    if (depth >= 8) {
+        note_queue_change();  // the other tasks' messages wait for a later look
+        return;
+    }
     ++depth;
     for (HTASK t : tasks::list()) {
         if (t == self || !IsTask(t)) continue;
         Queue& q = queue(t);
-        if (q.pumping || q.sending) continue;
-        const bool dde_only = tasks::internal::is_suspended(t);
-        if (dde_only && !has_dde_message(q)) continue;
         if (q.posted.empty() && !q.quit && !find_paint(t, 0) && !find_due_timer(t, 0)) continue;
+        if (q.pumping || q.sending) {
+            note_queue_change();  // left for when the task can take it
+            continue;
+        }
+        const bool dde_only = tasks::internal::is_suspended(t);
+        if (dde_only) {
+            note_queue_change();  // all but its DDE messages wait for the task
+            if (!has_dde_message(q)) continue;
+        }
         const UINT first = dde_only ? WM_DDE_FIRST : 0;
         const UINT last = dde_only ? WM_DDE_LAST : 0;
         ++q.pumping;
         {
             tasks::TaskScope scope(t);
-            for (int n = 0; n < 1024 && IsTask(t); ++n) {
+            for (int n = 0;; ++n) {
+                if (n == 1024) {
+                    note_queue_change();  // the rest waits for the next look
+                    break;
+                }
+                if (!IsTask(t)) break;
                 MSG m;
                 if (!read(t, &m, 0, first, last, false)) break;
                 // The first task is the program itself and does not end this way:
                 // its WM_QUIT stays for its own loop.
-                if (m.message == WM_QUIT && t == tasks::first_task()) break;
+                if (m.message == WM_QUIT && t == tasks::first_task()) {
+                    note_queue_change();
+                    break;
+                }
                 read(t, &m, 0, first, last, true);
                 if (m.message == WM_QUIT) {
                     tasks::internal::task_quit(t, static_cast<SHORT>(m.wParam));
@@ -155,6 +186,7 @@ bool post(HTASK task, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Queue& q = queue(task);
     if (q.posted.size() >= 0x10000) return false;
     q.posted.push_back(MSG{hwnd, msg, wParam, lParam, now(), {0, 0}});
+    note_queue_change();
     return true;
 }
 
@@ -256,6 +288,8 @@ bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_id
     if (read(self, msg, hwnd, first, last, take)) return true;
     if (!offer_idle) return false;
     const LoopContext loop = current_loop();
+    // A person's agent may bring input at any turn; the headless one never does.
+    if (agent_installed()) note_queue_change();
     if (user_agent().idle(loop.modal, loop.kind) && read(self, msg, hwnd, first, last, take))
         return true;
     if (clock::is_virtual() && idle_advance()) {
@@ -379,6 +413,7 @@ BOOL TranslateMessage(const MSG* msg) {
     user::Queue& q = user::queue(task);
     q.posted.push_front(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
                             static_cast<WPARAM>(c), msg->lParam, msg->time, msg->pt});
+    user::note_queue_change();
     return TRUE;
 }
 
@@ -410,6 +445,7 @@ void PostQuitMessage(int exit_code) {
     user::Queue& q = user::queue(GetCurrentTask());
     q.quit = true;
     q.quit_code = exit_code;
+    user::note_queue_change();
 }
 
 BOOL SetMessageQueue(int size) {

@@ -140,6 +140,9 @@ void window_destroyed(HWND hwnd);  // forget it as focus, active, capture
 // Painting.
 bool needs_paint(const Window& w);
 
+// Something may have been given to a queue to read (see win/queue_changes.h).
+void note_queue_change();
+
 // Timers.
 void kill_window_timers(HWND hwnd);
 void kill_task_timers(HTASK task);

@@ -54,7 +54,10 @@ bool idle_advance() {
 void wait_until(DWORD when) {
     Clock& c = the_clock();
     if (c.is_virtual) {
-        if (when > c.virtual_now) c.virtual_now = when;
+        if (when > c.virtual_now) {
+            c.virtual_now = when;
+            note_queue_change();
+        }
         return;
     }
     const DWORD t = now();
@@ -74,6 +77,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse_ms, TIMERPROC proc) {
                 t.elapse = elapse;
                 t.due = user::now() + elapse;
                 t.proc = std::move(proc);
+                user::note_queue_change();
                 return id ? id : 1;
             }
         }
@@ -92,6 +96,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapse_ms, TIMERPROC proc) {
     if (s.timers.size() >= 0x7FFF) return 0;
     s.timers.push_back({hwnd, id, w ? w->task : GetCurrentTask(), elapse, user::now() + elapse,
                         std::move(proc), ++s.timer_serial});
+    user::note_queue_change();
     // SetTimer with id 0 on a window answers 1 as a success, as the platform does
     // for any nonzero result; the timer keeps id 0.
     return hwnd ? (id ? id : 1) : id;
@@ -115,11 +120,13 @@ namespace clock {
 void use_virtual(DWORD start) {
     the_clock().is_virtual = true;
     the_clock().virtual_now = start;
+    user::note_queue_change();
 }
 
 void use_real() {
     the_clock().is_virtual = false;
     the_clock().idle_advance = false;
+    user::note_queue_change();
 }
 
 bool is_virtual() {
@@ -127,7 +134,9 @@ bool is_virtual() {
 }
 
 void advance(DWORD ms) {
-    if (the_clock().is_virtual) the_clock().virtual_now += ms;
+    if (!the_clock().is_virtual) return;
+    the_clock().virtual_now += ms;
+    user::note_queue_change();
 }
 
 bool next_due(DWORD* when) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "loop_context.h"
 #include "win/message_box.h"
 
 namespace win {
@@ -40,5 +41,11 @@ UserAgent& user_agent() {
 void set_user_agent(UserAgent* agent) {
     installed() = agent;
 }
+
+namespace user {
+bool agent_installed() {
+    return installed() != nullptr;
+}
+}  // namespace user
 
 }  // namespace win

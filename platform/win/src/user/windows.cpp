@@ -394,6 +394,7 @@ HWND SetParent(HWND child, HWND new_parent) {
         w->parent = 0;
     }
     user::place(*w, HWND_TOP);
+    user::note_queue_change();  // under a visible parent, its update area may be painted now
     return old;
 }
 
@@ -612,6 +613,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
         w->style |= WS_VISIBLE;
         shown = true;
+        user::note_queue_change();  // an update area it kept may be painted now
     }
     bool hidden = false;
     if ((flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
@@ -847,6 +849,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
         }
         case GWL_STYLE:
             w->style = static_cast<DWORD>(value);
+            user::note_queue_change();  // WS_VISIBLE may have changed
             return old;
         case GWL_EXSTYLE:
             w->ex_style = static_cast<DWORD>(value);
