@@ -2,24 +2,50 @@
 // window enumeration.
 #include "desktop.h"
 
+#include <time.h>
+
+#include <cstdint>
+
 #include "builtins/dialog_layout.h"
 #include "texts.h"
 #include "win/gdi.h"
 #include "win/message_box.h"
 #include "win/messages.h"
+#include "win/queue_changes.h"
+#include "win/timers.h"
 #include "win/window.h"
 
 namespace vekrun {
 namespace {
 
+// Milliseconds of the system's coarse monotonic clock: the clock the desktop
+// runs on, read without asking the hardware, a few milliseconds behind.
+std::int64_t coarse_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 class PlatformDesktop final : public Desktop {
   public:
     bool peek_message(PumpMessage& msg) override {
         win::MSG m{};
-        if (!win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE)) return false;
+        // A change during the look itself (a person's turn, the clock moved,
+        // something left for another task) asks for the next look too.
+        const std::uint64_t before = changes_;
+        if (!win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE)) {
+            found_empty(before);
+            return false;
+        }
         msg = {m.hwnd, m.message, m.wParam, m.lParam};
         last_ = m;
         return true;
+    }
+    // The queues change only through the desktop, which counts each change;
+    // with the real clock a timer may fall due meanwhile too.
+    bool may_have_messages() override {
+        if (changes_ != empty_at_) return true;
+        return timer_waits_ && coarse_ms() >= timer_due_;
     }
     void dispatch(const PumpMessage& msg) override {
         win::MSG m = last_;
@@ -55,7 +81,22 @@ class PlatformDesktop final : public Desktop {
     }
 
   private:
+    // Notes what the look that found nothing saw: the change count before
+    // it and, on the real clock, when the next timer falls due.
+    void found_empty(std::uint64_t count) {
+        empty_at_ = count;
+        win::DWORD due = 0;
+        timer_waits_ = !win::clock::is_virtual() && win::clock::next_due(&due);
+        if (!timer_waits_) return;
+        const win::DWORD now = win::GetTickCount();
+        timer_due_ = coarse_ms() + (due > now ? due - now : 0);
+    }
+
     win::MSG last_{};
+    const std::uint64_t& changes_ = win::queue_changes();
+    std::uint64_t empty_at_ = ~std::uint64_t{0};  // no look found the queue empty yet
+    bool timer_waits_ = false;
+    std::int64_t timer_due_ = 0;
 };
 
 PlatformDesktop g_default;

@@ -29,6 +29,9 @@ class Desktop {
     // Takes the next waiting message of the task's queue (any window); false
     // when none is waiting.
     virtual bool peek_message(PumpMessage& msg) = 0;
+    // False when a look at the queue would find nothing: it was found empty
+    // and nothing has come since. A desktop that cannot tell answers true.
+    virtual bool may_have_messages() { return true; }
     // TranslateMessage and DispatchMessage.
     virtual void dispatch(const PumpMessage& msg) = 0;
     virtual void post_quit(int exit_code) = 0;

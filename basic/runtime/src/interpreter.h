@@ -21,15 +21,12 @@ void report_stop(Run& run);
 // Built-in call: the routine table below 290, the host's BUILTINEXTPROC from
 // 290 up, else the "out of range" box.
 void call_builtin(Run& run, WORD number);
+// The message pump of the instruction cycle; sets wPumpCount to 20 again.
 void pump_messages(Run& run);
 
 // A limit on the instructions of every run started from now on (0 = none):
 // a run that reaches it stops as if asked to. For tests and the fuzz target.
 void set_instruction_budget(unsigned long long instructions);
 unsigned long long instruction_budget();
-
-using Handler = bool (*)(Run& run, const BYTE* operands);
-// The handler of an operation 0 to 120.
-Handler handler_of(int op);
 
 }  // namespace vekrun

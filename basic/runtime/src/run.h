@@ -48,10 +48,9 @@ class Run {
     std::vector<WORD> lines;               // the line table
     std::vector<WORD> levels;              // ON ERROR levels, one per procedure activation
     WORD task_key = 0;
-    WORD ip = 0;               // offset of the instruction being executed
-    WORD next = 0;             // offset of the next instruction
-    bool transferred = false;  // the handler set next itself
-    bool quit_seen = false;    // the pump took a WM_QUIT
+    WORD ip = 0;             // offset of the instruction being executed
+    WORD next = 0;           // where the instruction cycle goes on
+    bool quit_seen = false;  // the pump took a WM_QUIT
     int quit_code = 0;
     unsigned long long budget = 0;  // instructions left before a forced stop; 0 = none
 
@@ -104,12 +103,11 @@ class Run {
         return v;
     }
 
-    // Where execution goes next when a handler transfers control; a target
-    // that is no instruction start is fatal (a return address off the stack).
-    void jump(WORD target) {
-        if (target >= starts.size() || !starts[target]) raise_fatal(ctx);
-        next = target;
-        transferred = true;
+    // The target of a transfer of control; one that is no instruction start
+    // is fatal (a return address off the stack).
+    WORD target(WORD offset) {
+        if (offset >= starts.size() || !starts[offset]) raise_fatal(ctx);
+        return offset;
     }
 };
 
