@@ -1,7 +1,8 @@
 // The BASIC run time's interpreter: instructions per second on an integer
 // loop and on a string-building loop, and what the message pump costs when
-// the queue is empty (the same loop with the pump switched off, and one look
-// at the empty queue).
+// the queue is empty (the same loop with the pump switched off, the pump's
+// check of the empty queue as the instruction cycle makes it, and one full
+// look at the empty queue).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "basic/assembler.h"
 #include "desktop.h"
 #include "execute.h"
+#include "interpreter.h"
+#include "run.h"
 #include "vekrun/run_context.h"
 
 namespace {
@@ -87,7 +90,18 @@ void BM_StringLoop(benchmark::State& state) {
     run_loop(state, kStringLoop, true, static_cast<long>(kStringRounds) * kStringPerRound);
 }
 
-// One look at the platform desktop's empty queue, as the pump makes it.
+// The pump of the instruction cycle on the platform desktop's empty queue:
+// what every 20th instruction costs when there is nothing to do.
+void BM_PumpCheck(benchmark::State& state) {
+    vekrun::Run run;
+    vekrun::pump_messages(run);  // the first look finds the queue empty
+    for (auto _ : state) {
+        vekrun::pump_messages(run);
+        benchmark::DoNotOptimize(run.ctx.wPumpCount);
+    }
+}
+
+// One full look at the platform desktop's empty queue.
 void BM_EmptyPump(benchmark::State& state) {
     vekrun::PumpMessage msg;
     for (auto _ : state) benchmark::DoNotOptimize(vekrun::desktop().peek_message(msg));
@@ -105,6 +119,7 @@ void BM_EmptyPumpWithoutDesktop(benchmark::State& state) {
 BENCHMARK(BM_IntegerLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntegerLoopWithoutPump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PumpCheck);
 BENCHMARK(BM_EmptyPump);
 BENCHMARK(BM_EmptyPumpWithoutDesktop);
 

@@ -1,6 +1,7 @@
 // The instruction cycle, the catch point and the reports of a run.
 #include "interpreter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -23,196 +24,507 @@ constexpr std::size_t kReportBound = 256;
 
 unsigned long long g_budget = 0;
 
+// The pump count of the instruction cycle, kept in a register: the run
+// context's wPumpCount holds it while code outside the cycle runs (a built-in
+// or the debugger may read or set it, the pump sets it), and gets it back
+// however the cycle is left.
+struct PumpCount {
+    explicit PumpCount(tagRUNCONTEXT& ctx) : ctx(ctx), count(ctx.wPumpCount) {}
+    PumpCount(const PumpCount&) = delete;
+    PumpCount& operator=(const PumpCount&) = delete;
+    ~PumpCount() {
+        if (!handed_over) ctx.wPumpCount = count;
+    }
+    void hand_over() {
+        ctx.wPumpCount = count;
+        handed_over = true;
+    }
+    void take_back() {
+        count = ctx.wPumpCount;
+        handed_over = false;
+    }
+
+    tagRUNCONTEXT& ctx;
+    WORD count;
+    bool handed_over = false;
+};
+
+// A stop flag that is set at an instruction boundary: true for a stop; any
+// other value is raised as an error.
+bool stop_requested(tagRUNCONTEXT& ctx) {
+    if (ctx.wStopFlag == 1) return true;
+    const WORD v = ctx.wStopFlag;
+    ctx.wStopFlag = 0;
+    raise_error(ctx, v);
+}
+
 // The instruction cycle from run.next, with the operations inlined into one
-// dispatch. With kOneStep it executes one instruction and answers its continue
-// flag, leaving run.next at the instruction after it; otherwise it runs until
-// the run ends. Errors leave it by RunError with run.ip at the instruction
-// that failed.
-template <bool kOneStep>
+// threaded dispatch: every operation ends in its own jump to the next one's,
+// so each has its own branch history. With kOneStep it executes one
+// instruction and answers its continue flag, leaving run.next at the
+// instruction after it; otherwise it runs until the run ends. Errors leave it
+// by RunError with run.ip at the instruction that failed.
+template <bool kOneStep, bool kBudget = false>
 bool execute_instructions(Run& run) {
     using namespace ops;
     using namespace basic;
+    static const void* const kOperations[kOpCount + 1] = {
+        &&l_break,    &&l_ret,   &&l_jmp,     &&l_ldi,     &&l_ldl,      &&l_stl,      &&l_stli,
+        &&l_scat,     &&l_callb, &&l_call,    &&l_push,    &&l_pushi,    &&l_pop,      &&l_not,
+        &&l_imul,     &&l_idiv,  &&l_iadd,    &&l_isub,    &&l_seq,      &&l_ieq,      &&l_jz,
+        &&l_addi,     &&l_mov,   &&l_ldind,   &&l_stind,   &&l_sfree,    &&l_sfreel,   &&l_leal,
+        &&l_alloc,    &&l_leag,  &&l_stg,     &&l_sdup,    &&l_sfreeg,   &&l_ldg,      &&l_save,
+        &&l_restore,  &&l_subi,  &&l_igt,     &&l_ige,     &&l_sgt,      &&l_sge,      &&l_stgi,
+        &&l_newarray, &&l_aload, &&l_astore,  &&l_newdlg,  &&l_std,      &&l_ldd,      &&l_ldblk,
+        &&l_onerror,  &&l_enter, &&l_leave,   &&l_resume,  &&l_ixor,     &&l_lxor,     &&l_stblk,
+        &&l_ldi32,    &&l_ldl32, &&l_stl32,   &&l_stli32,  &&l_lmul,     &&l_ldiv,     &&l_ladd,
+        &&l_lsub,     &&l_leq,   &&l_lgt,     &&l_lge,     &&l_ldind32,  &&l_stind32,  &&l_stg32,
+        &&l_stgi32,   &&l_ldg32, &&l_cvtil,   &&l_cvtli,   &&l_calldll,  &&l_calldllf, &&l_end,
+        &&l_stop,     &&l_imod,  &&l_ipow,    &&l_lmod,    &&l_lpow,     &&l_jnz,      &&l_gosub,
+        &&l_retsub,   &&l_iand,  &&l_ior,     &&l_land,    &&l_lor,      &&l_lnot,     &&l_halt,
+        &&l_aindex,   &&l_ldi64, &&l_ldind64, &&l_stind64, &&l_stindi64, &&l_cvtis,    &&l_cvtld,
+        &&l_cvtls,    &&l_cvtsl, &&l_cvtsd,   &&l_cvtdl,   &&l_cvtds,    &&l_fadd,     &&l_fsub,
+        &&l_fmul,     &&l_fdiv,  &&l_fpow,    &&l_feq,     &&l_fgt,      &&l_fge,      &&l_dadd,
+        &&l_dsub,     &&l_dmul,  &&l_ddiv,    &&l_dpow,    &&l_deq,      &&l_dgt,      &&l_dge,
+        &&l_fidiv,    &&l_didiv, &&l_unknown,
+    };
     tagRUNCONTEXT& ctx = run.ctx;
     const BYTE* const code = run.code.data();
     const std::size_t end = run.starts.size();
     WORD ip = run.next;
+    WORD next = 0;
+    const BYTE* o = nullptr;
+    PumpCount pump(ctx);
+
+// Decodes the instruction at ip and jumps to its operation.
+#define VEKRUN_DISPATCH()                                           \
+    do {                                                            \
+        run.ip = ip;                                                \
+        const BYTE* const at = code + ip;                           \
+        ctx.lpIP = at;                                              \
+        const WORD word = get_word(at);                             \
+        o = at + 2;                                                 \
+        next = static_cast<WORD>(ip + 2 + 2 * (word & 7));          \
+        goto* kOperations[std::min<unsigned>(word >> 3, kOpCount)]; \
+    } while (false)
+
+// The end of an instruction: the pump count (for an instruction that counts),
+// the instruction budget, the continue flag and the stop flag, then the next
+// instruction. A taken transfer does not count toward the pump, except a jump
+// or RESUME back to an earlier instruction: a loop made only of transfers must
+// still pump and see stop requests.
+#define VEKRUN_NEXT(counted, go_on)                        \
+    do {                                                   \
+        const bool going_on = (go_on);                     \
+        if constexpr (kOneStep) {                          \
+            run.next = next;                               \
+            return going_on;                               \
+        } else {                                           \
+            if ((counted) && pump.count != 0) [[likely]] { \
+                if (--pump.count == 0) [[unlikely]] {      \
+                    pump.hand_over();                      \
+                    pump_messages(run);                    \
+                    pump.take_back();                      \
+                }                                          \
+            }                                              \
+            if constexpr (kBudget) {                       \
+                if (--run.budget == 0) return false;       \
+            }                                              \
+            if (!going_on) [[unlikely]]                    \
+                return false;                              \
+            if (ctx.wStopFlag != 0) [[unlikely]] {         \
+                if (stop_requested(ctx)) return false;     \
+            }                                              \
+            ip = next;                                     \
+            if (ip >= end) [[unlikely]]                    \
+                raise_fatal(ctx);                          \
+            VEKRUN_DISPATCH();                             \
+        }                                                  \
+    } while (false)
+
     // Every instruction's length is the loader's and every transfer checks its
     // target, so after this only falling off the end reaches a non-start.
     if (ip >= end || !run.starts[ip]) raise_fatal(ctx);
-    for (;;) {
-        run.ip = ip;
-        const BYTE* const at = code + ip;
-        ctx.lpIP = at;
-        const WORD word = get_word(at);
-        const BYTE* const o = at + 2;
-        WORD next = static_cast<WORD>(ip + 2 + 2 * (word & 7));
-        bool go_on = true;
-        // A taken transfer does not count toward the pump, except a jump or
-        // RESUME back to an earlier instruction: a loop made only of transfers
-        // must still pump and see stop requests.
-        bool counted = true;
-        switch (word >> 3) {
-            // clang-format off
-            case OP_BREAK: go_on = debugger_break(run, ip); break;
-            case OP_RET:
-                if (const WORD t = op_ret(run)) {
-                    next = t;
-                    counted = false;
-                } else {
-                    go_on = false;
-                }
-                break;
-            case OP_JMP: next = op_jmp(run, o); counted = next <= ip; break;
-            case OP_LDI: op_ldi(run, o); break;
-            case OP_LDL: op_ldl(run, o); break;
-            case OP_STL: op_stl(run, o); break;
-            case OP_STLI: op_stli(run, o); break;
-            case OP_SCAT: op_scat(run, o); break;
-            case OP_CALLB: op_callb(run, o); break;
-            case OP_CALL: next = op_call(run, o, next); counted = false; break;
-            case OP_PUSH: op_push(run, o); break;
-            case OP_PUSHI: op_pushi(run, o); break;
-            case OP_POP: op_pop(run, o); break;
-            case OP_NOT: op_not(run, o); break;
-            case OP_IMUL: op_imul(run, o); break;
-            case OP_IDIV: op_idiv(run, o); break;
-            case OP_IADD: op_iadd(run, o); break;
-            case OP_ISUB: op_isub(run, o); break;
-            case OP_SEQ: op_scompare<0>(run, o); break;
-            case OP_IEQ: op_ieq(run, o); break;
-            case OP_JZ:
-                if (run.reg16(W(o, 0)) == 0) {
-                    next = run.target(W(o, 1));
-                    counted = next <= ip;
-                }
-                break;
-            case OP_ADDI: op_addi(run, o); break;
-            case OP_MOV: op_mov(run, o); break;
-            case OP_LDIND: op_ldind(run, o); break;
-            case OP_STIND: op_stind(run, o); break;
-            case OP_SFREE: op_sfree(run, o); break;
-            case OP_SFREEL: op_sfreel(run, o); break;
-            case OP_LEAL: op_leal(run, o); break;
-            case OP_ALLOC: op_alloc(run, o); break;
-            case OP_LEAG: op_leag(run, o); break;
-            case OP_STG: op_stg(run, o); break;
-            case OP_SDUP: op_sdup(run, o); break;
-            case OP_SFREEG: op_sfreeg(run, o); break;
-            case OP_LDG: op_ldg(run, o); break;
-            case OP_SAVE: op_save(run, o); break;
-            case OP_RESTORE: op_restore(run, o); break;
-            case OP_SUBI: op_subi(run, o); break;
-            case OP_IGT: op_igt(run, o); break;
-            case OP_IGE: op_ige(run, o); break;
-            case OP_SGT: op_scompare<1>(run, o); break;
-            case OP_SGE: op_scompare<2>(run, o); break;
-            case OP_STGI: op_stgi(run, o); break;
-            case OP_NEWARRAY: op_newarray(run, o); break;
-            case OP_ALOAD: op_aload(run, o); break;
-            case OP_ASTORE: op_astore(run, o); break;
-            case OP_NEWDLG: op_newdlg(run, o); break;
-            case OP_STD: op_std(run, o); break;
-            case OP_LDD: op_ldd(run, o); break;
-            case OP_LDBLK: op_ldblk(run, o); break;
-            case OP_ONERROR: op_onerror(run, o); break;
-            case OP_ENTER: op_enter(run); break;
-            case OP_LEAVE: op_leave(run); break;
-            case OP_RESUME: next = op_resume(run, o); counted = next <= ip; break;
-            case OP_IXOR: op_ixor(run, o); break;
-            case OP_LXOR: op_lxor(run, o); break;
-            case OP_STBLK: op_stblk(run, o); break;
-            case OP_LDI32: op_ldi32(run, o); break;
-            case OP_LDL32: op_ldl32(run, o); break;
-            case OP_STL32: op_stl32(run, o); break;
-            case OP_STLI32: op_stli32(run, o); break;
-            case OP_LMUL: op_lmul(run, o); break;
-            case OP_LDIV: op_ldiv(run, o); break;
-            case OP_LADD: op_ladd(run, o); break;
-            case OP_LSUB: op_lsub(run, o); break;
-            case OP_LEQ: op_leq(run, o); break;
-            case OP_LGT: op_lgt(run, o); break;
-            case OP_LGE: op_lge(run, o); break;
-            case OP_LDIND32: op_ldind32(run, o); break;
-            case OP_STIND32: op_stind32(run, o); break;
-            case OP_STG32: op_stg32(run, o); break;
-            case OP_STGI32: op_stgi32(run, o); break;
-            case OP_LDG32: op_ldg32(run, o); break;
-            case OP_CVTIL: op_cvtil(run, o); break;
-            case OP_CVTLI: op_cvtli(run, o); break;
-            case OP_CALLDLL:
-            case OP_CALLDLLF: op_calldll(run);
-            case OP_END:
-            case OP_HALT: go_on = false; break;
-            case OP_STOP: go_on = op_stop(run); break;
-            case OP_IMOD: op_imod(run, o); break;
-            case OP_IPOW: op_ipow(run, o); break;
-            case OP_LMOD: op_lmod(run, o); break;
-            case OP_LPOW: op_lpow(run, o); break;
-            case OP_JNZ:
-                if (run.reg16(W(o, 0)) != 0) {
-                    next = run.target(W(o, 1));
-                    counted = next <= ip;
-                }
-                break;
-            case OP_GOSUB: next = op_gosub(run, o, next); counted = false; break;
-            case OP_RETSUB: next = op_retsub(run); counted = false; break;
-            case OP_IAND: op_iand(run, o); break;
-            case OP_IOR: op_ior(run, o); break;
-            case OP_LAND: op_land(run, o); break;
-            case OP_LOR: op_lor(run, o); break;
-            case OP_LNOT: op_lnot(run, o); break;
-            case OP_AINDEX: op_aindex(run, o, next); break;
-            case OP_LDI64: op_ldi64(run, o); break;
-            case OP_LDIND64: op_ldind64(run, o); break;
-            case OP_STIND64: op_stind64(run, o); break;
-            case OP_STINDI64: op_stindi64(run, o); break;
-            case OP_CVTIS: op_cvtis(run, o); break;
-            case OP_CVTLD: op_cvtld(run, o); break;
-            case OP_CVTLS: op_cvtls(run, o); break;
-            case OP_CVTSL: op_cvtsl(run, o); break;
-            case OP_CVTSD: op_cvtsd(run, o); break;
-            case OP_CVTDL: op_cvtdl(run, o); break;
-            case OP_CVTDS: op_cvtds(run, o); break;
-            case OP_FADD: op_single<Arith::kAdd>(run, o); break;
-            case OP_FSUB: op_single<Arith::kSub>(run, o); break;
-            case OP_FMUL: op_single<Arith::kMul>(run, o); break;
-            case OP_FDIV: op_single<Arith::kDiv>(run, o); break;
-            case OP_FPOW: op_fpow(run, o); break;
-            case OP_FEQ: op_feq(run, o); break;
-            case OP_FGT: op_fgt(run, o); break;
-            case OP_FGE: op_fge(run, o); break;
-            case OP_DADD: op_double<Arith::kAdd>(run, o); break;
-            case OP_DSUB: op_double<Arith::kSub>(run, o); break;
-            case OP_DMUL: op_double<Arith::kMul>(run, o); break;
-            case OP_DDIV: op_double<Arith::kDiv>(run, o); break;
-            case OP_DPOW: op_dpow(run, o); break;
-            case OP_DEQ: op_deq(run, o); break;
-            case OP_DGT: op_dgt(run, o); break;
-            case OP_DGE: op_dge(run, o); break;
-            case OP_FIDIV: op_fidiv(run, o); break;
-            case OP_DIDIV: op_didiv(run, o); break;
-            // clang-format on
-            default:
-                // The loader lets no other operation in.
-                raise_fatal(ctx);
+    VEKRUN_DISPATCH();
+
+// clang-format off
+    l_break:
+        pump.hand_over();
+        {
+            const bool resumed = debugger_break(run, ip);
+            pump.take_back();
+            VEKRUN_NEXT(true, resumed);
         }
-        if constexpr (kOneStep) {
-            run.next = next;
-            return go_on;
-        } else {
-            if (counted && ctx.wPumpCount != 0 && --ctx.wPumpCount == 0) pump_messages(run);
-            if (run.budget != 0 && --run.budget == 0) return false;
-            if (!go_on) return false;
-            if (ctx.wStopFlag != 0) {
-                if (ctx.wStopFlag == 1) return false;
-                const WORD v = ctx.wStopFlag;
-                ctx.wStopFlag = 0;
-                raise_error(ctx, v);
-            }
-            ip = next;
-            if (ip >= end) raise_fatal(ctx);
+    l_ret:
+        if (const WORD t = op_ret(run)) {
+            next = t;
+            VEKRUN_NEXT(false, true);
         }
-    }
+        VEKRUN_NEXT(true, false);
+    l_jmp:
+        next = op_jmp(run, o);
+        VEKRUN_NEXT(next <= ip, true);
+    l_ldi:
+        op_ldi(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldl:
+        op_ldl(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stl:
+        op_stl(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stli:
+        op_stli(run, o);
+        VEKRUN_NEXT(true, true);
+    l_scat:
+        op_scat(run, o);
+        VEKRUN_NEXT(true, true);
+    l_callb:
+        pump.hand_over();
+        op_callb(run, o);
+        pump.take_back();
+        VEKRUN_NEXT(true, true);
+    l_call:
+        next = op_call(run, o, next);
+        VEKRUN_NEXT(false, true);
+    l_push:
+        op_push(run, o);
+        VEKRUN_NEXT(true, true);
+    l_pushi:
+        op_pushi(run, o);
+        VEKRUN_NEXT(true, true);
+    l_pop:
+        op_pop(run, o);
+        VEKRUN_NEXT(true, true);
+    l_not:
+        op_not(run, o);
+        VEKRUN_NEXT(true, true);
+    l_imul:
+        op_imul(run, o);
+        VEKRUN_NEXT(true, true);
+    l_idiv:
+        op_idiv(run, o);
+        VEKRUN_NEXT(true, true);
+    l_iadd:
+        op_iadd(run, o);
+        VEKRUN_NEXT(true, true);
+    l_isub:
+        op_isub(run, o);
+        VEKRUN_NEXT(true, true);
+    l_seq:
+        op_scompare<0>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ieq:
+        op_ieq(run, o);
+        VEKRUN_NEXT(true, true);
+    l_jz:
+        if (run.reg16(W(o, 0)) == 0) {
+            next = run.target(W(o, 1));
+            VEKRUN_NEXT(next <= ip, true);
+        }
+        VEKRUN_NEXT(true, true);
+    l_addi:
+        op_addi(run, o);
+        VEKRUN_NEXT(true, true);
+    l_mov:
+        op_mov(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldind:
+        op_ldind(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stind:
+        op_stind(run, o);
+        VEKRUN_NEXT(true, true);
+    l_sfree:
+        op_sfree(run, o);
+        VEKRUN_NEXT(true, true);
+    l_sfreel:
+        op_sfreel(run, o);
+        VEKRUN_NEXT(true, true);
+    l_leal:
+        op_leal(run, o);
+        VEKRUN_NEXT(true, true);
+    l_alloc:
+        op_alloc(run, o);
+        VEKRUN_NEXT(true, true);
+    l_leag:
+        op_leag(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stg:
+        op_stg(run, o);
+        VEKRUN_NEXT(true, true);
+    l_sdup:
+        op_sdup(run, o);
+        VEKRUN_NEXT(true, true);
+    l_sfreeg:
+        op_sfreeg(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldg:
+        op_ldg(run, o);
+        VEKRUN_NEXT(true, true);
+    l_save:
+        op_save(run, o);
+        VEKRUN_NEXT(true, true);
+    l_restore:
+        op_restore(run, o);
+        VEKRUN_NEXT(true, true);
+    l_subi:
+        op_subi(run, o);
+        VEKRUN_NEXT(true, true);
+    l_igt:
+        op_igt(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ige:
+        op_ige(run, o);
+        VEKRUN_NEXT(true, true);
+    l_sgt:
+        op_scompare<1>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_sge:
+        op_scompare<2>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stgi:
+        op_stgi(run, o);
+        VEKRUN_NEXT(true, true);
+    l_newarray:
+        op_newarray(run, o);
+        VEKRUN_NEXT(true, true);
+    l_aload:
+        op_aload(run, o);
+        VEKRUN_NEXT(true, true);
+    l_astore:
+        op_astore(run, o);
+        VEKRUN_NEXT(true, true);
+    l_newdlg:
+        op_newdlg(run, o);
+        VEKRUN_NEXT(true, true);
+    l_std:
+        op_std(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldd:
+        op_ldd(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldblk:
+        op_ldblk(run, o);
+        VEKRUN_NEXT(true, true);
+    l_onerror:
+        op_onerror(run, o);
+        VEKRUN_NEXT(true, true);
+    l_enter:
+        op_enter(run);
+        VEKRUN_NEXT(true, true);
+    l_leave:
+        op_leave(run);
+        VEKRUN_NEXT(true, true);
+    l_resume:
+        next = op_resume(run, o);
+        VEKRUN_NEXT(next <= ip, true);
+    l_ixor:
+        op_ixor(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lxor:
+        op_lxor(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stblk:
+        op_stblk(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldi32:
+        op_ldi32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldl32:
+        op_ldl32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stl32:
+        op_stl32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stli32:
+        op_stli32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lmul:
+        op_lmul(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldiv:
+        op_ldiv(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ladd:
+        op_ladd(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lsub:
+        op_lsub(run, o);
+        VEKRUN_NEXT(true, true);
+    l_leq:
+        op_leq(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lgt:
+        op_lgt(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lge:
+        op_lge(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldind32:
+        op_ldind32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stind32:
+        op_stind32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stg32:
+        op_stg32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stgi32:
+        op_stgi32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldg32:
+        op_ldg32(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtil:
+        op_cvtil(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtli:
+        op_cvtli(run, o);
+        VEKRUN_NEXT(true, true);
+    l_calldll:
+    l_calldllf:
+        op_calldll(run);
+    l_end:
+    l_halt:
+        VEKRUN_NEXT(true, false);
+    l_stop:
+        VEKRUN_NEXT(true, op_stop(run));
+    l_imod:
+        op_imod(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ipow:
+        op_ipow(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lmod:
+        op_lmod(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lpow:
+        op_lpow(run, o);
+        VEKRUN_NEXT(true, true);
+    l_jnz:
+        if (run.reg16(W(o, 0)) != 0) {
+            next = run.target(W(o, 1));
+            VEKRUN_NEXT(next <= ip, true);
+        }
+        VEKRUN_NEXT(true, true);
+    l_gosub:
+        next = op_gosub(run, o, next);
+        VEKRUN_NEXT(false, true);
+    l_retsub:
+        next = op_retsub(run);
+        VEKRUN_NEXT(false, true);
+    l_iand:
+        op_iand(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ior:
+        op_ior(run, o);
+        VEKRUN_NEXT(true, true);
+    l_land:
+        op_land(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lor:
+        op_lor(run, o);
+        VEKRUN_NEXT(true, true);
+    l_lnot:
+        op_lnot(run, o);
+        VEKRUN_NEXT(true, true);
+    l_aindex:
+        op_aindex(run, o, next);
+        VEKRUN_NEXT(true, true);
+    l_ldi64:
+        op_ldi64(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ldind64:
+        op_ldind64(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stind64:
+        op_stind64(run, o);
+        VEKRUN_NEXT(true, true);
+    l_stindi64:
+        op_stindi64(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtis:
+        op_cvtis(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtld:
+        op_cvtld(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtls:
+        op_cvtls(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtsl:
+        op_cvtsl(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtsd:
+        op_cvtsd(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtdl:
+        op_cvtdl(run, o);
+        VEKRUN_NEXT(true, true);
+    l_cvtds:
+        op_cvtds(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fadd:
+        op_single<Arith::kAdd>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fsub:
+        op_single<Arith::kSub>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fmul:
+        op_single<Arith::kMul>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fdiv:
+        op_single<Arith::kDiv>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fpow:
+        op_fpow(run, o);
+        VEKRUN_NEXT(true, true);
+    l_feq:
+        op_feq(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fgt:
+        op_fgt(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fge:
+        op_fge(run, o);
+        VEKRUN_NEXT(true, true);
+    l_dadd:
+        op_double<Arith::kAdd>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_dsub:
+        op_double<Arith::kSub>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_dmul:
+        op_double<Arith::kMul>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_ddiv:
+        op_double<Arith::kDiv>(run, o);
+        VEKRUN_NEXT(true, true);
+    l_dpow:
+        op_dpow(run, o);
+        VEKRUN_NEXT(true, true);
+    l_deq:
+        op_deq(run, o);
+        VEKRUN_NEXT(true, true);
+    l_dgt:
+        op_dgt(run, o);
+        VEKRUN_NEXT(true, true);
+    l_dge:
+        op_dge(run, o);
+        VEKRUN_NEXT(true, true);
+    l_fidiv:
+        op_fidiv(run, o);
+        VEKRUN_NEXT(true, true);
+    l_didiv:
+        op_didiv(run, o);
+        VEKRUN_NEXT(true, true);
+// clang-format on
+l_unknown:
+    // The loader lets no other operation in.
+    raise_fatal(ctx);
+#undef VEKRUN_NEXT
+#undef VEKRUN_DISPATCH
 }
 
 // The first line entry above the offset, or 0 when there is none.
@@ -382,7 +694,10 @@ std::int16_t run_program(Run& run, WORD first_instruction) {
     run.next = first_instruction;
     while (running) {
         try {
-            execute_instructions<false>(run);
+            if (run.budget != 0)
+                execute_instructions<false, true>(run);
+            else
+                execute_instructions<false>(run);
             running = false;
         } catch (const RunError&) {
             running = catch_error(run);

@@ -1,6 +1,7 @@
 // The interpreter's state of one run, reached from its run context.
 #pragma once
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -54,18 +55,22 @@ class Run {
     int quit_code = 0;
     unsigned long long budget = 0;  // instructions left before a forced stop; 0 = none
 
-    // Registers.
+    // Registers. They hold their values in the little-endian order of the
+    // machine itself, so a value is copied in and out as it is.
+    static_assert(std::endian::native == std::endian::little);
     BYTE* reg(WORD r) { return ctx.registers + r; }
     WORD reg16(WORD r) const {
-        return static_cast<WORD>(ctx.registers[r] | (ctx.registers[r + 1] << 8));
+        WORD v;
+        std::memcpy(&v, ctx.registers + r, 2);
+        return v;
     }
-    void set_reg16(WORD r, WORD v) { basic::put_word(ctx.registers + r, v); }
+    void set_reg16(WORD r, WORD v) { std::memcpy(ctx.registers + r, &v, 2); }
     std::int32_t reg32(WORD r) const {
-        return static_cast<std::int32_t>(basic::get_dword(ctx.registers + r));
+        std::int32_t v;
+        std::memcpy(&v, ctx.registers + r, 4);
+        return v;
     }
-    void set_reg32(WORD r, std::int32_t v) {
-        basic::put_dword(ctx.registers + r, static_cast<DWORD>(v));
-    }
+    void set_reg32(WORD r, std::int32_t v) { std::memcpy(ctx.registers + r, &v, 4); }
     float regf(WORD r) const {
         float f;
         std::memcpy(&f, ctx.registers + r, 4);
