@@ -1,6 +1,7 @@
 // The BASIC compiler: compile speed in source lines per second on a large
 // generated program and beside luac5.4 on the same program in Lua, three
-// small programs compiled and run, and printing to the text viewport.
+// small programs compiled and run, and printing to the text viewport (running
+// beside Lua is nbx_versus_lua_bench).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -206,81 +207,6 @@ void BM_RunRecursiveCalls(benchmark::State& state) {
         "SUB main\n x = fib(15)\nEND SUB\n");
 }
 BENCHMARK(BM_RunRecursiveCalls);
-
-// The same three programs run by nbx and, side by side, by Lua 5.4 (the
-// lua5.4 program on the PATH), with the ratio of their times. Without Lua the
-// comparison is skipped.
-struct Pair {
-    const char* name;
-    const char* basic;
-    const char* lua;
-};
-
-constexpr Pair kPairs[] = {
-    {"integer_loop",
-     "SUB main\n t& = 0\n FOR i = 1 TO 10000\n  t& = t& + i MOD 7\n NEXT\nEND SUB\n",
-     "local t = 0 for i = 1, 10000 do t = t + i % 7 end"},
-    {"string_building",
-     "SUB main\n s$ = \"\"\n FOR i = 1 TO 500\n  s$ = s$ + \"ab\"\n NEXT\nEND SUB\n",
-     "local s = '' for i = 1, 500 do s = s .. 'ab' end"},
-    {"recursive_calls",
-     "FUNCTION fib(n)\n IF n < 2 THEN fib = n ELSE fib = fib(n - 1) + fib(n - 2)\nEND FUNCTION\n"
-     "SUB main\n x = fib(15)\nEND SUB\n",
-     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end local x "
-     "= fib(15)"},
-};
-
-// Seconds per run of the Lua program, measured by Lua itself over `runs`
-// runs; negative when Lua is not there.
-double lua_seconds(const char* program, int runs) {
-    std::string script = "local c = os.clock() for r = 1, " + std::to_string(runs) + " do " +
-                         program + " end io.write(string.format('%.9f', (os.clock() - c) / " +
-                         std::to_string(runs) + "))";
-    std::string cmd = "lua5.4 -e \"" + script + "\" 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[64] = {};
-    size_t n = std::fread(buf, 1, sizeof buf - 1, p);
-    int status = pclose(p);
-    if (status != 0 || n == 0) return -1;
-    return std::atof(buf);
-}
-
-void BM_NbxVersusLua(benchmark::State& state) {
-    const Pair& pair = kPairs[state.range(0)];
-    state.SetLabel(pair.name);
-    vekcom::tagMODULEREC m{};
-    if (vekcom::compile(0, 0, pair.basic, &m, nullptr) != 0) {
-        state.SkipWithError("the program did not compile");
-        return;
-    }
-    double nbx_total = 0;
-    long runs = 0;
-    for (auto _ : state) {
-        tagRUNREQUEST req{};
-        req.cbSize = vekrun::kRunRequestSize;
-        req.hwndParent = 1;
-        req.module = m;
-        auto start = std::chrono::steady_clock::now();
-        vekrun::execute(req);
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        nbx_total += seconds;
-        ++runs;
-    }
-    free_blocks(m);
-    double lua = lua_seconds(pair.lua, 20);
-    if (lua <= 0) {
-        state.SkipWithError("lua5.4 is not installed; no comparison");
-        return;
-    }
-    double nbx = nbx_total / double(runs);
-    state.counters["nbx_ms"] = nbx * 1000;
-    state.counters["lua_ms"] = lua * 1000;
-    state.counters["nbx_over_lua"] = nbx / lua;
-}
-BENCHMARK(BM_NbxVersusLua)->DenseRange(0, 2)->UseManualTime();
 
 // The text viewport: a program printing 10,000 lines into the viewport, beside
 // the same program printing to a file channel with no window, and with the
