@@ -2,14 +2,10 @@
 
 #include <cstdint>
 
+#include "win/code_page.h"
+
 namespace nbx {
 namespace {
-
-// Code points of the bytes 0x80 to 0x9F; 0 where the code page has none.
-constexpr uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void put(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -29,11 +25,12 @@ void put(std::string& out, uint32_t cp) {
 std::string to_utf8(std::string_view ansi) {
     std::string out;
     for (char ch : ansi) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80 && c < 0xA0)
-            put(out, kHigh[c - 0x80] ? kHigh[c - 0x80] : 0xFFFD);
-        else
-            put(out, c);
+        const auto c = static_cast<unsigned char>(ch);
+        char32_t cp = win::code_page::to_unicode(c);
+        // A byte the code page leaves unassigned stands for a C1 control on
+        // the desktop; on the console it is shown as the replacement character.
+        if (c >= 0x80 && c < 0xA0 && cp == c) cp = 0xFFFD;
+        put(out, cp);
     }
     return out;
 }

@@ -107,6 +107,16 @@ TEST(Nbx, AHeadlessRunTakesTheAnswersOfItsWindowsFromAFile) {
     EXPECT_NE(o.err.find("not a step"), std::string::npos) << o.err;
 }
 
+TEST(Nbx, ProbedTextComesOutAsUtf8) {
+    // Windows-1252: the euro sign, an unassigned byte (the replacement
+    // character), a curly quote and an accented letter.
+    std::string f = script(
+        "utf8", "SUB main\n probes chr$(128) + chr$(129) + chr$(147) + chr$(233)\nEND SUB\n");
+    Outcome o = nbx("--test-extension run " + f);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "\u20AC\uFFFD\u201C\u00E9\n");
+}
+
 TEST(Nbx, DoubleResultOfAnOverloadedBuiltInRunsClean) {
     std::string f =
         script("absd", "SUB main\n DIM d AS DOUBLE\n d = -2.5\n probed abs(d)\nEND SUB\n");
