@@ -45,7 +45,7 @@ class PlatformDesktop final : public Desktop {
     // with the real clock a timer may fall due meanwhile too.
     bool may_have_messages() override {
         if (changes_ != empty_at_) return true;
-        return timer_waits_ && coarse_ms() >= timer_due_;
+        return timer_waits_ && timer_fell_due();
     }
     void dispatch(const PumpMessage& msg) override {
         win::MSG m = last_;
@@ -81,6 +81,7 @@ class PlatformDesktop final : public Desktop {
     }
 
   private:
+    [[gnu::noinline]] bool timer_fell_due() const { return coarse_ms() >= timer_due_; }
     // Notes what the look that found nothing saw: the change count before
     // it and, on the real clock, when the next timer falls due.
     void found_empty(std::uint64_t count) {
@@ -100,17 +101,14 @@ class PlatformDesktop final : public Desktop {
 };
 
 PlatformDesktop g_default;
-Desktop* g_current = &g_default;
 
 }  // namespace
 
-Desktop& desktop() {
-    return *g_current;
-}
+Desktop* detail::current_desktop = &g_default;
 
 Desktop* set_desktop(Desktop* replacement) {
-    Desktop* old = g_current;
-    g_current = replacement != nullptr ? replacement : &g_default;
+    Desktop* old = detail::current_desktop;
+    detail::current_desktop = replacement != nullptr ? replacement : &g_default;
     return old;
 }
 

@@ -46,8 +46,14 @@ class Desktop {
     virtual int send_to_top_level_windows(UINT message, WORD wParam, LPARAM lParam) = 0;
 };
 
+namespace detail {
+extern Desktop* current_desktop;
+}  // namespace detail
+
 // The desktop the run time uses now, never null.
-Desktop& desktop();
+inline Desktop& desktop() {
+    return *detail::current_desktop;
+}
 // Puts another desktop in place (nullptr restores the default); answers the
 // one that was in place.
 Desktop* set_desktop(Desktop* replacement);

@@ -584,6 +584,24 @@ bool catch_error(Run& run) {
     }
 }
 
+// Takes and dispatches the waiting messages until none is left, a WM_QUIT
+// comes or the run is asked to stop.
+[[gnu::noinline]] void pump_waiting_messages(Run& run) {
+    tagRUNCONTEXT& ctx = run.ctx;
+    Desktop& d = desktop();
+    PumpMessage msg;
+    while (d.peek_message(msg)) {
+        if (msg.message == kWM_QUIT) {
+            ctx.wStopFlag = 1;
+            run.quit_seen = true;
+            run.quit_code = static_cast<std::int16_t>(msg.wParam);
+            break;
+        }
+        d.dispatch(msg);
+        if (ctx.wStopFlag != 0) break;
+    }
+}
+
 std::string format_report(Run& run, WORD number, int line) {
     char head[64];
     std::snprintf(head, sizeof head, runtime_text(kTextErrorInLine), static_cast<int>(number),
@@ -656,20 +674,7 @@ void call_builtin(Run& run, WORD number) {
 
 void pump_messages(Run& run) {
     tagRUNCONTEXT& ctx = run.ctx;
-    Desktop& d = desktop();
-    if (ctx.wStopFlag == 0 && d.may_have_messages()) {
-        PumpMessage msg;
-        while (d.peek_message(msg)) {
-            if (msg.message == kWM_QUIT) {
-                ctx.wStopFlag = 1;
-                run.quit_seen = true;
-                run.quit_code = static_cast<std::int16_t>(msg.wParam);
-                break;
-            }
-            d.dispatch(msg);
-            if (ctx.wStopFlag != 0) break;
-        }
-    }
+    if (ctx.wStopFlag == 0 && desktop().may_have_messages()) pump_waiting_messages(run);
     ctx.wPumpCount = kPumpInterval;
 }
 

@@ -15,6 +15,8 @@
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/resources.h"
+#include "win/timers.h"
+#include "win/user_agent.h"
 #include "win/window.h"
 
 namespace vekrun {
@@ -85,6 +87,52 @@ TEST_F(PlatformDesktop, QuitStopsTheRunAndStaysForTheHost) {
     ASSERT_TRUE(win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE));
     EXPECT_EQ(m.message, win::WM_QUIT);
     EXPECT_EQ(m.wParam, 5);
+}
+
+// Without a person at the keyboard the pump looks at the queue only when the
+// desktop counted a change since it last found the queue empty. A built-in
+// makes each change after the first pump found nothing; the pump 20
+// instructions later must still take what came.
+TEST_F(PlatformDesktop, WithoutAPersonThePumpTakesWhatComesDuringTheRun) {
+    struct Headless {
+        Headless() { win::set_user_agent(nullptr); }
+        ~Headless() { qvtest::install_scripted_user(); }
+    } headless;
+    std::string text = "main: CALLB 300; CALLB 302\n";
+    for (int i = 0; i < 25; ++i) text += "ADDI R1, 1\n";
+    text += "CALLB 301; END";
+
+    const win::HWND hwnd = window();
+    std::vector<std::string> seen;
+    on_message = [&](win::UINT msg, win::WPARAM) { seen.push_back("message"); };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"posted", [&] { win::PostMessage(hwnd, 0x0400, 0, 0); }},
+        {"timer",
+         [&] {
+             win::SetTimer(0, 0, 10, [&](win::HWND, win::UINT, win::UINT id, win::DWORD) {
+                 seen.push_back("timer");
+                 win::KillTimer(0, id);
+             });
+             win::clock::advance(20);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        seen.clear();
+        probes.clear();
+        on_change = [&] { change(); };
+        EXPECT_EQ(execute(request(text.c_str())), 0) << name;
+        EXPECT_EQ(seen.size(), 1u) << name;
+        EXPECT_EQ(probes, (std::vector<WORD>{300, 302, 301})) << name;
+    }
+
+    // A quit asked for by a built-in stops the run at the next pump.
+    probes.clear();
+    on_change = [] { win::PostQuitMessage(4); };
+    EXPECT_EQ(execute(request(text.c_str())), 0);
+    EXPECT_EQ(probes, (std::vector<WORD>{300, 302}));
+    win::MSG m{};
+    ASSERT_TRUE(win::PeekMessage(&m, 0, 0, 0, win::PM_REMOVE));
+    EXPECT_EQ(m.message, win::WM_QUIT);
 }
 
 TEST_F(PlatformDesktop, NestedRunFromAWindowProcedure) {

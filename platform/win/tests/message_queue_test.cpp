@@ -5,8 +5,11 @@
 #include "qvtest/input.h"
 #include "qvtest/test_window.h"
 #include "win/desktop.h"
+#include "win/queue_changes.h"
 #include "win/tasks.h"
+#include "win/timers.h"
 #include "win/user.h"
+#include "win/user_agent.h"
 
 using namespace win;
 using qvtest::logged;
@@ -291,4 +294,42 @@ TEST_F(MessageQueue, WaitingForATaskToEnd) {
     EXPECT_FALSE(IsTask(notes));
     EXPECT_EQ(waits, 1);
     tasks::unregister_program("NOTES.EXE");
+}
+
+// The change count goes up with everything that can give a queue something to
+// read, and stays as it is while an empty queue is looked at with nobody at
+// the keyboard; with a person's agent every look counts as a change.
+TEST_F(MessageQueue, ChangeCountFollowsWhatCanComeToAQueue) {
+    const std::uint64_t& count = queue_changes();
+    HWND hidden = qvtest::create_test_window("Hidden", WS_OVERLAPPEDWINDOW);
+    HWND shown = qvtest::create_test_window("Shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"PostMessage", [&] { PostMessage(shown, WM_USER, 0, 0); }},
+        {"PostQuitMessage", [] { PostQuitMessage(0); }},
+        {"SetTimer", [&] { SetTimer(shown, 1, 100, nullptr); }},
+        {"clock", [] { clock::advance(10); }},
+        {"InvalidateRect", [&] { InvalidateRect(shown, nullptr, TRUE); }},
+        {"ShowWindow", [&] { ShowWindow(hidden, SW_SHOW); }},
+        {"SetWindowLong", [&] { SetWindowLong(hidden, GWL_STYLE, WS_OVERLAPPEDWINDOW); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const std::uint64_t before = count;
+        change();
+        EXPECT_GT(count, before) << name;
+    }
+    KillTimer(shown, 1);
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+
+    set_user_agent(nullptr);
+    const std::uint64_t quiet = count;
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(count, quiet);
+    qvtest::install_scripted_user();
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_GT(count, quiet);
+    DestroyWindow(hidden);
+    DestroyWindow(shown);
 }
