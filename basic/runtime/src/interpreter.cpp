@@ -68,6 +68,10 @@ template <bool kOneStep, bool kBudget = false>
 bool execute_instructions(Run& run) {
     using namespace ops;
     using namespace basic;
+    constexpr bool kThreaded = !kOneStep && !kBudget;
+    // The operation of an instruction word; kOpCount for one the loader would
+    // not have let in.
+    constexpr auto operation = [](WORD word) { return std::min<unsigned>(word >> 3, kOpCount); };
     static const void* const kOperations[kOpCount + 1] = {
         &&l_break,    &&l_ret,   &&l_jmp,     &&l_ldi,     &&l_ldl,      &&l_stl,      &&l_stli,
         &&l_scat,     &&l_callb, &&l_call,    &&l_push,    &&l_pushi,    &&l_pop,      &&l_not,
@@ -97,15 +101,18 @@ bool execute_instructions(Run& run) {
     PumpCount pump(ctx);
 
 // Decodes the instruction at ip and jumps to its operation.
-#define VEKRUN_DISPATCH()                                           \
-    do {                                                            \
-        run.ip = ip;                                                \
-        const BYTE* const at = code + ip;                           \
-        ctx.lpIP = at;                                              \
-        const WORD word = get_word(at);                             \
-        o = at + 2;                                                 \
-        next = static_cast<WORD>(ip + 2 + 2 * (word & 7));          \
-        goto* kOperations[std::min<unsigned>(word >> 3, kOpCount)]; \
+#define VEKRUN_DISPATCH()                                  \
+    do {                                                   \
+        run.ip = ip;                                       \
+        const BYTE* const at = code + ip;                  \
+        ctx.lpIP = at;                                     \
+        const WORD word = get_word(at);                    \
+        o = at + 2;                                        \
+        next = static_cast<WORD>(ip + 2 + 2 * (word & 7)); \
+        if constexpr (kThreaded)                           \
+            goto* threaded[ip];                            \
+        else                                               \
+            goto* kOperations[operation(word)];            \
     } while (false)
 
 // The end of an instruction: the pump count (for an instruction that counts),
@@ -145,9 +152,20 @@ bool execute_instructions(Run& run) {
     // Every instruction's length is the loader's and every transfer checks its
     // target, so after this only falling off the end reaches a non-start.
     if (ip >= end || !run.starts[ip]) raise_fatal(ctx);
+    // The run's main cycle jumps straight to the operation of each instruction
+    // start, from a table made when it first starts.
+    const void* const* threaded = nullptr;
+    if constexpr (kThreaded) {
+        if (run.threaded.empty()) {
+            run.threaded.assign(end, &&l_unknown);
+            for (std::size_t at = 0; at < end; ++at)
+                if (run.starts[at]) run.threaded[at] = kOperations[operation(get_word(code + at))];
+        }
+        threaded = run.threaded.data();
+    }
     VEKRUN_DISPATCH();
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
