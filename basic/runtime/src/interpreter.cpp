@@ -49,6 +49,58 @@ struct PumpCount {
     bool handed_over = false;
 };
 
+// Sequences the compiler writes for every FOR loop: its test and its step.
+// The main cycle runs one as a single operation: the instructions before the
+// closing transfer are pure (no call leaves the cycle, so no stop request can
+// come between them), and it runs them only when the pump cannot fall due
+// among them.
+struct Fusion {
+    basic::Op ops[5];  // the last one transfers control
+};
+constexpr Fusion kFusions[] = {
+    {{basic::OP_LDL32, basic::OP_LDI32, basic::OP_LGT, basic::OP_NOT, basic::OP_JZ}},
+    {{basic::OP_LDL32, basic::OP_LDL32, basic::OP_LGT, basic::OP_NOT, basic::OP_JZ}},
+    {{basic::OP_LDL, basic::OP_LDI, basic::OP_IGT, basic::OP_NOT, basic::OP_JZ}},
+    {{basic::OP_LDL, basic::OP_LDL, basic::OP_IGT, basic::OP_NOT, basic::OP_JZ}},
+    {{basic::OP_LDL32, basic::OP_LDI32, basic::OP_LADD, basic::OP_STL32, basic::OP_JMP}},
+    {{basic::OP_LDL, basic::OP_LDI, basic::OP_IADD, basic::OP_STL, basic::OP_JMP}},
+};
+constexpr int kFusionCount = static_cast<int>(std::size(kFusions));
+
+// The offset of the instruction after the one at `at`.
+inline WORD after(const BYTE* code, WORD at) {
+    return static_cast<WORD>(at + 2 + 2 * (basic::get_word(code + at) & 7));
+}
+
+// The sequence that starts at the instruction start `at`, or -1.
+int fusion_at(std::span<const BYTE> code, std::size_t at) {
+    for (int f = 0; f < kFusionCount; ++f) {
+        std::size_t p = at;
+        bool match = true;
+        for (basic::Op op : kFusions[f].ops) {
+            if (p + 2 > code.size() || basic::get_word(code.data() + p) != basic::op_word(op)) {
+                match = false;
+                break;
+            }
+            p += 2 + 2 * (basic::get_word(code.data() + p) & 7);
+        }
+        if (match) return f;
+    }
+    return -1;
+}
+
+// Runs the pure instructions of a sequence from `ip` as the cycle would, each
+// with run.ip and lpIP at it and the pump count lowered after it (the count
+// does not reach 0 here); answers the offset of the closing transfer.
+template <void (*... kOps)(Run&, const BYTE*)>
+inline WORD run_fused(Run& run, const BYTE* code, WORD ip, WORD& pump) {
+    const WORD step = pump != 0 ? 1 : 0;
+    ((run.ip = ip, run.ctx.lpIP = code + ip, kOps(run, code + ip + 2),
+      pump = static_cast<WORD>(pump - step), ip = after(code, ip)),
+     ...);
+    return ip;
+}
+
 // A stop flag that is set at an instruction boundary: true for a stop; any
 // other value is raised as an error.
 bool stop_requested(tagRUNCONTEXT& ctx) {
@@ -155,17 +207,42 @@ bool execute_instructions(Run& run) {
     // The run's main cycle jumps straight to the operation of each instruction
     // start, from a table made when it first starts.
     const void* const* threaded = nullptr;
+    [[maybe_unused]] static const void* const kFused[kFusionCount] = {
+        &&l_test32, &&l_test32_local, &&l_test16, &&l_test16_local, &&l_step32, &&l_step16};
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
             run.threaded.assign(end, &&l_unknown);
-            for (std::size_t at = 0; at < end; ++at)
-                if (run.starts[at]) run.threaded[at] = kOperations[operation(get_word(code + at))];
+            for (std::size_t at = 0; at < end; ++at) {
+                if (!run.starts[at]) continue;
+                const int f = fusion_at(run.code, at);
+                run.threaded[at] = f >= 0 ? kFused[f] : kOperations[operation(get_word(code + at))];
+            }
         }
         threaded = run.threaded.data();
     }
-    VEKRUN_DISPATCH();
+    // The first instruction goes the plain way: a stop request may already be
+    // waiting for the end of it.
+    {
+        run.ip = ip;
+        const BYTE* const at = code + ip;
+        ctx.lpIP = at;
+        o = at + 2;
+        next = after(code, ip);
+        goto* kOperations[operation(get_word(at))];
+    }
 
-    // clang-format off
+// The closing transfer of a sequence run by run_fused.
+#define VEKRUN_FUSED(...)                                                            \
+    do {                                                                             \
+        if (pump.count - 1u < 4u) goto* kOperations[operation(get_word(code + ip))]; \
+        ip = run_fused<__VA_ARGS__>(run, code, ip, pump.count);                      \
+        run.ip = ip;                                                                 \
+        ctx.lpIP = code + ip;                                                        \
+        o = code + ip + 2;                                                           \
+        next = after(code, ip);                                                      \
+    } while (false)
+
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -541,6 +618,27 @@ bool execute_instructions(Run& run) {
 l_unknown:
     // The loader lets no other operation in.
     raise_fatal(ctx);
+
+    // The sequences of kFusions, in its order.
+l_test32:
+    VEKRUN_FUSED(op_ldl32, op_ldi32, op_lgt, op_not);
+    goto l_jz;
+l_test32_local:
+    VEKRUN_FUSED(op_ldl32, op_ldl32, op_lgt, op_not);
+    goto l_jz;
+l_test16:
+    VEKRUN_FUSED(op_ldl, op_ldi, op_igt, op_not);
+    goto l_jz;
+l_test16_local:
+    VEKRUN_FUSED(op_ldl, op_ldl, op_igt, op_not);
+    goto l_jz;
+l_step32:
+    VEKRUN_FUSED(op_ldl32, op_ldi32, op_ladd, op_stl32);
+    goto l_jmp;
+l_step16:
+    VEKRUN_FUSED(op_ldl, op_ldi, op_iadd, op_stl);
+    goto l_jmp;
+#undef VEKRUN_FUSED
 #undef VEKRUN_NEXT
 #undef VEKRUN_DISPATCH
 }

@@ -1,5 +1,7 @@
 // The message pump of a run: when it runs, stop requests, WM_QUIT, ABORTTASK,
 // nested runs from a window procedure, and built-in numbers nobody serves.
+#include <array>
+
 #include "interpreter.h"
 #include "run_fixture.h"
 #include "running_programs.h"
@@ -167,6 +169,47 @@ TEST_F(Pump, ExclusiveSwitchesThePumpOff) {
     for (int i = 0; i < 50; ++i) text += "ADDI R1, 1\n";
     EXPECT_EQ(run(text + "END"), 0);
     EXPECT_EQ(desk.peeks, 1);
+}
+
+TEST_F(Pump, AForLoopPumpsAndFailsAsInstructionByInstruction) {
+    // The test and the step of FOR loops over a long and an integer, the
+    // integer's last step overflowing. The cycle runs such sequences as one
+    // operation when the pump cannot fall due among them; a run with an
+    // instruction budget goes instruction by instruction. Both must pump at
+    // the same registers and fail at the same line.
+    const std::string text = R"(main: SAVE FP; ALLOC 8; ENTER; CALLB 300
+        STLI32 -4, 0
+    top: LDL32 R0, -4; LDI32 R1, 45; LGT R0, R1; NOT R0; JZ R0, ints
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top
+    ints: STLI -6, 32750
+    itop: LDL R0, -6; LDL R1, -8; IGT R0, R1; NOT R0; JZ R0, done
+        .line 2
+        LDL R0, -6; LDI R1, 1; IADD R0, R1; STL -6, R0; JMP itop
+    done: END)";
+    on_probe = [this](tagRUNCONTEXT& ctx) {
+        running = &ctx;
+        run_of(ctx).set_stack_word(static_cast<WORD>(run_of(ctx).fp() - 8), 32767);
+    };
+    std::vector<std::array<int, 2>> at;
+    desk.on_peek = [&] {
+        if (running == nullptr) return;  // the first pump, before the probe
+        const vekrun::Run& r = run_of(*running);
+        at.push_back({r.reg32(basic::REG_T0), r.reg32(basic::REG_T1)});
+    };
+    EXPECT_EQ(run(text), 2);
+    const std::vector<std::array<int, 2>> plain = at;
+    const std::vector<ErrorReport> plain_errors = errors;
+    ASSERT_EQ(plain_errors.size(), 1u);
+    EXPECT_EQ(plain_errors[0].text, "Error 201 in line 2: Overflow");
+
+    at.clear();
+    errors.clear();
+    running = nullptr;
+    set_instruction_budget(1000000);
+    EXPECT_EQ(run(text), 2);
+    EXPECT_EQ(at, plain);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, plain_errors[0].text);
 }
 
 TEST_F(Pump, InstructionBudgetEndsARun) {
