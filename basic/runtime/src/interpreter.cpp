@@ -110,16 +110,36 @@ bool stop_requested(tagRUNCONTEXT& ctx) {
     raise_error(ctx, v);
 }
 
+template <bool kOneStep, bool kBudget = false>
+bool execute_instructions(Run& run, bool* counted_out = nullptr);
+
+// The first instruction of a cycle entered with the stop flag already set
+// (by a built-in that then failed, or by the debugger's start): the request
+// takes effect at the end of it, as at every boundary. False when the run ends.
+template <bool kBudget>
+bool first_with_stop_waiting(Run& run) {
+    tagRUNCONTEXT& ctx = run.ctx;
+    bool counted = false;
+    const bool go_on = execute_instructions<true>(run, &counted);
+    if (counted && ctx.wPumpCount != 0 && --ctx.wPumpCount == 0) pump_messages(run);
+    if (kBudget && --run.budget == 0) return false;
+    if (!go_on) return false;
+    return !(ctx.wStopFlag != 0 && stop_requested(ctx));
+}
+
 // The instruction cycle from run.next, with the operations inlined into one
 // threaded dispatch: every operation ends in its own jump to the next one's,
 // so each has its own branch history. With kOneStep it executes one
 // instruction and answers its continue flag, leaving run.next at the
 // instruction after it; otherwise it runs until the run ends. Errors leave it
 // by RunError with run.ip at the instruction that failed.
-template <bool kOneStep, bool kBudget = false>
-bool execute_instructions(Run& run) {
+template <bool kOneStep, bool kBudget>
+bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     using namespace ops;
     using namespace basic;
+    if constexpr (!kOneStep) {
+        if (run.ctx.wStopFlag != 0 && !first_with_stop_waiting<kBudget>(run)) return false;
+    }
     constexpr bool kThreaded = !kOneStep && !kBudget;
     // The operation of an instruction word; kOpCount for one the loader would
     // not have let in.
@@ -171,19 +191,25 @@ bool execute_instructions(Run& run) {
 // the instruction budget, the continue flag and the stop flag, then the next
 // instruction. A taken transfer does not count toward the pump, except a jump
 // or RESUME back to an earlier instruction: a loop made only of transfers must
-// still pump and see stop requests.
-#define VEKRUN_NEXT(counted, go_on)                        \
+// still pump and see stop requests. Only code outside the cycle sets the stop
+// flag (a window procedure the pump or a modal loop called, a built-in, the
+// debugger), so it is looked at after the pump and after an instruction that
+// called out (called_out); the cycle is never entered with it set.
+#define VEKRUN_END(counted, go_on, called_out)             \
     do {                                                   \
         const bool going_on = (go_on);                     \
         if constexpr (kOneStep) {                          \
             run.next = next;                               \
+            if (counted_out) *counted_out = (counted);     \
             return going_on;                               \
         } else {                                           \
+            bool look = (called_out);                      \
             if ((counted) && pump.count != 0) [[likely]] { \
                 if (--pump.count == 0) [[unlikely]] {      \
                     pump.hand_over();                      \
                     pump_messages(run);                    \
                     pump.take_back();                      \
+                    look = true;                           \
                 }                                          \
             }                                              \
             if constexpr (kBudget) {                       \
@@ -191,15 +217,18 @@ bool execute_instructions(Run& run) {
             }                                              \
             if (!going_on) [[unlikely]]                    \
                 return false;                              \
-            if (ctx.wStopFlag != 0) [[unlikely]] {         \
+            if (look && ctx.wStopFlag != 0) [[unlikely]] { \
                 if (stop_requested(ctx)) return false;     \
             }                                              \
             ip = next;                                     \
-            if (ip >= end) [[unlikely]]                    \
-                raise_fatal(ctx);                          \
+            if constexpr (!kThreaded) {                    \
+                if (ip >= end) [[unlikely]]                \
+                    raise_fatal(ctx);                      \
+            }                                              \
             VEKRUN_DISPATCH();                             \
         }                                                  \
     } while (false)
+#define VEKRUN_NEXT(counted, go_on) VEKRUN_END(counted, go_on, false)
 
     // Every instruction's length is the loader's and every transfer checks its
     // target, so after this only falling off the end reaches a non-start.
@@ -209,9 +238,12 @@ bool execute_instructions(Run& run) {
     const void* const* threaded = nullptr;
     [[maybe_unused]] static const void* const kFused[kFusionCount] = {
         &&l_test32, &&l_test32_local, &&l_test16, &&l_test16_local, &&l_step32, &&l_step16};
+    [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
-            run.threaded.assign(end, &&l_unknown);
+            // One more entry for the end of the code, reached by falling off it.
+            run.threaded.assign(end + 1, &&l_unknown);
+            run.threaded[end] = kOffTheEnd;
             for (std::size_t at = 0; at < end; ++at) {
                 if (!run.starts[at]) continue;
                 const int f = fusion_at(run.code, at);
@@ -220,16 +252,7 @@ bool execute_instructions(Run& run) {
         }
         threaded = run.threaded.data();
     }
-    // The first instruction goes the plain way: a stop request may already be
-    // waiting for the end of it.
-    {
-        run.ip = ip;
-        const BYTE* const at = code + ip;
-        ctx.lpIP = at;
-        o = at + 2;
-        next = after(code, ip);
-        goto* kOperations[operation(get_word(at))];
-    }
+    VEKRUN_DISPATCH();
 
 // The closing transfer of a sequence run by run_fused.
 #define VEKRUN_FUSED(...)                                                            \
@@ -242,13 +265,13 @@ bool execute_instructions(Run& run) {
         next = after(code, ip);                                                      \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
             const bool resumed = debugger_break(run, ip);
             pump.take_back();
-            VEKRUN_NEXT(true, resumed);
+            VEKRUN_END(true, resumed, true);
         }
     l_ret:
         if (const WORD t = op_ret(run)) {
@@ -278,7 +301,7 @@ bool execute_instructions(Run& run) {
         pump.hand_over();
         op_callb(run, o);
         pump.take_back();
-        VEKRUN_NEXT(true, true);
+        VEKRUN_END(true, true, true);
     l_call:
         next = op_call(run, o, next);
         VEKRUN_NEXT(false, true);
@@ -484,7 +507,7 @@ bool execute_instructions(Run& run) {
     l_halt:
         VEKRUN_NEXT(true, false);
     l_stop:
-        VEKRUN_NEXT(true, op_stop(run));
+        VEKRUN_END(true, op_stop(run), true);
     l_imod:
         op_imod(run, o);
         VEKRUN_NEXT(true, true);
@@ -618,6 +641,13 @@ bool execute_instructions(Run& run) {
 l_unknown:
     // The loader lets no other operation in.
     raise_fatal(ctx);
+l_off_the_end:
+    // The last instruction ran on past the end of the code: the error is its.
+    ip = static_cast<WORD>(end - 1);
+    while (!run.starts[ip]) --ip;
+    run.ip = ip;
+    ctx.lpIP = code + ip;
+    raise_fatal(ctx);
 
     // The sequences of kFusions, in its order.
 l_test32:
@@ -640,6 +670,7 @@ l_step16:
     goto l_jmp;
 #undef VEKRUN_FUSED
 #undef VEKRUN_NEXT
+#undef VEKRUN_END
 #undef VEKRUN_DISPATCH
 }
 

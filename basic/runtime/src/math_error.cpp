@@ -4,26 +4,22 @@
 #include "run.h"
 
 namespace vekrun {
-namespace {
-WORD g_math_error = 0;
-}
 
 void record_math_error(WORD kind) {
-    if (g_math_error == 0) g_math_error = kind;
+    if (detail::math_error_word == 0) detail::math_error_word = kind;
 }
 
 void clear_math_error() {
-    g_math_error = 0;
+    detail::math_error_word = 0;
 }
 
 WORD pending_math_error() {
-    return g_math_error;
+    return detail::math_error_word;
 }
 
-void raise_math_error(tagRUNCONTEXT& ctx) {
-    const WORD kind = g_math_error;
-    if (kind == 0) return;
-    g_math_error = 0;
+void detail::raise_pending_math_error(tagRUNCONTEXT& ctx) {
+    const WORD kind = math_error_word;
+    math_error_word = 0;
     raise_error(ctx, kind == kFpeZeroDivide ? 200 : kind == kFpeOverflow ? 201 : 354);
 }
 

@@ -13,13 +13,21 @@ constexpr WORD kFpeZeroDivide = 131;
 constexpr WORD kFpeOverflow = 132;
 constexpr WORD kFpeInvalid = 129;
 
+namespace detail {
+// The word itself; read where every real operation ends.
+inline WORD math_error_word = 0;
+[[noreturn]] void raise_pending_math_error(tagRUNCONTEXT& ctx);
+}  // namespace detail
+
 // Records a kind when no other is pending (the MATHERROR hook).
 void record_math_error(WORD kind);
 void clear_math_error();
 WORD pending_math_error();
 // When a kind is pending: clears it and raises 200 for 131, 201 for 132 and
 // 354 for any other.
-void raise_math_error(tagRUNCONTEXT& ctx);
+inline void raise_math_error(tagRUNCONTEXT& ctx) {
+    if (detail::math_error_word != 0) detail::raise_pending_math_error(ctx);
+}
 
 // The floating-point unit's report of one real operation, from its operands
 // and result: a division by a zero divisor, an overflow to infinity, or an

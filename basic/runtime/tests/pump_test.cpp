@@ -212,6 +212,21 @@ TEST_F(Pump, AForLoopPumpsAndFailsAsInstructionByInstruction) {
     EXPECT_EQ(errors[0].text, plain_errors[0].text);
 }
 
+TEST_F(Pump, AStopRequestLeftByAFailedBuiltInTakesEffectAfterTheHandlersFirstInstruction) {
+    // The built-in asks for error 343 at the next boundary and then fails
+    // itself; its error goes to the handler, whose first instruction runs
+    // before 343 is raised there (and reported: a handler is running).
+    on_probe = [](tagRUNCONTEXT& ctx) {
+        ctx.wStopFlag = 343;
+        raise_error(ctx, 5);
+    };
+    EXPECT_EQ(run("main:\n.line 1\nONERROR h\nCALLB 300\n.line 2\nh: LDI R1, 7\n.line 3\n"
+                  "LDI R1, 8; END"),
+              2);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "Error 343 in line 2: Message box cancelled");
+}
+
 TEST_F(Pump, InstructionBudgetEndsARun) {
     set_instruction_budget(100);
     EXPECT_EQ(run("main: loop: ADDI R0, 1; JMP loop"), 0);
