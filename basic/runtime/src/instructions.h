@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "interpreter.h"
 #include "math_error.h"
@@ -40,6 +42,30 @@ inline WORD add(WORD base, std::int16_t off) {
 }
 inline WORD truth(bool b) {
     return b ? 0xFFFF : 0;
+}
+inline float F(const Run& r, WORD reg) {
+    return r.regf(reg);
+}
+inline double D(const Run& r, WORD reg) {
+    return r.regd(reg);
+}
+
+// a = truth(a compared with b), the values read by kValue (I, L, F or D).
+template <auto kValue, typename Compare>
+void op_compare(Run& r, const BYTE* o) {
+    const WORD a = W(o, 0);
+    r.set_reg16(a, truth(Compare{}(kValue(r, a), kValue(r, W(o, 1)))));
+}
+// a = a op b, bit by bit, on integers or longs.
+template <typename Op>
+void op_bits16(Run& r, const BYTE* o) {
+    const WORD a = W(o, 0);
+    r.set_reg16(a, static_cast<WORD>(Op{}(r.reg16(a), r.reg16(W(o, 1)))));
+}
+template <typename Op>
+void op_bits32(Run& r, const BYTE* o) {
+    const WORD a = W(o, 0);
+    r.set_reg32(a, Op{}(r.reg32(a), r.reg32(W(o, 1))));
 }
 
 // Lowers the stack top by n bytes with the guard-zone check.
@@ -243,30 +269,12 @@ inline void op_isub(Run& r, const BYTE* o) {
     const WORD a = W(o, 0);
     store_int_checked(r, a, static_cast<long>(I(r, a)) - I(r, W(o, 1)));
 }
-inline void op_ieq(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(I(r, a) == I(r, W(o, 1))));
-}
-inline void op_igt(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(I(r, a) > I(r, W(o, 1))));
-}
-inline void op_ige(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(I(r, a) >= I(r, W(o, 1))));
-}
-inline void op_ixor(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, r.reg16(a) ^ r.reg16(W(o, 1)));
-}
-inline void op_iand(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, r.reg16(a) & r.reg16(W(o, 1)));
-}
-inline void op_ior(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, r.reg16(a) | r.reg16(W(o, 1)));
-}
+constexpr auto op_ieq = op_compare<I, std::equal_to<>>;
+constexpr auto op_igt = op_compare<I, std::greater<>>;
+constexpr auto op_ige = op_compare<I, std::greater_equal<>>;
+constexpr auto op_ixor = op_bits16<std::bit_xor<>>;
+constexpr auto op_iand = op_bits16<std::bit_and<>>;
+constexpr auto op_ior = op_bits16<std::bit_or<>>;
 inline void op_imod(Run& r, const BYTE* o) {
     const WORD reg = W(o, 0);
     const int a = I(r, reg);
@@ -292,10 +300,12 @@ inline long long long_multiply(Run& r, long long a, long long b) {
     return p;
 }
 
-inline void op_lxor(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg32(a, L(r, a) ^ L(r, W(o, 1)));
-}
+constexpr auto op_leq = op_compare<L, std::equal_to<>>;
+constexpr auto op_lgt = op_compare<L, std::greater<>>;
+constexpr auto op_lge = op_compare<L, std::greater_equal<>>;
+constexpr auto op_lxor = op_bits32<std::bit_xor<>>;
+constexpr auto op_land = op_bits32<std::bit_and<>>;
+constexpr auto op_lor = op_bits32<std::bit_or<>>;
 inline void op_lmul(Run& r, const BYTE* o) {
     const WORD a = W(o, 0);
     r.set_reg32(a, static_cast<std::int32_t>(long_multiply(r, L(r, a), L(r, W(o, 1)))));
@@ -315,18 +325,6 @@ inline void op_lsub(Run& r, const BYTE* o) {
     const WORD a = W(o, 0);
     store_long_checked(r, a, static_cast<long long>(L(r, a)) - L(r, W(o, 1)));
 }
-inline void op_leq(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(L(r, a) == L(r, W(o, 1))));
-}
-inline void op_lgt(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(L(r, a) > L(r, W(o, 1))));
-}
-inline void op_lge(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(L(r, a) >= L(r, W(o, 1))));
-}
 inline void op_cvtil(Run& r, const BYTE* o) {
     const WORD reg = W(o, 0);
     r.set_reg32(reg, I(r, reg));
@@ -345,14 +343,6 @@ inline void op_lmod(Run& r, const BYTE* o) {
     r.set_reg32(reg, static_cast<std::int32_t>(a % b));
 }
 void op_lpow(Run& r, const BYTE* o);
-inline void op_land(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg32(a, L(r, a) & L(r, W(o, 1)));
-}
-inline void op_lor(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg32(a, L(r, a) | L(r, W(o, 1)));
-}
 inline void op_lnot(Run& r, const BYTE* o) {
     const WORD reg = W(o, 0);
     r.set_reg32(reg, ~L(r, reg));
@@ -419,55 +409,46 @@ T arith(T a, T b) {
     if constexpr (kind == Arith::kDiv) return a / b;
 }
 
-template <Arith kind>
-void op_single(Run& r, const BYTE* o) {
-    const WORD reg = W(o, 0);
-    const float a = r.regf(reg);
-    const float b = r.regf(W(o, 1));
-    const float v = arith<kind>(a, b);
-    check_real_result(v, a, b, kind == Arith::kDiv);
-    r.set_regf(reg, v);
-    raise_math_error(r.ctx);
+// A real register as a single (float) or a double.
+template <typename T>
+T real(const Run& r, WORD reg) {
+    if constexpr (std::is_same_v<T, float>)
+        return r.regf(reg);
+    else
+        return r.regd(reg);
+}
+template <typename T>
+void set_real(Run& r, WORD reg, T v) {
+    if constexpr (std::is_same_v<T, float>)
+        r.set_regf(reg, v);
+    else
+        r.set_regd(reg, v);
 }
 
-template <Arith kind>
-void op_double(Run& r, const BYTE* o) {
+template <typename T, Arith kind>
+void op_real(Run& r, const BYTE* o) {
     const WORD reg = W(o, 0);
-    const double a = r.regd(reg);
-    const double b = r.regd(W(o, 1));
-    const double v = arith<kind>(a, b);
+    const T a = real<T>(r, reg);
+    const T b = real<T>(r, W(o, 1));
+    const T v = arith<kind>(a, b);
     check_real_result(v, a, b, kind == Arith::kDiv);
-    r.set_regd(reg, v);
+    set_real(r, reg, v);
     raise_math_error(r.ctx);
 }
+template <Arith kind>
+constexpr auto op_single = op_real<float, kind>;
+template <Arith kind>
+constexpr auto op_double = op_real<double, kind>;
 
 void op_fpow(Run& r, const BYTE* o);
 void op_dpow(Run& r, const BYTE* o);
 
-inline void op_feq(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(r.regf(a) == r.regf(W(o, 1))));
-}
-inline void op_fgt(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(r.regf(a) > r.regf(W(o, 1))));
-}
-inline void op_fge(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(r.regf(a) >= r.regf(W(o, 1))));
-}
-inline void op_deq(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(r.regd(a) == r.regd(W(o, 1))));
-}
-inline void op_dgt(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(r.regd(a) > r.regd(W(o, 1))));
-}
-inline void op_dge(Run& r, const BYTE* o) {
-    const WORD a = W(o, 0);
-    r.set_reg16(a, truth(r.regd(a) >= r.regd(W(o, 1))));
-}
+constexpr auto op_feq = op_compare<F, std::equal_to<>>;
+constexpr auto op_fgt = op_compare<F, std::greater<>>;
+constexpr auto op_fge = op_compare<F, std::greater_equal<>>;
+constexpr auto op_deq = op_compare<D, std::equal_to<>>;
+constexpr auto op_dgt = op_compare<D, std::greater<>>;
+constexpr auto op_dge = op_compare<D, std::greater_equal<>>;
 
 // \ on reals: both operands rounded to integers, the quotient truncated.
 template <typename T>
