@@ -173,18 +173,20 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     PumpCount pump(ctx);
 
 // Decodes the instruction at ip and jumps to its operation.
-#define VEKRUN_DISPATCH()                                  \
-    do {                                                   \
-        run.ip = ip;                                       \
-        const BYTE* const at = code + ip;                  \
-        ctx.lpIP = at;                                     \
-        const WORD word = get_word(at);                    \
-        o = at + 2;                                        \
-        next = static_cast<WORD>(ip + 2 + 2 * (word & 7)); \
-        if constexpr (kThreaded)                           \
-            goto* threaded[ip];                            \
-        else                                               \
-            goto* kOperations[operation(word)];            \
+#define VEKRUN_DISPATCH()                                      \
+    do {                                                       \
+        run.ip = ip;                                           \
+        const BYTE* const at = code + ip;                      \
+        ctx.lpIP = at;                                         \
+        o = at + 2;                                            \
+        if constexpr (kThreaded) {                             \
+            next = sequel[ip];                                 \
+            goto* threaded[ip];                                \
+        } else {                                               \
+            const WORD word = get_word(at);                    \
+            next = static_cast<WORD>(ip + 2 + 2 * (word & 7)); \
+            goto* kOperations[operation(word)];                \
+        }                                                      \
     } while (false)
 
 // The end of an instruction: the pump count (for an instruction that counts),
@@ -234,8 +236,9 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     // target, so after this only falling off the end reaches a non-start.
     if (ip >= end || !run.starts[ip]) raise_fatal(ctx);
     // The run's main cycle jumps straight to the operation of each instruction
-    // start, from a table made when it first starts.
+    // start and knows the offset after it, from tables made when it first starts.
     const void* const* threaded = nullptr;
+    const WORD* sequel = nullptr;
     [[maybe_unused]] static const void* const kFused[kFusionCount] = {
         &&l_test32, &&l_test32_local, &&l_test16, &&l_test16_local, &&l_step32, &&l_step16};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
@@ -244,13 +247,16 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
             // One more entry for the end of the code, reached by falling off it.
             run.threaded.assign(end + 1, &&l_unknown);
             run.threaded[end] = kOffTheEnd;
+            run.sequel.assign(end + 1, 0);
             for (std::size_t at = 0; at < end; ++at) {
                 if (!run.starts[at]) continue;
+                run.sequel[at] = after(code, static_cast<WORD>(at));
                 const int f = fusion_at(run.code, at);
                 run.threaded[at] = f >= 0 ? kFused[f] : kOperations[operation(get_word(code + at))];
             }
         }
         threaded = run.threaded.data();
+        sequel = run.sequel.data();
     }
     VEKRUN_DISPATCH();
 
@@ -265,7 +271,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                                      \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {

@@ -49,6 +49,7 @@ class Run {
     std::vector<WORD> lines;               // the line table
     std::vector<WORD> levels;              // ON ERROR levels, one per procedure activation
     std::vector<const void*> threaded;     // the instruction cycle's jump per instruction start
+    std::vector<WORD> sequel;              // the offset after each instruction start
     WORD task_key = 0;
     WORD ip = 0;             // offset of the instruction being executed
     WORD next = 0;           // where the instruction cycle goes on
