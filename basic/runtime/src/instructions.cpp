@@ -88,7 +88,7 @@ void op_newarray(Run& r, const BYTE* o) {
     basic::put_word(block, dims);
     basic::put_word(block + 2, size);
     std::memcpy(block + 4, pairs, 4 * dims);
-    if (r.ip < r.string_array_sites.size() && r.string_array_sites[r.ip])
+    if (r.ip() < r.string_array_sites.size() && r.string_array_sites[r.ip()])
         r.heap->set_owns_strings(h);
     r.set_reg16(basic::REG_T0, h);
 }

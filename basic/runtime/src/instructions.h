@@ -504,6 +504,25 @@ inline BYTE* block_bytes(Run& r, WORD handle, DWORD offset, DWORD n) {
     return r.heap->at(static_cast<WORD>(handle + offset));
 }
 
+// An element's bytes (1 to 8, from the loader's check), with the widths of
+// integers, longs, singles and doubles copied as one value each.
+inline void copy_value(BYTE* to, const BYTE* from, WORD n) {
+    switch (n) {
+        case 2:
+            std::memcpy(to, from, 2);
+            break;
+        case 4:
+            std::memcpy(to, from, 4);
+            break;
+        case 8:
+            std::memcpy(to, from, 8);
+            break;
+        default:
+            std::memmove(to, from, n);
+            break;
+    }
+}
+
 void op_newarray(Run& r, const BYTE* o);
 void op_newdlg(Run& r, const BYTE* o);
 
@@ -511,7 +530,7 @@ inline void op_aload(Run& r, const BYTE* o) {
     const WORD d = W(o, 0);
     const WORD n = W(o, 2);
     const BYTE* element = block_bytes(r, r.reg16(d), r.reg16(W(o, 1)), n);
-    std::memcpy(r.reg(d), element, n);
+    copy_value(r.reg(d), element, n);
 }
 
 inline void op_astore(Run& r, const BYTE* o) {
@@ -526,7 +545,7 @@ inline void op_astore(Run& r, const BYTE* o) {
         // Only string elements are stored this way: the array owns them.
         r.heap->set_owns_strings(handle);
     }
-    std::memcpy(element, r.reg(W(o, 2)), width);
+    copy_value(element, r.reg(W(o, 2)), width);
 }
 
 inline void op_std(Run& r, const BYTE* o) {

@@ -90,13 +90,13 @@ int fusion_at(std::span<const BYTE> code, std::size_t at) {
 }
 
 // Runs the pure instructions of a sequence from `ip` as the cycle would, each
-// with run.ip and lpIP at it and the pump count lowered after it (the count
+// with lpIP at it and the pump count lowered after it (the count
 // does not reach 0 here); answers the offset of the closing transfer.
 template <void (*... kOps)(Run&, const BYTE*)>
 inline WORD run_fused(Run& run, const BYTE* code, WORD ip, WORD& pump) {
     const WORD step = pump != 0 ? 1 : 0;
-    ((run.ip = ip, run.ctx.lpIP = code + ip, kOps(run, code + ip + 2),
-      pump = static_cast<WORD>(pump - step), ip = after(code, ip)),
+    ((run.ctx.lpIP = code + ip, kOps(run, code + ip + 2), pump = static_cast<WORD>(pump - step),
+      ip = after(code, ip)),
      ...);
     return ip;
 }
@@ -132,7 +132,7 @@ bool first_with_stop_waiting(Run& run) {
 // so each has its own branch history. With kOneStep it executes one
 // instruction and answers its continue flag, leaving run.next at the
 // instruction after it; otherwise it runs until the run ends. Errors leave it
-// by RunError with run.ip at the instruction that failed.
+// by RunError with lpIP at the instruction that failed.
 template <bool kOneStep, bool kBudget>
 bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     using namespace ops;
@@ -175,7 +175,6 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
 // Decodes the instruction at ip and jumps to its operation.
 #define VEKRUN_DISPATCH()                                      \
     do {                                                       \
-        run.ip = ip;                                           \
         const BYTE* const at = code + ip;                      \
         ctx.lpIP = at;                                         \
         o = at + 2;                                            \
@@ -265,13 +264,12 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     do {                                                                             \
         if (pump.count - 1u < 4u) goto* kOperations[operation(get_word(code + ip))]; \
         ip = run_fused<__VA_ARGS__>(run, code, ip, pump.count);                      \
-        run.ip = ip;                                                                 \
         ctx.lpIP = code + ip;                                                        \
         o = code + ip + 2;                                                           \
         next = after(code, ip);                                                      \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -651,7 +649,6 @@ l_off_the_end:
     // The last instruction ran on past the end of the code: the error is its.
     ip = static_cast<WORD>(end - 1);
     while (!run.starts[ip]) --ip;
-    run.ip = ip;
     ctx.lpIP = code + ip;
     raise_fatal(ctx);
 
@@ -694,7 +691,7 @@ bool decide(Run& run) {
     if (ctx.wErrCode != 1) {
         const WORD level = run.levels.back();
         if (level == 2) {
-            const WORD start = next_line_start(run, run.ip);
+            const WORD start = next_line_start(run, run.ip());
             if (start != 0) {
                 run.next = start;
                 return true;
@@ -714,9 +711,10 @@ bool decide(Run& run) {
 bool catch_error(Run& run) {
     for (;;) {
         try {
-            run.ctx.wFailIP = run.ip;
-            if (basic::get_word(run.code.data() + run.ip) == kCallbWithOperand) {
-                run.next = static_cast<WORD>(run.ip + 4);
+            const WORD failed = run.ip();
+            run.ctx.wFailIP = failed;
+            if (basic::get_word(run.code.data() + failed) == kCallbWithOperand) {
+                run.next = static_cast<WORD>(failed + 4);
                 for (;;) {
                     if (run.next + 2u > run.code.size() || !run.starts[run.next]) break;
                     // The after-call instructions run straight on; a transfer of
@@ -784,7 +782,7 @@ unsigned long long instruction_budget() {
 }
 
 int line_of_instruction(const Run& run) {
-    return basic::line_of_offset(run.lines, run.ip);
+    return basic::line_of_offset(run.lines, run.ip());
 }
 
 void report_error(Run& run, WORD number) {
@@ -845,7 +843,6 @@ std::int16_t run_program(Run& run, WORD first_instruction) {
     } registration{run.task_key};
     run.levels.assign(1, 0);
     ctx.hErrLevels = &run.levels;
-    run.ip = first_instruction;
     ctx.lpIP = run.code.data() + first_instruction;
 
     bool running = debugger_start(run);

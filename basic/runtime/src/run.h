@@ -51,11 +51,13 @@ class Run {
     std::vector<const void*> threaded;     // the instruction cycle's jump per instruction start
     std::vector<WORD> sequel;              // the offset after each instruction start
     WORD task_key = 0;
-    WORD ip = 0;             // offset of the instruction being executed
     WORD next = 0;           // where the instruction cycle goes on
     bool quit_seen = false;  // the pump took a WM_QUIT
     int quit_code = 0;
     unsigned long long budget = 0;  // instructions left before a forced stop; 0 = none
+
+    // The offset of the instruction being executed (lpIP in the code).
+    WORD ip() const { return static_cast<WORD>(ctx.lpIP - code.data()); }
 
     // Registers. They hold their values in the little-endian order of the
     // machine itself, so a value is copied in and out as it is.
