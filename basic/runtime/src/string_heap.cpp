@@ -28,8 +28,13 @@ WORD StringHeap::alloc(DWORD bytes) {
         if (it->second < need) continue;
         const DWORD offset = it->first;
         const DWORD rest = it->second - need;
-        free_.erase(it);
-        if (rest > 0) free_[offset + need] = rest;
+        // What is left of the run keeps its place in the map (and its node).
+        auto run = free_.extract(it++);
+        if (rest > 0) {
+            run.key() = offset + need;
+            run.mapped() = rest;
+            free_.insert(it, std::move(run));
+        }
         // Handles are words: a block may not begin at 64 KB.
         live_[offset / 2] = need;
         ++live_count_;
@@ -42,18 +47,25 @@ WORD StringHeap::alloc(DWORD bytes) {
 
 void StringHeap::release(DWORD offset, DWORD size) {
     auto next = free_.lower_bound(offset);
-    if (next != free_.end() && offset + size == next->first) {
-        size += next->second;
-        next = free_.erase(next);
-    }
+    const bool joins_next = next != free_.end() && offset + size == next->first;
+    if (joins_next) size += next->second;
     if (next != free_.begin()) {
         auto prev = std::prev(next);
         if (prev->first + prev->second == offset) {
             prev->second += size;
+            if (joins_next) free_.erase(next);
             return;
         }
     }
-    free_[offset] = size;
+    if (joins_next) {
+        // The run after the block now starts at the block (and keeps its node).
+        auto run = free_.extract(next++);
+        run.key() = offset;
+        run.mapped() = size;
+        free_.insert(next, std::move(run));
+        return;
+    }
+    free_.emplace_hint(next, offset, size);
 }
 
 bool StringHeap::free(WORD handle) {
