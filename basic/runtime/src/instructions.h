@@ -435,10 +435,16 @@ void op_real(Run& r, const BYTE* o) {
     set_real(r, reg, v);
     raise_math_error(r.ctx);
 }
+// Functions rather than variable templates naming op_real: clang does not
+// instantiate a function template named only inside a variable template.
 template <Arith kind>
-constexpr auto op_single = op_real<float, kind>;
+inline void op_single(Run& r, const BYTE* o) {
+    op_real<float, kind>(r, o);
+}
 template <Arith kind>
-constexpr auto op_double = op_real<double, kind>;
+inline void op_double(Run& r, const BYTE* o) {
+    op_real<double, kind>(r, o);
+}
 
 void op_fpow(Run& r, const BYTE* o);
 void op_dpow(Run& r, const BYTE* o);
