@@ -865,6 +865,9 @@ std::int16_t run_program(Run& run, WORD first_instruction) {
             ctx.wErrCode = 1;
             running = catch_error(run);
         }
+        // A trapped error counts against an instruction budget too, so a
+        // program that fails and resumes the same statement forever still ends.
+        if (running && run.budget != 0 && --run.budget == 0) running = false;
     }
 
     debugger_end(run);
