@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     static QuietDesktop desktop;
     vekrun::Desktop* old = vekrun::set_desktop(&desktop);
-    vekrun::set_instruction_budget(5000);
+    // Small enough that a loop over a heavy built-in (a message box laid out
+    // and answered each time) still ends well inside the fuzzer's time-out.
+    vekrun::set_instruction_budget(1000);
 
     basic::ModuleImage image;
     if (data[0] & 1) {
