@@ -25,7 +25,9 @@ void make_files() {
                      nullptr, nullptr);
         DOCLOSEREPORT(job, 0);
         std::ofstream(scratch("notes.txt")) << "not a database\n";
-        return true;
+        // A bare number may land where a file name goes; as a relative name it
+        // then names a file in the scratch folder, never in the caller's.
+        return ::chdir(scratch_dir().c_str()) == 0;
     }();
     (void)done;
 }
