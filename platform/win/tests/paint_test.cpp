@@ -95,3 +95,45 @@ TEST_F(Painting, ChildrenAreLeftOutWithClipChildren) {
     EXPECT_EQ(pixel(child, 29, 29), RGB(255, 255, 255));
     DestroyWindow(parent);
 }
+
+TEST_F(Painting, ScrollWindowMovesThePixelsAndInvalidatesOnlyWhatItUncovers) {
+    const HWND w =
+        CreateWindow("Painted", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, 0, 0, 0, nullptr);
+    fill_black = false;
+    UpdateWindow(w);  // red everywhere
+    const HDC dc = GetDC(w);
+    RECT band{0, 30, 100, 40};
+    FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w, dc);
+
+    ScrollWindow(w, 0, -10, nullptr, nullptr);
+    EXPECT_EQ(pixel(w, 50, 25), RGB(0, 0, 0));    // the band moved up
+    EXPECT_EQ(pixel(w, 50, 35), RGB(255, 0, 0));  // and left where it was
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(w, &update, FALSE));
+    const RECT uncovered{0, 70, 100, 80};
+    EXPECT_TRUE(EqualRect(&update, &uncovered));
+
+    // With a clip, nothing outside it changes.
+    ValidateRect(w, nullptr);
+    RECT clip{0, 0, 50, 80};
+    ScrollWindow(w, 0, -10, nullptr, &clip);
+    EXPECT_EQ(pixel(w, 25, 15), RGB(0, 0, 0));
+    EXPECT_EQ(pixel(w, 75, 15), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(w, 75, 25), RGB(0, 0, 0));
+    DestroyWindow(w);
+}
+
+TEST_F(Painting, ScrollWindowRepaintsAnAreaAChildCovers) {
+    const HWND parent =
+        CreateWindow("Painted", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, 0, 0, 0, nullptr);
+    CreateWindow("Painted", "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, parent,
+                 static_cast<HMENU>(1), 0, nullptr);
+    UpdateWindow(parent);
+    RECT area{0, 0, 100, 60};
+    ScrollWindow(parent, 0, -10, &area, nullptr);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(parent, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &area));  // the child's pixels cannot be moved
+    DestroyWindow(parent);
+}

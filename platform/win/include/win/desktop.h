@@ -82,6 +82,14 @@ void set_window_system_menu(HWND hwnd, HMENU menu);
 // needs no painting. BeginPaint uses it.
 bool take_update_rect(HWND hwnd, RECT* rect, BOOL* erase);
 
+// Moves the pixels of `area` (client coordinates) of a window's image by dx,
+// dy, drawing only inside `clip`. False, with nothing moved, when the window's
+// pixels there are not all its own (it is hidden, or a parent, a sibling or,
+// when `children_stay`, one of its children covers part of the area); then
+// the caller repaints the whole area. ScrollWindow uses it.
+bool scroll_client_image(HWND hwnd, const RECT& area, const RECT& clip, int dx, int dy,
+                         bool children_stay);
+
 // Runs a modal loop on the current task's queue until done() answers true:
 // reads each message, offers it to the message-filter hook with `kind`
 // (MSGF_DIALOGBOX, MSGF_MENU, MSGF_MESSAGEBOX), then to `filter` (which answers

@@ -2,6 +2,7 @@
 // a window's DC draws on its top-level window's image at the window's place,
 // clipped to its client area and its parents' (and to its children when it
 // has WS_CLIPCHILDREN).
+#include <cstring>
 #include <map>
 
 #include "../gdi/gdi_internal.h"
@@ -106,7 +107,66 @@ HDC make_dc(HWND hwnd, bool whole_window) {
     return dc;
 }
 
+bool intersects(const RECT& a, const RECT& b) {
+    RECT r{};
+    return IntersectRect(&r, &a, &b) != FALSE;
+}
+
+// True when every pixel of `area` (on the image) belongs to hwnd: no parent
+// cuts it, no visible sibling lies over it, and, when asked, no visible child.
+bool owns_pixels(HWND hwnd, HWND top, const RECT& area, bool check_children) {
+    for (HWND w = hwnd; w != top && is_child(w);) {
+        const HWND p = GetParent(w);
+        if (!p) break;
+        RECT inside{};
+        const RECT parent = client_on_image(p, top);
+        IntersectRect(&inside, &area, &parent);
+        if (!EqualRect(&inside, &area)) return false;
+        for (HWND s = GetWindow(w, GW_HWNDFIRST); s; s = GetWindow(s, GW_HWNDNEXT))
+            if (s != w && IsWindowVisible(s) && intersects(window_on_image(s, top), area))
+                return false;
+        w = p;
+    }
+    if (check_children)
+        for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (IsWindowVisible(c) && intersects(window_on_image(c, top), area)) return false;
+    return true;
+}
+
 }  // namespace
+
+bool scroll_client_pixels(HWND hwnd, const RECT& area, const RECT& clip, int dx, int dy,
+                          bool children_stay) {
+    if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) return false;
+    const HWND top = top_level(hwnd);
+    const auto found = images().find(top);
+    if (found == images().end() || !found->second.surface) return false;
+    const RECT client = client_on_image(hwnd, top);
+    RECT source = area, limit = clip;
+    OffsetRect(&source, client.left, client.top);
+    OffsetRect(&limit, client.left, client.top);
+    if (!owns_pixels(hwnd, top, source, children_stay)) return false;
+    // Destination: the moved area within the clip and the image.
+    RECT dest = source;
+    OffsetRect(&dest, dx, dy);
+    const RECT image{0, 0, found->second.width, found->second.height};
+    IntersectRect(&dest, &dest, &limit);
+    IntersectRect(&dest, &dest, &image);
+    if (IsRectEmpty(&dest)) return true;
+    const Pixels px = pixels_of(found->second.surface.get());
+    const int width = dest.right - dest.left;
+    const auto copy_row = [&](int y) {
+        std::memmove(&px.at(dest.left, y), &px.at(dest.left - dx, y - dy),
+                     static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    };
+    // Rows in the order that reads each source row before it is overwritten.
+    if (dy > 0)
+        for (int y = dest.bottom - 1; y >= dest.top; --y) copy_row(y);
+    else
+        for (int y = dest.top; y < dest.bottom; ++y) copy_row(y);
+    pixels_done(found->second.surface.get());
+    return true;
+}
 
 bool paint_class_background(HWND hwnd, HDC dc) {
     const WORD value = GetClassWord(hwnd, GCW_HBRBACKGROUND);
@@ -128,6 +188,11 @@ bool paint_class_background(HWND hwnd, HDC dc) {
 
 namespace win {
 using namespace gdi;
+
+bool desktop::scroll_client_image(HWND hwnd, const RECT& area, const RECT& clip, int dx, int dy,
+                                  bool children_stay) {
+    return scroll_client_pixels(hwnd, area, clip, dx, dy, children_stay);
+}
 
 HDC GetDC(HWND hwnd) {
     if (!hwnd) return CreateDC("DISPLAY", nullptr, nullptr, nullptr);

@@ -93,13 +93,46 @@ void UpdateWindow(HWND hwnd) {
 void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
     user::Window* w = window(hwnd);
     if (!w) return;
-    // The contents are not kept as pixels here: the scrolled area is repainted,
-    // and the children move with it when the whole client area scrolls.
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    RECT area = client;
+    if (scroll) IntersectRect(&area, scroll, &client);
+    // Only pixels inside the clip change; without one, those of the area.
+    RECT limit = area;
+    if (clip) IntersectRect(&limit, clip, &client);
     if (!scroll) {
         for (HWND c : w->children)
             if (user::Window* cw = window(c)) OffsetRect(&cw->rect, dx, dy);
     }
-    InvalidateRect(hwnd, scroll, TRUE);
+    if (IsRectEmpty(&area) || (dx == 0 && dy == 0)) return;
+    if (!desktop::scroll_client_image(hwnd, area, limit, dx, dy, scroll != nullptr)) {
+        InvalidateRect(hwnd, &limit, TRUE);
+        return;
+    }
+    // What was waiting to be painted in the area moves with it.
+    if (!IsRectEmpty(&w->update)) {
+        RECT moved{};
+        if (IntersectRect(&moved, &w->update, &area)) {
+            OffsetRect(&moved, dx, dy);
+            IntersectRect(&moved, &moved, &limit);
+            InvalidateRect(hwnd, &moved, w->update_erase ? TRUE : FALSE);
+        }
+    }
+    // The strips the move uncovered.
+    RECT strip = area;
+    if (dx > 0) strip.right = std::min(area.right, area.left + dx);
+    if (dx < 0) strip.left = std::max(area.left, area.right + dx);
+    if (dx != 0) {
+        IntersectRect(&strip, &strip, &limit);
+        InvalidateRect(hwnd, &strip, TRUE);
+    }
+    strip = area;
+    if (dy > 0) strip.bottom = std::min(area.bottom, area.top + dy);
+    if (dy < 0) strip.top = std::max(area.top, area.bottom + dy);
+    if (dy != 0) {
+        IntersectRect(&strip, &strip, &limit);
+        InvalidateRect(hwnd, &strip, TRUE);
+    }
 }
 
 namespace desktop {
