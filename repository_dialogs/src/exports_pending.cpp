@@ -1,0 +1,105 @@
+// Exports of the dialogs still to come: each tells the user it is not there
+// yet and answers 0.
+#include "entboxes/entboxes.h"
+#include "pending_dialogs.h"
+#include "qv/barrier.h"
+#include "qv/export.h"
+
+using entboxes::pending_dialog;
+using win::HWND;
+using win::WORD;
+
+namespace {
+int pending(HWND owner, const char* name) {
+    return qv::guarded(0, [&] { return pending_dialog(owner, name); });
+}
+}  // namespace
+
+QV_EXPORT int NEWTYPEDLG(HWND owner) {
+    return pending(owner, "New Entity Type");
+}
+QV_EXPORT int CREATEENTITYDLG(HWND owner, const char*, const char*, const char*, const char*,
+                              char**, WORD* choice) {
+    if (choice) *choice = 0;
+    return pending(owner, "New Entity");
+}
+QV_EXPORT int NEWENTDLG(HWND owner, const char*, const char*, const char*, char**) {
+    return pending(owner, "New Entity");
+}
+QV_EXPORT int DOCENTDLG(HWND owner, WORD mode, const char*, const char*, char**) {
+    return pending(owner, mode == 1 ? "New Image Entity" : "New Document Entity");
+}
+QV_EXPORT int ENTPROPDLG(HWND owner, const char*, const char*, const char*, const char*, WORD, WORD,
+                         WORD, const char*, const char*, const char*, const char*) {
+    return pending(owner, "Entity Properties");
+}
+QV_EXPORT int DISPPOINTEREDBYDLG(HWND owner, const char*, const char*, const char*) {
+    return pending(owner, "Pointed By");
+}
+QV_EXPORT void ENTNOTES(HWND owner, const char*) {
+    pending(owner, "Entity Notes");
+}
+QV_EXPORT int APPABSDLG(HWND owner, WORD, WORD, const char*, const char*, char**) {
+    return pending(owner, "Text");
+}
+QV_EXPORT int HISTENTITYDLG(HWND owner, const char*) {
+    return pending(owner, "Entity History");
+}
+QV_EXPORT int RELENTITYDLG(HWND owner, WORD, WORD direction, const char*, char**, WORD,
+                           const char*) {
+    return pending(owner, direction == 1 ? "Relate Used-By Entity" : "Relate Uses Entity");
+}
+QV_EXPORT int RELATEDOCDLG(HWND owner, const char*, const char*, const char*) {
+    return pending(owner, "Relate Document Entity");
+}
+QV_EXPORT int SETDOCDLG(HWND owner, WORD, char**, const char*) {
+    return pending(owner, "Documents");
+}
+QV_EXPORT int BRWZENTITYDLG(HWND owner, const char*) {
+    return pending(owner, "Relationships");
+}
+QV_EXPORT int DUPENTITYDLG(HWND owner, WORD mode, const char*, const char*, const char*,
+                           const char*, char**) {
+    return pending(owner, mode == 3 ? "New Pointer Entity" : "Copy Entity");
+}
+QV_EXPORT int SELENTDLG(HWND owner, const char*, const char*, const char*, const char*, char**,
+                        WORD*, WORD) {
+    return pending(owner, "Select Entity");
+}
+QV_EXPORT int SELSUBDLG(HWND owner, const char*, const char*, const char*, const char*, char**,
+                        WORD) {
+    return pending(owner, "Select Uses Entity");
+}
+QV_EXPORT int NEWCHKDLG(HWND owner, const char*, const char*, const char*, const char*) {
+    return pending(owner, "Check Out");
+}
+QV_EXPORT int CHKENTDLG(HWND owner, const char*, const char*, const char*, const char*) {
+    return pending(owner, "New Check-Out");
+}
+QV_EXPORT void ENTCHKINFODLG(HWND owner, const char*) {
+    pending(owner, "Last Modified");
+}
+QV_EXPORT int CHECKINDLG(HWND owner, WORD, const char*, const char*, char**, const char*) {
+    return pending(owner, "Check In");
+}
+QV_EXPORT int CHECKINDETAILDLG(HWND owner, WORD, const char*) {
+    return pending(owner, "Check-In Detail");
+}
+QV_EXPORT int CHECKERRDLG(HWND owner, WORD mode, const char*, const char*) {
+    return pending(owner, mode == 0 ? "Check-In Error" : "Check-Out Error");
+}
+QV_EXPORT int NEWENTBOXES(HWND owner, char**, char**, char**) {
+    return pending(owner, "New Application");
+}
+QV_EXPORT int APPPROPDLG(HWND owner, const char*, char**, const char*, const char*, WORD) {
+    return pending(owner, "Application Properties");
+}
+QV_EXPORT int SETENTRYPOINTDLG(HWND owner, WORD, char**) {
+    return pending(owner, "Entry Point");
+}
+QV_EXPORT int SETPERMITDLG(HWND owner, WORD, WORD, char**, const char*, const char*) {
+    return pending(owner, "Permissions");
+}
+QV_EXPORT int APPSETTINGDLG(HWND owner, const char*, const char*, tagAPPSETTINGREC*) {
+    return pending(owner, "Application Manager Preferences");
+}

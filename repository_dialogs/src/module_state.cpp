@@ -1,0 +1,25 @@
+// The library's module-wide state.
+#include "module_state.h"
+
+#include "dialog_templates.h"
+#include "string_table.h"
+#include "win/tasks.h"
+
+namespace entboxes {
+
+ModuleState& module() {
+    static ModuleState state;
+    return state;
+}
+
+win::HINSTANCE instance() {
+    ModuleState& m = module();
+    if (!m.instance) {
+        m.instance = win::tasks::register_module("ENTBOXES.DLL");
+        register_string_table(m.instance);
+        register_dialog_templates(m.instance);
+    }
+    return m.instance;
+}
+
+}  // namespace entboxes
