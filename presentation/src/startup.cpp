@@ -4,6 +4,7 @@
 
 #include "app_login.h"
 #include "common_api.h"
+#include "debugger_objects.h"
 #include "engine_api.h"
 #include "entboxes/entboxes.h"
 #include "instance_channel.h"
@@ -219,6 +220,9 @@ win::BOOL AM_BOOTENGINE(win::HWND main) {
     if ((appLogin.flags & ALF_APPANDUSER) && appLogin.application)
         open = open_session(appLogin.application);
     if (!open) open = open_session("SYSPROG");
+    // The debugger, when the engine stops in it, asks this server about the
+    // application's windows.
+    if (open) install_debugger_objects();
 
     win::ReleaseCapture();
     win::SetCursor(previous);

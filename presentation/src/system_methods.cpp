@@ -110,6 +110,31 @@ std::string draw(const std::string& name, win::WORD flag) {
     return window ? "1" : std::string();
 }
 
+std::string text_rect(const std::string& name, const std::string& arguments) {
+    const win::HWND hwnd = find_object(name);
+    const std::string text = value_field(arguments, 1);
+    const win::UINT flags = static_cast<win::WORD>(value_short(value_field(arguments, 2)));
+    win::RECT r{0, 0, value_short(value_field(arguments, 3)), 0};
+    win::HFONT made = 0;
+    win::HFONT font = 0;
+    if (hwnd) {
+        font = static_cast<win::HFONT>(win::SendMessage(hwnd, win::WM_GETFONT, 0, 0));
+        win::GetClientRect(hwnd, &r);
+    } else if (const std::string description = value_field(arguments, 4); !description.empty()) {
+        made = PM_CREATEFONT(0, description, nullptr);
+        font = made;
+    }
+    const win::HDC dc = win::GetDC(hwnd);
+    const win::HGDIOBJ was = font ? win::SelectObject(dc, font) : 0;
+    win::DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, flags | win::DT_CALCRECT);
+    if (font) win::SelectObject(dc, was);
+    win::ReleaseDC(hwnd, dc);
+    if (made) win::DeleteObject(made);
+    return std::to_string(r.right) + qv::FIELD_MARK + std::to_string(r.bottom);
+}
+
+}  // namespace
+
 // OBJECTLIST(object, type): the names of the registered objects of the type
 // inside the object, then a window's menu items.
 std::string object_list(const std::string& name, const std::string& typeName) {
@@ -156,31 +181,6 @@ std::string object_list(const std::string& name, const std::string& typeName) {
     }
     return qv::join(names, qv::FIELD_MARK);
 }
-
-std::string text_rect(const std::string& name, const std::string& arguments) {
-    const win::HWND hwnd = find_object(name);
-    const std::string text = value_field(arguments, 1);
-    const win::UINT flags = static_cast<win::WORD>(value_short(value_field(arguments, 2)));
-    win::RECT r{0, 0, value_short(value_field(arguments, 3)), 0};
-    win::HFONT made = 0;
-    win::HFONT font = 0;
-    if (hwnd) {
-        font = static_cast<win::HFONT>(win::SendMessage(hwnd, win::WM_GETFONT, 0, 0));
-        win::GetClientRect(hwnd, &r);
-    } else if (const std::string description = value_field(arguments, 4); !description.empty()) {
-        made = PM_CREATEFONT(0, description, nullptr);
-        font = made;
-    }
-    const win::HDC dc = win::GetDC(hwnd);
-    const win::HGDIOBJ was = font ? win::SelectObject(dc, font) : 0;
-    win::DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, flags | win::DT_CALCRECT);
-    if (font) win::SelectObject(dc, was);
-    win::ReleaseDC(hwnd, dc);
-    if (made) win::DeleteObject(made);
-    return std::to_string(r.right) + qv::FIELD_MARK + std::to_string(r.bottom);
-}
-
-}  // namespace
 
 void PM_SYSTEMMETHOD(win::LPSTR text, win::WORD request) {
     if (!text || text[0] != qv::PART_MARK) return reply_empty(request);
