@@ -6,6 +6,7 @@
 #include "definition.h"
 #include "events.h"
 #include "form_scrolling.h"
+#include "mdi_windows.h"
 #include "object_registry.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -305,7 +306,7 @@ std::optional<std::string> geometry_property(const std::string& name, const Prop
         if (a.set) {
             const bool on = value_short(a.value) != 0;
             set_pss_bit(a.hwnd, 0x200, on);
-            if (const win::HWND client = on ? mdi_client_of(a.hwnd) : 0)
+            if (const win::HWND client = on ? frame_client_of(a.hwnd) : 0)
                 win::SendMessage(client, win::WM_MDIICONARRANGE, 0, 0);
         }
         return old;

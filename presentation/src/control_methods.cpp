@@ -7,6 +7,7 @@
 #include "definition.h"
 #include "events.h"
 #include "list_items.h"
+#include "mdi_windows.h"
 #include "menu_items.h"
 #include "name_tables.h"
 #include "object_registry.h"
@@ -155,7 +156,7 @@ std::string control_method(win::HWND hwnd, win::WORD type, const std::string& me
                 win::UpdateWindow(hwnd);
                 return "1";
             }
-            const win::HWND client = mdi_client_of(hwnd);
+            const win::HWND client = frame_client_of(hwnd);
             if (!client) return {};
             const win::WPARAM flags = static_cast<win::WORD>(value_short(part(arguments, 1)));
             if (method == "MDICASCADE")

@@ -5,6 +5,7 @@
 
 #include "definition.h"
 #include "events.h"
+#include "mdi_windows.h"
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
@@ -66,13 +67,6 @@ bool set_redraw(win::HWND hwnd, bool on) {
     else
         win::SetProp(hwnd, "NORD", 1);
     return was;
-}
-
-win::HWND mdi_client_of(win::HWND hwnd) {
-    for (win::HWND at = win::GetWindow(hwnd, win::GW_CHILD); at;
-         at = win::GetWindow(at, win::GW_HWNDNEXT))
-        if (object_type_of(at) == OT_MDICLIENT) return at;
-    return 0;
 }
 
 bool lies_inside(win::HWND inner, win::HWND outer) {
@@ -146,7 +140,7 @@ std::string focus_property(const PropertyAccess& a) {
 }
 
 std::string mdi_active(const PropertyAccess& a) {
-    const win::HWND client = mdi_client_of(a.hwnd);
+    const win::HWND client = frame_client_of(a.hwnd);
     if (!client) return {};
     const win::HWND active =
         static_cast<win::HWND>(win::LOWORD(win::SendMessage(client, win::WM_MDIGETACTIVE, 0, 0)));
@@ -206,7 +200,7 @@ std::optional<std::string> identity_property(const std::string& name, const Prop
     if (name == "FOCUS") return focus_property(a);
     if (name == "MDIACTIVE") return a.type == OT_WINDOW ? mdi_active(a) : std::string();
     if (name == "MDIFRAME") {
-        const win::HWND client = a.type == OT_WINDOW ? mdi_client_of(a.hwnd) : 0;
+        const win::HWND client = a.type == OT_WINDOW ? frame_client_of(a.hwnd) : 0;
         return client ? name_or_empty(win::GetParent(client)) : std::string();
     }
     if (name == "DESTROY_FLAG") {

@@ -47,8 +47,6 @@ win::WORD pss_of(win::HWND hwnd);
 void set_pss_bit(win::HWND hwnd, win::WORD bit, bool on);
 // Turns redrawing of a control on or off; answers whether it was on.
 bool set_redraw(win::HWND hwnd, bool on);
-// The MDI client among a window's children, 0 for none.
-win::HWND mdi_client_of(win::HWND hwnd);
 // Whether the window lies wholly inside the other's rectangle.
 bool lies_inside(win::HWND inner, win::HWND outer);
 // The siblings of a group box that lie wholly inside it.

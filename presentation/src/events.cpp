@@ -8,6 +8,7 @@
 #include "event_text.h"
 #include "list_items.h"
 #include "manager_seams.h"
+#include "mdi_windows.h"
 #include "menu_builder.h"
 #include "object_registry.h"
 #include "ps_flags.h"

@@ -4,6 +4,7 @@
 
 #include "definition.h"
 #include "events.h"
+#include "mdi_windows.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_layer.h"
@@ -112,6 +113,8 @@ bool close_message(win::HWND hwnd, win::WPARAM wParam) {
         win::SendMessage(hwnd, PM_EVENTMESSAGE, 0, win::MAKELONG(hwnd, EV_CLOSE));
         return true;
     }
+    // A frame closes its MDI children first; one that refuses keeps it open.
+    if (mdi_client_of(hwnd) && !is_mdi_child(hwnd) && !PM_CLOSEWINDOWS(hwnd)) return true;
     if (PSFLAGS & PSF_QUERYEND) {
         // Asked whether it may close: it agrees and stays.
         win::SetProp(hwnd, "DSTF", static_cast<win::HANDLE>(1));

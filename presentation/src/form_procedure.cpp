@@ -9,12 +9,14 @@
 #include "form_layout.h"
 #include "form_menus.h"
 #include "form_mouse.h"
+#include "mdi_windows.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_layer.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/gdi.h"
+#include "win/mdi.h"
 #include "win/menus.h"
 #include "win/paint.h"
 #include "win/user.h"
@@ -71,8 +73,26 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                 PM_RAISEEVENT(hwnd, static_cast<win::DWORD>(win::MAKELONG(hwnd, EV_SIZE)),
                               msg == win::WM_MOVE ? 1 : 0);
             if (msg == win::WM_SIZE && object_type_of(hwnd) == OT_WINDOW) {
-                if (wParam != win::SIZE_MINIMIZED) PM_LAYOUTCHILDREN(hwnd, win::TRUE, 0, 0);
-                return 0;
+                if (wParam != win::SIZE_MINIMIZED) {
+                    PM_LAYOUTCHILDREN(hwnd, win::TRUE, 0, 0);
+                    PM_ARRANGEICONS(hwnd, 0);
+                }
+                // An MDI child's client tells its system menu and its maximised
+                // place from the default handling.
+                if (!is_mdi_child(hwnd)) return 0;
+            }
+            break;
+        case win::WM_MDIACTIVATE:
+            if (!is_mdi_child(hwnd)) break;
+            mdi_activated(hwnd, wParam, lParam);
+            return 0;
+        case win::WM_CHILDACTIVATE:
+            if (is_mdi_child(hwnd)) {
+                // A minimised child keeps no focus of its own.
+                const win::HWND focus = win::GetFocus();
+                if (win::IsIconic(hwnd) && focus && (focus == hwnd || win::IsChild(hwnd, focus)))
+                    win::SetFocus(win::GetParent(hwnd));
+                PM_ARRANGEICONS(0, hwnd);
             }
             break;
         case win::WM_WINDOWPOSCHANGING:
@@ -229,6 +249,11 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return 0;
         default:
             break;
+    }
+    if (hwnd != server_window()) {
+        if (is_mdi_child(hwnd)) return win::DefMDIChildProc(hwnd, msg, wParam, lParam);
+        if (const win::HWND client = mdi_client_of(hwnd))
+            return win::DefFrameProc(hwnd, client, msg, wParam, lParam);
     }
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }

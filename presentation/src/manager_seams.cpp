@@ -201,10 +201,6 @@ void PM_SHUTDOWNSERVER() {
     controlSegment = 0;
 }
 
-win::BOOL PM_FILTERMESSAGE(win::MSG*) {
-    return win::FALSE;
-}
-
 win::BOOL Ctl3dRegister(win::HINSTANCE) {
     return win::FALSE;
 }

@@ -48,10 +48,9 @@ win::HBITMAP load_dib_with_palette(win::LPCSTR file, win::HPALETTE* palette);
 void draw_dib_with_palette(win::HDC dc, win::HBITMAP bitmap, win::HPALETTE palette,
                            const win::RECT& rect);
 
-// The presentation server's set-up, end and main-loop filter.
+// The presentation server's set-up and end.
 win::BOOL PM_INITSERVER();
 void PM_SHUTDOWNSERVER();
-win::BOOL PM_FILTERMESSAGE(win::MSG* msg);
 
 // Three-dimensional controls.
 win::BOOL Ctl3dRegister(win::HINSTANCE instance);

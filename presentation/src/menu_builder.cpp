@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "definition.h"
+#include "mdi_windows.h"
 #include "next_part.h"
 #include "object_registry.h"
 #include "qv/marks.h"
@@ -175,6 +176,13 @@ bool PM_BUILDMENU(const std::string& definition) {
     const HWND owner = find_object(ownerName);
     if (!owner) return false;
     const bool floating = fields[1] == "FLOATING" || object_type_of(owner) != OT_WINDOW;
+    // Children of one MDI client with the same name share one menu bar.
+    if (!floating && !(GetProp(owner, "PSS") & 0x0400))
+        if (const HWND twin = mdi_twin_with_menu(owner)) {
+            for (const int word : {kWordMenu, kWordWindowPopup, kWordMenuTable})
+                SetWindowWord(owner, word, GetWindowWord(twin, word));
+            return true;
+        }
 
     std::vector<Item> items;
     WORD count = 0;
@@ -303,7 +311,7 @@ bool PM_BUILDMENU(const std::string& definition) {
         SetWindowWord(owner, kWordMenuTable, table);
         SetWindowWord(owner, kWordMenu, menu);
         SetWindowWord(owner, kWordWindowPopup, windowPopup);
-        SetMenu(owner, menu);
+        if (!set_mdi_menu(owner, menu, windowPopup, oldMenu)) SetMenu(owner, menu);
         if (oldMenu && oldMenu != menu) DestroyMenu(oldMenu);
         PM_FREEMENUTABLE(oldTable);
     }

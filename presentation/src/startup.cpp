@@ -10,6 +10,7 @@
 #include "instance_channel.h"
 #include "main_window.h"
 #include "manager_seams.h"
+#include "mdi_windows.h"
 #include "platform_seams.h"
 #include "ps_flags.h"
 #include "quorvue_resources.h"

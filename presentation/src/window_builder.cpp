@@ -8,6 +8,7 @@
 #include "control_subclass.h"
 #include "events.h"
 #include "fonts.h"
+#include "mdi_windows.h"
 #include "menu_builder.h"
 #include "name_tables.h"
 #include "next_part.h"
@@ -388,9 +389,20 @@ HWND PM_CREATEOBJECT() {
     HWND hwnd = 0;
     if (type == OT_WINDOW) {
         nextControlId = kControlIdReset;
-        hwnd = CreateWindowEx(LOWORD(d.style), windowClass, d.fields.text.c_str(),
-                              d.style & 0xFFFF0000u, d.x, d.y, d.width, d.height, d.parent, 0,
-                              hInstQuorvue, nullptr);
+        if ((d.style & WS_CHILD) && mdi_client_of(d.parent))
+            hwnd = create_mdi_child(d.parent, windowClass, d.fields.text, d.x, d.y, d.width,
+                                    d.height, d.style);
+        else
+            hwnd = CreateWindowEx(LOWORD(d.style), windowClass, d.fields.text.c_str(),
+                                  d.style & 0xFFFF0000u, d.x, d.y, d.width, d.height, d.parent, 0,
+                                  hInstQuorvue, nullptr);
+    } else if (type == OT_MDICLIENT) {
+        // Its Window menu is the frame's "&Window" popup; children count from 256.
+        ++nextControlId;
+        CLIENTCREATESTRUCT ccs{static_cast<HMENU>(GetWindowWord(d.parent, kWordWindowPopup)), 256};
+        hwnd = CreateWindow(windowClass, d.fields.text.c_str(), d.style & ~WS_VISIBLE, d.x, d.y,
+                            d.width, d.height, d.parent, nextControlId, hInstQuorvue, &ccs);
+        if (hwnd) SetWindowWord(d.parent, kWordMdiClient, hwnd);
     } else {
         ++nextControlId;
         hwnd = CreateWindow(windowClass, d.fields.text.c_str(), d.style & ~WS_VISIBLE, d.x, d.y,
@@ -399,7 +411,7 @@ HWND PM_CREATEOBJECT() {
     if (!hwnd) return 0;
     if (!common_setup(hwnd, d)) {
         PM_CLEARPROPERTIES(hwnd);
-        DestroyWindow(hwnd);
+        destroy_engine_window(hwnd);
         return 0;
     }
     if (type == OT_WINDOW) {
@@ -412,6 +424,12 @@ HWND PM_CREATEOBJECT() {
                               static_cast<WORD>(scroll_part(d.fields.scrollSteps, 2)), SB_HORZ);
         if (!d.fields.rpst.empty())
             if (const ATOM rpst = AddAtom(d.fields.rpst.c_str())) SetProp(hwnd, "RPST", rpst);
+        // MDI creation adds both boxes; the window keeps those it was given.
+        constexpr DWORD boxes = WS_MAXIMIZEBOX | WS_MINIMIZEBOX;
+        SetWindowLong(
+            hwnd, GWL_STYLE,
+            static_cast<LONG>((static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & ~boxes) |
+                              (d.style & boxes)));
     } else {
         type_setup(hwnd, d);
         join_tab_ring(hwnd, d);
@@ -435,7 +453,7 @@ HWND PM_CREATEOBJECT() {
         link_after(hwnd, waiting, GetProp(waiting, "TBP") ? GetProp(waiting, "TBP") : waiting);
     if (!register_object(d.fields.name, hwnd)) {
         PM_CLEARPROPERTIES(hwnd);
-        DestroyWindow(hwnd);
+        destroy_engine_window(hwnd);
         return 0;
     }
     return hwnd;
@@ -445,7 +463,21 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
     const std::string name = object_name(hwnd);
     if (!name.empty()) unregister_object(name, hwnd);
     if (object_type_of(hwnd) == OT_WINDOW) {
-        PM_FREEMENUTABLE(GetWindowWord(hwnd, kWordMenuTable));
+        // A menu bar shared with a twin child stays with it. An MDI child's own
+        // menu bar is not attached to it: the frame gets its own back, with
+        // the states of the items they share, and the menu goes.
+        // A frame showing a child's menu bar holds its own apart.
+        if (frame_client_of(hwnd))
+            if (const HMENU own = GetWindowWord(hwnd, kWordMenu); own && GetMenu(hwnd) != own)
+                DestroyMenu(own);
+        if (!menu_shared_with_twin(hwnd)) {
+            if (is_mdi_child(hwnd)) {
+                PM_SHAREMENUSTATE(GetParent(GetParent(hwnd)), hwnd);
+                release_mdi_menu(hwnd);
+                if (const HMENU menu = GetWindowWord(hwnd, kWordMenu)) DestroyMenu(menu);
+            }
+            PM_FREEMENUTABLE(GetWindowWord(hwnd, kWordMenuTable));
+        }
         SetWindowWord(hwnd, kWordMenuTable, 0);
         SetWindowWord(hwnd, kWordMenu, 0);
         SetWindowWord(hwnd, kWordWindowPopup, 0);
@@ -523,9 +555,11 @@ HWND PM_CREATEFROMDEFINITIONS(const std::string& definitionList, BOOL recreate) 
         const DWORD style = d.style;
         const HWND hwnd = PM_CREATEOBJECT();
         if (!hwnd) {
-            if (started && IsWindow(started)) DestroyWindow(started);
+            const HWND frame = started && is_mdi_child(started) ? GetParent(GetParent(started)) : 0;
+            if (started && IsWindow(started)) destroy_engine_window(started);
             MessageBox(0, "Not enough memory to continue.\r\nClose some application and try again",
                        "Out of memory", MB_TASKMODAL | MB_ICONHAND | MB_OK);
+            if (frame) SendMessage(frame, WM_SETREDRAW, TRUE, 0);
             return 0;
         }
         if (type == OT_WINDOW && !started) {
@@ -543,6 +577,7 @@ HWND PM_CREATEFROMDEFINITIONS(const std::string& definitionList, BOOL recreate) 
         ShowWindow(started, SW_SHOWMAXIMIZED);
     else if (startedVisible)
         ShowWindow(started, SW_SHOWNA);
+    if (is_mdi_child(started)) finish_mdi_start(started);
     return started;
 }
 
