@@ -277,7 +277,7 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
         const HGLOBAL table = menu_table_of(form);
         MenuEntry entry;
         if (!table || !read_menu_entry(table, wParam, entry)) return;
-        const HWND owner = (entry.flags & 0x0040) ? form : static_cast<HWND>(menu_owner(table));
+        const HWND owner = (entry.flags & 0x0040) ? form : menu_command_owner(form, table);
         name = (object_name(IsWindow(owner) ? owner : form) + "." + entry.name)
                    .substr(0, kObjectNameMax);
         handler = entry.handler;

@@ -212,10 +212,13 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return 0;
         case win::WM_COMMAND:
             if (hwnd == server_window()) return 0;
-            if (win::LOWORD(lParam))
+            if (win::LOWORD(lParam)) {
                 control_command(hwnd, win::LOWORD(lParam), win::HIWORD(lParam));
-            else
-                menu_command(hwnd, wParam);
+                return 0;
+            }
+            // The entries of the MDI window list belong to the frame's default handling.
+            if (wParam >= kFirstMdiChildId && frame_client_of(hwnd)) break;
+            menu_command(hwnd, wParam);
             return 0;
 
         case win::WM_CLOSE:

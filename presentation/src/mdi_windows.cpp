@@ -133,6 +133,14 @@ bool menu_shared_with_twin(HWND child) {
     return false;
 }
 
+HWND menu_command_owner(HWND form, HGLOBAL table) {
+    if (const HWND client = frame_client_of(form)) {
+        const HWND active = LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
+        if (active && GetWindowWord(active, kWordMenuTable) == table) return active;
+    }
+    return menu_owner(table);
+}
+
 BOOL PM_FILTERMESSAGE(MSG* msg) {
     if (!msg || !msg->hwnd) return FALSE;
     HWND form = msg->hwnd;

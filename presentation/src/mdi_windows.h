@@ -12,6 +12,8 @@ namespace quorvue {
 
 // The MDI client a frame or an MDI child keeps in its window word 2.
 constexpr int kWordMdiClient = 2;
+// The command id of the first MDI child in the Window menu's list.
+constexpr win::UINT kFirstMdiChildId = 256;
 
 // The MDI client of a frame or of an MDI child; 0 for other windows.
 win::HWND mdi_client_of(win::HWND window);
@@ -36,6 +38,10 @@ void destroy_engine_window(win::HWND window);
 win::HWND mdi_twin_with_menu(win::HWND child);
 // True when another child of the MDI client uses the child's menu table.
 bool menu_shared_with_twin(win::HWND child);
+
+// Whose item a command of the form's menu bar is: the active MDI child's when
+// the frame shows its table (twin children share one), else the table's owner.
+win::HWND menu_command_owner(win::HWND form, win::HGLOBAL table);
 
 // The main loop's filter: the MDI keys (Ctrl+F4, Ctrl+F6) of the message's
 // form when that form is or holds MDI children.

@@ -153,7 +153,14 @@ bool write_menu_entry(HGLOBAL table, WORD n, const MenuEntry& entry) {
 HGLOBAL menu_table_of(HWND hwnd) {
     for (HWND at = hwnd; at && object_type_of(at); at = GetParent(at)) {
         if (const HGLOBAL floating = GetProp(at, "MTBL")) return floating;
-        if (object_type_of(at) == OT_WINDOW) return GetWindowWord(at, kWordMenuTable);
+        if (object_type_of(at) != OT_WINDOW) continue;
+        // A frame's menu bar shows the active child's items when it has any.
+        if (const HWND client = frame_client_of(at)) {
+            const HWND active = LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
+            if (const HGLOBAL table = active ? GetWindowWord(active, kWordMenuTable) : 0)
+                return table;
+        }
+        return GetWindowWord(at, kWordMenuTable);
     }
     return 0;
 }

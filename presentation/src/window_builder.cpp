@@ -399,7 +399,8 @@ HWND PM_CREATEOBJECT() {
     } else if (type == OT_MDICLIENT) {
         // Its Window menu is the frame's "&Window" popup; children count from 256.
         ++nextControlId;
-        CLIENTCREATESTRUCT ccs{static_cast<HMENU>(GetWindowWord(d.parent, kWordWindowPopup)), 256};
+        CLIENTCREATESTRUCT ccs{static_cast<HMENU>(GetWindowWord(d.parent, kWordWindowPopup)),
+                               kFirstMdiChildId};
         hwnd = CreateWindow(windowClass, d.fields.text.c_str(), d.style & ~WS_VISIBLE, d.x, d.y,
                             d.width, d.height, d.parent, nextControlId, hInstQuorvue, &ccs);
         if (hwnd) SetWindowWord(d.parent, kWordMdiClient, hwnd);

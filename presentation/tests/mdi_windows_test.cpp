@@ -35,7 +35,8 @@ class MdiWindows : public FormTest {
         const std::string window =
             n + "||WINDOW|FR|10|10|200|150|" + n + "|1|1|1073741824|256|" + n;
         const std::string bar = n + ".MENU||MENU|" + n + "|P^0^" + n + ".FILE^&Document|I^0^" + n +
-                                ".SAVE^&Save|I^0^" + n + ".WRAP^Wrap^0^0^0^0^^^128";
+                                ".SAVE^&Save^0^0^0^0^^ON_SAVE|I^0^" + n +
+                                ".WRAP^Wrap^0^0^0^0^^^128";
         const win::HWND w = PM_CREATEFROMDEFINITIONS(
             menu ? definitions({window.c_str(), bar.c_str()}) : definitions({window.c_str()}), 0);
         pump();
@@ -76,6 +77,16 @@ TEST_F(MdiWindows, ChildrenComeFromTheClientAndTheFrameShowsTheActiveChildsMenu)
     ASSERT_NE(two, 0);
     EXPECT_EQ(bar_of(two), bar_of(one));
     EXPECT_EQ(win::GetWindowWord(two, kWordMenuTable), table);
+
+    // A command of the menu bar the frame shows is the active child's item;
+    // the Window list's entries activate children.
+    delivered.clear();
+    win::SendMessage(form, win::WM_COMMAND, 2, 0);
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0][1], "DOC*2.SAVE");
+    win::SendMessage(form, win::WM_COMMAND, kFirstMdiChildId, 0);
+    EXPECT_EQ(active(), one);
 
     // A child without a menu shows the frame's own.
     const win::HWND note = start("NOTE", false);
