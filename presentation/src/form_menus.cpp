@@ -4,6 +4,7 @@
 #include <string>
 
 #include "events.h"
+#include "mdi_windows.h"
 #include "menu_builder.h"
 #include "object_registry.h"
 #include "request_layer.h"
@@ -52,7 +53,8 @@ void menu_status(win::HWND form, win::WPARAM item, win::LPARAM lParam) {
         for (win::WORD n = 1; n <= count; ++n) {
             MenuEntry e;
             if (read_menu_entry(table, n, e) && (e.flags & MIS_POPUP) && e.menu &&
-                win::GetSubMenu(e.menu, e.position) == static_cast<win::HMENU>(item)) {
+                win::GetSubMenu(e.menu, static_cast<int>(menu_position(table, e))) ==
+                    static_cast<win::HMENU>(item)) {
                 text = e.statusText;
                 break;
             }

@@ -133,6 +133,19 @@ bool menu_shared_with_twin(HWND child) {
     return false;
 }
 
+int maximised_shift(HWND owner, HMENU menu) {
+    if (!owner || !menu) return 0;
+    const HWND frame = is_mdi_child(owner) ? frame_of_client(mdi_client_of(owner)) : owner;
+    const HWND client = frame_client_of(frame);
+    if (!client || GetMenu(frame) != menu) return 0;
+    const DWORD active = static_cast<DWORD>(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
+    return LOWORD(active) && HIWORD(active) ? 1 : 0;
+}
+
+UINT menu_position(HGLOBAL table, const MenuEntry& entry) {
+    return entry.position + static_cast<UINT>(maximised_shift(menu_owner(table), entry.menu));
+}
+
 HWND menu_command_owner(HWND form, HGLOBAL table) {
     if (const HWND client = frame_client_of(form)) {
         const HWND active = LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
@@ -225,7 +238,8 @@ void PM_SHAREMENUSTATE(HWND child, HWND frame) {
         if (childShown)
             ModifyMenu(childMenu, mine, MF_BYCOMMAND | MF_STRING | state, mine, caption);
         else if (IsMenu(own.menu))
-            InsertMenu(own.menu, own.position, MF_BYPOSITION | MF_STRING | state, mine, caption);
+            InsertMenu(own.menu, menu_position(childTable, own), MF_BYPOSITION | MF_STRING | state,
+                       mine, caption);
     }
     PM_MAPMENUPOSITIONS(childMenu, childTable);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "menu_builder.h"
 #include "win/messages.h"
 #include "win/types.h"
 
@@ -38,6 +39,14 @@ void destroy_engine_window(win::HWND window);
 win::HWND mdi_twin_with_menu(win::HWND child);
 // True when another child of the MDI client uses the child's menu table.
 bool menu_shared_with_twin(win::HWND child);
+
+// 1 when the menu is the menu bar of an MDI frame (the owner's, or an MDI
+// child owner's frame) that shows a maximised child: the child's system menu
+// then stands at position 0, and the positions a menu table keeps are one
+// lower than those of the menu. Otherwise 0.
+int maximised_shift(win::HWND owner, win::HMENU menu);
+// Where an entry of the table stands in its menu, counted as the menu does.
+win::UINT menu_position(win::HGLOBAL table, const MenuEntry& entry);
 
 // Whose item a command of the form's menu bar is: the active MDI child's when
 // the frame shows its table (twin children share one), else the table's owner.

@@ -5,6 +5,7 @@
 
 #include "control_keyboard.h"
 #include "control_properties.h"
+#include "mdi_windows.h"
 #include "menu_builder.h"
 #include "object_registry.h"
 #include "property_request.h"
@@ -60,7 +61,9 @@ std::string caption_from_name(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 
-void map_menu(win::HMENU menu, win::HGLOBAL table, win::WORD count) {
+// `shift` items at the front of the menu (a maximised MDI child's system menu)
+// are not counted in the positions kept.
+void map_menu(win::HMENU menu, win::HGLOBAL table, win::WORD count, int shift) {
     const int items = win::GetMenuItemCount(menu);
     for (int pos = 0; pos < items; ++pos) {
         const win::UINT id = win::GetMenuItemID(menu, pos);
@@ -68,14 +71,14 @@ void map_menu(win::HMENU menu, win::HGLOBAL table, win::WORD count) {
             MenuEntry e;
             if (read_menu_entry(table, static_cast<win::WORD>(id), e)) {
                 e.menu = menu;
-                e.position = static_cast<win::WORD>(pos);
+                e.position = static_cast<win::WORD>(pos - shift);
                 write_menu_entry(table, static_cast<win::WORD>(id), e);
             }
             continue;
         }
         const win::HMENU sub = win::GetSubMenu(menu, pos);
         if (!sub) continue;
-        map_menu(sub, table, count);
+        map_menu(sub, table, count, 0);
         // The popup's own entry is the one that its items name as theirs.
         for (win::WORD n = 1; n <= count; ++n) {
             MenuEntry inner;
@@ -83,7 +86,7 @@ void map_menu(win::HMENU menu, win::HGLOBAL table, win::WORD count) {
             MenuEntry popup;
             if (read_menu_entry(table, inner.popup, popup)) {
                 popup.menu = menu;
-                popup.position = static_cast<win::WORD>(pos);
+                popup.position = static_cast<win::WORD>(pos - shift);
                 write_menu_entry(table, inner.popup, popup);
             }
             break;
@@ -91,7 +94,9 @@ void map_menu(win::HMENU menu, win::HGLOBAL table, win::WORD count) {
     }
 }
 
-std::string describe(win::HGLOBAL table, win::HMENU menu, int position) {
+// The item at a position of the menu; the position answered leaves out what
+// the shift leaves out.
+std::string describe(win::HGLOBAL table, win::HMENU menu, int position, int shift) {
     const win::UINT id = win::GetMenuItemID(menu, position);
     std::string answer;
     MenuEntry e;
@@ -102,7 +107,7 @@ std::string describe(win::HGLOBAL table, win::HMENU menu, int position) {
                        win::MF_BYPOSITION);
     const win::UINT state =
         win::GetMenuState(menu, static_cast<win::UINT>(position), win::MF_BYPOSITION);
-    return answer + qv::FIELD_MARK + number(position + 1) + qv::FIELD_MARK + caption +
+    return answer + qv::FIELD_MARK + number(position - shift + 1) + qv::FIELD_MARK + caption +
            qv::FIELD_MARK + number(static_cast<int>(state));
 }
 
@@ -146,7 +151,23 @@ int PM_MENUINDEX(int position, int count) {
 }
 
 void PM_MAPMENUPOSITIONS(win::HMENU menu, win::HGLOBAL table) {
-    if (menu && win::IsMenu(menu)) map_menu(menu, table, menu_item_count(table));
+    if (!menu || !win::IsMenu(menu)) return;
+    const win::WORD count = menu_item_count(table);
+    map_menu(menu, table, count, maximised_shift(menu_owner(table), menu));
+    // An entry whose menu is gone stands behind the entry before it.
+    win::HMENU last = menu;
+    win::WORD next = 0;
+    for (win::WORD n = 1; n <= count; ++n) {
+        MenuEntry e;
+        if (!read_menu_entry(table, n, e)) continue;
+        if (!win::IsMenu(e.menu)) {
+            e.menu = last;
+            e.position = next;
+            write_menu_entry(table, n, e);
+        }
+        last = e.menu;
+        next = static_cast<win::WORD>(e.position + 1);
+    }
 }
 
 std::string PM_MENUITEMPROPERTY(win::HGLOBAL table, win::WORD item, const std::string& property,
@@ -155,6 +176,10 @@ std::string PM_MENUITEMPROPERTY(win::HGLOBAL table, win::WORD item, const std::s
     const win::HWND owner = menu_owner(table);
     if (!read_menu_entry(table, item, e) || !owner || !win::IsWindow(owner) || !owner_menu(table))
         return {};
+    // Menu calls by position count a maximised MDI child's system menu; the
+    // positions answered do not.
+    const int shift = maximised_shift(owner, e.menu);
+    e.position = static_cast<win::WORD>(e.position + shift);
     const bool set = (mode & PR_SET) != 0;
     const bool popup = (e.flags & MIS_POPUP) != 0;
     const win::UINT state = item_state(table, item, e);
@@ -163,7 +188,7 @@ std::string PM_MENUITEMPROPERTY(win::HGLOBAL table, win::WORD item, const std::s
     std::string old;
     if (property == "TYPE") return "MENU";
     if (property == "PARENT") return object_name(owner);
-    if (property == "POSITION") return number(e.position + 1);
+    if (property == "POSITION") return number(e.position - shift + 1);
     if (property == "POPUP_LIMIT")
         return win::IsMenu(e.menu) ? number(win::GetMenuItemCount(e.menu)) : "0";
     if (property == "POPUP") {
@@ -220,10 +245,10 @@ std::string PM_MENUITEMPROPERTY(win::HGLOBAL table, win::WORD item, const std::s
         }
     } else if (property == "VISIBLE") {
         if (popup) return {};
-        old = hidden ? "0" : number(e.position + 1);
+        old = hidden ? "0" : number(e.position - shift + 1);
         if (set && hidden && number16 && win::IsMenu(e.menu)) {
             const int count = win::GetMenuItemCount(e.menu);
-            const int at = std::min<int>(number16 - 1, count);
+            const int at = std::min<int>(number16 - 1 + shift, count);
             win::InsertMenu(e.menu, static_cast<win::UINT>(at), win::MF_BYPOSITION | win::MF_STRING,
                             item, caption_from_name(e.name).c_str());
         } else if (set && !hidden && !number16) {
@@ -264,6 +289,8 @@ std::string PM_MENUMETHOD(const std::string& method, win::HWND owner,
     const win::WORD item = find_menu_item(itemName, table);
     MenuEntry e;
     if (!item || !read_menu_entry(table, item, e) || !win::IsMenu(e.menu)) return {};
+    const int shift = maximised_shift(menu_owner(table), e.menu);
+    e.position = static_cast<win::WORD>(e.position + shift);
     const int count = win::GetMenuItemCount(e.menu);
     const bool shown = item_state(table, item, e) != kNoState;
     const int at = PM_MENUINDEX(e.position + relative + 1, count);
@@ -271,11 +298,11 @@ std::string PM_MENUMETHOD(const std::string& method, win::HWND owner,
     if (method == "COUNT") return number(count);
     if (method == "BY_POS") {
         if (!shown || !at) return {};
-        return describe(table, e.menu, at - 1);
+        return describe(table, e.menu, at - 1, shift);
     }
     if (method == "HIDE" || method == "DELETE") {
         if (!shown || !at) return {};
-        answer = describe(table, e.menu, at - 1);
+        answer = describe(table, e.menu, at - 1, shift);
         const win::UINT id = win::GetMenuItemID(e.menu, at - 1);
         if (method == "DELETE") {
             MenuEntry gone;
@@ -315,16 +342,18 @@ std::string PM_MENUMETHOD(const std::string& method, win::HWND owner,
         }
         win::InsertMenu(e.menu, static_cast<win::UINT>(position - 1), win::MF_BYPOSITION | state,
                         id, caption.c_str());
-        answer = describe(table, e.menu, position - 1);
+        answer = describe(table, e.menu, position - 1, shift);
     } else if (method == "SHOW") {
         if (shown || (state & (win::MF_SEPARATOR | win::MF_MENUBREAK | win::MF_MENUBARBREAK)))
             return {};
-        const int position = relative ? PM_MENUINDEX(relative, count + 1) : e.position + 1;
+        const int position =
+            relative ? PM_MENUINDEX(relative > 0 ? relative + shift : relative, count + 1)
+                     : e.position + 1;
         if (!position) return {};
         win::InsertMenu(e.menu, static_cast<win::UINT>(position - 1), win::MF_BYPOSITION | state,
                         item,
                         caption.empty() ? caption_from_name(e.name).c_str() : caption.c_str());
-        answer = describe(table, e.menu, position - 1);
+        answer = describe(table, e.menu, position - 1, shift);
     } else {
         return {};
     }

@@ -8,6 +8,7 @@
 #include "form_fixture.h"
 #include "menu_builder.h"
 #include "object_registry.h"
+#include "property_request.h"
 #include "win/input.h"
 #include "win/menus.h"
 #include "win/messages.h"
@@ -130,6 +131,32 @@ TEST_F(MdiWindows, ClosingTheFrameClosesItsChildrenFirst) {
     EXPECT_FALSE(win::IsWindow(two));
     EXPECT_FALSE(win::IsWindow(form));
     EXPECT_EQ(find_object("DOC*1"), 0);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+TEST_F(MdiWindows, MenuPositionsLeaveOutAMaximisedChildsSystemMenu) {
+    const win::HWND note = start("NOTE", false);
+    ASSERT_NE(note, 0);
+    win::SendMessage(client, win::WM_MDIMAXIMIZE, note, 0);
+    const win::HMENU bar = bar_of(form);
+    ASSERT_EQ(win::GetMenu(form), bar);
+    ASSERT_EQ(win::GetMenuItemCount(bar), 3);  // the child's system menu, File, Window
+    EXPECT_EQ(PM_OBJECTPROPERTY("FR.FILE", "POSITION", "", PR_GET), "1");
+    EXPECT_EQ(PM_OBJECTPROPERTY("FR.WIN", "POSITION", "", PR_GET), "2");
+    // A popup renamed by position renames the popup, not the system menu.
+    EXPECT_EQ(PM_OBJECTPROPERTY("FR.FILE", "TEXT", "&Files", PR_SET), "&File");
+    char caption[16] = {};
+    win::GetMenuString(bar, 1, caption, sizeof caption, win::MF_BYPOSITION);
+    EXPECT_STREQ(caption, "&Files");
+    EXPECT_EQ(PM_OBJECTPROPERTY("FR.FILE", "POSITION", "", PR_GET), "1");
+    win::SendMessage(client, win::WM_MDIRESTORE, note, 0);
+    EXPECT_EQ(win::GetMenuItemCount(bar), 2);
+    EXPECT_EQ(PM_OBJECTPROPERTY("FR.FILE", "POSITION", "", PR_GET), "1");
 }
 
 }  // namespace
