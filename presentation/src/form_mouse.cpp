@@ -1,5 +1,6 @@
 #include "form_mouse.h"
 
+#include "controls/select.h"
 #include "events.h"
 #include "win/user.h"
 
@@ -14,6 +15,7 @@ win::HWND selectionWindow = 0;
 win::WORD selectionMode = 0;
 // A selection rectangle being drawn, and the object being dragged.
 bool rubberBand = false;
+win::RECT bandRect{0, 0, 0, 0};
 win::HWND dragObject = 0;
 
 win::WPARAM with_button(win::WPARAM keys, bool left) {
@@ -49,8 +51,11 @@ void mouse_button(win::HWND form, win::UINT msg, win::WPARAM wParam, win::LPARAM
             pressPoint = point_of(lParam);
             const win::WPARAM datum = with_button(wParam, msg == win::WM_LBUTTONDOWN);
             if (form == selectionWindow && selectionMode == 1) {
-                // A selection rectangle starts.
+                // A selection rectangle starts; the form follows the pointer
+                // until the button comes up.
                 rubberBand = true;
+                SELECTBEGINTRACK(form, pressPoint, &bandRect);
+                win::SetCapture(form);
                 raise_event(form, form, EV_SELINIT, datum);
             } else if (form == selectionWindow) {
                 // The object under the pointer may be dragged.
@@ -71,6 +76,9 @@ void mouse_button(win::HWND form, win::UINT msg, win::WPARAM wParam, win::LPARAM
             const win::WPARAM datum = with_button(wParam, msg == win::WM_LBUTTONUP);
             if (rubberBand) {
                 rubberBand = false;
+                SELECTENDTRACK(form, &bandRect);
+                SELECTERASEFRAME(form, &bandRect);
+                if (win::GetCapture() == form) win::ReleaseCapture();
                 raise_event(form, form, EV_SELECT, datum);
             } else if (dragObject) {
                 const win::HWND dragged = dragObject;
@@ -94,6 +102,10 @@ void mouse_button(win::HWND form, win::UINT msg, win::WPARAM wParam, win::LPARAM
         default:
             return;
     }
+}
+
+void mouse_move(win::HWND form, win::LPARAM lParam) {
+    if (rubberBand && form == selectionWindow) SELECTTRACK(form, point_of(lParam), &bandRect);
 }
 
 void forget_mouse_window(win::HWND destroyed) {

@@ -14,6 +14,8 @@ win::LRESULT selection_mode(win::WPARAM wParam, win::LPARAM lParam);
 // A button message of the form (WM_LBUTTONDOWN ... WM_RBUTTONDBLCLK).
 void mouse_button(win::HWND form, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
+// A move of the pointer over the form: a rubber band follows it.
+void mouse_move(win::HWND form, win::LPARAM lParam);
 // A destroyed window leaves selection mode and is no longer dragged.
 void forget_mouse_window(win::HWND destroyed);
 

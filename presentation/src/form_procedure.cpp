@@ -210,6 +210,9 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             if (hwnd == server_window()) break;
             mouse_button(hwnd, msg, wParam, lParam);
             return 0;
+        case win::WM_MOUSEMOVE:
+            if (hwnd != server_window()) mouse_move(hwnd, lParam);
+            break;
         case win::WM_COMMAND:
             if (hwnd == server_window()) return 0;
             if (win::LOWORD(lParam)) {

@@ -259,10 +259,27 @@ TEST_F(FormProcedure, InSelectionModeObjectsAreDraggedAndRectanglesSelect) {
     mouse(win::WM_LBUTTONDOWN, 100, 100);
     EXPECT_EQ(taken(),
               (Strings{{"S", "WINDOW", "SELINIT*ON_SI", "100", "100", "35", "55", "0", "0", "0"}}));
+    // The band follows the pointer as an inverted frame, and goes with the release.
+    const auto pixel = [&](int x, int y) {
+        const win::HDC dc = win::GetDC(s);
+        const win::COLORREF c = win::GetPixel(dc, x, y);
+        win::ReleaseDC(s, dc);
+        return c;
+    };
+    const win::COLORREF before = pixel(100, 110);
+    mouse(win::WM_MOUSEMOVE, 130, 140);
+    mouse(win::WM_MOUSEMOVE, 150, 120);
+    int inverted = 0;  // the frame's left edge, dotted
+    for (int y = 101; y < 119; ++y) inverted += pixel(100, y) != before;
+    EXPECT_GE(inverted, 6);
+    EXPECT_EQ(pixel(100, 130), before);  // where the first extent reached, no more
+    EXPECT_EQ(win::GetCapture(), s);
     mouse(win::WM_LBUTTONUP, 150, 120);
     EXPECT_EQ(
         taken(),
         (Strings{{"S", "WINDOW", "SELECT*ON_SEL", "100", "100", "150", "120", "0", "0", "0"}}));
+    for (int y = 101; y < 119; ++y) EXPECT_EQ(pixel(100, y), before) << y;
+    EXPECT_EQ(win::GetCapture(), 0);
     // Out of selection mode a press is a press.
     win::SendMessage(s, win::WM_USER + 103, 0, win::MAKELPARAM(0, 1));
     mouse(win::WM_LBUTTONDOWN, 100, 100);
