@@ -6,6 +6,7 @@
 
 #include "qvtest/desktop_test.h"
 #include "win/atoms.h"
+#include "win/code_page.h"
 #include "win/dos_paths.h"
 #include "win/files.h"
 #include "win/resources.h"
@@ -247,4 +248,21 @@ TEST_F(Kernel, FilesByDosPath) {
     EXPECT_EQ(OpenFile("C:\\NEW.TXT", &of, OF_DELETE), 1);
     EXPECT_FALSE(std::filesystem::exists(drive_c() / "NEW.TXT"));
     EXPECT_EQ(_lopen("C:\\..\\..\\etc\\passwd", READ), HFILE_ERROR);
+}
+
+TEST(CodePages, OemAndAnsiTextsConvertByteForByte) {
+    struct Row {
+        const char* oem;
+        const char* ansi;
+    };
+    // é, ß, Ñ and ° exist in both sets; a box-drawing line has no ANSI byte.
+    for (const Row& r : {Row{"C:\\CAF\x82", "C:\\CAF\xE9"}, Row{"\xE1\xA5\xF8", "\xDF\xD1\xB0"},
+                         Row{"a\xC4z", "a_z"}, Row{"PLAIN.TXT", "PLAIN.TXT"}}) {
+        char out[32] = {};
+        win::OemToAnsi(r.oem, out);
+        EXPECT_STREQ(out, r.ansi) << r.oem;
+    }
+    char text[] = "CAF\xE9 \x80";  // the euro sign has no OEM byte
+    win::AnsiToOem(text, text);    // in place
+    EXPECT_STREQ(text, "CAF\x82 _");
 }

@@ -9,6 +9,7 @@
 #include "run.h"
 #include "tables.h"
 #include "texts.h"
+#include "win/code_page.h"
 #include "win/commdlg.h"
 #include "win/dos_paths.h"
 #include "win/message_box.h"
@@ -81,7 +82,10 @@ void file_name(tagRUNCONTEXT* ctx, bool save) {
                                                  : std::string_view(runtime_text(kTextAllFiles)));
     const std::string list = filter_list(filter);
     const std::string ext = default_extension(list);
-    const std::string dir = dos::current_directory();
+    // The save dialog takes the directory in the ANSI set, as the file system
+    // keeps names in the OEM one.
+    std::string dir = dos::current_directory();
+    if (save) OemToAnsi(dir.c_str(), dir.data());
     std::string file(kFileBuffer + 1, '\0');
     FileDialogData data;
     data.ctx = ctx;

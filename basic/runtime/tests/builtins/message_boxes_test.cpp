@@ -138,7 +138,8 @@ namespace {
 TEST_F(BasicMessageBoxes, AStopRequestClosesEveryModalWindowOfTheRunTime) {
     for (const char* call :
          {"MsgBox \"x\"", "probe AnswerBox(\"x\", \"A\")", "probes AskBox$(\"x\")",
-          "probes InputBox$(\"x\", \"BASIC\")",
+          "probes InputBox$(\"x\", \"BASIC\")", "probes OpenFileName$(\"BASIC\")",
+          "probes SaveFileName$(\"BASIC\")",
           "BEGIN DIALOG D 0, 0, 80, 40, \"BASIC\"\n OKBUTTON 1, 1, 20, 10\n END DIALOG\n"
           " DIM d AS D\n probe DIALOG(d)"}) {
         // Were the window left waiting, the scripted user would be asked again

@@ -12,3 +12,13 @@ char32_t to_unicode(unsigned char c);
 int from_unicode(char32_t code_point);
 
 }  // namespace win::code_page
+
+namespace win {
+
+// Converts a zero-terminated text between the OEM character set (code page
+// 437) and the ANSI one, in place when both pointers are the same; a
+// character the other set lacks becomes '_'.
+void OemToAnsi(const char* oem, char* ansi);
+void AnsiToOem(const char* ansi, char* oem);
+
+}  // namespace win

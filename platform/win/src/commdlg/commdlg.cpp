@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -52,8 +53,36 @@ std::vector<Pending>& pending() {
     return p;
 }
 
-// Shows the dialog and waits for an answer; empty when cancelled.
-std::optional<Pending> ask(HWND owner, Kind kind, const std::string& caption) {
+// A dialog whose caller's hook sees every message first: a nonzero answer
+// keeps the message from the dialog; WM_COMMAND IDCANCEL ends it as Cancel.
+struct HookedDialog {
+    LPOFNHOOKPROC hook;
+    LONG next;
+    std::size_t level;  // its place among the dialogs waiting
+};
+
+std::map<HWND, HookedDialog>& hooked() {
+    static std::map<HWND, HookedDialog> h;
+    return h;
+}
+
+LRESULT hooked_dialog_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto it = hooked().find(hwnd);
+    if (it == hooked().end()) return DefWindowProc(hwnd, msg, wParam, lParam);
+    const HookedDialog d = it->second;
+    if (d.hook(hwnd, msg, wParam, lParam)) return TRUE;
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL && d.level <= pending().size()) {
+        pending()[d.level - 1].done = true;
+        pending()[d.level - 1].ok = false;
+        return 0;
+    }
+    return CallWindowProc(d.next, hwnd, msg, wParam, lParam);
+}
+
+// Shows the dialog and waits for an answer; empty when cancelled. A hook gets
+// WM_INITDIALOG with `init` once the dialog is up.
+std::optional<Pending> ask(HWND owner, Kind kind, const std::string& caption,
+                           LPOFNHOOKPROC hook = nullptr, LPARAM init = 0) {
     const bool owner_enabled = owner && IsWindowEnabled(owner);
     if (owner_enabled) EnableWindow(owner, FALSE);
     const HWND dlg =
@@ -61,12 +90,18 @@ std::optional<Pending> ask(HWND owner, Kind kind, const std::string& caption) {
                      40, 360, 260, owner, 0, 0, nullptr);
     pending().push_back(Pending{kind});
     const std::size_t level = pending().size();
+    if (hook && dlg) {
+        hooked()[dlg] = HookedDialog{
+            hook, SetWindowLong(dlg, GWL_WNDPROC, LongFromWndProc(hooked_dialog_proc)), level};
+        hook(dlg, WM_INITDIALOG, 0, init);
+    }
     desktop::run_modal_loop(dlg, MSGF_DIALOGBOX, [level] {
         return pending().size() < level || pending()[level - 1].done;
     });
     const Pending p = pending()[level - 1];
     pending().resize(level - 1);
     if (IsWindow(dlg)) DestroyWindow(dlg);
+    hooked().erase(dlg);
     if (owner_enabled && IsWindow(owner)) {
         EnableWindow(owner, TRUE);
         SetActiveWindow(owner);
@@ -94,7 +129,10 @@ BOOL file_dialog(OPENFILENAME* ofn, bool save) {
     const std::string directory = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
     std::optional<std::string> path;
     while (!path) {
-        const auto p = ask(ofn->hwndOwner, Kind::File, title);
+        const LPOFNHOOKPROC hook = (ofn->Flags & OFN_ENABLEHOOK)
+                                       ? reinterpret_cast<LPOFNHOOKPROC>(ofn->lpfnHook)
+                                       : nullptr;
+        const auto p = ask(ofn->hwndOwner, Kind::File, title, hook, reinterpret_cast<LPARAM>(ofn));
         if (!p) return FALSE;
         path = commdlg_detail::checked_path(*ofn, p->file, directory, save);
     }
