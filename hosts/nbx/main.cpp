@@ -16,6 +16,7 @@
 #include "vekcom.h"
 #include "vekrun/exports.h"
 #include "vekrun/run_request.h"
+#include "win/display.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ int run(const nbx::Invocation& call, win::HINSTANCE module) {
         if (i) command += ' ';
         command += call.args[i];
     }
+    // Without a script of answers the program's windows are for a person: on
+    // the X display when there is one, else headless.
+    if (call.answers.empty()) win::display::open_from_environment();
     nbx::AnswerScript answers;
     if (!call.answers.empty()) {
         std::string error;

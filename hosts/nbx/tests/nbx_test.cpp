@@ -33,7 +33,9 @@ void write(const std::string& path, const std::string& text) {
 
 Outcome nbx(const std::string& args) {
     std::string out = temp_path("out"), err = temp_path("err");
-    std::string cmd = std::string(NBX_PATH) + " " + args + " >" + out + " 2>" + err;
+    // The runs are headless whatever display the tests were started on.
+    std::string cmd =
+        "QV_DISPLAY=headless " + std::string(NBX_PATH) + " " + args + " >" + out + " 2>" + err;
     int raw = std::system(cmd.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -47,8 +49,8 @@ Outcome nbx(const std::string& args) {
 // limit does not cover; standard output is dropped.
 Outcome nbx_without_room(const std::string& args) {
     std::string err = temp_path("err");
-    std::string cmd = "(trap '' XFSZ; ulimit -f 0; " + std::string(NBX_PATH) + " " + args +
-                      " 2>&1 >/dev/null; echo \"status $?\") | cat >" + err;
+    std::string cmd = "(trap '' XFSZ; ulimit -f 0; QV_DISPLAY=headless " + std::string(NBX_PATH) +
+                      " " + args + " 2>&1 >/dev/null; echo \"status $?\") | cat >" + err;
     std::system(cmd.c_str());
     Outcome o;
     o.err = slurp(err);
@@ -85,6 +87,16 @@ TEST(Nbx, PrintGoesToStandardOutputWithAndWithoutAViewport) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "a 1           b\nopen line\n-2.5 \n");
     EXPECT_EQ(o.err, "");
+}
+
+TEST(Nbx, ARunWithoutAnswersAsksForTheDisplayAndStaysHeadlessWithoutOne) {
+    std::string f = script("display", "SUB main\n ViewportOpen\n PRINT \"shown\"\nEND SUB\n");
+    const std::string out = temp_path("out"), err = temp_path("err");
+    std::system(("DISPLAY=:4321 QV_DISPLAY=x11 " + std::string(NBX_PATH) + " run " + f + " >" +
+                 out + " 2>" + err)
+                    .c_str());
+    EXPECT_EQ(slurp(out), "shown\n");
+    EXPECT_EQ(slurp(err), "The X display could not be opened; the desktop stays headless.\n");
 }
 
 TEST(Nbx, AHeadlessRunTakesTheAnswersOfItsWindowsFromAFile) {
