@@ -6,7 +6,9 @@
 #include "qvtest/dialog_script.h"
 #include "script_fixture.h"
 #include "win/dialogs.h"
+#include "win/gdi.h"
 #include "win/messages.h"
+#include "win/paint.h"
 #include "win/timers.h"
 #include "win/window.h"
 
@@ -38,10 +40,26 @@ std::string text_of(win::HWND hwnd) {
 TEST_F(MessageWindow, OpenTextBarAndClose) {
     std::string text, after;
     win::RECT bar{};
+    // The bar's pixels: filled (inverted) to its half, white beyond, with the
+    // percentage written across the middle.
+    win::COLORREF filled = 0, empty = 0;
+    int marks_right_of_half = 0;
     qvtest::when_dialog("BASIC", [&](qvtest::DialogUser& d) {
         const win::HWND w = find_message_window();
         text = text_of(win::GetDlgItem(w, 101));
-        win::GetWindowRect(win::GetDlgItem(w, 112), &bar);
+        const win::HWND thermometer = win::GetDlgItem(w, 112);
+        win::GetWindowRect(thermometer, &bar);
+        win::InvalidateRect(thermometer, nullptr, win::TRUE);
+        win::UpdateWindow(thermometer);
+        win::RECT c{};
+        win::GetClientRect(thermometer, &c);
+        const win::HDC dc = win::GetDC(thermometer);
+        filled = win::GetPixel(dc, c.right / 10, 1);
+        empty = win::GetPixel(dc, c.right * 9 / 10, 1);
+        for (int x = c.right / 2; x < c.right * 3 / 4; ++x)
+            for (int y = 0; y < c.bottom; ++y)
+                marks_right_of_half += win::GetPixel(dc, x, y) != empty;
+        win::ReleaseDC(thermometer, dc);
         d.press("OK");
     });
     ScriptRun r = run_main(
@@ -51,6 +69,9 @@ TEST_F(MessageWindow, OpenTextBarAndClose) {
     EXPECT_TRUE(r.errors.empty()) << r.errors[0];
     EXPECT_EQ(text, "Half");
     EXPECT_GT(bar.right - bar.left, 100);
+    EXPECT_EQ(filled, win::RGB(0, 0, 0));
+    EXPECT_EQ(empty, win::RGB(255, 255, 255));
+    EXPECT_GT(marks_right_of_half, 0);  // the "%" of "50%"
     EXPECT_EQ(find_message_window(), 0);
 }
 
