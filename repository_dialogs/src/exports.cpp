@@ -5,6 +5,7 @@
 #include "common/divirude.h"
 #include "dialog_templates.h"
 #include "entboxes/entboxes.h"
+#include "login_dialogs.h"
 #include "module_state.h"
 #include "pending_dialogs.h"
 #include "qv/barrier.h"
@@ -106,17 +107,28 @@ QV_EXPORT win::BOOL SETAPPID(const char* application) {
         0, [&] { return entboxes::set_application(entboxes::text_of(application)); });
 }
 
-QV_EXPORT int OPENENTBOXES(HWND owner, WORD, char**, char**, char**, char**, char**, WORD) {
-    return qv::guarded(0, [&] { return entboxes::pending_dialog(owner, "Open Application"); });
+QV_EXPORT int OPENENTBOXES(HWND owner, WORD mode, char** application, char** database, char** user,
+                           char** password, char** entry_point, WORD quiet_try) {
+    return qv::guarded(0, [&] {
+        return entboxes::open_app_dialog(owner, mode, application, database, user, password,
+                                         entry_point, quiet_try);
+    });
 }
-QV_EXPORT win::BOOL OPENAPPPROC(HWND, win::UINT, win::WPARAM, win::LPARAM) {
-    return 0;
+QV_EXPORT win::BOOL OPENAPPPROC(HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::open_app_proc(dialog, msg, wParam, lParam); });
 }
-QV_EXPORT int RUNENTBOXES(HWND owner, const char*, char**, char**, char**, char**, WORD) {
-    return qv::guarded(0, [&] { return entboxes::pending_dialog(owner, "Login"); });
+QV_EXPORT int RUNENTBOXES(HWND owner, const char* application, char** database, char** user,
+                          char** password, char** entry_point, WORD quiet_try) {
+    return qv::guarded(0, [&] {
+        return entboxes::run_app_dialog(owner, application, database, user, password, entry_point,
+                                        quiet_try);
+    });
 }
-QV_EXPORT win::BOOL RUNAPPPROC(HWND, win::UINT, win::WPARAM, win::LPARAM) {
-    return 0;
+QV_EXPORT win::BOOL RUNAPPPROC(HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::run_app_proc(dialog, msg, wParam, lParam); });
 }
 QV_EXPORT int OPENENTITYDLG(HWND owner, WORD, const char*, const char*, char**, WORD) {
     return qv::guarded(0, [&] { return entboxes::pending_dialog(owner, "Open Entity"); });
