@@ -7,6 +7,8 @@
 #include "entboxes/entboxes.h"
 #include "login_dialogs.h"
 #include "module_state.h"
+#include "open_entity.h"
+#include "outline_support.h"
 #include "pending_dialogs.h"
 #include "qv/barrier.h"
 #include "qv/export.h"
@@ -25,6 +27,7 @@ QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
         if (instance) {
             entboxes::register_string_table(instance);
             entboxes::register_dialog_templates(instance);
+            entboxes::register_level_bitmaps(instance);
         }
         return 1;
     });
@@ -130,9 +133,14 @@ QV_EXPORT win::BOOL RUNAPPPROC(HWND dialog, win::UINT msg, win::WPARAM wParam, w
     return qv::guarded<win::BOOL>(
         win::FALSE, [&] { return entboxes::run_app_proc(dialog, msg, wParam, lParam); });
 }
-QV_EXPORT int OPENENTITYDLG(HWND owner, WORD, const char*, const char*, char**, WORD) {
-    return qv::guarded(0, [&] { return entboxes::pending_dialog(owner, "Open Entity"); });
+QV_EXPORT int OPENENTITYDLG(HWND owner, WORD mode, const char* application, const char* type,
+                            char** key, WORD impact_analysis) {
+    return qv::guarded(0, [&] {
+        return entboxes::open_entity_dialog(owner, mode, application, type, key, impact_analysis);
+    });
 }
-QV_EXPORT win::BOOL OPENENTITYPROC(HWND, win::UINT, win::WPARAM, win::LPARAM) {
-    return 0;
+QV_EXPORT win::BOOL OPENENTITYPROC(HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::open_entity_proc(dialog, msg, wParam, lParam); });
 }

@@ -1,14 +1,13 @@
 // TRV: the outline control as the debugger's Properties window drives it.
 #include "controls/trv.h"
 
-#include "trv_model.h"
-
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "trv_model.h"
 #include "win/control_constants.h"
 #include "win/gdi.h"
 #include "win/input.h"
