@@ -7,6 +7,8 @@
 // Storages are rows of SYSREPOSSTORAGE (description); type families rows of
 // SYSREPOSTYPEFAMILIES (description FM storage FM types as a VALUE_MARK list).
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <set>
 
@@ -168,6 +170,44 @@ std::string login_refusal(Engine& e, std::string_view database, std::string_view
     return "SSP320 " + name + " is not a valid user in database " + db;
 }
 
+// An internal date-time ("days.seconds": days after 31 Dec 1967, seconds of
+// the day) in the conversion DT2/^H: "MM/DD/YY HH:MM:SS"; other conversions
+// leave the value as it is. Then the justification: "L" and a width pads on
+// the right, "R" on the left.
+std::string format_value(const std::string& value, std::string_view justification,
+                         std::string_view conversion) {
+    std::string out = value;
+    if (upper(conversion) == "DT2/^H") {
+        const std::size_t dot = value.find('.');
+        const std::string day_text = value.substr(0, dot);
+        const std::string second_text = dot == std::string::npos ? "" : value.substr(dot + 1);
+        if (day_text.empty() || day_text.find_first_not_of("0123456789") != std::string::npos ||
+            day_text.size() > 6 ||
+            second_text.find_first_not_of("0123456789") != std::string::npos ||
+            second_text.size() > 5)
+            throw ProcError{"FMT101 " + value + " is no date and time"};
+        const long seconds = second_text.empty() ? 0 : std::stol(second_text);
+        if (seconds >= 86400) throw ProcError{"FMT101 " + value + " is no date and time"};
+        using namespace std::chrono;
+        const year_month_day date{sys_days{year{1967} / December / 31} + days{std::stol(day_text)}};
+        char text[64];
+        std::snprintf(text, sizeof text, "%02u/%02u/%02d %02ld:%02ld:%02ld",
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                      static_cast<int>(date.year()) % 100, seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+        out = text;
+    }
+    const std::string j = upper(justification);
+    if (j.size() > 1 && (j[0] == 'L' || j[0] == 'R') &&
+        j.find_first_not_of("0123456789", 1) == std::string::npos && j.size() <= 4) {
+        const std::size_t width = std::stoul(j.substr(1));
+        if (out.size() < width)
+            out = j[0] == 'L' ? out + std::string(width - out.size(), ' ')
+                              : std::string(width - out.size(), ' ') + out;
+    }
+    return out;
+}
+
 }  // namespace
 
 void register_manager_procedures(Engine& e) {
@@ -310,6 +350,9 @@ void register_manager_procedures(Engine& e) {
         }
         s.delete_row("SYSAPPS", app);
         c.results.push_back("1");
+    });
+    e.register_native("FORMAT", [](NativeCall& c) {
+        c.results.push_back(format_value(c.arg(1), c.arg(2), c.arg(3)));
     });
     // "1" when the user may log in to the database, else "0" with the reason
     // as the engine's error text.
