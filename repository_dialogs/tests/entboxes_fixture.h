@@ -47,6 +47,7 @@ class EntboxesTest : public qvtest::DesktopTest {
   protected:
     void SetUp() override {
         qvtest::DesktopTest::SetUp();
+        WEP(0);  // no type cache or application owner from an earlier test
         eng.row("SYSAPPS", "SALESAPP", application("Sales", "SALES", "ANN", "ORDERS"));
         eng.row("SYSAPPS", "STOCK", application("", "STOCKDB", "BOB", "ITEMS"));
         eng.row("SYSAPPS", "NODB", application("No database", "NOWHERE", "ANN", ""));
