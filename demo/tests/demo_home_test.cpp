@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "../../platform/engine/tests/client_loop.h"
-#include "engine/test_engine.h"
 #include "engine/dynamic_array.h"
+#include "engine/test_engine.h"
 
 namespace {
 
@@ -97,6 +97,34 @@ TEST_F(DemoHome, GreetingPrintsAndAnswers) {
     const auto out = enginetest::run_request(session_, "RUN GREETING ''");
     EXPECT_EQ(out.outputs, std::vector<std::string>{"Greeting world"});
     EXPECT_EQ(out.results, std::vector<std::string>{"Hello, world"});
+}
+
+}  // namespace
+
+namespace {
+
+// What the application manager reads of the demo repository.
+TEST_F(DemoHome, HoldsARepositoryToBrowse) {
+    using namespace std::string_literals;
+    const auto one = [&](const std::string& text) {
+        const auto out = enginetest::run_request(session_, text, {}, 1);
+        return out.results.empty() ? std::string("(none)") : out.results[0];
+    };
+    EXPECT_EQ(one("RUN GET_REPOS_STORAGE_NAMES '' "),
+              "DATA\0Data and documents\0DESIGN\0Application design\0\0"s);
+    EXPECT_EQ(one("RUN QVNOTES_GET_REPOS_TYPES 'DESIGN'"),
+              "FORMS\0QVWINEXE,POPUP,MSG\0LOGIC\0STPROC\0\0"s);
+    EXPECT_EQ(one("RUN QVNOTES_GET_REPOS_TYPES 'DATA'"),
+              "FILES\0DOC,IMAGE\0TABLES\0DBTABLE,DBCOLUMN\0\0"s);
+    const auto types =
+        enginetest::run_request(session_, "RUN GET_REPOS_TYPES 'INVENTORY', 1", {}, 1);
+    EXPECT_EQ(types.results, (std::vector<std::string>{"DBTABLE", "DOC", "QVWINEXE", "STPROC"}));
+    const auto apps = enginetest::run_request(session_, "RUN LIST_KEYS 'SYSAPPS'", {}, 1);
+    EXPECT_EQ(apps.results, (std::vector<std::string>{"DEMO", "INVENTORY"}));
+    EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS 'DEMO', 'QVWINEXE', ['E','C','D']"),
+              "DEMO*QVWINEXE**ABOUT\xFD"
+              "EC");
+    EXPECT_EQ(one("RUN REPOSITORY 'COMPILE', 'INVENTORY*STPROC**REORDER', '0'"), "1");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "module_state.h"
 
 #include "dialog_templates.h"
+#include "outline_support.h"
 #include "string_table.h"
 #include "win/tasks.h"
 
@@ -18,6 +19,7 @@ win::HINSTANCE instance() {
         m.instance = win::tasks::register_module("ENTBOXES.DLL");
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
+        register_level_bitmaps(m.instance);
     }
     return m.instance;
 }

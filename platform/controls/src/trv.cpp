@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "trv_model.h"
 #include "win/control_constants.h"
 #include "win/gdi.h"
 #include "win/input.h"
@@ -23,26 +24,14 @@ using namespace trv;
 constexpr char kClass[] = "Trv";
 constexpr int kIndent = 16;
 
-struct Item {
-    std::string text;
-    WORD level = 0;
-};
+using trv::Item;
+using trv::Outline;
 
-struct Outline {
-    std::string name;
-    std::vector<HBITMAP> pictures;
-    std::vector<Item> items;
-    int selected = -1;
-    int top = 0;
-};
-
-std::map<HWND, Outline> g_outlines;
+std::map<HWND, Outline>& g_outlines = trv::outlines();
 
 void notify(HWND hwnd, WORD code) {
-    const HWND parent = GetParent(hwnd);
-    if (parent)
-        SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(GetWindowWord(hwnd, GWW_ID)),
-                    MAKELPARAM(hwnd, code));
+    const auto it = g_outlines.find(hwnd);
+    trv::notify_parent(hwnd, it != g_outlines.end() ? it->second : Outline{}, code);
 }
 
 void add_items(Outline& o, const TRVADDREC& add) {
@@ -52,7 +41,7 @@ void add_items(Outline& o, const TRVADDREC& add) {
     const std::string list = add.items ? add.items : "";
     for (std::size_t at = 0; at <= list.size() && !list.empty();) {
         const std::size_t end = mark ? std::min(list.find(mark, at), list.size()) : list.size();
-        items.push_back(Item{list.substr(at, end - at), add.level});
+        items.push_back(o.new_item(list.substr(at, end - at), add.level));
         at = end + 1;
     }
     auto where = o.items.end();
@@ -221,6 +210,7 @@ BOOL TRVCREATEOUTLINE(HWND outline, const char* name, int levels, int reserved,
     if (it == g_outlines.end() || levels < 0) return FALSE;
     it->second.name = name ? name : "";
     it->second.pictures.assign(bitmaps, bitmaps ? bitmaps + levels : bitmaps);
-    return TRUE;
+    // The outline's handle is its window.
+    return static_cast<BOOL>(outline);
 }
 }

@@ -91,11 +91,6 @@ void register_core_procedures(Engine& e) {
         c.engine.memory().set_application(c.session.application);
         c.results.push_back("1");
     });
-    e.register_native("BCHECKLEGALUSER", [](NativeCall& c) {
-        need_args(c, 3, "BCHECKLEGALUSER");
-        const std::string password = c.engine.password_of(c.arg(2), c.arg(3));
-        c.results.push_back(c.engine.check_login(c.arg(1), c.arg(2), password) ? "1" : "0");
-    });
     e.register_native("LIST_USERS", [](NativeCall& c) {
         for (const auto& u : c.engine.store().users(c.session.database))
             c.results.push_back(u.name + engine::FIELD_MARK + std::to_string(u.level));

@@ -44,6 +44,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
         add_user("SYSPROG", options_.boot_user, options_.boot_password, 9);
     register_core_procedures(*this);
     register_repository_procedures(*this);
+    register_manager_procedures(*this);
     register_debugger_procedures(*this);
     register_dictionary_procedures(*this);
 }

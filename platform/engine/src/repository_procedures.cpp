@@ -85,8 +85,6 @@ bool is_set(int op) {
 }  // namespace
 
 void register_repository_procedures(Engine& e) {
-    e.register_native("GET_REPOS_TYPES",
-                      [](NativeCall& c) { c.results = c.engine.store().keys("SYSREPOSTYPES"); });
     e.register_native("GET_REPOS_CLASSES", [](NativeCall& c) {
         std::set<std::string> classes;
         for (const auto& id : entities(c.engine.store(), upper(c.arg(1)), upper(c.arg(2))))

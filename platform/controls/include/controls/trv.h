@@ -47,7 +47,8 @@ extern "C" {
 // Registers the class "Trv" (as loading the module did).
 void TRVLOAD();
 // Makes the window an outline of that name with a picture per level (the
-// pictures stay the caller's); nonzero when the window is an outline.
+// pictures stay the caller's); answers the outline's handle (the window), 0
+// when the window is no outline.
 win::BOOL TRVCREATEOUTLINE(win::HWND outline, const char* name, int levels, int reserved,
                            const win::HBITMAP* bitmaps);
 }

@@ -254,6 +254,8 @@ class Engine {
 // The native procedures over the store that every engine has.
 void register_core_procedures(Engine& engine);
 void register_repository_procedures(Engine& engine);
+// Those of the application manager and its repository dialogs.
+void register_manager_procedures(Engine& engine);
 void register_debugger_procedures(Engine& engine);
 
 }  // namespace engine

@@ -1,0 +1,85 @@
+// The repository dialogs' readers over engine answers of any shape: the input
+// is split at zero bytes into the answers of GET_ALL_TYPES, R_GET_REPOS_ENTITIES,
+// LIST_USERS, the entity record, REPOSITORY 'GETAPPID', the application record
+// and the classes of a type, then a type, a key and a native type list that
+// the readers are asked about. Lists that do not end, entries without values,
+// keys without their parts and unknown types are read without a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/divirude.h"
+#include "engine/engine.h"
+#include "engine/hlvshell.h"
+#include "entboxes/entboxes.h"
+#include "repository_layer.h"
+
+namespace {
+
+void answer(engine::Engine& e, const char* name, std::string text) {
+    e.register_native(name, [text](engine::NativeCall& c) { c.results.push_back(text); });
+}
+
+constexpr std::size_t kParts = 10;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0 && parts.size() < kParts)
+            parts.emplace_back();
+        else
+            parts.back().push_back(static_cast<char>(data[i]));
+    }
+    parts.resize(kParts);
+    static engine::Engine& e = []() -> engine::Engine& {
+        engine::Engine& started = engine::Engine::start({});
+        HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
+        return started;
+    }();
+    answer(e, "GET_ALL_TYPES", parts[0]);
+    answer(e, "R_GET_REPOS_ENTITIES", parts[1]);
+    answer(e, "LIST_USERS", parts[2]);
+    answer(e, "REPOS_REQUEST", parts[3]);
+    answer(e, "REPOSITORY", parts[4]);
+    answer(e, "READ_ROW", parts[5]);
+    answer(e, "GET_REPOS_CLASSES", parts[6]);
+    const std::string& type = parts[7];
+    const std::string& key = parts[8];
+    const std::string& natives = parts[9];
+
+    using namespace entboxes;
+    // The type cache and the names it translates.
+    CMLOADTYPECACHE("APP");
+    QVCFREE(CMTRANSLATEDISPTYPE(natives.c_str(), ","));
+    QVCFREE(CMTRANSLATEDISPTYPE(natives.c_str(), "\xFE"));
+    QVCFREE(CMMAPTONATIVETYPE(parts[0].c_str(), natives.c_str(), type.c_str()));
+    QVCFREE(CMMAPTODISPTYPE(parts[0].c_str(), natives.c_str(), type.c_str()));
+    // Entity lists with and without flags, for the type and the table types.
+    for (const char* t : {type.c_str(), "DBTABLE", "DBCOLUMN"})
+        for (win::WORD flags : {0, 1}) {
+            std::uint32_t* words = nullptr;
+            char* list = CMLOADREPOSITORYNONSYSENTITY("APP", t, key.c_str(), flags, &words, 0);
+            if (list && flags) {
+                // One word per kept name.
+                const std::string names(list);
+                std::size_t n = 1;
+                for (char c : names) n += c == '\xFE';
+                volatile std::uint32_t last = words[n - 1];
+                (void)last;
+            }
+            QVCFREE(list);
+            QVCFREE(words);
+        }
+    // Checks that read answers.
+    CMLISTUSERLEVEL(type);
+    CMCHECKPERMIT(1, key, type);
+    CMCHECKPERMIT(2, key, type);
+    CMGETCURRENTAPPID();
+    CMFORMATDATETIME(key);
+    for (int n = 1; n <= 5; ++n) key_part(key, n);
+    return 0;
+}

@@ -1,0 +1,183 @@
+// The procedures the application manager and its dialogs call: types with
+// display names, storages and families as text pairs, classes, entity flags,
+// the REPOSITORY verbs, deleting an application, dates, and the reasons a
+// login is refused.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/dynamic_array.h"
+#include "engine/hlvshell.h"
+#include "engine/test_engine.h"
+
+namespace {
+
+std::optional<std::string> shell(const std::string& command) {
+    win::DWORD length = 0;
+    const win::WORD status = HSHELLEXECUTE(command.c_str(), 0, &length);
+    if (status == 0) return std::string();
+    if (status != 3) return std::nullopt;
+    std::string out(length, '\0');
+    HSHELLFETCHRESULT(out.data(), &length);
+    out.resize(length);
+    return out;
+}
+
+std::string last_error() {
+    char buffer[256] = {};
+    HSHELLGETLASTERROR(buffer, sizeof buffer);
+    return buffer;
+}
+
+class ManagerProcedures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng.row("SYSREPOSTYPES", "QVWINEXE",
+                "Window\xFEW\xFE"
+                "1\xFE"
+                "EXECUTE\xFD"
+                "COMPILE");
+        eng.row("SYSREPOSTYPES", "STPROC",
+                "Stored procedure\xFEP\xFE"
+                "0\xFE"
+                "COMPILE");
+        eng.row("SYSREPOSTYPES", "DOC",
+                "\xFE"
+                "D\xFE"
+                "0\xFEGETDOCUMENT");
+        eng.row("SYSREPOSSTORAGE", "DESIGN", "Application design");
+        eng.row("SYSREPOSSTORAGE", "DATA", "Data");
+        eng.row("SYSREPOSTYPEFAMILIES", "FORMS",
+                "Windows\xFE"
+                "DESIGN\xFEQVWINEXE\xFDMSG");
+        eng.row("SYSREPOSTYPEFAMILIES", "LOGIC",
+                "Procedures\xFE"
+                "DESIGN\xFESTPROC");
+        eng.row("SYSREPOSTYPEFAMILIES", "FILES",
+                "Files\xFE"
+                "DATA\xFE"
+                "DOC");
+        eng.row("SYSAPPS", "A",
+                "App\xFE"
+                "ADB\xFE\xFE\xFE\xFE"
+                "ANN");
+        for (const char* key : {"A*QVWINEXE**MAIN", "A*STPROC**CALC", "A*STPROC**UTIL",
+                                "A*DOC*TXT*README", "B*QVWINEXE**OTHER"})
+            eng.row("SYSREPOS", key, "ANN\xFE$PUBLIC\xFE");
+        eng.row("SYSREPOSDOCS", "A*QVWINEXE**MAIN", "A*DOC*TXT*README");
+        eng.row("SYSREPOSUSES", "A*QVWINEXE**MAIN",
+                "A*STPROC**CALC\xFE"
+                "B*QVWINEXE**OTHER");
+        eng.user("ADB", "ANN", "secret1", 1);
+        eng.user("ADB", "GONE", "goneaway", -1);
+        eng.procedure("CALC", "PROCEDURE CALC(X)\nRETURN X");
+        eng.procedure("UTIL", "PROCEDURE UTIL(\nRETURN");
+        ASSERT_NE(eng.open_session(), 0);
+    }
+    engine::TestEngine eng;
+};
+
+TEST_F(ManagerProcedures, TypesStoragesFamiliesAndClasses) {
+    EXPECT_EQ(shell("RUN GET_ALL_TYPES 'A', 1").value(),
+              "DOC\xFD\xFEQVWINEXE\xFDWindow\xFESTPROC\xFDStored procedure");
+    EXPECT_EQ(shell("RUN GET_REPOS_TYPES 'A', 1").value(), "DOC\xFEQVWINEXE\xFESTPROC");
+    EXPECT_EQ(shell("RUN GET_REPOS_TYPES 'B', 1").value(), "QVWINEXE");
+    EXPECT_EQ(shell("RUN GET_REPOS_TYPES '', 1 ").value(), "DOC\xFEQVWINEXE\xFESTPROC");
+    using namespace std::string_literals;
+    EXPECT_EQ(shell("RUN GET_REPOS_STORAGE_NAMES '' ").value(),
+              "DATA\0Data\0DESIGN\0Application design\0\0"s);
+    EXPECT_EQ(shell("RUN GET_REPOS_TYPE_FAMILIES ''").value(),
+              "FILES\0Files\0FORMS\0Windows\0LOGIC\0Procedures\0\0"s);
+    EXPECT_EQ(shell("RUN QVNOTES_GET_REPOS_TYPES 'DESIGN'").value(),
+              "FORMS\0QVWINEXE,MSG\0LOGIC\0STPROC\0\0"s);
+    EXPECT_EQ(shell("RUN QVNOTES_GET_REPOS_CLASSES 'A', 'DOC', 'DATA', 'FILES'").value(),
+              "TXT\0TXT\0\0"s);
+    EXPECT_EQ(shell("RUN QVNOTES_GET_REPOS_CLASSES 'A', 'STPROC', 'DESIGN', 'LOGIC'").value(), "");
+}
+
+TEST_F(ManagerProcedures, EntityFlags) {
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'QVWINEXE', ['E','C','D']").value(),
+              "A*QVWINEXE**MAIN\xFD"
+              "ECD");
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'").value(),
+              "A*QVWINEXE**MAIN\xFD"
+              "ECD");
+    eng.row("SYSREPOSCHECKOUTS", "A*STPROC**UTIL", "1");
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', '', 'C'").value(),
+              "A*QVWINEXE**MAIN\xFD"
+              "ECD\xFE"
+              "A*STPROC**CALC\xFD"
+              "C\xFE"
+              "A*STPROC**UTIL\xFD"
+              "CC");
+}
+
+TEST_F(ManagerProcedures, RepositoryVerbs) {
+    EXPECT_EQ(shell("RUN REPOSITORY 'GETAPPID', 'A*STPROC**CALC'").value(), "A");
+    EXPECT_EQ(shell("RUN REPOSITORY 'GETAPPID', 'C*QVWINEXE**OTHER'").value(), "B");  // inherited
+    EXPECT_EQ(shell("RUN REPOSITORY 'GETAPPID', 'A*STPROC**NONE'").value(), "");
+    EXPECT_EQ(shell("RUN REPOSITORY 'GETAPPID', 'NOSTARS'").value(), "");
+    EXPECT_TRUE(shell("RUN REPOSITORY 'COMPILE', 'A*STPROC**CALC', '0'"));
+    EXPECT_FALSE(shell("RUN REPOSITORY 'COMPILE', 'A*STPROC**UTIL', '0'"));
+    EXPECT_NE(last_error().find("REP152 Compilation of A*STPROC**UTIL failed\tLine"),
+              std::string::npos);
+    EXPECT_FALSE(shell("RUN REPOSITORY 'COMPILE', 'A*DOC*TXT*README', '0'"));
+    EXPECT_TRUE(shell("RUN REPOSITORY 'EXECUTE', 'A*QVWINEXE**MAIN'"));
+    EXPECT_FALSE(shell("RUN REPOSITORY 'EXECUTE', 'A*STPROC**CALC'"));
+    EXPECT_EQ(shell("RUN REPOSITORY 'GETDOCUMENT', 'A*QVWINEXE**MAIN'").value(),
+              "A*DOC*TXT*README");
+    EXPECT_FALSE(shell("RUN REPOSITORY 'FLY', 'A*QVWINEXE**MAIN'"));
+    // A tree delete takes what the entity uses in its own application.
+    eng.row("SYSREPOSLOCKS", "A*STPROC**UTIL", "BOB");
+    EXPECT_FALSE(shell("RUN REPOSITORY 'DESTROY', 'A*STPROC**UTIL'"));
+    EXPECT_NE(last_error().find("REP133"), std::string::npos);
+    EXPECT_TRUE(shell("RUN REPOSITORY 'TDESTROY', 'A*QVWINEXE**MAIN'"));
+    EXPECT_FALSE(eng->store().read_row("SYSREPOS", "A*QVWINEXE**MAIN"));
+    EXPECT_FALSE(eng->store().read_row("SYSREPOS", "A*STPROC**CALC"));
+    EXPECT_TRUE(eng->store().read_row("SYSREPOS", "B*QVWINEXE**OTHER"));
+    EXPECT_FALSE(shell("RUN REPOSITORY 'DESTROY', 'A*QVWINEXE**MAIN'"));
+    EXPECT_NE(last_error().find("REP120"), std::string::npos);
+}
+
+TEST_F(ManagerProcedures, LoginRefusalsCarryTheirCodes) {
+    const struct {
+        const char* db;
+        const char* user;
+        const char* password;
+        const char* code;
+    } cases[] = {
+        {"ADB", "ANN", "secret1", ""},           {"ADB", "ANN", "wrong", "SSP322"},
+        {"ADB", "NOBODY", "x", "SSP320"},        {"ADB", "GONE", "goneaway", "SSP327"},
+        {"NOWHERE", "ANN", "secret1", "SSP314"},
+    };
+    for (const auto& k : cases) {
+        const std::string token = eng->prepare_password(k.user, k.password);
+        const auto answer = shell(std::string("RUN BCHECKLEGALUSER '") + k.db + "', '" + k.user +
+                                  "', '" + token + "', '0'");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, *k.code ? "0" : "1") << k.user;
+        if (*k.code) {
+            EXPECT_EQ(last_error().substr(0, 6), k.code);
+        }
+    }
+}
+
+TEST_F(ManagerProcedures, DeletingAnApplicationTakesItsEntities) {
+    HSHELLCLOSESESSION();
+    ASSERT_EQ(HSHELLOPENSESSION("", "ADB", "", "ANN", "secret1"), 0);
+    EXPECT_FALSE(shell("RUN DEL_APP 'B'"));  // ANN is not its author
+    EXPECT_TRUE(shell("RUN DEL_APP 'A'"));
+    EXPECT_FALSE(eng->store().read_row("SYSAPPS", "A"));
+    EXPECT_FALSE(eng->store().read_row("SYSREPOS", "A*STPROC**CALC"));
+    EXPECT_TRUE(eng->store().read_row("SYSREPOS", "B*QVWINEXE**OTHER"));
+}
+
+TEST_F(ManagerProcedures, FormatsInternalDates) {
+    EXPECT_EQ(shell("RUN FORMAT '1.0', 'L20', 'DT2/^H'").value(), "01/01/68 00:00:00   ");
+    EXPECT_EQ(shell("RUN FORMAT '12000.86399', 'L20', 'DT2/^H'").value(), "11/07/00 23:59:59   ");
+    EXPECT_FALSE(shell("RUN FORMAT '1.86400', 'L20', 'DT2/^H'"));
+    EXPECT_FALSE(shell("RUN FORMAT 'x', 'L20', 'DT2/^H'"));
+    EXPECT_EQ(shell("RUN FORMAT 'ab', 'R4', ''").value(), "  ab");
+}
+
+}  // namespace
