@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "print_to_file.h"
 #include "reporting/modules.h"
 #include "run.h"
 #include "tpl/exports.h"
@@ -546,6 +547,7 @@ void end_run(tagJOBREC* job) {
         DOCLOSEREPORT(id, 0);
     }
     subreports().clear();
+    if (state_of(job)->printToFile) close_output_file(job);
     free_tree(job->relationTree);
     job->relationTree = 0;
     for (tagSECNODE* s = job->sections.get(); s; s = s->next.get()) {

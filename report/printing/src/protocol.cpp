@@ -3,6 +3,7 @@
 // context and print, end printing.
 #include <cstring>
 
+#include "print_to_file.h"
 #include "reporting/modules.h"
 #include "run.h"
 #include "tpl/exports.h"
@@ -67,6 +68,8 @@ int LYTONPREPAREPRINTING(DWORD id, CPrintInfo* info, tagPRINTREQREC* request) {
     set_status_target(TPLGETIPCMSGID(), request ? request->statusWindow : 0);
     send_status("Preview Initializing...");
     PrintState* st = state_of(job);
+    // A run that was never ended leaves its output file to this one's start.
+    close_output_file(job);
     std::memset(st, 0, sizeof *st);
     free_pages();
     run() = PrintRun{};
@@ -75,7 +78,12 @@ int LYTONPREPAREPRINTING(DWORD id, CPrintInfo* info, tagPRINTREQREC* request) {
     run().jobId = id;
     st->preparing = 1;
     st->firstRecord = 1;
-    // Print to file is not offered: every run draws its pages.
+    if (!info || !info->m_bPreview) {
+        st->printToFile = request ? static_cast<SHORT>(request->printToFile) : SHORT{0};
+        if (st->printToFile)
+            open_output_file(
+                job, std::string_view(request->path, strnlen(request->path, sizeof request->path)));
+    }
     return 1;
 }
 

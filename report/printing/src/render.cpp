@@ -3,6 +3,7 @@
 // backgrounds, and flat or three-dimensional borders.
 #include <cstring>
 
+#include "print_to_file.h"
 #include "run.h"
 #include "win/gdi.h"
 
@@ -163,6 +164,10 @@ void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item, const Cl
     if (!node || item->text.empty()) return;
     tagTPLOBJREC* rec = node->record.get();
     tagEVALREC* ev = node->eval.get();
+    if (printing_to_file(job)) {
+        write_text_item(job, *item, ev->lastInSection != 0);
+        return;
+    }
     select_attributes(job, dc, node, item->red);
     WORD flags = kDrawText;
     tagOBJNODE* source = source_of(job, node);

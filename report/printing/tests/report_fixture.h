@@ -194,6 +194,8 @@ class PrintFixture : public ::testing::Test {
     int prepare_printing() {
         lyt::tagPRINTREQREC request{};
         request.statusWindow = status_window_;
+        request.printToFile = print_to_file_;
+        std::strncpy(request.path, output_path_.c_str(), sizeof request.path - 1);
         return lyt::LYTONPREPAREPRINTING(job_, &info_, &request);
     }
     void end() {
@@ -219,6 +221,9 @@ class PrintFixture : public ::testing::Test {
     lyt::CDC dc_;
     lyt::CPrintInfo info_;
     rpt::WORD status_window_ = 0;
+    // Print to file: the request's word and output path.
+    rpt::WORD print_to_file_ = 0;
+    std::string output_path_;
 };
 
 // 0.25 inch sections are 75 device units at 300 dots per inch; boxes of

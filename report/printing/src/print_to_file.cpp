@@ -1,0 +1,92 @@
+// Print to file: the texts of a run's text items written to a plain file,
+// each followed by a TAB, and a CR LF after the last object of its section,
+// in place of drawing them.
+#include "print_to_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win/dos_paths.h"
+
+namespace lyt {
+namespace {
+
+// A path with a drive letter names a file through the drive map; an unmapped
+// drive names nothing. Other paths are the machine's own.
+std::optional<std::string> output_path(std::string_view path) {
+    const std::string given(path);
+    if (given.size() >= 2 && given[1] == ':') {
+        const auto mapped = win::dos::to_linux(given);
+        if (!mapped) return std::nullopt;
+        return mapped->string();
+    }
+    return given;
+}
+
+// A descriptor that fits the print state's 16-bit handle and is never 0,
+// which means "nothing opened"; -1 when there is none.
+SHORT keep_descriptor(int fd) {
+    if (fd < 0) return -1;
+    if (fd == 0) {
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
+        ::close(fd);
+        fd = moved;
+        if (fd < 0) return -1;
+    }
+    if (fd > SHRT_MAX) {
+        ::close(fd);
+        return -1;
+    }
+    return static_cast<SHORT>(fd);
+}
+
+void write_all(int fd, const char* bytes, std::size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(fd, bytes, n);
+        if (done <= 0) return;  // write errors are ignored
+        bytes += done;
+        n -= static_cast<std::size_t>(done);
+    }
+}
+
+}  // namespace
+
+void open_output_file(tagJOBREC* job, std::string_view path) {
+    PrintState* st = state_of(job);
+    st->fileHandle = 0;
+    // Without a path there is nothing to write to: the run prints normally.
+    if (path.empty()) {
+        st->printToFile = 0;
+        return;
+    }
+    const std::optional<std::string> file = output_path(path);
+    st->fileHandle =
+        file
+            ? keep_descriptor(::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+            : SHORT{-1};
+}
+
+bool printing_to_file(tagJOBREC* job) {
+    return state_of(top_job(job))->printToFile != 0;
+}
+
+void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_section) {
+    if (item.text.empty()) return;
+    const SHORT fd = state_of(top_job(job))->fileHandle;
+    if (fd <= 0) return;
+    write_all(fd, item.text.data(), item.text.size());
+    write_all(fd, last_of_section ? "\t\r\n" : "\t", last_of_section ? 3 : 1);
+}
+
+void close_output_file(tagJOBREC* job) {
+    PrintState* st = state_of(job);
+    if (st->fileHandle > 0) ::close(st->fileHandle);
+    st->fileHandle = 0;
+}
+
+}  // namespace lyt

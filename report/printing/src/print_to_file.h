@@ -1,0 +1,21 @@
+// Print to file: a run asked for a text file writes its text items there
+// instead of drawing them.
+#pragma once
+
+#include <string_view>
+
+#include "run.h"
+
+namespace lyt {
+
+// Opens (created or emptied) the output file of the run of `job`. An empty
+// path turns print to file off; a file that cannot be opened leaves the
+// handle -1, so that nothing is written.
+void open_output_file(tagJOBREC* job, std::string_view path);
+// Whether the run that `job` belongs to writes its texts to a file.
+bool printing_to_file(tagJOBREC* job);
+// The item's text and a TAB, and CR LF when it is its section's last object.
+void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_section);
+void close_output_file(tagJOBREC* job);
+
+}  // namespace lyt
