@@ -505,8 +505,10 @@ void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE
             draw_shape(job, dc, item);
             break;
         case rpt::kKindPicture:
-        case rpt::kKindEmbedded:
             draw_picture(job, dc, item);
+            break;
+        case rpt::kKindEmbedded:
+            draw_embedded_object(job, dc, item);
             break;
         default:
             break;

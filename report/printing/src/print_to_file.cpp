@@ -11,22 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "win/dos_paths.h"
+#include "reporting/host_files.h"
 
 namespace lyt {
 namespace {
-
-// A path with a drive letter names a file through the drive map; an unmapped
-// drive names nothing. Other paths are the machine's own.
-std::optional<std::string> output_path(std::string_view path) {
-    const std::string given(path);
-    if (given.size() >= 2 && given[1] == ':') {
-        const auto mapped = win::dos::to_linux(given);
-        if (!mapped) return std::nullopt;
-        return mapped->string();
-    }
-    return given;
-}
 
 // A descriptor that fits the print state's 16-bit handle and is never 0,
 // which means "nothing opened"; -1 when there is none.
@@ -64,7 +52,7 @@ void open_output_file(tagJOBREC* job, std::string_view path) {
         st->printToFile = 0;
         return;
     }
-    const std::optional<std::string> file = output_path(path);
+    const std::optional<std::string> file = rpt::host_file(path);
     st->fileHandle =
         file
             ? keep_descriptor(::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))

@@ -1,9 +1,13 @@
 // Drawing the display items of a stored page: text objects through the text
-// engine, shapes with the device context's primitives, pictures, section
+// engine, shapes with the device context's primitives, pictures through the
+// imaging library, embedded objects through the OLE client item, section
 // backgrounds, and flat or three-dimensional borders.
 #include <cstring>
+#include <string>
 
 #include "print_to_file.h"
+#include "reporting/imaging.h"
+#include "reporting/ole_item.h"
 #include "run.h"
 #include "win/gdi.h"
 
@@ -115,6 +119,14 @@ void select_attributes(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node, int re
     win::SetTextColor(h, red ? kRed : text);
     win::SetBkColor(h, background);
     win::SetBkMode(h, win::TRANSPARENT);
+}
+
+// A zero-terminated name held inline in the record from `offset`, within
+// the record's own size.
+std::string inline_name(const tagTPLOBJREC* rec, std::size_t offset) {
+    if (rec->size <= offset) return {};
+    const char* at = reinterpret_cast<const char*>(rec) + offset;
+    return std::string(at, strnlen(at, rec->size - offset));
 }
 
 tagOBJNODE* node_of(DisplayItem* item) {
@@ -249,9 +261,23 @@ void draw_picture(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
     tagOBJNODE* node = node_of(item);
     if (!node || state_of(job)->graphicsOff) return;
     select_attributes(job, dc, node, 0);
-    // No imaging library is present: a picture or embedded object shows its
-    // border only.
-    draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(node->record.get()), false);
+    tagTPLOBJREC* rec = node->record.get();
+    const std::string name = inline_name(rec, rpt::kPictureNameOffset);
+    const DWORD image = rpt::IMAGEMANOPENFILE(name.c_str(), nullptr);
+    rpt::IMAGEMANDRAW(image, dc->out, &item->rect, nullptr);
+    draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), false);
+    rpt::IMAGEMANCLOSE(image);
+}
+
+void draw_embedded_object(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
+    tagOBJNODE* node = node_of(item);
+    if (!node || state_of(job)->graphicsOff) return;
+    select_attributes(job, dc, node, 0);
+    tagTPLOBJREC* rec = node->record.get();
+    rpt::OleClientItem ole;
+    ole.load(inline_name(rec, rpt::kEmbeddedPathOffset));
+    ole.draw(dc->out, item->rect);
+    draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), false);
 }
 
 void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {

@@ -283,6 +283,7 @@ void free_pages();
 void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item, const ClipTest* clip);
 void draw_shape(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_picture(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+void draw_embedded_object(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void select_object_resources(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node);
 void restore_page_resources(tagJOBREC* job, DrawContext* dc);

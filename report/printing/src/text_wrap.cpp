@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "reporting/rich_text.h"
 #include "run.h"
 #include "win/gdi.h"
 
@@ -24,32 +25,6 @@ int extent(win::HDC dc, const char* text, int n, int tab_width) {
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// Rich text reaches the plain engine without its control words and groups.
-std::string plain_of_rich_text(const char* text) {
-    std::string out;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '{' || *p == '}') continue;
-        if (*p == '\\') {
-            ++p;
-            if (!*p) break;
-            if (*p == '\\' || *p == '{' || *p == '}') {
-                out += *p;
-                continue;
-            }
-            const bool par = std::strncmp(p, "par", 3) == 0 && !std::isalpha(p[3]);
-            while (*p && (std::isalpha(static_cast<unsigned char>(*p)) || *p == '-' ||
-                          std::isdigit(static_cast<unsigned char>(*p))))
-                ++p;
-            if (par) out += '\r';
-            if (*p != ' ') --p;
-            continue;
-        }
-        if (*p == '\r' || *p == '\n') continue;
-        out += *p;
-    }
-    return out;
 }
 
 }  // namespace
@@ -150,11 +125,11 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
     if (!wrap || !rect || !text) return 0;
     wrap->totalHeight = 0;
     wrap->fittingHeight = 0;
-    std::string rich;
     if (flags & kDrawRichText) {
-        if (rtf) rtf->dc = dc;
-        rich = plain_of_rich_text(text);
-        text = rich.c_str();
+        DSRTFSTUFF own{};
+        if (!rtf) rtf = &own;
+        rtf->dc = dc;
+        return rpt::DRAWRICHTEXT(text, (flags & kDrawText) ? 0 : 1, rect, bottom, wrap, rtf);
     }
     const win::HDC h = hdc_of(dc);
     const int length = static_cast<int>(std::strlen(text));

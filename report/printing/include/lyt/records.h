@@ -4,6 +4,7 @@
 #pragma once
 
 #include "reporting/records.h"
+#include "reporting/rich_text.h"
 #include "win/types.h"
 
 namespace lyt {
@@ -40,34 +41,17 @@ struct tagPRINTREQREC {
 };
 static_assert(sizeof(tagPRINTREQREC) == 266);
 
-// The wrap result shared with the rich-text control.
-struct DSTEXTWRAP {
-    SHORT canGrow;
-    SHORT start;
-    SHORT end;
-    SHORT breakOffset;
-    SHORT totalHeight;
-    SHORT fittingHeight;
-};
-
-// The rich-text drawing context.
-struct DSRTFSTUFF {
-    void* dc;  // the drawing context (DrawContext)
-    SHORT resolution;
-    SHORT zero;
-    WORD font;
-};
 #pragma pack(pop)
 
 // HVTDRAWTEXT flags.
 constexpr WORD kDrawRichText = 0x1;
 constexpr WORD kDrawText = 0x4;
 
-// The drawing context of one LYTONPRINT call: the host's output and
-// attribute device contexts.
-struct DrawContext {
-    win::HDC out = 0;
-    win::HDC attrib = 0;
-};
+// The drawing context of one LYTONPRINT call (the host's output and
+// attribute device contexts), and the wrap and rich-text records, shared with
+// the rich-text control.
+using rpt::DrawContext;
+using rpt::DSRTFSTUFF;
+using rpt::DSTEXTWRAP;
 
 }  // namespace lyt
