@@ -75,19 +75,34 @@ std::string local_file(const std::string& item, bool query, const ScratchFolder&
     return {};
 }
 
-Outcome print(const std::string& report, const std::string& name, const Settings& settings) {
-    Outcome o;
-    o.report = report;
-    const std::string dir = settings.output_dir.empty() ? "." : settings.output_dir;
-    const std::string pdf = (std::filesystem::path(dir) / (base_name(name) + ".pdf")).string();
+// Runs rptprint's print view on the report with the output arguments.
+int print_view(const std::string& report, const Settings& settings,
+               std::vector<std::string> output) {
     std::vector<std::string> args = {"rptprint"};
     if (!settings.data.empty()) args.insert(args.end(), {"--data", settings.data});
-    args.insert(args.end(), {report, pdf});
+    args.push_back(report);
+    args.insert(args.end(), output.begin(), output.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    o.status = rptprint::run(static_cast<int>(args.size()), argv.data()) == 0 ? kDone : kFailed;
-    if (o.status == kDone) o.output = pdf;
+    return rptprint::run(static_cast<int>(args.size()), argv.data());
+}
+
+std::filesystem::path output_dir(const Settings& settings) {
+    return settings.output_dir.empty() ? "." : settings.output_dir;
+}
+
+// Prints the report to "<name>.pdf", or to "<name>.txt" when the program
+// prints to text files.
+Outcome print(const std::string& report, const std::string& name, const Settings& settings) {
+    Outcome o;
+    o.report = report;
+    const std::string file =
+        (output_dir(settings) / (base_name(name) + (settings.text ? ".txt" : ".pdf"))).string();
+    const int status = settings.text ? print_view(report, settings, {"--text", file})
+                                     : print_view(report, settings, {file});
+    o.status = status == 0 ? kDone : kFailed;
+    if (o.status == kDone) o.output = file;
     return o;
 }
 
@@ -209,8 +224,22 @@ Outcome run(std::string_view command_line, const Settings& settings) {
         return {kFailed, {}, {}};
     if (!s->query.empty() && (query = local_file(s->query, true, scratch)).empty())
         return {kFailed, {}, {}};
-    // A print uses the report's own data part; the query is only checked.
+    // A print or preview uses the report's own data part; the query is only
+    // fetched.
     if (s->mode == Mode::Print) return print(report, s->report, settings);
+    if (s->mode == Mode::Preview && !report.empty()) {
+        // The report is kept open, and its preview's pages are written, one
+        // PNG file a page in "<name>/".
+        Outcome o = open(report, query);
+        if (o.status != kDone) return o;
+        const std::string folder = (output_dir(settings) / base_name(s->report)).string();
+        if (print_view(report, settings, {"--png", folder}) != 0) {
+            close_jobs(win::GetCurrentTask());
+            return {kFailed, {}, report};
+        }
+        o.output = folder;
+        return o;
+    }
     return open(report, query);
 }
 

@@ -6,7 +6,8 @@
 //   /RPT=report /KTQ=query (/PRINT | /EDIT | /PREVIEW) /QUIT
 //
 // A report or query is an item of the repository, or else a file. /PRINT
-// prints the report to a PDF file through rptprint's print view; /EDIT and
+// prints the report to a PDF file (or a text file) through rptprint's print
+// view; /PREVIEW writes the report's preview pages to PNG files; /EDIT and
 // /PREVIEW open it and keep it open while the program runs. The program runs
 // on after its work until /QUIT ends it (or its work failed).
 #pragma once
@@ -34,12 +35,13 @@ std::optional<Switches> parse_command_line(std::string_view line);
 struct Settings {
     std::string data;        // SQLite file of the report's tables (empty: none)
     std::string output_dir;  // where "<report name>.pdf" is printed
+    bool text = false;       // /PRINT prints "<report name>.txt" instead
 };
 
 // What the last start of the program did.
 struct Outcome {
     int status = -1;     // 0 done, 1 failed, 2 wrong command line
-    std::string output;  // the PDF printed, when one was
+    std::string output;  // the file printed or the folder of preview pages
     std::string report;  // the local file of the report it worked on
 };
 

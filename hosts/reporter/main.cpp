@@ -1,9 +1,10 @@
 // reporter: the report designer program's stand-in, run on its own.
 //
-//   reporter [--repository FILE] [--data DATABASE] [--out DIR] SWITCHES...
+//   reporter [--repository FILE] [--data DATABASE] [--out DIR] [--text] SWITCHES...
 //
 // SWITCHES are the designer's command line (/RPT=, /KTQ=, /PRINT, /EDIT,
-// /PREVIEW, /QUIT); FILE is the repository's SQLite file.
+// /PREVIEW, /QUIT); FILE is the repository's SQLite file; with --text, /PRINT
+// prints to a text file.
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
             settings.data = argv[++i];
         else if (a == "--out" && i + 1 < argc)
             settings.output_dir = argv[++i];
+        else if (a == "--text")
+            settings.text = true;
         else
             line += (line.empty() ? "" : " ") + a;
     }

@@ -93,6 +93,58 @@ TEST_F(DesignerFixture, PrintStartsTheDesignerWhichPrintsTheStoredReport) {
     EXPECT_EQ(win::diag::live_tasks(), tasks_before_);
 }
 
+TEST_F(DesignerFixture, PrintWithAQueryUsesTheReportsOwnData) {
+    // A stored query whose criteria would keep only Clark.
+    const DWORD other = TPLNEWREPORT((dir_ / "clark.rpt").string().c_str());
+    ASSERT_NE(other, 0u);
+    std::vector<BYTE> info(1048);
+    std::strcpy(reinterpret_cast<char*>(info.data()) + 179, "C:\\DATA\\ORDERS.DBF");
+    poke<SHORT>(info.data(), 1040, 1);
+    ASSERT_NE(TPLADDTABLE(other, info.data()), 0u);
+    tagCRITERIAREC c{};
+    c.text.v = far_strdup("AMOUNT < 10");
+    EXPECT_EQ(TPLPUTCRITERIA(other, &c), 1);
+    far_free(c.text.v);
+    const std::string query = (dir_ / "clark.ktq").string();
+    ASSERT_EQ(QRYWRITEQUERY(other, query.c_str()), 1);
+    ASSERT_EQ(TPLWRITEEMBEDDED(other, "Clark.ktq", query.c_str()), 1);
+    DOCLOSEREPORT(other, 0);
+    ASSERT_EQ(TPLPRINT(0, "Orders", "Clark.ktq", 1, 1, kShow), 1);
+    const reporter::Outcome& o = reporter::last_outcome();
+    ASSERT_EQ(o.status, 0);
+    const std::string text = pdf_text(o.output);
+    for (const char* value : {"Adams", "Baker", "Clark", "145.00"})
+        EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
+}
+
+TEST_F(DesignerFixture, PreviewWritesThePagesAsPngFilesAndKeepsTheReportOpen) {
+    ASSERT_EQ(TPLPRINT(0, "Orders", "", 3, 0, kShow), 1);
+    const reporter::Outcome& o = reporter::last_outcome();
+    EXPECT_EQ(o.status, 0);
+    ASSERT_EQ(o.output, (dir_ / "Orders").string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "Orders" / "page-0001.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Orders" / "page-0002.png"));
+    EXPECT_EQ(win::diag::live_tasks(), tasks_before_ + 1);
+}
+
+TEST_F(DesignerFixture, PrintingToTextWritesEveryValueOnItsSectionsLine) {
+    reporter::unregister_program();
+    reporter::register_program({db_, dir_.string(), true});
+    ASSERT_EQ(TPLPRINT(0, "Orders", "", 1, 1, kShow), 1);
+    const reporter::Outcome& o = reporter::last_outcome();
+    EXPECT_EQ(o.status, 0);
+    ASSERT_EQ(o.output, (dir_ / "Orders.txt").string());
+    std::FILE* f = std::fopen(o.output.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[512];
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n),
+              "Orders\t\r\nAdams\t\r\n50.00\t\r\n20.00\t\r\n70.00\t\r\nBaker\t\r\n"
+              "70.00\t\r\n70.00\t\r\nClark\t\r\n5.00\t\r\n5.00\t\r\n145.00\t\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Orders.pdf"));
+}
+
 TEST_F(DesignerFixture, EditKeepsTheReportOpenUntilTheProgramEnds) {
     ASSERT_EQ(TPLPRINT(0, "Orders", "", 2, 0, kShow), 1);
     EXPECT_EQ(reporter::last_outcome().status, 0);
