@@ -1,6 +1,7 @@
 // The job list, the library frame, settings, messages, status texts and the
 // file copy.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,6 +215,17 @@ int TPLCOPYFILE(const char* source, const char* destination, SHORT* error) {
     if (!source || !destination) return fail(-3);
     const int in = ::open(source, O_RDONLY);
     if (in < 0) return fail(-3);
+    // A file copied onto itself (by any name) is already its copy: creating
+    // the destination would empty it before it is read.
+    struct stat from {};
+    struct stat to {};
+    if (::fstat(in, &from) == 0 && ::stat(destination, &to) == 0 && from.st_dev == to.st_dev &&
+        from.st_ino == to.st_ino) {
+        ::close(in);
+        if (from.st_size == 0) return fail(-1);  // as for any empty source
+        if (error) *error = 0;
+        return 1;
+    }
     const int out = ::open(destination, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) {
         ::close(in);

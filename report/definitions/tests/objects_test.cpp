@@ -382,6 +382,21 @@ TEST_F(ReportFixture, CopyFileCodes) {
     EXPECT_EQ(code, -2);
 }
 
+TEST_F(ReportFixture, AFileCopiedOntoItselfKeepsItsBytes) {
+    std::ofstream(path("src")) << std::string(70000, 'x');
+    std::filesystem::create_hard_link(path("src"), path("link"));
+    // The same file by its name, by another spelling and by another link.
+    for (const std::string& destination :
+         {path("src"), (std::filesystem::path(path("src")).parent_path() / "." / "src").string(),
+          path("link")}) {
+        SCOPED_TRACE(destination);
+        SHORT code = 99;
+        EXPECT_EQ(TPLCOPYFILE(path("src").c_str(), destination.c_str(), &code), 1);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(std::filesystem::file_size(path("src")), 70000u);
+    }
+}
+
 TEST_F(ReportFixture, DisableReleasesSharedHandlesOnce) {
     const DWORD job = new_report();
     add_table(job, "C:\\DATA\\CUST.DBF", 1);
