@@ -1,6 +1,8 @@
 // The records a report prints: random tables, declared types and values in
 // the data engine's database, printed through LYT's exports under one fixed
-// grouped report. Every input prints or fails quietly; nothing crashes.
+// grouped report; then a picture file of the input's bytes, shown by a
+// picture and an embedded object, above rich-text records of the input's
+// texts. Every input prints or fails quietly; nothing crashes.
 #include "report_fuzz_fixture.h"
 
 namespace {
@@ -132,6 +134,64 @@ void print(DWORD job) {
     win::diag::take_printed_documents();
 }
 
+// A report over NOTES (BODY RTF): a picture and an embedded object in the
+// report header, both of the file "picture", and the rich text in a detail
+// box that may grow.
+DWORD notes_report() {
+    set_up_once();
+    exec("CREATE TABLE NOTES (BODY RTF)");
+    const DWORD job = TPLNEWREPORT(scratch("notes.rpt").c_str());
+    std::vector<BYTE> info(1048);
+    std::strcpy(reinterpret_cast<char*>(info.data()) + 179, "C:\\DATA\\NOTES.DBF");
+    poke<SHORT>(info.data(), 1040, 1);
+    const DWORD table = TPLADDTABLE(job, info.data());
+    static DWORD body = 0;
+    TPLENUMDBFIELDS(
+        job, table, [](tagTPLOBJREC* r, DWORD) { body = r->id; }, 0);
+    const DWORD header = section(job, kRoleReport | kRoleHeader);
+    const DWORD detail = section(job, kRoleDetail);
+    const std::string picture = "C:\\picture";
+    for (const auto& [kind, at] : {std::pair{kKindPicture, kPictureNameOffset},
+                                   std::pair{kKindEmbedded, kEmbeddedPathOffset}}) {
+        std::vector<BYTE> rec(at + picture.size() + 1);
+        auto* r = reinterpret_cast<tagTPLOBJREC*>(rec.data());
+        defaults(*r, kind, rec.size(), header,
+                 {kind == kKindPicture ? SHORT{0} : SHORT{80}, 0,
+                  kind == kKindPicture ? SHORT{72} : SHORT{152}, 18});
+        std::memcpy(rec.data() + at, picture.c_str(), picture.size() + 1);
+        TPLPUTOBJECT(job, r);
+    }
+    tagBOXREC b{};
+    defaults(b.obj, kKindDbBox, sizeof b, detail, {0, 0, 200, 12});
+    b.fieldId = body;
+    b.w183 = 1;
+    TPLPUTOBJECT(job, &b.obj);
+    return job;
+}
+
+// The rest of the input: a picture file, then rich texts separated by 0.
+void fill_notes(Bytes& in) {
+    const std::size_t picture = static_cast<std::size_t>(in.next()) * 8;
+    const std::string bytes = in.text(picture);
+    if (FILE* f = std::fopen(scratch("picture").c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    exec("DELETE FROM NOTES");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(dq_database(), "INSERT INTO NOTES VALUES (?)", -1, &st, nullptr) !=
+        SQLITE_OK)
+        return;
+    for (int r = 0; r < 16 && !in.empty(); ++r) {
+        std::string text;
+        for (std::uint8_t c = in.next(); c != 0 && text.size() < 2000; c = in.next()) text += c;
+        sqlite3_bind_text(st, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -139,5 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes in(data, size);
     fill_tables(in);
     print(job);
+    static const DWORD notes = notes_report();
+    fill_notes(in);
+    print(notes);
     return 0;
 }

@@ -143,7 +143,8 @@ std::optional<Picture> read_picture(const std::uint8_t* bytes, std::size_t size)
     if (size >= sizeof(win::BITMAPFILEHEADER) && bytes[0] == 'B' && bytes[1] == 'M') {
         win::BITMAPFILEHEADER f{};
         std::memcpy(&f, bytes, sizeof f);
-        return read_dib(bytes, size, sizeof f, f.bfOffBits);
+        const std::size_t bits = f.bfOffBits;  // the header is packed
+        return read_dib(bytes, size, sizeof f, bits);
     }
     if (size >= 4 && bytes[0] == sizeof(win::BITMAPINFOHEADER) && !bytes[1] && !bytes[2] &&
         !bytes[3])
