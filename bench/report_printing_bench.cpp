@@ -1,11 +1,10 @@
-// Report printing: a grouped report of 10,000 records printed to PDF the way
-// rptprint prints it (the Report Template file opened through TPL, the pages
-// made through LYT's print exports, the records read from an SQLite file),
-// side by side with what the same rows cost elsewhere: a plain SQLite scan of
-// them, plain cairo drawing the same text runs into a PDF, and ReportLab
-// (python3-reportlab) laying them out as one platypus Table per group on the
-// same page size. Each prints records per second; the last benchmark prints
-// the ratios. Without python3 or ReportLab that comparison is skipped.
+// Report printing: a grouped report of 10,000 records printed to PDF, to
+// preview pages in PNG files and to a text file the way rptprint prints it (the Report Template
+// file opened through TPL, the pages made through LYT's print exports, the records read from an
+// SQLite file), side by side with what the same rows cost elsewhere: a plain SQLite scan of them,
+// plain cairo drawing the same text runs into a PDF, and ReportLab (python3-reportlab) laying them
+// out as one platypus Table per group on the same page size. Each prints records per second; the
+// last benchmark prints the ratios. Without python3 or ReportLab that comparison is skipped.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -216,7 +215,7 @@ Files& files() {
 
 // Records per second of each contestant, for the ratios.
 struct Rates {
-    double report = 0, sqlite = 0, cairo = 0, reportlab = 0;
+    double report = 0, png = 0, text = 0, sqlite = 0, cairo = 0, reportlab = 0;
 };
 Rates& rates() {
     static Rates r;
@@ -259,14 +258,16 @@ class Quiet {
     int saved_;
 };
 
-void ReportToPdf(benchmark::State& state) {
+// rptprint on the report with the output arguments, the records per second
+// kept in `rate`.
+void print_report(benchmark::State& state, std::vector<std::string> output, double& rate) {
     if (!files().ok()) {
         state.SkipWithError("the report or its database could not be written");
         return;
     }
-    const std::string db = files().path("orders.db"), rpt = files().path("orders.rpt"),
-                      pdf = files().path("report.pdf");
-    std::vector<std::string> args = {"rptprint", "--data", db, rpt, pdf};
+    const std::string db = files().path("orders.db"), rpt = files().path("orders.rpt");
+    std::vector<std::string> args = {"rptprint", "--data", db, rpt};
+    args.insert(args.end(), output.begin(), output.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     double total = 0;
@@ -283,9 +284,24 @@ void ReportToPdf(benchmark::State& state) {
             return;
         }
     }
-    count_rate(state, total, rates().report);
+    count_rate(state, total, rate);
+}
+
+void ReportToPdf(benchmark::State& state) {
+    print_report(state, {files().path("report.pdf")}, rates().report);
 }
 BENCHMARK(ReportToPdf)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// The same report's preview pages as PNG files, and its texts to a text file.
+void ReportToPng(benchmark::State& state) {
+    print_report(state, {"--png", files().path("pages")}, rates().png);
+}
+BENCHMARK(ReportToPng)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+void ReportToText(benchmark::State& state) {
+    print_report(state, {"--text", files().path("report.txt")}, rates().text);
+}
+BENCHMARK(ReportToText)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 void SqliteScan(benchmark::State& state) {
     if (!files().ok()) {
@@ -513,6 +529,9 @@ void RatiosOfRecordsPerSecond(benchmark::State& state) {
     }
     state.counters["report_per_s"] = r.report;
     if (r.sqlite > 0) state.counters["report_over_sqlite_scan"] = r.report / r.sqlite;
+    if (r.png > 0) state.counters["png_per_s"] = r.png;
+    if (r.text > 0) state.counters["text_per_s"] = r.text;
+    if (r.text > 0 && r.sqlite > 0) state.counters["text_over_sqlite_scan"] = r.text / r.sqlite;
     if (r.cairo > 0) state.counters["report_over_cairo"] = r.report / r.cairo;
     if (r.reportlab > 0)
         state.counters["report_over_reportlab"] = r.report / r.reportlab;

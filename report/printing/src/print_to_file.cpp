@@ -42,6 +42,25 @@ void write_all(int fd, const char* bytes, std::size_t n) {
     }
 }
 
+// The bytes of the texts not yet written, and the file they go to: written
+// once a page is drawn, or sooner when they grow large.
+struct Pending {
+    int fd = -1;
+    std::string bytes;
+};
+constexpr std::size_t kPendingLimit = 1 << 16;
+
+Pending& pending() {
+    static Pending p;
+    return p;
+}
+
+void write_pending() {
+    Pending& p = pending();
+    if (p.fd > 0 && !p.bytes.empty()) write_all(p.fd, p.bytes.data(), p.bytes.size());
+    p.bytes.clear();
+}
+
 }  // namespace
 
 void open_output_file(tagJOBREC* job, std::string_view path) {
@@ -67,13 +86,27 @@ void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_secti
     if (item.text.empty()) return;
     const SHORT fd = state_of(top_job(job))->fileHandle;
     if (fd <= 0) return;
-    write_all(fd, item.text.data(), item.text.size());
-    write_all(fd, last_of_section ? "\t\r\n" : "\t", last_of_section ? 3 : 1);
+    Pending& p = pending();
+    if (p.fd != fd) {
+        write_pending();
+        p.fd = fd;
+    }
+    p.bytes += item.text;
+    p.bytes += last_of_section ? "\t\r\n" : "\t";
+    if (p.bytes.size() >= kPendingLimit) write_pending();
+}
+
+void flush_output_file() {
+    write_pending();
 }
 
 void close_output_file(tagJOBREC* job) {
     PrintState* st = state_of(job);
-    if (st->fileHandle > 0) ::close(st->fileHandle);
+    if (st->fileHandle > 0) {
+        if (pending().fd == st->fileHandle) write_pending();
+        ::close(st->fileHandle);
+    }
+    if (pending().fd == st->fileHandle) pending() = Pending{};
     st->fileHandle = 0;
 }
 

@@ -16,6 +16,8 @@ void open_output_file(tagJOBREC* job, std::string_view path);
 bool printing_to_file(tagJOBREC* job);
 // The item's text and a TAB, and CR LF when it is its section's last object.
 void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_section);
+// Writes what the texts drawn so far left to write (after a page is drawn).
+void flush_output_file();
 void close_output_file(tagJOBREC* job);
 
 }  // namespace lyt

@@ -152,6 +152,7 @@ int LYTONPRINT(DWORD id, CDC* cdc, CPrintInfo* info) {
     }
     if (st->recordsEnded && r.pages) info->SetMaxPage(static_cast<unsigned>(r.pages->size()));
     restore_page_resources(job, &dc);
+    flush_output_file();
     r.info = nullptr;
     r.fonts.clear();
     return 1;
