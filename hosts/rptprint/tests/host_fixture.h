@@ -80,6 +80,18 @@ class HostFixture : public PrintFixture {
         std::ofstream(drive / "WINDOWS" / "WIN.INI") << text;
         return "QV_DRIVE_C=" + drive.string();
     }
+    // Replaces the orders by `rows` of their own, ten to a customer (or all
+    // of one), and writes the database file again.
+    void write_orders(int rows, bool one_customer = false) {
+        exec("DELETE FROM ORDERS");
+        std::string sql;
+        for (int i = 0; i < rows; ++i)
+            sql += "INSERT INTO ORDERS VALUES ('C" + (one_customer ? "" : std::to_string(i / 10)) +
+                   "', " + std::to_string(i) + ", 'n');";
+        exec(sql.c_str());
+        std::filesystem::remove(db_);
+        exec(("VACUUM INTO '" + db_ + "'").c_str());
+    }
     std::string rpt_, db_, pdf_;
 };
 

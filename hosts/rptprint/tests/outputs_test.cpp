@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include "host_fixture.h"
+#include "picture_samples.h"
 
 namespace lyt_test {
 namespace {
@@ -53,18 +54,11 @@ bool near(win::COLORREF a, win::COLORREF b) {
     return true;
 }
 
-// A 2 by 2 PNG: red, green on top; blue, white below.
+// The sample picture as a PNG file.
 void write_picture(const std::filesystem::path& file) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
-    auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
-    const int stride = cairo_image_surface_get_stride(s) / 4;
-    px[0] = 0xFF0000;
-    px[1] = 0x00FF00;
-    px[stride] = 0x0000FF;
-    px[stride + 1] = 0xFFFFFF;
-    cairo_surface_mark_dirty(s);
-    cairo_surface_write_to_png(s, file.c_str());
-    cairo_surface_destroy(s);
+    const std::vector<std::uint8_t> png = picture_samples::png();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 class Outputs : public HostFixture {
@@ -141,14 +135,7 @@ TEST_F(Outputs, TheTextFileHoldsTheValuesThePdfShows) {
 
 TEST_F(Outputs, PreviewPagesArePngFilesAPersonCanRead) {
     write_report();
-    exec("DELETE FROM ORDERS");
-    std::string sql;
-    for (int i = 0; i < 120; ++i)
-        sql += "INSERT INTO ORDERS VALUES ('C" + std::to_string(i / 10) + "', " +
-               std::to_string(i) + ", 'n');";
-    exec(sql.c_str());
-    std::filesystem::remove(db_);
-    exec(("VACUUM INTO '" + db_ + "'").c_str());
+    write_orders(120);
     const std::filesystem::path folder = dir_ / "pages";
     // As many pages as the printed report.
     ASSERT_EQ(run_host("--data " + db_ + " " + rpt_ + " " + pdf_).output, "4 pages\n");
@@ -217,13 +204,7 @@ TEST_F(Outputs, APictureThatCannotBeReadLeavesItsPlaceEmpty) {
 
 TEST_F(Outputs, ATerminalSeesPagesAndRecordsDone) {
     write_report();
-    exec("DELETE FROM ORDERS");
-    std::string sql;
-    for (int i = 0; i < 600; ++i)
-        sql += "INSERT INTO ORDERS VALUES ('C', " + std::to_string(i) + ", 'n');";
-    exec(sql.c_str());
-    std::filesystem::remove(db_);
-    exec(("VACUUM INTO '" + db_ + "'").c_str());
+    write_orders(600, true);
     // Standard error on a terminal: `script` gives the run one.
     const std::string txt = (dir_ / "orders.txt").string();
     const HostRun r = run_host("", "script -qec '" + std::string(RPTPRINT) + " --data " + db_ +

@@ -129,14 +129,7 @@ TEST_F(HostFixture, AWriteThatFailsReportsNoPagesAndLeavesNoFinishedLookingFile)
 
 TEST_F(HostFixture, PagesLimitsTheNumberOfPagesPrinted) {
     write_report();
-    exec("DELETE FROM ORDERS");
-    std::string sql;
-    for (int i = 0; i < 200; ++i)
-        sql += "INSERT INTO ORDERS VALUES ('C" + std::to_string(i / 10) + "', " +
-               std::to_string(i) + ", 'n');";
-    exec(sql.c_str());
-    std::filesystem::remove(db_);
-    exec(("VACUUM INTO '" + db_ + "'").c_str());
+    write_orders(200);
     const HostRun r = run_host("--pages 2 --data " + db_ + " " + rpt_ + " " + pdf_);
     EXPECT_EQ(r.output, "2 pages\n");
     EXPECT_EQ(pdf_pages(pdf_).size(), 2u);

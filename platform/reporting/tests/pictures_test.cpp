@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_samples.h"
 #include "reporting/imaging.h"
 #include "reporting/ole_item.h"
 #include "reporting/rich_text.h"
@@ -46,25 +47,8 @@ std::vector<std::uint8_t> bmp_file() {
     return out;
 }
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int n) {
-    static_cast<std::vector<std::uint8_t>*>(closure)->insert(
-        static_cast<std::vector<std::uint8_t>*>(closure)->end(), data, data + n);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 std::vector<std::uint8_t> png_file() {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
-    auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
-    const int stride = cairo_image_surface_get_stride(s) / 4;
-    px[0] = 0xFF0000;
-    px[1] = 0x00FF00;
-    px[stride] = 0x0000FF;
-    px[stride + 1] = 0xFFFFFF;
-    cairo_surface_mark_dirty(s);
-    std::vector<std::uint8_t> out;
-    cairo_surface_write_to_png_stream(s, append, &out);
-    cairo_surface_destroy(s);
-    return out;
+    return picture_samples::png();
 }
 
 class Pictures : public ::testing::Test {
