@@ -13,6 +13,7 @@
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_layer.h"
+#include "startup.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/gdi.h"
@@ -251,6 +252,10 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         case win::WM_DESTROY:
             if (hwnd == server_window()) return 0;
             forget_mouse_window(hwnd);
+            // A raw DDE conversation bound to the window ends with it.
+            if (const win::HWND partner = static_cast<win::HWND>(win::GetWindowWord(hwnd, 0));
+                partner && hwndMain)
+                win::PostMessage(hwndMain, win::WM_DDE_TERMINATE, partner, 0);
             clear_form(hwnd);
             return 0;
         default:
