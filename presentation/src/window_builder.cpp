@@ -495,7 +495,9 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
     std::vector<std::string> owned;
     EnumProps(hwnd, [&](HWND, LPCSTR key, HANDLE) {
         if (!IS_INTATOM(key) && key &&
-            (key[0] == '?' || key[0] == '@' || std::strncmp(key, "DDE", 3) == 0))
+            (key[0] == '?' || key[0] == '@' ||
+             // DDEADVISE and the other DDE event names hold handler atoms.
+             (std::strncmp(key, "DDE", 3) == 0 && !event_number(key))))
             owned.emplace_back(key);
         return TRUE;
     });
