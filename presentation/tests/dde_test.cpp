@@ -345,6 +345,69 @@ TEST_F(Dde, LinksSetUpAtCreationAndTheirErrors) {
     EXPECT_EQ(diag::live_dde_instances(), 2u);  // the server's and the peer's
 }
 
+TEST_F(Dde, AServerThatNeverAnswersOrAnswersGarbageTimesOut) {
+    // A raw server: it answers the initiate, then either never answers a
+    // request (it only takes the item atom, which is its own) or answers with
+    // a block too short to hold any data.
+    static bool garbage = false;
+    static HGLOBAL sent = 0;
+    garbage = false;
+    const HWND raw = peer->as([] { return qvtest::create_test_window("Raw"); });
+    qvtest::on_message(
+        raw, [](HWND self, UINT msg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+            if (msg == WM_DDE_INITIATE) {
+                char app[16] = "";
+                GlobalGetAtomName(LOWORD(lParam), app, sizeof app);
+                if (std::string(app) == "RAWSRV")
+                    SendMessage(wParam, WM_DDE_ACK, self,
+                                MAKELONG(GlobalAddAtom("RAWSRV"), GlobalAddAtom("T")));
+                return 0;
+            }
+            if (msg == WM_DDE_REQUEST) {
+                if (garbage) {
+                    sent = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, 2);
+                    PostMessage(wParam, WM_DDE_DATA, self, MAKELONG(sent, HIWORD(lParam)));
+                } else {
+                    GlobalDeleteAtom(HIWORD(lParam));
+                }
+                return 0;
+            }
+            if (msg == WM_DDE_ACK) {
+                // A refusal of the garbage leaves the block with its sender.
+                if (!(LOWORD(lParam) & DDE_FACK) && sent) GlobalFree(sent);
+                sent = 0;
+                GlobalDeleteAtom(HIWORD(lParam));
+                return 0;
+            }
+            if (msg == WM_DDE_TERMINATE) {
+                PostMessage(wParam, WM_DDE_TERMINATE, self, 0);
+                return 0;
+            }
+            return std::nullopt;
+        });
+    build({kForm, record({{0, "W.C"},
+                          {2, "EDITFIELD"},
+                          {3, "W"},
+                          {6, "100"},
+                          {7, "20"},
+                          {9, "1"},
+                          {10, "1"},
+                          {40, "COLD"},
+                          {41, "ITEM"},
+                          {42, "T"},
+                          {43, "RAWSRV"}})});
+    EXPECT_EQ(prop("W.C", "DDEERROR"), "0");
+    EXPECT_EQ(prop("W.C", "DDEDATA"), "");
+    EXPECT_EQ(prop("W.C", "DDEERROR"), std::to_string(DMLERR_DATAACKTIMEOUT));
+    garbage = true;
+    EXPECT_EQ(prop("W.C", "DDEDATA"), "");
+    EXPECT_EQ(window_text(find_object("W.C")), "");
+    DestroyWindow(form);
+    form = 0;
+    pump();
+    peer->as([&] { DestroyWindow(raw); });
+}
+
 TEST_F(Dde, AdvisedDataRaisesTheControlsOwnDdeAdviseHandlerOnly) {
     build({kForm,
            record({{0, "W.C"},
