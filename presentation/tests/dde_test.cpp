@@ -17,6 +17,7 @@
 #include "object_registry.h"
 #include "property_request.h"
 #include "ps_conversation.h"
+#include "ps_flags.h"
 #include "qv/marks.h"
 #include "qvtest/test_window.h"
 #include "startup.h"
@@ -443,6 +444,19 @@ TEST_F(Dde, AdvisedDataRaisesTheControlsOwnDdeAdviseHandlerOnly) {
     ASSERT_GE(delivered[0].size(), 5u);
     EXPECT_EQ(delivered[0][4], std::string("news"));
     GlobalDeleteAtom(RemoveProp(form, "DDEADVISE"));
+    // Data advised to a form that goes before the event is delivered goes with
+    // it: not delivered while the form is destroyed, and its block freed.
+    peer->as([&] { DdePostAdvise(peer->instance, peer->hsz("T"), peer->hsz("ITEM")); });
+    MSG m;
+    for (int round = 0; round < 8; ++round)
+        for (const auto& [first, last] : {std::pair<UINT, UINT>{0, PM_EVENTMESSAGE - 1},
+                                          std::pair<UINT, UINT>{PM_EVENTMESSAGE + 1, 0xFFFF}})
+            while (PeekMessage(&m, 0, first, last, PM_REMOVE)) DispatchMessage(&m);
+    ASSERT_TRUE(PeekMessage(&m, form, PM_EVENTMESSAGE, PM_EVENTMESSAGE, PM_NOREMOVE));
+    DestroyWindow(form);
+    form = 0;
+    pump();
+    EXPECT_EQ(delivered.size(), 1u);
 }
 
 // The raw conversation "PS" of the main window, with a raw client window in
