@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "byte_input.h"
 #include "dde_links.h"
 #include "dde_server.h"
 #include "object_registry.h"
@@ -32,20 +33,15 @@ using namespace win;
 
 namespace {
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-    bool done() const { return at >= size; }
-    std::uint8_t next() { return at < size ? data[at++] : 0; }
-    WORD word() { return static_cast<WORD>(next() | (next() << 8)); }
-    std::string bytes() {
-        const std::size_t n = next() % 24;
-        std::string out;
-        for (std::size_t i = 0; i < n && !done(); ++i) out += static_cast<char>(next());
-        return out;
-    }
-};
+using fuzzing::Input;
+
+// A run of at most 23 bytes.
+std::string bytes(Input& in) {
+    const std::size_t n = in.next() % 24;
+    std::string out;
+    for (std::size_t i = 0; i < n && !in.done(); ++i) out += static_cast<char>(in.next());
+    return out;
+}
 
 constexpr const char* kTopics[] = {"W", "W.C", "W.L", "System", "NONE"};
 constexpr const char* kItems[] = {"TEXT", "VISIBLE", "LIST", "DDEDATA", "DDELINK", "@NOTE", "SIZE"};
@@ -152,7 +148,7 @@ void run(Input& in) {
         switch (op & 0x0F) {
             case 0: {  // a conversation on a topic
                 const std::uint8_t t = in.next();
-                const std::string topic = t < 200 ? kTopics[t % 5] : in.bytes();
+                const std::string topic = t < 200 ? kTopics[t % 5] : bytes(in);
                 tasks::run_as(state.peer, [&] {
                     if (conv) DdeDisconnect(conv);
                     conv = DdeConnect(state.instance, hsz("QUORVUE"),
@@ -165,8 +161,8 @@ void run(Input& in) {
             case 3:
             case 4: {  // request, poke, execute, advise
                 const std::uint8_t i = in.next();
-                const std::string item = i < 200 ? kItems[i % 7] : in.bytes();
-                const std::string data = in.bytes();
+                const std::string item = i < 200 ? kItems[i % 7] : bytes(in);
+                const std::string data = bytes(in);
                 const UINT type = (op & 0x0F) == 1   ? XTYP_REQUEST
                                   : (op & 0x0F) == 2 ? XTYP_POKE
                                   : (op & 0x0F) == 3 ? XTYP_EXECUTE
@@ -196,7 +192,7 @@ void run(Input& in) {
             }
             case 6: {  // WM_DDE_EXECUTE with a block, a foreign handle or none
                 const std::uint8_t b = in.next();
-                const std::string text = in.bytes();
+                const std::string text = bytes(in);
                 const HGLOBAL block = b % 3 == 0   ? new_text_block(text, b & 0x10 ? 0 : 1,
                                                                     GMEM_MOVEABLE | GMEM_DDESHARE)
                                       : b % 3 == 1 ? static_cast<HGLOBAL>(in.word())
@@ -217,7 +213,7 @@ void run(Input& in) {
                 break;
             }
             case 8:  // advised data for the linked control
-                state.advised = in.bytes();
+                state.advised = bytes(in);
                 tasks::run_as(state.peer, [&] {
                     DdePostAdvise(state.instance, hsz("T"), hsz(in.next() & 1 ? "ITEM" : "OTHER"));
                 });
@@ -227,7 +223,7 @@ void run(Input& in) {
                 const std::uint8_t p = in.next();
                 const char* names[] = {"DDEDATA",  "DDELINK",  "DDEITEM",
                                        "DDETOPIC", "DDEERROR", "DDECOMMAND"};
-                quorvue::PM_OBJECTPROPERTY("W.L", names[p % 6], in.bytes(),
+                quorvue::PM_OBJECTPROPERTY("W.L", names[p % 6], bytes(in),
                                            p & 0x80 ? quorvue::PR_SET : quorvue::PR_GET);
                 break;
             }

@@ -44,6 +44,24 @@ std::string record(std::initializer_list<std::pair<int, const char*>> fields) {
     return out;
 }
 
+// A linked edit field of W: its name, then handlers (field 20) and the link
+// texts mode, item, topic and service (fields 40 to 43).
+std::string linked_edit(const char* name, const char* handlers, const char* mode, const char* item,
+                        const char* service) {
+    return record({{0, name},
+                   {2, "EDITFIELD"},
+                   {3, "W"},
+                   {6, "100"},
+                   {7, "20"},
+                   {9, "1"},
+                   {10, "1"},
+                   {20, handlers},
+                   {40, mode},
+                   {41, item},
+                   {42, "T"},
+                   {43, service}});
+}
+
 // The other application: a task with a DDEML instance that is a client of
 // Quorvue and the server "SRV" (topic "T") of Quorvue's links.
 class Peer {
@@ -299,28 +317,8 @@ TEST_F(Dde, ALinkedControlFollowsTheItemInEachMode) {
 
 TEST_F(Dde, LinksSetUpAtCreationAndTheirErrors) {
     // Created linked AUTO: the control follows at once.
-    build({kForm,
-           record({{0, "W.C"},
-                   {2, "EDITFIELD"},
-                   {3, "W"},
-                   {6, "100"},
-                   {7, "20"},
-                   {9, "1"},
-                   {10, "1"},
-                   {40, "AUTO"},
-                   {41, "ITEM"},
-                   {42, "T"},
-                   {43, "SRV"}}),
-           record({{0, "W.D"},
-                   {2, "EDITFIELD"},
-                   {3, "W"},
-                   {6, "100"},
-                   {7, "20"},
-                   {9, "1"},
-                   {10, "1"},
-                   {41, "ITEM"},
-                   {42, "T"},
-                   {43, "NOBODY"}})});
+    build({kForm, linked_edit("W.C", "", "AUTO", "ITEM", "SRV"),
+           linked_edit("W.D", "", "", "ITEM", "NOBODY")});
     EXPECT_EQ(peer->advises, (std::vector<std::string>{"start ITEM"}));
     peer->value = "live";
     post_advise("ITEM");
@@ -386,17 +384,7 @@ TEST_F(Dde, AServerThatNeverAnswersOrAnswersGarbageTimesOut) {
             }
             return std::nullopt;
         });
-    build({kForm, record({{0, "W.C"},
-                          {2, "EDITFIELD"},
-                          {3, "W"},
-                          {6, "100"},
-                          {7, "20"},
-                          {9, "1"},
-                          {10, "1"},
-                          {40, "COLD"},
-                          {41, "ITEM"},
-                          {42, "T"},
-                          {43, "RAWSRV"}})});
+    build({kForm, linked_edit("W.C", "", "COLD", "ITEM", "RAWSRV")});
     EXPECT_EQ(prop("W.C", "DDEERROR"), "0");
     EXPECT_EQ(prop("W.C", "DDEDATA"), "");
     EXPECT_EQ(prop("W.C", "DDEERROR"), std::to_string(DMLERR_DATAACKTIMEOUT));
@@ -410,30 +398,8 @@ TEST_F(Dde, AServerThatNeverAnswersOrAnswersGarbageTimesOut) {
 }
 
 TEST_F(Dde, AdvisedDataRaisesTheControlsOwnDdeAdviseHandlerOnly) {
-    build({kForm,
-           record({{0, "W.C"},
-                   {2, "EDITFIELD"},
-                   {3, "W"},
-                   {6, "100"},
-                   {7, "20"},
-                   {9, "1"},
-                   {10, "1"},
-                   {20, "DDEADVISE*ON_DATA"},
-                   {40, "HOT"},
-                   {41, "ITEM"},
-                   {42, "T"},
-                   {43, "SRV"}}),
-           record({{0, "W.D"},
-                   {2, "EDITFIELD"},
-                   {3, "W"},
-                   {6, "100"},
-                   {7, "20"},
-                   {9, "1"},
-                   {10, "1"},
-                   {40, "HOT"},
-                   {41, "ITEM2"},
-                   {42, "T"},
-                   {43, "SRV"}})});
+    build({kForm, linked_edit("W.C", "DDEADVISE*ON_DATA", "HOT", "ITEM", "SRV"),
+           linked_edit("W.D", "", "HOT", "ITEM2", "SRV")});
     SetProp(form, "DDEADVISE", GlobalAddAtom("FORM_DATA"));
     peer->value = "news";
     post_advise("ITEM");
