@@ -141,6 +141,9 @@ TEST_F(TableTool, AToolThatNeverTalksOrNeverStartsEndsTheWait) {
     // No such program: nothing runs that could talk.
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(qvtest::scripted_user().programs().size(), 1u);
+    EXPECT_EQ(qvtest::scripted_user().programs()[0].command_line,
+              "XTU.EXE /DD=1 /UN=TUVENK /PW=secret  /TN =ORDERS");
+    EXPECT_EQ(qvtest::scripted_user().programs()[0].show, static_cast<UINT>(SW_SHOWNORMAL));
     // Starting it fails: the code with 0x8000.
     qvtest::scripted_user().set_program_result(2);
     EXPECT_EQ(run(), 0x8002);

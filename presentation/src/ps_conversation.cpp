@@ -30,7 +30,7 @@ void refuse(HWND main, HWND peer, WORD handle) {
 
 // Until the System Monitor's command interpreter is linked in, a command goes
 // to the monitor's command line, which runs it; no window is answered.
-[[gnu::weak]] DWORD PM_EXECUTECOMMAND(LPSTR text, BOOL) {
+[[gnu::weak]] HWND PM_EXECUTECOMMAND(LPSTR text, BOOL) {
     const HWND line = monitor_command_line();
     if (!line || !text) return 0;
     SetWindowText(line, text);
@@ -54,8 +54,7 @@ BOOL PM_DDEINITIATE(HWND main, HWND client, DWORD atoms) {
 
 BOOL PM_DDEEXECUTE(HWND, HWND client, const char* command) {
     std::string text(command ? command : "");
-    const DWORD answer = PM_EXECUTECOMMAND(text.data(), FALSE);
-    const HWND started = HIWORD(answer) ? 0 : static_cast<HWND>(LOWORD(answer));
+    const HWND started = PM_EXECUTECOMMAND(text.data(), FALSE);
     if (!started || started == 1 || !IsWindow(started)) return FALSE;
     SetWindowWord(started, 0, client);
     return TRUE;

@@ -9,9 +9,9 @@
 
 namespace quorvue {
 
-// The command interpreter of the System Monitor: a window it started, 0, or 1
-// for a result that names no window.
-win::DWORD PM_EXECUTECOMMAND(win::LPSTR text, win::BOOL fromMonitor);
+// The command interpreter of the System Monitor: the window started or named
+// by the engine's result (1 when the result names none), else 0.
+win::HWND PM_EXECUTECOMMAND(win::LPSTR text, win::BOOL fromMonitor);
 
 // Answers WM_DDE_INITIATE for "PS" and "PS" or any topic; TRUE when answered.
 win::BOOL PM_DDEINITIATE(win::HWND main, win::HWND client, win::DWORD atoms);

@@ -514,6 +514,24 @@ TEST_F(PsConversation, AnExecuteIsAcknowledgedWithItsBlockThenRunsAndEnds) {
     GlobalFree(commands);
 }
 
+TEST_F(PsConversation, AWindowThatTookTheConversationOverEndsItWhenItGoes) {
+    ASSERT_EQ(initiate(client, "PS", "PS"), 1u);
+    build({kForm});
+    // As an execute that started the form leaves it.
+    SetWindowWord(form, 0, client);
+    const HWND previousMain = hwndMain;
+    hwndMain = mainWnd;
+    qvtest::clear_message_log();
+    DestroyWindow(form);
+    form = 0;
+    pump();
+    hwndMain = previousMain;
+    const auto ends = got(client, WM_DDE_TERMINATE);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].wParam, mainWnd);
+    EXPECT_EQ(GetWindowWord(mainWnd, 0), 0);
+}
+
 TEST_F(PsConversation, EverythingElseIsRefusedWithWhatItBrought) {
     ASSERT_EQ(initiate(client, "PS", "PS"), 1u);
     const ATOM item = GlobalAddAtom("ITEM");
