@@ -214,7 +214,7 @@ HDDEDATA tool_server_callback(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ
 
 WORD run_table_tool(HWND owner, HDICT dict, const char* user, const char* password,
                     WORD caller_word, DWORD caller_long) {
-    if (!dict) return 0;
+    if (!dict || !GlobalSize(dict)) return 0;
     Launch& l = launch();
     l.caller_word = caller_word;
     l.caller_long = caller_long;

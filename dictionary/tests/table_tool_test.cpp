@@ -150,6 +150,7 @@ TEST_F(TableTool, AToolThatNeverTalksOrNeverStartsEndsTheWait) {
     EXPECT_TRUE(IsWindowEnabled(owner));
     // No dictionary.
     EXPECT_EQ(RUNTBLMGMTWINDOW(owner, 0, "U", "P", 0, 0, 0), 0);
+    EXPECT_EQ(RUNTBLMGMTWINDOW(owner, 0x7777, "U", "P", 0, 0, 0), 0);
 }
 
 TEST_F(TableTool, TheTestServerServesOnePeerOnItsOwnPair) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "property_request.h"
 #include "win/global_lock.h"
 #include "win/user.h"
 
@@ -126,7 +127,7 @@ void PM_DELETEDDELINK(HWND hwnd) {
 std::string PM_DDEPROPERTY(HWND hwnd, const std::string& property, const std::string& value,
                            WORD mode) {
     if (!hwnd || !IsWindow(hwnd)) return {};
-    const bool set = (mode & 2) != 0;
+    const bool set = (mode & PR_SET) != 0;
     const std::string item = stored_text(hwnd, "DDEITEM");
     const int currentMode = PM_DDELINKMODE(stored_text(hwnd, "DDELINK"));
 

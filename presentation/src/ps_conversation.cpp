@@ -62,6 +62,8 @@ BOOL PM_DDEEXECUTE(HWND, HWND client, const char* command) {
 
 LRESULT ps_dde_message(HWND main, UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND peer = static_cast<HWND>(wParam);
+    // A client window that died without ending the conversation ended it.
+    if (const HWND gone = client_of(main); gone && !IsWindow(gone)) SetWindowWord(main, 0, 0);
     const HWND client = client_of(main);
     switch (msg) {
         case WM_DDE_INITIATE:

@@ -495,6 +495,11 @@ TEST_F(PsConversation, InitiateIsAnsweredForPsAndOneClientAtATime) {
     EXPECT_EQ(initiate(client, "PS", nullptr), 1u);  // any topic
     EXPECT_EQ(GetWindowWord(mainWnd, 0), client);
     EXPECT_EQ(initiate(stranger, "PS", "PS"), 0u);  // one conversation at a time
+    // A client that died without ending the conversation ended it.
+    peer->as([&] { DestroyWindow(client); });
+    EXPECT_EQ(initiate(stranger, "PS", "PS"), 1u);
+    EXPECT_EQ(GetWindowWord(mainWnd, 0), stranger);
+    client = peer->as([] { return qvtest::create_test_window("Client"); });
 }
 
 TEST_F(PsConversation, AnExecuteIsAcknowledgedWithItsBlockThenRunsAndEnds) {
