@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "control_methods.h"
 #include "control_properties.h"
 #include "dde_links.h"
 #include "dde_server.h"
+#include "definition.h"
 #include "form_fixture.h"
 #include "main_window.h"
 #include "object_registry.h"
@@ -20,6 +22,7 @@
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "qvtest/test_window.h"
+#include "settings_file.h"
 #include "startup.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
@@ -254,6 +257,21 @@ TEST_F(Dde, AnotherApplicationReadsAndSetsPropertiesOfTheTopicsObject) {
     EXPECT_EQ(peer->connect("W.C"), 0u);
 }
 
+TEST_F(Dde, TheSettingTurnsTheServiceOff) {
+    write_setting("DDE Server", "0");
+    destroy_monitor();
+    ASSERT_TRUE(PM_STARTMONITOR());
+    EXPECT_EQ(dde_server(), nullptr);
+    build({kForm});
+    EXPECT_EQ(peer->connect("W"), 0u);
+    DestroyWindow(form);
+    write_setting("DDE Server", "1");
+    destroy_monitor();
+    ASSERT_TRUE(PM_STARTMONITOR());
+    build({kForm});
+    EXPECT_NE(peer->connect("W"), 0u);
+}
+
 TEST_F(Dde, AnExecuteBecomesASystemMonitorCommand) {
     build({kForm, kEdit});
     static std::vector<std::string> typed;
@@ -310,7 +328,7 @@ TEST_F(Dde, ALinkedControlFollowsTheItemInEachMode) {
     // Commands and methods over the link.
     prop("W.C", "DDECOMMAND", "[open]");
     EXPECT_EQ(PM_DDEMETHOD(find_object("W.C"), "DDEPOKE", "raw"), "");
-    EXPECT_EQ(PM_DDEMETHOD(find_object("W.C"), "DDEREQUEST", ""), "before");
+    EXPECT_EQ(control_method(find_object("W.C"), OT_EDITFIELD, "DDEREQUEST", ""), "before");
     EXPECT_EQ(peer->executes, (std::vector<std::string>{std::string("[open]", 7)}));
     EXPECT_EQ(peer->pokes.back(), "raw");  // without its zero
 }
@@ -534,6 +552,15 @@ TEST_F(PsConversation, AWindowThatTookTheConversationOverEndsItWhenItGoes) {
     const auto ends = got(client, WM_DDE_TERMINATE);
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].wParam, mainWnd);
+    EXPECT_EQ(GetWindowWord(mainWnd, 0), 0);
+}
+
+TEST_F(PsConversation, TheMainWindowEndsItsConversationWhenItGoes) {
+    ASSERT_EQ(initiate(client, "PS", "PS"), 1u);
+    qvtest::clear_message_log();
+    end_ps_conversation(mainWnd);
+    pump();
+    EXPECT_EQ(got(client, WM_DDE_TERMINATE).size(), 1u);
     EXPECT_EQ(GetWindowWord(mainWnd, 0), 0);
 }
 
