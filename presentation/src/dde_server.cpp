@@ -182,7 +182,8 @@ HDDEDATA PSDDESERVER::PokeItem(const std::string& topic, const std::string& item
 }
 
 HDDEDATA PSDDESERVER::RequestItem(const std::string& topic, const std::string& item) {
-    if (!property_answers_in_block(item)) return 0;
+    // An object closed since the connection answers nothing, as a short answer.
+    if (!property_answers_in_block(item) || !find_object(topic)) return 0;
     const std::string answer = PM_OBJECTPROPERTY(topic, item, "", PR_GET);
     const DdeString name(instance_, item);
     return DdeCreateDataHandle(instance_, answer.data(), static_cast<DWORD>(answer.size()), 0,

@@ -255,6 +255,7 @@ TEST_F(Dde, AnotherApplicationReadsAndSetsPropertiesOfTheTopicsObject) {
     DestroyWindow(form);
     form = 0;
     EXPECT_EQ(peer->connect("W.C"), 0u);
+    EXPECT_EQ(take(peer->transact(edit, XTYP_REQUEST, "TEXT")), "<none>");
 }
 
 TEST_F(Dde, TheSettingTurnsTheServiceOff) {
