@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "byte_input.h"
 #include "win/clipboard.h"
 #include "win/ddeml.h"
 #include "win/desktop.h"
@@ -26,14 +27,7 @@ using namespace win;
 
 namespace {
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-    bool done() const { return at >= size; }
-    std::uint8_t next() { return at < size ? data[at++] : 0; }
-    WORD word() { return static_cast<WORD>(next() | (next() << 8)); }
-};
+using fuzzing::Input;
 
 struct Fuzz {
     Input in;

@@ -18,6 +18,7 @@
 #include "small_dialogs.h"
 #include "string_table.h"
 #include "table_attributes.h"
+#include "table_tool.h"
 #include "valid_conv.h"
 #include "win/global_lock.h"
 #include "win/kernel.h"
@@ -140,6 +141,33 @@ QV_EXPORT WORD TBLAPIERRMSG(win::HWND owner, const char* caption, const char* de
                             WORD kind) {
     return qv::guarded<WORD>(
         0, [&] { return dictkit::show_error_message(owner, caption, detail, code, kind); });
+}
+
+QV_EXPORT WORD RUNTBLMGMTWINDOW(win::HWND owner, HDICT dict, const char* user, const char* password,
+                                DWORD, WORD caller_word, DWORD caller_long) {
+    return qv::guarded<WORD>(dictkit::kToolNoServer, [&] {
+        return dictkit::run_table_tool(owner, dict, user, password, caller_word, caller_long);
+    });
+}
+
+QV_EXPORT DWORD SRVDDECALLBACK(win::UINT type, win::UINT format, DWORD conversation, DWORD hsz1,
+                               DWORD hsz2, DWORD data, DWORD data1, DWORD data2) {
+    return qv::guarded<DWORD>(0, [&] {
+        return dictkit::tool_server_callback(type, format, conversation, hsz1, hsz2, data, data1,
+                                             data2);
+    });
+}
+
+QV_EXPORT WORD TESTSERVER(WORD, WORD caller_word, DWORD caller_long) {
+    return qv::guarded<WORD>(dictkit::kToolNoServer,
+                             [&] { return dictkit::start_test_server(caller_word, caller_long); });
+}
+
+QV_EXPORT WORD ENDTESTSERVER() {
+    return qv::guarded<WORD>(0, [&] {
+        dictkit::end_test_server();
+        return WORD{0};
+    });
 }
 
 QV_EXPORT HDICT CREATEDICT(HGLOBAL request, WORD* out) {

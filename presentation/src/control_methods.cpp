@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "control_properties.h"
+#include "dde_links.h"
 #include "definition.h"
 #include "events.h"
 #include "list_items.h"
@@ -140,7 +141,7 @@ std::string control_method(win::HWND hwnd, win::WORD type, const std::string& me
                            const std::string& arguments) {
     if (method == "QUALIFY_EVENT") return qualify_event(hwnd, arguments);
     if (method.compare(0, 5, "MENU_") == 0) return PM_MENUMETHOD(method.substr(5), hwnd, arguments);
-    if (method.compare(0, 3, "DDE") == 0) return {};  // the DDE link answers these
+    if (method.compare(0, 3, "DDE") == 0) return PM_DDEMETHOD(hwnd, method, arguments);
     switch (type) {
         case OT_LISTBOX:
             return list_method(hwnd, kListItems, method, arguments);

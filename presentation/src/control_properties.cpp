@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "dde_links.h"
 #include "definition.h"
 #include "events.h"
 #include "mdi_windows.h"
@@ -234,7 +235,7 @@ std::string window_property(win::HWND hwnd, win::WORD type, const std::string& p
     const PropertyAccess a{hwnd, type, value, (mode & PR_SET) != 0};
     if (property[0] == '@' || property == "MISC" || property == "MDLG")
         return user_property(property, a);
-    if (property.compare(0, 3, "DDE") == 0) return {};  // the DDE links answer these
+    if (property.compare(0, 3, "DDE") == 0) return PM_DDEPROPERTY(hwnd, property, value, mode);
     for (auto family :
          {identity_property, geometry_property, appearance_property, state_property, list_property})
         if (std::optional<std::string> answer = family(property, a)) return *answer;

@@ -18,6 +18,7 @@
 #include "user_text.h"
 #include "win/atoms.h"
 #include "win/controls.h"
+#include "win/global_lock.h"
 #include "win/input.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
@@ -265,6 +266,13 @@ WORD PM_EVENTFORNOTIFY(WORD type, WORD code) {
 void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
     const HWND object = LOWORD(lParam) ? static_cast<HWND>(LOWORD(lParam)) : form;
     const WORD event = HIWORD(lParam);
+    // Advised DDE data comes in a block that the form takes over.
+    std::string advised;
+    if (event == EV_DDEADVISE && wParam) {
+        advised = block_text(static_cast<HGLOBAL>(wParam));
+        GlobalFree(static_cast<HGLOBAL>(wParam));
+        wParam = 0;
+    }
     if (!IsWindow(object)) return;
     ATOM handler = PM_FINDHANDLER(object, event);
     if (!handler) return;
@@ -323,7 +331,9 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
     const bool getEvent = (PSFLAGS & PSF_GETEVENT) != 0;
     if (eventInDelivery && !getEvent) return;
 
-    std::optional<std::string> parameters = event_parameters(object, type, event, wParam);
+    std::optional<std::string> parameters = event == EV_DDEADVISE
+                                                ? std::optional<std::string>(advised)
+                                                : event_parameters(object, type, event, wParam);
     if (!parameters) return;
     const bool withParameters = !parameters->empty();
     const std::string rpst = atom_text(GetProp(form, "RPST"));

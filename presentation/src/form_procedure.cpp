@@ -13,9 +13,11 @@
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "request_layer.h"
+#include "startup.h"
 #include "system_monitor.h"
 #include "win/atoms.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/mdi.h"
 #include "win/menus.h"
 #include "win/paint.h"
@@ -24,6 +26,16 @@
 namespace quorvue {
 
 namespace {
+
+// Events still queued for a window that goes can no longer be delivered; the
+// blocks of advised DDE data among them are freed.
+void discard_advised_data(win::HWND form) {
+    win::MSG pending{};
+    while (win::PeekMessage(&pending, form, PM_EVENTMESSAGE, PM_EVENTMESSAGE,
+                            win::PM_REMOVE | win::PM_NOYIELD))
+        if (win::HIWORD(pending.lParam) == EV_DDEADVISE && pending.wParam)
+            win::GlobalFree(static_cast<win::HGLOBAL>(pending.wParam));
+}
 
 // 1 while a request is outstanding, an event is in delivery or GET_EVENT is
 // pending; otherwise 2 when the engine is busy, 0 when it is idle.
@@ -251,6 +263,11 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         case win::WM_DESTROY:
             if (hwnd == server_window()) return 0;
             forget_mouse_window(hwnd);
+            // A raw DDE conversation bound to the window ends with it.
+            if (const win::HWND partner = static_cast<win::HWND>(win::GetWindowWord(hwnd, 0));
+                partner && hwndMain)
+                win::PostMessage(hwndMain, win::WM_DDE_TERMINATE, partner, 0);
+            discard_advised_data(hwnd);
             clear_form(hwnd);
             return 0;
         default:

@@ -3,6 +3,7 @@
 #include "app_login.h"
 #include "engine_api.h"
 #include "manager_seams.h"
+#include "ps_conversation.h"
 #include "quorvue_resources.h"
 #include "startup.h"
 #include "win/atoms.h"
@@ -168,6 +169,8 @@ win::LRESULT MAINWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win:
             start_from_instance(win::LOWORD(lParam));
             return 0;
         default:
+            if (msg >= win::WM_DDE_FIRST && msg <= win::WM_DDE_LAST)
+                return ps_dde_message(hwnd, msg, wParam, lParam);
             return win::DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }

@@ -1,5 +1,6 @@
 #include "system_monitor.h"
 
+#include "dde_server.h"
 #include "engine_api.h"
 #include "form_class.h"
 #include "platform_seams.h"
@@ -125,11 +126,13 @@ win::BOOL PM_STARTMONITOR() {
         win::CreateWindow(kFormClass, "", 0, win::CW_USEDEFAULT, win::CW_USEDEFAULT,
                           win::CW_USEDEFAULT, win::CW_USEDEFAULT, 0, 0, monitorInstance, nullptr);
     if (!hwndServer) return win::FALSE;
+    PM_CREATEDDESERVER();
     win::ShowWindow(hwndMonitor, win::SW_HIDE);
     return win::TRUE;
 }
 
 void destroy_monitor() {
+    PM_DELETEDDESERVER();
     if (hwndServer) win::DestroyWindow(hwndServer);
     if (hwndMonitor) win::DestroyWindow(hwndMonitor);
     hwndServer = hwndMonitor = hwndOutput = hwndCommandLine = 0;

@@ -6,6 +6,7 @@
 
 #include "control_properties.h"
 #include "control_subclass.h"
+#include "dde_links.h"
 #include "events.h"
 #include "fonts.h"
 #include "mdi_windows.h"
@@ -153,6 +154,8 @@ bool common_setup(HWND hwnd, const CurrentDefinition& d) {
     }
     if (LOWORD(d.flags) >= 0x0010) SetProp(hwnd, "PSS", LOWORD(d.flags) & 0xFFF0);
     if (HIWORD(d.flags)) SetProp(hwnd, "PSX", HIWORD(d.flags));
+    PM_SETUPDDELINK(hwnd, d.fields.ddeService, d.fields.ddeTopic, d.fields.ddeItem,
+                    d.fields.ddeLink);
     return true;
 }
 
@@ -461,6 +464,7 @@ HWND PM_CREATEOBJECT() {
 }
 
 void PM_CLEARPROPERTIES(HWND hwnd) {
+    PM_DELETEDDELINK(hwnd);
     const std::string name = object_name(hwnd);
     if (!name.empty()) unregister_object(name, hwnd);
     if (object_type_of(hwnd) == OT_WINDOW) {
@@ -491,7 +495,9 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
     std::vector<std::string> owned;
     EnumProps(hwnd, [&](HWND, LPCSTR key, HANDLE) {
         if (!IS_INTATOM(key) && key &&
-            (key[0] == '?' || key[0] == '@' || std::strncmp(key, "DDE", 3) == 0))
+            (key[0] == '?' || key[0] == '@' ||
+             // DDEADVISE and the other DDE event names hold handler atoms.
+             (std::strncmp(key, "DDE", 3) == 0 && !event_number(key))))
             owned.emplace_back(key);
         return TRUE;
     });

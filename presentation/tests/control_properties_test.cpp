@@ -121,7 +121,6 @@ TEST_F(ControlProperties, GetOnlyPropertiesAnswerAndChangeNothing) {
         {"P.E", "DROPDOWN", ""},
         {"P.OK", "IMAGECOUNT", ""},
         {"P.OK", "ARRANGEICONS", ""},
-        {"P.E", "DDELINK", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.property);

@@ -49,6 +49,17 @@ win::WORD GETTBLAPISTATUS(char* buffer);
 win::WORD SETTBLAPISTATUS(const char* text);
 win::WORD TBLAPIERRMSG(win::HWND owner, const char* caption, const char* detail, win::WORD code,
                        win::WORD kind);
+
+// ---- the table maintenance tool
+win::WORD RUNTBLMGMTWINDOW(win::HWND owner, HDICT dict, const char* user, const char* password,
+                           win::DWORD unused, win::WORD caller_word, win::DWORD caller_long);
+win::DWORD SRVDDECALLBACK(win::UINT type, win::UINT format, win::DWORD conversation,
+                          win::DWORD hsz1, win::DWORD hsz2, win::DWORD data, win::DWORD data1,
+                          win::DWORD data2);
+// Sets up the tool's DDE server without starting the tool: 0 when it is up,
+// 0x4000 when it could not be set up.
+win::WORD TESTSERVER(win::WORD unused, win::WORD caller_word, win::DWORD caller_long);
+win::WORD ENDTESTSERVER();
 }
 
 extern "C" {
