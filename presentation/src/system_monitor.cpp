@@ -9,25 +9,25 @@
 #include "form_closing.h"
 #include "form_procedure.h"
 #include "object_registry.h"
+#include "platform_seams.h"
+#include "ps_flags.h"
 #include "qv/marks.h"
+#include "request_layer.h"
 #include "startup.h"
-#include "window_builder.h"
+#include "system_dialogs.h"
+#include "system_properties.h"
 #include "win/atoms.h"
 #include "win/control_constants.h"
+#include "win/cursor.h"
+#include "win/gdi.h"
 #include "win/global_lock.h"
 #include "win/message_box.h"
+#include "win/resources.h"
 #include "win/tasks.h"
 #include "win/text.h"
 #include "win/timers.h"
-#include "platform_seams.h"
-#include "ps_flags.h"
-#include "request_layer.h"
-#include "system_dialogs.h"
-#include "system_properties.h"
-#include "win/cursor.h"
-#include "win/gdi.h"
-#include "win/resources.h"
 #include "win/user.h"
+#include "window_builder.h"
 
 namespace quorvue {
 
@@ -116,7 +116,8 @@ win::LRESULT monitor_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             if (hwndCommandLine) win::SendMessage(hwndCommandLine, win::WM_SETFONT, font, 0);
             if (hwndOutput) win::SendMessage(hwndOutput, win::WM_SETFONT, font, 0);
             if (hwndCommandLine) {
-                editProc = win::WndProcFromLong(win::GetWindowLong(hwndCommandLine, win::GWL_WNDPROC));
+                editProc =
+                    win::WndProcFromLong(win::GetWindowLong(hwndCommandLine, win::GWL_WNDPROC));
                 win::SetWindowLong(hwndCommandLine, win::GWL_WNDPROC,
                                    win::LongFromWndProc(PM_CMDLINEPROC));
             }
@@ -152,8 +153,7 @@ win::LRESULT monitor_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return 0;
         case win::WM_COMMAND:
             // An edit that cannot take more: the output area starts again.
-            if (win::HIWORD(lParam) == win::EN_ERRSPACE ||
-                win::HIWORD(lParam) == win::EN_MAXTEXT) {
+            if (win::HIWORD(lParam) == win::EN_ERRSPACE || win::HIWORD(lParam) == win::EN_MAXTEXT) {
                 win::MessageBeep(0);
                 if (hwndOutput) win::SetWindowText(hwndOutput, "");
             }
@@ -179,6 +179,7 @@ win::LRESULT monitor_proc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return HRQST != NO_HANDLE;
         case win::WM_DESTROY:
             free_exit_watches(hwnd);
+            if (const win::ATOM atom = win::RemoveProp(hwnd, "IDLP")) win::GlobalDeleteAtom(atom);
             return 0;
         default:
             return win::DefWindowProc(hwnd, msg, wParam, lParam);
@@ -258,8 +259,7 @@ std::string monitor_output() {
     return outputText;
 }
 
-win::LRESULT PM_CMDLINEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
-                            win::LPARAM lParam) {
+win::LRESULT PM_CMDLINEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     // Enter runs the line; the edit never sees it.
     if (msg == win::WM_CHAR && wParam == '\r') {
         if (hwndMonitor) win::PostMessage(hwndMonitor, win::WM_CHAR, wParam, lParam);
@@ -292,7 +292,8 @@ win::HWND PM_EXECUTECOMMAND(win::LPSTR text, win::BOOL fromMonitor) {
         if (hwndMonitor) win::PostMessage(hwndMonitor, win::WM_CLOSE, 0, 0);
     } else if (server_busy()) {
         // The engine command waits: from the monitor it is tried again.
-        if (fromMonitor && hwndMonitor) win::SetTimer(hwndMonitor, kCommandTimer, kCommandRetry, nullptr);
+        if (fromMonitor && hwndMonitor)
+            win::SetTimer(hwndMonitor, kCommandTimer, kCommandRetry, nullptr);
     } else if (const win::HGLOBAL result = PM_SUBMITREQUEST(HSESSION, text, nullptr, 9, 1)) {
         const std::string name = win::block_text(result);
         win::GlobalFree(result);
@@ -345,8 +346,8 @@ win::BOOL PM_STARTSCHEDULE() {
     const std::string time(qv::field(text, qv::FIELD_MARK, 3));
     const std::string date(qv::field(text, qv::FIELD_MARK, 4));
     const win::WORD delay = PM_DELAYUNTIL(time.c_str(), date.c_str());
-    return win::SetTimer(hwndMonitor, kScheduleTimer, delay ? delay : kFirstScheduleRun,
-                         nullptr) != 0;
+    return win::SetTimer(hwndMonitor, kScheduleTimer, delay ? delay : kFirstScheduleRun, nullptr) !=
+           0;
 }
 
 win::BOOL PM_SCHEDULETIMER(win::WORD id) {

@@ -43,8 +43,7 @@ inline constexpr win::WORD kLongestDelay = 65535;
 inline constexpr win::WORD kExitCodeWatch = 0xFFFF;
 
 // The command line's procedure: Enter runs the line.
-win::LRESULT PM_CMDLINEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
-                            win::LPARAM lParam);
+win::LRESULT PM_CMDLINEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // The command interpreter: the text is echoed, upper-cased in place and run:
 // EXEC, APPEND and ACTIVATE start a window, STOP halts, QUIT hides the monitor,
