@@ -374,5 +374,26 @@ TEST_F(Pictures, BitmapButtonsPickTheirImageAndShowTheirHint) {
     win::ReleaseDC(hwnd, dc);
 }
 
+TEST_F(Pictures, ABitmapControlShowsItsPictureStretchedOrAtItsSize) {
+    const std::string strip = write_file("STRIP.BMP", bitmap_file(DibParts{}));
+    const std::string picture = "F.P||BITMAP|F|10|10|48|24||1|1|0|0||" + strip;
+    build_form({"F||WINDOW||0|0|300|200|Picture|1|1", picture.c_str()});
+    const win::HWND hwnd = find_object("F.P");
+    ASSERT_NE(hwnd, 0);
+    win::UpdateWindow(hwnd);
+    // The strip of 12 x 6 stretched over 48 x 24: image 2 is blue at the right.
+    EXPECT_EQ(pixel_on(hwnd, 8, 12), kRed);
+    EXPECT_EQ(pixel_on(hwnd, 32, 12), kBlue);
+    // IMAGECLIP: drawn at its own size, the rest left to the form's brush.
+    EXPECT_EQ(PM_OBJECTPROPERTY("F.P", "IMAGECLIP", "1", PR_SET), "0");
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(pixel_on(hwnd, 8, 3), kBlue);
+    EXPECT_NE(pixel_on(hwnd, 30, 12), kBlue);
+    // A picture that cannot be read: the default one, under the name given.
+    EXPECT_EQ(PM_OBJECTPROPERTY("F.P", "BITMAP", "C:\\NONE.BMP", PR_SET), strip);
+    EXPECT_EQ(win::GetProp(hwnd, "BMAP"), default_bitmap());
+    EXPECT_EQ(PM_OBJECTPROPERTY("F.P", "BITMAP", "", PR_GET), "C:\\NONE.BMP");
+}
+
 }  // namespace
 }  // namespace quorvue::testing

@@ -289,5 +289,21 @@ TEST_F(SystemMonitor, AnExitCommandWaitsForAFreeServerOrAnswersAWaitingEngine) {
     win::tasks::end_task(task, 0);
 }
 
+TEST_F(SystemMonitor, AnEventCommandOfAnEndedProgramAnswersAnEngineWaitingForTheEvent) {
+    const win::HTASK task = win::tasks::create_task("EDIT.EXE");
+    const std::string name = exit_watch_name(task);
+    win::SetProp(monitor_window(), name.c_str(),
+                 win::new_text_block(std::string("RUN RUN_EVENT") + qv::FIELD_MARK + "ENDED"));
+    // The exit arrives while the request still runs (the server is busy);
+    // it is tried again once the engine waits for the next event.
+    win::PostMessage(monitor_window(), win::WM_USER + 2, task, 4);
+    eng().put_procedure("WAIT", "PROCEDURE WAIT\nRETURN $U(\"GET_EVENT\")");
+    EXPECT_EQ(take_text(PM_SUBMITREQUEST(HSESSION, "RUN WAIT", nullptr, 9, 0)), "ENDED");
+    EXPECT_EQ(win::GetWindowWord(server_window(), 0), 4);
+    EXPECT_EQ(win::GetProp(monitor_window(), name.c_str()), 0);
+    EXPECT_EQ(logged("create"), std::vector<std::string>{"RUN WAIT (mode 9)"});
+    win::tasks::end_task(task, 0);
+}
+
 }  // namespace
 }  // namespace quorvue::testing
