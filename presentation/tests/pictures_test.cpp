@@ -141,54 +141,28 @@ TEST_F(Pictures, BitmapFilesAreReadOrRefusedForTheDefaultPicture) {
         bool loads;
         bool palette;
     };
-    DibParts rgb;
-    DibParts topDown;
-    topDown.height = -kSide;
-    DibParts pal256;
-    pal256.bits = 8, pal256.tableEntries = 256;
-    DibParts pal16;
-    pal16.bits = 4, pal16.tableEntries = 16;
-    DibParts fewColours;  // 8 bits, a table of 20 colours
-    fewColours.bits = 8, fewColours.colours = 20, fewColours.tableEntries = 20;
-    DibParts truncated;
-    truncated.cut = 1;
-    DibParts os2;
-    os2.headerSize = 12;
-    DibParts v4;
-    v4.headerSize = 108;
-    DibParts notBitmap;
-    notBitmap.magic[0] = 'X';
-    DibParts sizeTooSmall;  // says its image has 10 bytes: rows would be read past it
-    sizeTooSmall.sizeImage = 10;
-    DibParts sizeTooLarge;  // promises more than the file holds
-    sizeTooLarge.sizeImage = 1000000;
-    DibParts coloursLie;  // a table of 100,000 colours in a small file
-    coloursLie.bits = 8, coloursLie.colours = 100000, coloursLie.tableEntries = 256;
-    DibParts tooManyColours;  // 300 colours for 8 bits, all present
-    tooManyColours.bits = 8, tooManyColours.colours = 300, tooManyColours.tableEntries = 300;
-    DibParts noWidth;
-    noWidth.width = 0;
-    DibParts hugeHeight;
-    hugeHeight.height = 0x7FFFFFFF;
-    DibParts sixteenBits;
-    sixteenBits.bits = 16;
     const Case cases[] = {
-        {"24 bits", rgb, true, false},
-        {"top-down rows", topDown, true, false},
-        {"256 colours", pal256, true, true},
-        {"16 colours", pal16, true, false},
-        {"a short colour table", fewColours, true, false},
-        {"one byte short", truncated, false, false},
-        {"OS/2 header", os2, false, false},
-        {"a later header", v4, false, false},
-        {"not BM", notBitmap, false, false},
-        {"image size too small", sizeTooSmall, false, false},
-        {"image size past the end", sizeTooLarge, false, false},
-        {"colour count past the end", coloursLie, false, false},
-        {"more colours than bits", tooManyColours, false, false},
-        {"no width", noWidth, false, false},
-        {"a height past the end", hugeHeight, false, false},
-        {"16 bits", sixteenBits, false, false},
+        {"24 bits", {}, true, false},
+        {"top-down rows", {.height = -kSide}, true, false},
+        {"256 colours", {.bits = 8, .tableEntries = 256}, true, true},
+        {"16 colours", {.bits = 4, .tableEntries = 16}, true, false},
+        {"a short colour table", {.bits = 8, .colours = 20, .tableEntries = 20}, true, false},
+        {"one byte short", {.cut = 1}, false, false},
+        {"OS/2 header", {.headerSize = 12}, false, false},
+        {"a later header", {.headerSize = 108}, false, false},
+        {"not BM", {.magic = {'X', 'M'}}, false, false},
+        // Says its image has 10 bytes: its rows would be read past them.
+        {"image size too small", {.sizeImage = 10}, false, false},
+        {"image size past the end", {.sizeImage = 1000000}, false, false},
+        // A table of 100,000 colours in a small file.
+        {"colour count past the end",
+         {.bits = 8, .colours = 100000, .tableEntries = 256},
+         false,
+         false},
+        {"more colours than bits", {.bits = 8, .colours = 300, .tableEntries = 300}, false, false},
+        {"no width", {.width = 0}, false, false},
+        {"a height past the end", {.height = 0x7FFFFFFF}, false, false},
+        {"16 bits", {.bits = 16}, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
