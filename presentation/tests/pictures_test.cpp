@@ -369,5 +369,60 @@ TEST_F(Pictures, ABitmapControlShowsItsPictureStretchedOrAtItsSize) {
     EXPECT_EQ(PM_OBJECTPROPERTY("F.P", "BITMAP", "", PR_GET), "C:\\NONE.BMP");
 }
 
+TEST_F(Pictures, ARadioBitmapWithOneImageCheckedAndFocusedIsDrawnInverted) {
+    const std::string strip = write_file("STRIP.BMP", bitmap_file(DibParts{}));
+    const std::string radio = "F.R||RADIOBMP|F|10|10|24|12||1|1|0|0||" + strip + "|||||||||1||||1";
+    build_form({"F||WINDOW||0|0|300|200|Radio|1|1", radio.c_str()});
+    const win::HWND hwnd = find_object("F.R");
+    ASSERT_NE(hwnd, 0);
+    EXPECT_EQ(win::GetProp(form, "ARAD"), hwnd);  // set by its definition
+    const win::HDC dc = win::GetDC(hwnd);
+    win::DRAWITEMSTRUCT item{win::ODT_BUTTON, 0, 0, win::ODA_DRAWENTIRE, win::ODS_FOCUS, hwnd, dc,
+                             {0, 0, 24, 12},  0};
+    win::SendMessage(form, win::WM_DRAWITEM, 0, reinterpret_cast<win::LPARAM>(&item));
+    // The strip of one 12 x 6 image: red inverted is cyan, black white.
+    EXPECT_EQ(win::GetPixel(dc, 6, 6), 0xFFFF00u);
+    EXPECT_EQ(win::GetPixel(dc, 0, 0), 0xFFFFFFu);
+    win::ReleaseDC(hwnd, dc);
+}
+
+TEST_F(Pictures, TabbedTextIsMeasuredAndDrawnInColumns) {
+    build_form({"F||WINDOW||0|0|300|200|Text|1|1"});
+    const win::HDC dc = win::GetDC(form);
+    win::TEXTMETRIC tm{};
+    win::GetTextMetrics(dc, &tm);
+    const int a = win::LOWORD(win::GetTextExtent(dc, "a", 1));
+    const int stops[] = {40, 100};
+    // Without the column flag the desktop measures; with it each tab goes to
+    // the next stop, the last piece adds its width.
+    int at = 10;
+    const win::SIZE both = PM_TEXTEXTENT(dc, "a\taa\ta", {2, stops}, true, &at);
+    EXPECT_EQ(both.cx, 100 + a);  // the stops count from the start position
+    EXPECT_EQ(at, 10 + both.cx);
+    EXPECT_EQ(both.cy, tm.tmHeight);
+    int from = 0;
+    const win::SIZE one = PM_TEXTEXTENT(dc, "a\ta", {1, stops}, true, &from);
+    EXPECT_EQ(one.cx, 40 + a);  // a single stop is the interval
+    int measured = 0;
+    EXPECT_EQ(PM_TEXTEXTENT(dc, "a\tb", {1, stops}, false, &measured).cx,
+              win::LOWORD(win::GetTabbedTextExtent(dc, "a\tb", 3, 1, stops)));
+
+    // In columns, a piece too long for its column is cut before the next one.
+    win::RECT r{0, 0, 200, 20};
+    win::FillRect(dc, &r, static_cast<win::HBRUSH>(win::GetStockObject(win::WHITE_BRUSH)));
+    win::SetTextColor(dc, 0);
+    win::SetBkMode(dc, win::TRANSPARENT);
+    PM_DRAWTABBEDTEXT(dc, r, "WWWWWWWWWWWWWWWWWWWW\tW", {2, stops}, true);
+    bool inked = false, gap = true;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < tm.tmHeight; ++y) {
+            if (win::GetPixel(dc, x, y) == 0) inked = true;
+            if (x >= 40 - tm.tmAveCharWidth / 2 && win::GetPixel(dc, x, y) == 0) gap = false;
+        }
+    EXPECT_TRUE(inked);
+    EXPECT_TRUE(gap);
+    win::ReleaseDC(form, dc);
+}
+
 }  // namespace
 }  // namespace quorvue::testing
