@@ -16,8 +16,12 @@
 #include "qv/marks.h"
 #include "qvtest/desktop_test.h"
 #include "startup.h"
+#include "system_monitor.h"
 #include "win/controls.h"
+#include "win/dos_paths.h"
+#include "win/gdi.h"
 #include "win/message_box.h"
+#include "win/paint.h"
 #include "win/user.h"
 #include "win/window.h"
 
@@ -100,6 +104,45 @@ TEST_F(DemoForm, AddsATypedCustomerToTheListAndTheTable) {
     EXPECT_TRUE(user().pending().empty());
     EXPECT_EQ(engine_->store().read_row("CUSTOMERS", "C4"),
               std::string("Emmy Noether") + qv::FIELD_MARK + "London");
+}
+
+TEST_F(DemoForm, ThePicturesWindowStartsFromTheMonitorWithItsPictures) {
+    win::dos::map_drive('D', std::filesystem::path(QV_DEMO_STORE).parent_path());
+    user().when_idle(win::MSGF_MAINLOOP, "exec pictures on the monitor", [](win::HWND) {
+        char command[] = "exec pictures";
+        const win::HWND form = quorvue::PM_EXECUTECOMMAND(command, win::FALSE);
+        ASSERT_NE(form, 0);
+        EXPECT_EQ(form, quorvue::find_object("PICTURES"));
+        EXPECT_EQ(text_of(form), "Pictures");
+        const win::HWND go = quorvue::find_object("PICTURES.GO");
+        const win::HWND marks = quorvue::find_object("PICTURES.MARKS");
+        ASSERT_NE(go, 0);
+        ASSERT_NE(marks, 0);
+        win::BITMAP bm{};
+        ASSERT_NE(win::GetObject(win::GetProp(go, "BMAP"), sizeof bm, &bm), 0);
+        EXPECT_EQ(bm.bmWidth, 64);  // two images of 32 x 16
+        EXPECT_EQ(win::SendMessage(marks, win::LB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(win::SendMessage(marks, win::LB_GETITEMDATA, 3, 0), 0x322110);
+        char item[32] = {};
+        win::SendMessage(marks, win::LB_GETTEXT, 3, reinterpret_cast<win::LPARAM>(item));
+        EXPECT_STREQ(item, "All three");
+        // The last item shows its three marks in three columns of 12 pixels:
+        // red, green, blue, each 2 pixels from its column's edge.
+        win::UpdateWindow(marks);
+        win::RECT r{};
+        win::SendMessage(marks, win::LB_GETITEMRECT, 3, reinterpret_cast<win::LPARAM>(&r));
+        const int y = (r.top + r.bottom) / 2;
+        const win::HDC dc = win::GetDC(marks);
+        EXPECT_EQ(win::GetPixel(dc, 2 + 6, y), win::RGB(220, 0, 0));
+        EXPECT_EQ(win::GetPixel(dc, 12 + 2 + 6, y), win::RGB(0, 170, 0));
+        EXPECT_EQ(win::GetPixel(dc, 24 + 2 + 6, y), win::RGB(0, 0, 220));
+        // Around the marks the strip's white became the list's colour.
+        EXPECT_EQ(win::GetPixel(dc, 3, r.top + 1), win::GetSysColor(win::COLOR_WINDOW));
+        win::ReleaseDC(marks, dc);
+        win::PostMessage(quorvue::hwndMain, win::WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(quorvue::run_quorvue_task("/AP=DEMO /UN=TUVENK"), 0);
+    EXPECT_TRUE(user().pending().empty());
 }
 
 }  // namespace

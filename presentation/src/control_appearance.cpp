@@ -9,6 +9,7 @@
 #include "fonts.h"
 #include "form_colours.h"
 #include "object_registry.h"
+#include "picture_controls.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "win/controls.h"
@@ -175,10 +176,12 @@ std::optional<std::string> appearance_property(const std::string& name, const Pr
         if (a.set && !a.value.empty()) PM_CREATEFONT(a.hwnd, a.value, nullptr);
         return old;
     }
-    if (name == "BITMAP") return atom_text(win::GetProp(a.hwnd, "ICO"));
-    if (name == "ICON") {
-        if (a.type != OT_WINDOW && a.type != OT_ICON) return std::string();
-        return atom_text(win::GetProp(a.hwnd, "ICO"));
+    if (name == "BITMAP" || name == "ICON") {
+        const bool icon = name == "ICON";
+        if (icon && a.type != OT_WINDOW && a.type != OT_ICON) return std::string();
+        std::string old = atom_text(win::GetProp(a.hwnd, "ICO"));
+        if (a.set) set_picture_property(a.hwnd, a.type, icon, a.value);
+        return old;
     }
     if (name == "IMAGECOUNT") {
         if (a.type != OT_PUSHBMP && a.type != OT_RADIOBMP && a.type != OT_CHECKBMP)

@@ -5,6 +5,7 @@
 #include "control_properties.h"
 #include "definition.h"
 #include "list_items.h"
+#include "picture_controls.h"
 #include "qv/marks.h"
 #include "win/controls.h"
 #include "win/paint.h"
@@ -57,10 +58,8 @@ void set_list_items(win::HWND hwnd, bool combo, const ListMessages& m, const std
     const bool was = set_redraw(hwnd, false);
     win::SendMessage(hwnd, m.reset, 0, 0);
     if (!value.empty())
-        for (std::string_view part : qv::split(value, qv::FIELD_MARK)) {
-            const std::string item(part);
-            win::SendMessage(hwnd, m.add, 0, reinterpret_cast<win::LPARAM>(item.c_str()));
-        }
+        for (std::string_view part : qv::split(value, qv::FIELD_MARK))
+            PM_ADDPICTUREITEM(hwnd, m.add, 0, part);
     if (was) {
         set_redraw(hwnd, true);
         win::InvalidateRect(hwnd, nullptr, win::TRUE);

@@ -12,6 +12,7 @@
 #include "menu_items.h"
 #include "name_tables.h"
 #include "object_registry.h"
+#include "picture_controls.h"
 #include "property_request.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -77,6 +78,10 @@ std::string list_method(win::HWND hwnd, const ItemMessages& m, const std::string
         std::string old = item_text(hwnd, m, at);
         PM_DELETEITEM(hwnd, m.count, m.remove, at);
         return old;
+    }
+    if (method == "UPDATE") {
+        if (!win::GetProp(hwnd, "BMAP")) return {};
+        return PM_SETITEMDATA(hwnd, position, part(arguments, 2));
     }
     if (method == "TEXT_BY_POS") {
         if (position == 0) return item_text(hwnd, m, 0);

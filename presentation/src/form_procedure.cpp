@@ -11,6 +11,8 @@
 #include "form_mouse.h"
 #include "mdi_windows.h"
 #include "object_registry.h"
+#include "picture_controls.h"
+#include "picture_drawing.h"
 #include "ps_flags.h"
 #include "request_layer.h"
 #include "startup.h"
@@ -184,7 +186,14 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             return erase_background(hwnd, wParam);
         case win::WM_CTLCOLOR:
             if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            if (const win::HWND control = win::LOWORD(lParam);
+                object_type_of(control) == OT_BITMAP && win::GetProp(control, "BMAP"))
+                return draw_bitmap_control(control, wParam);
             return control_colours(hwnd, wParam, win::LOWORD(lParam));
+        case win::WM_DRAWITEM:
+            if (hwnd == server_window() || !object_type_of(hwnd)) break;
+            if (lParam) PM_DRAWITEM(*reinterpret_cast<const win::DRAWITEMSTRUCT*>(lParam));
+            return 1;
         case win::WM_HSCROLL:
         case win::WM_VSCROLL:
             if (hwnd == server_window() || !object_type_of(hwnd)) break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "picture_controls.h"
 #include "qv/marks.h"
 #include "win/control_constants.h"
 #include "win/global_lock.h"
@@ -73,10 +74,8 @@ std::string PM_INSERTITEMS(win::HWND control, win::UINT countMessage, win::UINT 
     long at = index - 1;
     long last = 0;
     for (const std::string_view part : parts) {
-        const std::string item(part);
         const win::LRESULT placed =
-            win::SendMessage(control, insertMessage, static_cast<win::WPARAM>(at),
-                             reinterpret_cast<win::LPARAM>(item.c_str()));
+            PM_ADDPICTUREITEM(control, insertMessage, static_cast<win::WPARAM>(at), part);
         if (placed < 0) break;
         last = static_cast<long>(placed) + 1;
         at = static_cast<long>(placed) + 1;

@@ -16,8 +16,11 @@ void use_demo_home() {
     if (!source || !*source || std::getenv("QV_ENGINE_HOME")) return;
     const std::filesystem::path demo = QV_DEMO_HOME;
     std::error_code error;
-    if (std::filesystem::exists(demo / "VEXCORE.DB", error))
+    if (std::filesystem::exists(demo / "VEXCORE.DB", error)) {
         setenv("QV_ENGINE_HOME", demo.c_str(), 0);
+        // The demo's windows find their pictures on drive D:.
+        win::dos::map_drive('D', demo);
+    }
 }
 
 // A run from the source tree without arguments runs the demo application as

@@ -7,6 +7,8 @@
 #include "common/divirude.h"
 #include "form_class.h"
 #include "main_window.h"
+#include "picture_drawing.h"
+#include "picture_files.h"
 #include "platform_seams.h"
 #include "qv/marks.h"
 #include "settings_file.h"
@@ -177,12 +179,14 @@ int ribbon_height() {
     return 27;
 }
 
-win::HBITMAP load_dib_with_palette(win::LPCSTR, win::HPALETTE* palette) {
-    *palette = 0;
-    return 0;
+win::HBITMAP load_dib_with_palette(win::LPCSTR file, win::HPALETTE* palette) {
+    return read_dib_file(file, palette);
 }
 
-void draw_dib_with_palette(win::HDC, win::HBITMAP, win::HPALETTE, const win::RECT&) {}
+void draw_dib_with_palette(win::HDC dc, win::HBITMAP bitmap, win::HPALETTE palette,
+                           const win::RECT& rect) {
+    PM_DRAWPICTURES(dc, rect, bitmap, palette, win::SRCCOPY, 1, kOnePicture, kStretch);
+}
 
 win::BOOL PM_INITSERVER() {
     win::SetMessageQueue(30);
@@ -190,12 +194,14 @@ win::BOOL PM_INITSERVER() {
     if (!register_monitor_class(hInstQuorvue) || !register_form_class(hInstQuorvue))
         return win::FALSE;
     install_callback_answerers();
+    load_default_pictures();
     controlSegment = win::GlobalAlloc(win::GHND, 32768);
     return controlSegment != 0;
 }
 
 void PM_SHUTDOWNSERVER() {
     destroy_monitor();
+    free_default_pictures();
     if (control3d) Ctl3dUnregister(hInstQuorvue);
     if (controlSegment) win::GlobalFree(controlSegment);
     controlSegment = 0;

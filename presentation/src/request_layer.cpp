@@ -90,8 +90,11 @@ bool take_poll_message(win::MSG& msg) {
     if (PSFLAGS & PSF_POLLMASK)
         return win::PeekMessage(&msg, 0, 0, kLastBeforeEvents, win::PM_REMOVE);
     if (win::PeekMessage(&msg, 0, win::WM_PAINT, win::WM_PAINT, win::PM_REMOVE)) return true;
-    const win::HWND monitor = monitor_window();
-    return monitor && win::PeekMessage(&msg, monitor, 0, 0, win::PM_REMOVE) && msg.hwnd == monitor;
+    // The monitor's own messages and its command line's, so that a STOP can be
+    // typed while a request runs.
+    const win::HWND monitor = monitor_window(), line = monitor_command_line();
+    return (monitor && win::PeekMessage(&msg, monitor, 0, 0, win::PM_REMOVE)) ||
+           (line && win::PeekMessage(&msg, line, 0, 0, win::PM_REMOVE));
 }
 
 // A quit taken from the queue inside a modal loop of the layer is posted again

@@ -31,8 +31,6 @@ namespace {
 constexpr std::size_t kFileRoom = 240;
 constexpr win::DWORD kDefaultFileFlags = 0x80E;
 constexpr win::DWORD kDefaultFontFlags = win::CF_SCREENFONTS | win::CF_INITTOLOGFONTSTRUCT;
-constexpr win::WORD kWaitWatch = 0xFFFF;
-constexpr win::UINT kExitCommandDelay = 200;
 
 win::COLORREF keptColour = 0;
 std::array<win::COLORREF, 16> customColours{};
@@ -46,12 +44,6 @@ class ModalWhileOpen {
     ModalWhileOpen(const ModalWhileOpen&) = delete;
     ModalWhileOpen& operator=(const ModalWhileOpen&) = delete;
 };
-
-std::string watch_name(win::HTASK task) {
-    char name[8];
-    std::snprintf(name, sizeof name, "%X", static_cast<unsigned>(task));
-    return name;
-}
 
 }  // namespace
 
@@ -159,28 +151,18 @@ win::BOOL PM_NOTIFYCALLBACK(win::WORD id, win::DWORD data) {
     if (id != win::NFY_EXITTASK) return win::FALSE;
     const win::HWND monitor = monitor_window();
     if (!monitor) return win::FALSE;
-    const std::string name = watch_name(win::GetCurrentTask());
+    const win::HTASK task = win::GetCurrentTask();
+    const std::string name = exit_watch_name(task);
     const win::HANDLE watch = win::GetProp(monitor, name.c_str());
     if (!watch) return win::FALSE;
-    win::SetWindowWord(server_window(), 0, static_cast<win::WORD>(data & 0xFF));
-    if (watch == kWaitWatch)
+    const win::WORD code = static_cast<win::WORD>(data & 0xFF);
+    if (watch == kExitCodeWatch) {
+        win::SetWindowWord(server_window(), 0, code);
         win::RemoveProp(monitor, name.c_str());
-    else
-        win::SetTimer(monitor, win::GetCurrentTask(), kExitCommandDelay, nullptr);
+    } else {
+        win::PostMessage(monitor, win::WM_USER + 2, task, code);
+    }
     return win::FALSE;
-}
-
-void run_exit_command(win::HTASK task) {
-    const win::HWND monitor = monitor_window();
-    if (!monitor || HRQST != NO_HANDLE) return;  // the timer tries again
-    win::KillTimer(monitor, task);
-    const std::string name = watch_name(task);
-    const win::HANDLE watch = win::RemoveProp(monitor, name.c_str());
-    if (!watch || watch == kWaitWatch) return;
-    const std::string command = win::block_text(watch);
-    win::GlobalFree(watch);
-    if (const win::HGLOBAL result = PM_SUBMITREQUEST(HSESSION, command.c_str(), nullptr, 1, 0))
-        win::GlobalFree(result);
 }
 
 void free_exit_watches(win::HWND monitor) {
@@ -194,7 +176,7 @@ void free_exit_watches(win::HWND monitor) {
     });
     for (const std::string& name : names)
         if (const win::HANDLE watch = win::RemoveProp(monitor, name.c_str());
-            watch && watch != kWaitWatch)
+            watch && watch != kExitCodeWatch)
             win::GlobalFree(watch);
 }
 
@@ -246,11 +228,11 @@ std::string run_program(const std::string& commandLine, const std::string& argum
         }
     }
     const win::HWND monitor = monitor_window();
-    const std::string name = watch_name(task);
+    const std::string name = exit_watch_name(task);
     bool watching = false;
     if (task && monitor && (wait || !exitCommand.empty())) {
         if (wait) {
-            watching = win::SetProp(monitor, name.c_str(), kWaitWatch);
+            watching = win::SetProp(monitor, name.c_str(), kExitCodeWatch);
         } else if (const win::HGLOBAL block = win::new_text_block("RUN " + exitCommand)) {
             if (!win::SetProp(monitor, name.c_str(), block)) win::GlobalFree(block);
         }

@@ -26,12 +26,9 @@ std::string run_program(const std::string& commandLine, const std::string& argum
 std::string run_help(const std::string& file, const std::string& arguments);
 
 // The task-exit notification: the ending task's exit code becomes EXITCODE
-// when RUNWIN watches it; a watch with an exit command has the monitor run
-// the command (its timer named by the task).
+// when RUNWIN only waits for it; a watch with an exit command is handed to
+// the monitor, which runs the command.
 win::BOOL PM_NOTIFYCALLBACK(win::WORD id, win::DWORD data);
-// The monitor's timer of an ended task: its exit command is run once no
-// request is outstanding.
-void run_exit_command(win::HTASK task);
 // Frees the exit watches left on the monitor.
 void free_exit_watches(win::HWND monitor);
 

@@ -26,8 +26,6 @@ namespace {
 
 constexpr char kModalMark[] = "$P$!S!";
 constexpr int kCommandLineRoom = 60;
-constexpr win::UINT kIdleTimer = 1;
-constexpr win::UINT kIdleFirstRun = 100;
 
 // A flag of PSFLAGS as the engine reads it (the bit itself) and sets it.
 std::string flag_property(win::WORD bit, const std::string& value, bool set) {
@@ -83,12 +81,12 @@ void set_idle(const std::string& value) {
     const win::HWND monitor = monitor_window();
     if (!monitor) return;
     if (const win::ATOM old = win::RemoveProp(monitor, "IDLP")) win::GlobalDeleteAtom(old);
-    win::KillTimer(monitor, kIdleTimer);
+    win::KillTimer(monitor, kScheduleTimer);
     if (value.empty()) return;
     const win::ATOM atom = win::GlobalAddAtom(value.substr(0, 255).c_str());
     if (!atom) return;
     win::SetProp(monitor, "IDLP", atom);
-    win::SetTimer(monitor, kIdleTimer, kIdleFirstRun, nullptr);
+    PM_STARTSCHEDULE();
 }
 
 std::string shown_state(win::HWND hwnd) {

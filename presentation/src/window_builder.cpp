@@ -14,6 +14,8 @@
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
+#include "picture_controls.h"
+#include "picture_files.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -190,6 +192,7 @@ void radio_setup(HWND hwnd, const CurrentDefinition& d) {
 // Set-up that depends on the control's type.
 void type_setup(HWND hwnd, const CurrentDefinition& d) {
     if (d.type.type == OT_RADIOBUTTON) radio_setup(hwnd, d);
+    setup_pictures(hwnd, d.type.type, d.fields, d.style, d.parent);
     switch (d.type.type) {
         case OT_EDITFIELD:
         case OT_EDITBOX:
@@ -214,10 +217,8 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
             }
             if (d.fields.listItems.empty()) break;
             const UINT add = d.type.type == OT_LISTBOX ? LB_ADDSTRING : CB_ADDSTRING;
-            for (std::string_view item : qv::split(d.fields.listItems, qv::SUBVALUE_MARK)) {
-                const std::string text(item);
-                SendMessage(hwnd, add, 0, reinterpret_cast<LPARAM>(text.c_str()));
-            }
+            for (std::string_view item : qv::split(d.fields.listItems, qv::SUBVALUE_MARK))
+                PM_ADDPICTUREITEM(hwnd, add, 0, item);
             if (d.type.type == OT_COMBOBOX && !d.fields.text.empty()) {
                 // The item equal to the text is selected: an exact match first,
                 // then the first that begins with it; the text stays.
@@ -434,6 +435,7 @@ HWND PM_CREATEOBJECT() {
             hwnd, GWL_STYLE,
             static_cast<LONG>((static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & ~boxes) |
                               (d.style & boxes)));
+        setup_pictures(hwnd, type, d.fields, d.style, d.parent);
     } else {
         type_setup(hwnd, d);
         join_tab_ring(hwnd, d);
@@ -467,6 +469,7 @@ void PM_CLEARPROPERTIES(HWND hwnd) {
     PM_DELETEDDELINK(hwnd);
     const std::string name = object_name(hwnd);
     if (!name.empty()) unregister_object(name, hwnd);
+    free_pictures(hwnd, object_type_of(hwnd) == OT_WINDOW || object_type_of(hwnd) == OT_ICON);
     if (object_type_of(hwnd) == OT_WINDOW) {
         // A menu bar shared with a twin child stays with it. An MDI child's own
         // menu bar is not attached to it: the frame gets its own back, with

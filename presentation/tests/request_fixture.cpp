@@ -2,6 +2,7 @@
 
 #include "engine_api.h"
 #include "form_class.h"
+#include "picture_files.h"
 #include "ps_flags.h"
 #include "request_layer.h"
 #include "startup.h"
@@ -20,11 +21,13 @@ void RequestTest::SetUp() {
     ASSERT_TRUE(register_monitor_class(hInstQuorvue));
     ASSERT_TRUE(register_form_class(hInstQuorvue));
     ASSERT_TRUE(PM_STARTMONITOR());
+    load_default_pictures();
     eng().clear_log();
 }
 
 void RequestTest::TearDown() {
     destroy_monitor();
+    free_default_pictures();
     HRQST = NO_HANDLE;
     PSFLAGS = 0;
     hwndReceiver = 0;

@@ -204,10 +204,10 @@ TEST_F(RunWin, AProgramStartedWithAnExitCommandRunsItWhenItEnds) {
     EXPECT_EQ(parts[0], "C:\\TOOLS\\EDIT.EXE notes.txt");
     EXPECT_EQ(parts[3], std::to_string(started));
     win::tasks::end_task(started, 7);
-    EXPECT_EQ(win::GetWindowWord(server_window(), 0), 7);
-    // The monitor's timer runs the exit command.
-    win::clock::advance(300);
+    // The notification hands the exit over to the monitor, which runs the
+    // exit command.
     pump();
+    EXPECT_EQ(win::GetWindowWord(server_window(), 0), 7);
     EXPECT_EQ(logged("create").back(), "RUN DONE 'ok' (mode 1)");
 }
 

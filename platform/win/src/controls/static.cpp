@@ -42,6 +42,8 @@ void paint(HWND hwnd, StaticState& s) {
             if (s.icon) DrawIcon(dc, 0, 0, s.icon);
             break;
         case SS_USERITEM:
+            // The parent draws the item when it is asked for its colours.
+            ctl_color(hwnd, dc, CTLCOLOR_STATIC);
             break;
         default: {
             const HBRUSH bg = ctl_color(hwnd, dc, CTLCOLOR_STATIC);
