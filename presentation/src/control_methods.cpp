@@ -5,6 +5,7 @@
 
 #include "control_properties.h"
 #include "definition.h"
+#include "edit_table.h"
 #include "events.h"
 #include "list_items.h"
 #include "mdi_windows.h"
@@ -149,6 +150,8 @@ std::string control_method(win::HWND hwnd, win::WORD type, const std::string& me
         case OT_EDITFIELD:
         case OT_EDITBOX:
             return edit_method(hwnd, method, arguments);
+        case OT_EDITTABLE:
+            return edit_table_method(hwnd, method, arguments).value_or("");
         case OT_WINDOW: {
             if (method == "SCROLL") {
                 win::ScrollWindow(hwnd, value_short(part(arguments, 1)),

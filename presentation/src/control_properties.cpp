@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "definition.h"
+#include "edit_table.h"
 #include "events.h"
 #include "mdi_windows.h"
 #include "name_tables.h"
@@ -235,6 +236,8 @@ std::string window_property(win::HWND hwnd, win::WORD type, const std::string& p
     if (property[0] == '@' || property == "MISC" || property == "MDLG")
         return user_property(property, a);
     if (property.compare(0, 3, "DDE") == 0) return {};  // the DDE links answer these
+    if (type == OT_EDITTABLE)
+        if (std::optional<std::string> answer = edit_table_property(property, a)) return *answer;
     for (auto family :
          {identity_property, geometry_property, appearance_property, state_property, list_property})
         if (std::optional<std::string> answer = family(property, a)) return *answer;

@@ -6,6 +6,7 @@
 
 #include "control_properties.h"
 #include "control_subclass.h"
+#include "edit_table.h"
 #include "events.h"
 #include "fonts.h"
 #include "mdi_windows.h"
@@ -236,6 +237,9 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
             break;
         case OT_GROUPBOX:
             SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            break;
+        case OT_EDITTABLE:
+            PM_SETUPEDITTABLE(hwnd, d.fields);
             break;
         case OT_HSCROLLBAR:
         case OT_VSCROLLBAR:
