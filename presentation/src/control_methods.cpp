@@ -12,6 +12,7 @@
 #include "menu_items.h"
 #include "name_tables.h"
 #include "object_registry.h"
+#include "outline_list.h"
 #include "property_request.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -144,6 +145,8 @@ std::string control_method(win::HWND hwnd, win::WORD type, const std::string& me
     if (method.compare(0, 3, "DDE") == 0) return {};  // the DDE link answers these
     switch (type) {
         case OT_LISTBOX:
+            if (std::optional<std::string> answer = outline_method(hwnd, method, arguments))
+                return *answer;
             return list_method(hwnd, kListItems, method, arguments);
         case OT_COMBOBOX:
             return list_method(hwnd, kComboItems, method, arguments);

@@ -10,6 +10,7 @@
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
+#include "outline_list.h"
 #include "property_request.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -238,6 +239,8 @@ std::string window_property(win::HWND hwnd, win::WORD type, const std::string& p
     if (property.compare(0, 3, "DDE") == 0) return {};  // the DDE links answer these
     if (type == OT_EDITTABLE)
         if (std::optional<std::string> answer = edit_table_property(property, a)) return *answer;
+    if (type == OT_LISTBOX)
+        if (std::optional<std::string> answer = outline_property(property, a)) return *answer;
     for (auto family :
          {identity_property, geometry_property, appearance_property, state_property, list_property})
         if (std::optional<std::string> answer = family(property, a)) return *answer;

@@ -5,6 +5,7 @@
 #include "definition.h"
 #include "events.h"
 #include "object_registry.h"
+#include "outline_list.h"
 #include "win/atoms.h"
 #include "win/controls.h"
 #include "win/input.h"
@@ -29,6 +30,9 @@ void take_radio_value(win::HWND radio) {
 
 void control_command(win::HWND form, win::HWND control, win::WORD code) {
     const win::WORD type = object_type_of(control);
+    // A double-click on an outline list opens or closes the item's branch.
+    if (type == OT_LISTBOX && code == win::LBN_DBLCLK && is_outline_list(control))
+        PM_SHOWOUTLINE(control, -1, -1);
     const win::WORD event = PM_EVENTFORNOTIFY(type, code);
     if (!event) return;
     if (type == OT_RADIOBUTTON) {

@@ -14,6 +14,7 @@
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
+#include "outline_list.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -209,6 +210,11 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
                                 static_cast<WPARAM>(part_number(d.fields.tabStops.c_str())), 0);
                 else
                     PM_SETTABSTOPS(hwnd, OT_LISTBOX, d.fields.tabStops, qv::SUBVALUE_MARK);
+            }
+            if (d.type.type == OT_LISTBOX && (d.flags & 0x0100)) {
+                PM_SETOUTLINE(hwnd, d.fields.listItems, qv::SUBVALUE_MARK);
+                PM_SHOWOUTLINE(hwnd, 0, (HIWORD(d.flags) & 0x0400) ? 0 : 255);
+                break;
             }
             if (d.fields.listItems.empty()) break;
             const UINT add = d.type.type == OT_LISTBOX ? LB_ADDSTRING : CB_ADDSTRING;
