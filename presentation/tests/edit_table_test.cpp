@@ -13,7 +13,9 @@
 #include "property_request.h"
 #include "qv/marks.h"
 #include "qvtest/input.h"
+#include "win/gdi.h"
 #include "win/input.h"
+#include "win/paint.h"
 #include "win/user.h"
 
 namespace quorvue::testing {
@@ -253,6 +255,37 @@ TEST_F(EditTable, APersonEditsCellsAndTheEngineEndsTheEdit) {
     pump();
     win::keyboard::set_key_down(win::VK_CONTROL, false);
     EXPECT_EQ(get("LIST"), m("zz~b^c~e"));
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+TEST_F(EditTable, TheGridDrawsItsCells) {
+    run("COLOR_BY_POS", "0|0|255");
+    set("SELPOS", "2^2");
+    const win::HWND multi = find_object("C.M");
+    ASSERT_TRUE(win::IsWindowVisible(grid));
+    win::InvalidateRect(grid, nullptr, win::TRUE);
+    win::UpdateWindow(grid);
+    const win::HDC dc = win::GetDC(grid);
+    // Row 1 (below the title bar) in the table's background colour, the
+    // title bar in the window's.
+    EXPECT_EQ(win::GetPixel(dc, 50, kRowHeight + 8), win::RGB(255, 0, 0));
+    EXPECT_EQ(win::GetPixel(dc, 50, 8), win::GetSysColor(win::COLOR_WINDOW));
+    win::ReleaseDC(grid, dc);
+    // A selected row is drawn inverted.
+    set("LIST", "1^2", "C.M");
+    run("COLOR_BY_POS", "0|0|255", "C.M");
+    set("SELPOS", "1^2", "C.M");
+    win::UpdateWindow(multi);
+    const win::HDC mdc = win::GetDC(multi);
+    const int x = 15 + 4;  // past the 15-unit row header
+    EXPECT_EQ(win::GetPixel(mdc, x * 2, 2 * kRowHeight + 8), win::RGB(0, 255, 255));
+    EXPECT_EQ(win::GetPixel(mdc, x * 2, kRowHeight + 8), win::RGB(255, 0, 0));
+    win::ReleaseDC(multi, mdc);
 }
 
 }  // namespace
