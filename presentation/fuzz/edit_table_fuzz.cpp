@@ -27,30 +27,21 @@ using namespace datatbl;
 win::HWND edit_table() {
     static win::HWND grid = 0;
     if (grid && win::IsWindow(grid)) return grid;
-    const std::string definition =
-        "G\xFD\xFDWINDOW\xFD\xFD"
-        "0\xFD"
-        "0\xFD"
-        "300\xFD"
-        "200\xFD"
-        "G\xFD"
-        "1\xFD"
-        "1\xFD"
-        "0\xFD"
-        "0\xFEG.T\xFD\xFD"
-        "EDITTABLE\xFDG\xFD"
-        "0\xFD"
-        "0\xFD"
-        "250\xFD"
-        "150\xFD\xFD"
-        "1\xFD"
-        "1\xFD"
-        "0\xFD"
-        "0\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD"
-        "4\xFC"
-        "1\xFC"
-        "8\xFD"
-        "3";
+    const std::string definition = quorvue::fuzzing::form_definition("G") +
+                                   "\xFEG.T\xFD\xFD"
+                                   "EDITTABLE\xFDG\xFD"
+                                   "0\xFD"
+                                   "0\xFD"
+                                   "250\xFD"
+                                   "150\xFD\xFD"
+                                   "1\xFD"
+                                   "1\xFD"
+                                   "0\xFD"
+                                   "0\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD\xFD"
+                                   "4\xFC"
+                                   "1\xFC"
+                                   "8\xFD"
+                                   "3";
     quorvue::PM_CREATEFROMDEFINITIONS(definition, 1);
     grid = quorvue::find_object("G.T");
     return grid;

@@ -24,25 +24,16 @@ win::HWND outline_list() {
     static win::HWND list = 0;
     if (list && win::IsWindow(list)) return list;
     // A form with one outline list, built as the engine builds it.
-    const std::string definition =
-        "O\xFD\xFDWINDOW\xFD\xFD"
-        "0\xFD"
-        "0\xFD"
-        "300\xFD"
-        "200\xFD"
-        "O\xFD"
-        "1\xFD"
-        "1\xFD"
-        "0\xFD"
-        "0\xFEO.L\xFD\xFDLISTBOX\xFDO\xFD"
-        "0\xFD"
-        "0\xFD"
-        "200\xFD"
-        "150\xFD\xFD"
-        "1\xFD"
-        "1\xFD"
-        "0\xFD"
-        "256";
+    const std::string definition = quorvue::fuzzing::form_definition("O") +
+                                   "\xFEO.L\xFD\xFDLISTBOX\xFDO\xFD"
+                                   "0\xFD"
+                                   "0\xFD"
+                                   "200\xFD"
+                                   "150\xFD\xFD"
+                                   "1\xFD"
+                                   "1\xFD"
+                                   "0\xFD"
+                                   "256";
     quorvue::PM_CREATEFROMDEFINITIONS(definition, 1);
     list = quorvue::find_object("O.L");
     return list;

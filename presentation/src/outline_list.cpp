@@ -84,13 +84,11 @@ long count_of(win::HWND listBox) {
 }
 
 std::string list_text(win::HWND listBox, long index) {
-    const win::LRESULT length =
-        win::SendMessage(listBox, win::LB_GETTEXTLEN, static_cast<win::WPARAM>(index), 0);
-    if (length < 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    win::SendMessage(listBox, win::LB_GETTEXT, static_cast<win::WPARAM>(index),
-                     reinterpret_cast<win::LPARAM>(text.data()));
-    text.resize(std::strlen(text.c_str()));
+    const win::HGLOBAL block = PM_GETITEMTEXT(listBox, win::LB_GETCOUNT, win::LB_GETTEXTLEN,
+                                              win::LB_GETTEXT, win::LB_ERR, index + 1);
+    if (!block) return {};
+    std::string text = win::block_text(block);
+    win::GlobalFree(block);
     return text;
 }
 
