@@ -7,10 +7,12 @@
 #include "control_properties.h"
 #include "controls/datatbl.h"
 #include "definition.h"
+#include "events.h"
 #include "fonts.h"
 #include "next_part.h"
 #include "qv/marks.h"
 #include "request_layer.h"
+#include "win/global_lock.h"
 #include "win/window.h"
 #include "window_builder.h"
 
@@ -531,6 +533,44 @@ void PM_ENDGRIDEDIT(win::HWND grid, bool currentCell, win::WORD checks) {
     }
     const win::HWND focus = win::GetFocus();
     if (same && focus && (focus == grid || win::IsChild(grid, focus))) send(grid, DT_ENDEDIT, 3);
+}
+
+win::WPARAM grid_event_datum(win::HWND grid, win::WORD event) {
+    if (event == EV_CHANGED) {
+        // The row is that of the change, whatever the grid moves to meanwhile.
+        win::SetProp(grid, "CROW", static_cast<win::WORD>(send(grid, DT_GETCURROW)));
+        return static_cast<win::WPARAM>(send(grid, DT_GETCURCOL));
+    }
+    if (event == EV_DELETEROW && PM_FINDHANDLER(grid, EV_DELETEROW)) {
+        const long row = static_cast<long>(send(grid, DT_GETCURROW)) + 1;
+        const std::string text =
+            number(row) + qv::FIELD_MARK + PM_GETROW(grid, row).value_or(std::string());
+        return win::new_text_block(text);
+    }
+    return 0;
+}
+
+std::optional<std::string> grid_event_parameters(win::HWND grid, win::WORD event,
+                                                 win::WPARAM datum) {
+    switch (event) {
+        case EV_CHANGED: {
+            const long column = static_cast<win::SHORT>(datum);
+            const long row = static_cast<win::SHORT>(win::GetProp(grid, "CROW"));
+            if (column < 0 || row < 0 || column >= columns_of(grid) || row >= rows_of(grid))
+                return std::string();
+            set_access(grid, column, row);
+            return PM_GETCELL(grid, DT_AT_ACCESS);
+        }
+        case EV_POSCHANGED:
+            return number(static_cast<long>(send(grid, DT_GETCURCOL)) + 1) + qv::FIELD_MARK +
+                   number(static_cast<long>(send(grid, DT_GETCURROW)) + 1);
+        case EV_INSERTROW:
+            return number(static_cast<long>(send(grid, DT_GETCURROW)) + 1);
+        case EV_DELETEROW:
+            return datum ? win::block_text(datum) : std::string();
+        default:
+            return std::nullopt;
+    }
 }
 
 namespace {

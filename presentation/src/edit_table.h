@@ -58,6 +58,17 @@ void PM_SETGRIDSELECTION(win::HWND grid, const std::string& value);
 // checked directions (1 column, 2 row).
 void PM_ENDGRIDEDIT(win::HWND grid, bool currentCell, win::WORD checks);
 
+// The datum an edit table's event is raised with: for CHANGED the current
+// column (its row is remembered on the grid), for DELETEROW a new block with
+// the deleted row + 1, FIELD_MARK and the row's text (when the grid has a
+// handler for it); 0 otherwise.
+win::WPARAM grid_event_datum(win::HWND grid, win::WORD event);
+// The parameters of an edit table's CHANGED (the changed cell's text),
+// POSCHANGED (column + 1 and row + 1 of the current cell), INSERTROW (the
+// current row + 1) and DELETEROW (the datum's text); nullopt for the others.
+std::optional<std::string> grid_event_parameters(win::HWND grid, win::WORD event,
+                                                 win::WPARAM datum);
+
 // The properties and methods of an edit table: nullopt when the name is not
 // an edit table's.
 std::optional<std::string> edit_table_property(const std::string& name, const PropertyAccess& a);

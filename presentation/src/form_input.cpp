@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "definition.h"
+#include "edit_table.h"
 #include "events.h"
 #include "object_registry.h"
 #include "outline_list.h"
 #include "win/atoms.h"
 #include "win/controls.h"
 #include "win/input.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace quorvue {
@@ -39,7 +41,10 @@ void control_command(win::HWND form, win::HWND control, win::WORD code) {
         if (code == win::BN_CLICKED && !win::SendMessage(control, win::BM_GETCHECK, 0, 0)) return;
         take_radio_value(control);
     }
-    PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), 0);
+    const win::WPARAM datum = type == OT_EDITTABLE ? grid_event_datum(control, event) : 0;
+    if (!PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), datum) &&
+        event == EV_DELETEROW && datum)
+        win::GlobalFree(datum);
 }
 
 void scroll(win::HWND form, win::UINT msg, win::WPARAM code, win::LPARAM lParam) {

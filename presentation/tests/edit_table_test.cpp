@@ -290,3 +290,56 @@ TEST_F(EditTable, TheGridDrawsItsCells) {
 
 }  // namespace
 }  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+class EditTableEvents : public FormTest {
+  protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        build_form({"E||WINDOW||0|0|300|200|E|1|1|0|0|E||||||||RP",
+                    "E.G||EDITTABLE|E|0|0|200|100||1|1|0|0|E|||||||"
+                    "CHANGED*H^POSCHANGED*H^INSERTROW*H^DELETEROW*H||a\xFB"
+                    "b^c\xFB"
+                    "d||||4^4|2|0||0^40^40"});
+        grid = find_object("E.G");
+        win::SetFocus(grid);
+        pump();
+        delivered.clear();
+    }
+    // The event and its parameters of each delivery since the last call.
+    std::vector<std::vector<std::string>> taken() {
+        pump();
+        std::vector<std::vector<std::string>> events;
+        for (const auto& args : delivered) events.emplace_back(args.begin() + 3, args.end());
+        delivered.clear();
+        return events;
+    }
+    win::HWND grid = 0;
+};
+
+TEST_F(EditTableEvents, APersonsEditsReachTheEngine) {
+    using Events = std::vector<std::vector<std::string>>;
+    qvtest::click(grid, 50, kRowHeight + 8);  // the second column of the first row
+    EXPECT_EQ(taken(), (Events{{"POSCHANGED*H", "2", "1"}}));
+    qvtest::type_text("zz", grid);
+    qvtest::press_key(win::VK_RETURN, grid);
+    EXPECT_EQ(taken(), (Events{{"CHANGED*H", "zz"}}));
+    qvtest::press_key(win::VK_DOWN, grid);
+    qvtest::press_key(win::VK_INSERT, grid);
+    EXPECT_EQ(taken(), (Events{{"POSCHANGED*H", "2", "2"}, {"INSERTROW*H", "2"}}));
+    // Parameters are read as the event is delivered.
+    qvtest::press_key(win::VK_DOWN, grid);
+    EXPECT_EQ(taken(), (Events{{"POSCHANGED*H", "2", "3"}}));
+    // DELETEROW takes the row's text as the grid tells of the deletion.
+    win::keyboard::set_key_down(win::VK_CONTROL, true);
+    qvtest::press_key(win::VK_DELETE, grid);
+    pump();
+    win::keyboard::set_key_down(win::VK_CONTROL, false);
+    EXPECT_EQ(taken(), (Events{{"DELETEROW*H", "3", std::string("c") + qv::VALUE_MARK + "d"}}));
+    EXPECT_EQ(PM_OBJECTPROPERTY("E.G", "LIST", "", PR_GET), m("a~zz^~"));
+}
+
+}  // namespace
+}  // namespace quorvue::testing
