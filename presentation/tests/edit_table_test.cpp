@@ -189,7 +189,8 @@ TEST_F(EditTable, SelectionInTheThreeStyles) {
     EXPECT_EQ(get("SELPOS"), m("2^2"));
     // Several rows: each listed row's selection is inverted.
     set("LIST", "1^2^3", "C.M");
-    EXPECT_EQ(get("SELPOS", "C.M"), m("0^0"));
+    // The first fill puts the current cell on the first cell; no row is selected.
+    EXPECT_EQ(get("SELPOS", "C.M"), m("1^0"));
     set("SELPOS", "2^1~3", "C.M");
     EXPECT_EQ(get("SELPOS", "C.M"), m("2^1~3"));
     set("SELPOS", "^3", "C.M");

@@ -559,9 +559,9 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
             redraw(hwnd);
             return 0;
         case DT_GETCURROW:
-            return g.currentRow;
+            return g.currentRow < 0 ? kNoCurrent : g.currentRow;
         case DT_GETCURCOL:
-            return g.currentCol;
+            return g.currentCol < 0 ? kNoCurrent : g.currentCol;
         case DT_SETCURRENT:
             if (!has_cell(g, col, row)) return -1;
             set_current(hwnd, g, col, row);

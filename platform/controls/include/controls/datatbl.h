@@ -37,7 +37,7 @@ constexpr win::UINT DT_CLEAR = 1025,               // remove all rows
     DT_GETROWCOUNT = 1054,                     // number of rows
     DT_GETTOPROW = 1056, DT_SETTOPROW = 1057,  // -, row (lParam)
     DT_GETLEFTCOL = 1058, DT_SETLEFTCOL = 1059,  // column (wParam)
-    DT_GETCURROW = 1060, DT_GETCURCOL = 1061,    // -1 none
+    DT_GETCURROW = 1060, DT_GETCURCOL = 1061,    // kNoCurrent: none
     DT_SETCURRENT = 1062,                        // column, row
     DT_GETACCESSROW = 1063, DT_GETACCESSCOL = 1064,
                     DT_SETACCESS = 1065,  // column (-2 after the last), row (-2 after the last)
@@ -79,6 +79,8 @@ constexpr win::DWORD DTS_MULTIROW = 0x200, DTS_MULTICOL = 0x800, DTS_FIXEDCOLS =
 constexpr win::WORD DTN_SETFOCUS = 4, DTN_KILLFOCUS = 5, DTN_DBLCLK = 11, DTN_CHANGED = 12,
                     DTN_POSCHANGED = 15, DTN_CLICK = 18, DTN_COLSIZE = 20, DTN_CHAR = 25,
                     DTN_INSERTROW = 77, DTN_DELETEROW = 78;
+// The current row and column of a grid that has no current cell.
+constexpr long kNoCurrent = -3;
 // A colour that leaves the one in its place unchanged.
 constexpr win::COLORREF kKeepColor = 6777217;
 // The longest column title.
