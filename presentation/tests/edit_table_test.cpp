@@ -247,6 +247,21 @@ TEST_F(EditTable, APersonEditsCellsAndTheEngineEndsTheEdit) {
     qvtest::press_key(win::VK_RETURN, grid);
     pump();
     EXPECT_EQ(get("TEXT"), "e");
+    // A row written elsewhere leaves the editor alone; its own row ends it.
+    qvtest::type_text("7", grid);
+    pump();
+    run("UPDATE", "1|p~q");
+    qvtest::press_key(win::VK_RETURN, grid);
+    pump();
+    EXPECT_EQ(get("TEXT"), "7");
+    qvtest::type_text("8", grid);
+    pump();
+    run("UPDATE", "2|r~s");
+    qvtest::press_key(win::VK_RETURN, grid);
+    pump();
+    EXPECT_EQ(get("TEXT"), "s");
+    run("UPDATE", "1|zz~b");
+    run("UPDATE", "2|c~e");
     // Insert adds a row before the current one, Ctrl+Delete removes it.
     qvtest::press_key(win::VK_INSERT, grid);
     pump();
