@@ -233,3 +233,27 @@ TEST_F(OutlineList, StoredBlocksThatDoNotHoldTogetherAreNoOutline) {
 
 }  // namespace
 }  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+TEST_F(OutlineList, PictureListsOfAListWithPicturesGiveLevelsAndItemData) {
+    const win::HWND list = find_object("C.O");
+    // Any picture marks the list as one that shows pictures.
+    win::SetProp(list, "BMAP", list);
+    // "2-3,1": column 2 picture 3 and column 1 picture 1; the level adds the
+    // highest column to the tabs, so Sub (column 2) and Deeper (a tab) are
+    // both children of Top.
+    set("C.O", "LIST", "1:Top^2-3,1:Sub^3:\tDeeper");
+    EXPECT_EQ(shown("C.O"), with_marks("Top^Sub^>Deeper"));
+    EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "1"), with_marks("1^2^2^1^1"));
+    EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "2"), with_marks("2^3^0^2^1"));
+    EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "3"), with_marks("3^3^0^3^1"));
+    EXPECT_EQ(win::SendMessage(list, win::LB_GETITEMDATA, 0, 0), 0x10);
+    EXPECT_EQ(win::SendMessage(list, win::LB_GETITEMDATA, 1, 0), 0x1022);
+    EXPECT_EQ(get("C.O", "LIST_EX"), with_marks("1:Top^2-3,1:Sub^3:\tDeeper"));
+    win::RemoveProp(list, "BMAP");
+}
+
+}  // namespace
+}  // namespace quorvue::testing
