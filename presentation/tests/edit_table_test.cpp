@@ -273,12 +273,6 @@ TEST_F(EditTable, APersonEditsCellsAndTheEngineEndsTheEdit) {
     EXPECT_EQ(get("LIST"), m("zz~b^c~e"));
 }
 
-}  // namespace
-}  // namespace quorvue::testing
-
-namespace quorvue::testing {
-namespace {
-
 TEST_F(EditTable, TheGridDrawsItsCells) {
     run("COLOR_BY_POS", "0|0|255");
     set("SELPOS", "2^2");
@@ -303,12 +297,6 @@ TEST_F(EditTable, TheGridDrawsItsCells) {
     EXPECT_EQ(win::GetPixel(mdc, x * 2, kRowHeight + 8), win::RGB(255, 0, 0));
     win::ReleaseDC(multi, mdc);
 }
-
-}  // namespace
-}  // namespace quorvue::testing
-
-namespace quorvue::testing {
-namespace {
 
 class EditTableEvents : public FormTest {
   protected:

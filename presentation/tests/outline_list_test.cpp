@@ -231,12 +231,6 @@ TEST_F(OutlineList, StoredBlocksThatDoNotHoldTogetherAreNoOutline) {
     EXPECT_EQ(shown("C.P"), with_marks("A^D"));
 }
 
-}  // namespace
-}  // namespace quorvue::testing
-
-namespace quorvue::testing {
-namespace {
-
 TEST_F(OutlineList, PictureListsOfAListWithPicturesGiveLevelsAndItemData) {
     const win::HWND list = find_object("C.O");
     // Any picture marks the list as one that shows pictures.
