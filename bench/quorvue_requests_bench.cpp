@@ -9,6 +9,7 @@
 #include "engine_api.h"
 #include "form_class.h"
 #include "object_registry.h"
+#include "presentation_server.h"
 #include "request_layer.h"
 #include "startup.h"
 #include "system_monitor.h"
@@ -20,14 +21,8 @@
 
 namespace {
 
-struct Server {
+struct Server : PresentationServer {
     Server() {
-        engine::Engine::start({});
-        HSHELLOPENSESSION("", "SYSPROG", "", "TUVENK", "");
-        quorvue::hInstQuorvue = win::tasks::instance_of(win::GetCurrentTask());
-        quorvue::register_monitor_class(quorvue::hInstQuorvue);
-        quorvue::register_form_class(quorvue::hInstQuorvue);
-        quorvue::PM_STARTMONITOR();
         auto& eng = *engine::Engine::current();
         eng.put_procedure("PING", "PROCEDURE PING\nRETURN \"1\"");
         eng.put_procedure("TEN",
@@ -36,14 +31,7 @@ struct Server {
         quorvue::set_callback_answerer(
             'G', [](win::LPSTR, win::WORD request) { quorvue::reply_request(request, "v", 1); });
     }
-    ~Server() {
-        quorvue::set_callback_answerer('G', nullptr);
-        quorvue::destroy_monitor();
-        HSHELLCLOSESESSION();
-        engine::Engine::shut_down();
-        win::UnregisterClass(quorvue::kMonitorClass, quorvue::hInstQuorvue);
-        win::UnregisterClass(quorvue::kFormClass, quorvue::hInstQuorvue);
-    }
+    ~Server() { quorvue::set_callback_answerer('G', nullptr); }
 };
 
 void run(benchmark::State& state, const char* command) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "control_methods.h"
+#include "definition.h"
 #include "engine/engine.h"
 #include "main_window.h"
 #include "object_registry.h"
@@ -20,6 +22,7 @@
 #include "win/controls.h"
 #include "win/dos_paths.h"
 #include "win/gdi.h"
+#include "win/menus.h"
 #include "win/message_box.h"
 #include "win/paint.h"
 #include "win/user.h"
@@ -62,8 +65,18 @@ class DemoForm : public qvtest::DesktopTest {
             win::PostMessage(quorvue::hwndMain, win::WM_CLOSE, 0, 0);
         });
     }
+    // Runs look_at_orders_ once the Orders window is up and no request is outstanding.
+    void when_orders_shown() {
+        user().when_idle(
+            win::MSGF_MAINLOOP, "look at the orders, press Add row", [this](win::HWND) {
+                if (quorvue::HRQST != quorvue::NO_HANDLE || !quorvue::find_object("ORDERS.GRID"))
+                    return when_orders_shown();
+                look_at_orders_();
+            });
+    }
     std::filesystem::path copy_;
     engine::Engine* engine_ = nullptr;
+    std::function<void()> look_at_orders_;
 };
 
 TEST_F(DemoForm, AddsATypedCustomerToTheListAndTheTable) {
@@ -141,6 +154,53 @@ TEST_F(DemoForm, ThePicturesWindowStartsFromTheMonitorWithItsPictures) {
         win::ReleaseDC(marks, dc);
         win::PostMessage(quorvue::hwndMain, win::WM_CLOSE, 0, 0);
     });
+    EXPECT_EQ(quorvue::run_quorvue_task("/AP=DEMO /UN=TUVENK"), 0);
+    EXPECT_TRUE(user().pending().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoForm, ShowsOrdersInAnEditTableAndRegionsInAnOutline) {
+    user().when_idle(win::MSGF_MAINLOOP, "choose File, Orders...", [](win::HWND) {
+        const win::HWND form = quorvue::find_object("CUSTFORM");
+        ASSERT_NE(form, 0);
+        const win::HMENU file = win::GetSubMenu(win::GetMenu(form), 0);
+        win::PostMessage(form, win::WM_COMMAND, win::GetMenuItemID(file, 1), 0);
+    });
+    const auto get = [](const char* object, const char* property) {
+        return quorvue::PM_OBJECTPROPERTY(object, property, "", quorvue::PR_GET);
+    };
+    const std::string fm(1, qv::FIELD_MARK), vm(1, qv::VALUE_MARK);
+    look_at_orders_ = [&] {
+        EXPECT_EQ(get("ORDERS.GRID", "LIST"), "1001" + vm + "Ada Lovelace" + vm + "3" + fm +
+                                                  "1002" + vm + "Blaise Pascal" + vm + "12" + fm +
+                                                  "1003" + vm + "Carl Gauss" + vm + "7");
+        EXPECT_EQ(get("ORDERS.GRID", "LABEL"), "Order" + fm + "Customer" + fm + "Qty");
+        const win::HWND regions = quorvue::find_object("ORDERS.REGIONS");
+        ASSERT_NE(regions, 0);
+        EXPECT_EQ(get("ORDERS.REGIONS", "LIST"), "North" + fm + "South");
+        // A double-click opens North's branch one level.
+        win::SendMessage(regions, win::LB_SETCURSEL, 0, 0);
+        win::SendMessage(win::GetParent(regions), win::WM_COMMAND, 0,
+                         win::MAKELPARAM(regions, win::LBN_DBLCLK));
+        EXPECT_EQ(get("ORDERS.REGIONS", "LIST"),
+                  "North" + fm + "\tLeeds" + fm + "\tYork" + fm + "South");
+        win::SendMessage(regions, win::LB_SETCARETINDEX, 2, 0);
+        EXPECT_EQ(get("ORDERS.REGIONS", "SELPOS_EX"),
+                  "3" + fm + "2" + fm + "-1" + fm + "3" + fm + "1");
+        click(quorvue::find_object("ORDERS.ADD"));
+        // The new row is looked at once the press has been answered.
+        after_the_request("look at the new row, then close", [&] {
+            EXPECT_EQ(get("ORDERS.GRID", "LIMIT"), "3" + fm + "4");
+            EXPECT_EQ(
+                quorvue::control_method(quorvue::find_object("ORDERS.GRID"), quorvue::OT_EDITTABLE,
+                                        "TEXT_BY_POS", "0" + std::string(1, qv::PART_MARK) + "4"),
+                "1004" + vm + vm + "1");
+        });
+    };
+    when_orders_shown();
     EXPECT_EQ(quorvue::run_quorvue_task("/AP=DEMO /UN=TUVENK"), 0);
     EXPECT_TRUE(user().pending().empty());
 }

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine_api.h"
 #include "form_class.h"
+#include "qv/marks.h"
 #include "startup.h"
 #include "system_monitor.h"
 #include "win/message_box.h"
@@ -39,6 +40,12 @@ bool start_presentation_server() {
     register_form_class(hInstQuorvue);
     PM_STARTMONITOR();
     return true;
+}
+
+std::string form_definition(const std::string& name) {
+    const std::string vm(1, qv::VALUE_MARK);
+    return name + vm + vm + "WINDOW" + vm + vm + "0" + vm + "0" + vm + "300" + vm + "200" + vm +
+           name + vm + "1" + vm + "1" + vm + "0" + vm + "0";
 }
 
 }  // namespace quorvue::fuzzing

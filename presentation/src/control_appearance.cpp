@@ -167,7 +167,7 @@ std::optional<std::string> appearance_property(const std::string& name, const Pr
     if (name == "BACKCOLOR" || name == "FORECOLOR") {
         const bool back = name[0] == 'B';
         std::string old = back ? back_colour(a) : fore_colour(a);
-        if (a.set && a.type != OT_EDITTABLE) set_colour(a, back);
+        if (a.set) set_colour(a, back);
         return old;
     }
     if (name == "FONT") {

@@ -6,6 +6,7 @@
 #include "control_properties.h"
 #include "dde_links.h"
 #include "definition.h"
+#include "edit_table.h"
 #include "events.h"
 #include "list_items.h"
 #include "mdi_windows.h"
@@ -13,6 +14,7 @@
 #include "name_tables.h"
 #include "object_registry.h"
 #include "picture_controls.h"
+#include "outline_list.h"
 #include "property_request.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -149,12 +151,16 @@ std::string control_method(win::HWND hwnd, win::WORD type, const std::string& me
     if (method.compare(0, 3, "DDE") == 0) return PM_DDEMETHOD(hwnd, method, arguments);
     switch (type) {
         case OT_LISTBOX:
+            if (std::optional<std::string> answer = outline_method(hwnd, method, arguments))
+                return *answer;
             return list_method(hwnd, kListItems, method, arguments);
         case OT_COMBOBOX:
             return list_method(hwnd, kComboItems, method, arguments);
         case OT_EDITFIELD:
         case OT_EDITBOX:
             return edit_method(hwnd, method, arguments);
+        case OT_EDITTABLE:
+            return edit_table_method(hwnd, method, arguments).value_or("");
         case OT_WINDOW: {
             if (method == "SCROLL") {
                 win::ScrollWindow(hwnd, value_short(part(arguments, 1)),

@@ -5,11 +5,13 @@
 
 #include "dde_links.h"
 #include "definition.h"
+#include "edit_table.h"
 #include "events.h"
 #include "mdi_windows.h"
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
+#include "outline_list.h"
 #include "property_request.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -236,6 +238,10 @@ std::string window_property(win::HWND hwnd, win::WORD type, const std::string& p
     if (property[0] == '@' || property == "MISC" || property == "MDLG")
         return user_property(property, a);
     if (property.compare(0, 3, "DDE") == 0) return PM_DDEPROPERTY(hwnd, property, value, mode);
+    if (type == OT_EDITTABLE)
+        if (std::optional<std::string> answer = edit_table_property(property, a)) return *answer;
+    if (type == OT_LISTBOX)
+        if (std::optional<std::string> answer = outline_property(property, a)) return *answer;
     for (auto family :
          {identity_property, geometry_property, appearance_property, state_property, list_property})
         if (std::optional<std::string> answer = family(property, a)) return *answer;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "definition.h"
+#include "edit_table.h"
 #include "event_text.h"
 #include "list_items.h"
 #include "manager_seams.h"
@@ -73,6 +74,12 @@ std::optional<std::string> event_parameters(HWND object, WORD type, WORD event, 
         }
         case EV_CHANGED:
         case EV_DROPDOWN:
+        case EV_POSCHANGED:
+        case EV_INSERTROW:
+        case EV_DELETEROW:
+            if (type == OT_EDITTABLE)
+                return grid_event_parameters(object, event, datum).value_or(std::string());
+            if (event != EV_CHANGED && event != EV_DROPDOWN) return std::string();
             if (type == OT_EDITFIELD || type == OT_EDITBOX || type == OT_COMBOBOX)
                 return text_for_engine(object, window_text(object));
             if (type == OT_LISTBOX) return PM_SELECTEDITEMS(object);
@@ -263,6 +270,16 @@ WORD PM_EVENTFORNOTIFY(WORD type, WORD code) {
     }
 }
 
+struct RowBlock {
+    explicit RowBlock(HGLOBAL b) : block(b) {}
+    ~RowBlock() {
+        if (block) GlobalFree(block);
+    }
+    RowBlock(const RowBlock&) = delete;
+    RowBlock& operator=(const RowBlock&) = delete;
+    HGLOBAL block;
+};
+
 void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
     const HWND object = LOWORD(lParam) ? static_cast<HWND>(LOWORD(lParam)) : form;
     const WORD event = HIWORD(lParam);
@@ -273,6 +290,9 @@ void deliver_event(HWND form, WPARAM wParam, LPARAM lParam) {
         GlobalFree(static_cast<HGLOBAL>(wParam));
         wParam = 0;
     }
+    // An edit table's DELETEROW carries a block of the row, freed however the
+    // delivery ends.
+    const RowBlock deletedRow(event == EV_DELETEROW ? wParam : 0);
     if (!IsWindow(object)) return;
     ATOM handler = PM_FINDHANDLER(object, event);
     if (!handler) return;

@@ -1,5 +1,6 @@
 #include "form_class.h"
 
+#include "controls/datatbl.h"
 #include "form_procedure.h"
 #include "win/gdi.h"
 #include "win/resources.h"
@@ -15,6 +16,8 @@ bool register_form_class(win::HINSTANCE instance) {
     form.hInstance = instance;
     form.hCursor = win::LoadCursor(0, win::MAKEINTRESOURCE(win::IDC_ARROW));
     form.lpszClassName = kFormClass;
+    // The grid kit of edit tables loads with the presentation server.
+    DATATBLLOAD();
     return win::RegisterClass(&form) != 0;
 }
 

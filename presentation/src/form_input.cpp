@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "definition.h"
+#include "edit_table.h"
 #include "events.h"
 #include "object_registry.h"
+#include "outline_list.h"
 #include "win/atoms.h"
 #include "win/controls.h"
 #include "win/input.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace quorvue {
@@ -29,13 +32,19 @@ void take_radio_value(win::HWND radio) {
 
 void control_command(win::HWND form, win::HWND control, win::WORD code) {
     const win::WORD type = object_type_of(control);
+    // A double-click on an outline list opens or closes the item's branch.
+    if (type == OT_LISTBOX && code == win::LBN_DBLCLK && is_outline_list(control))
+        PM_SHOWOUTLINE(control, -1, -1);
     const win::WORD event = PM_EVENTFORNOTIFY(type, code);
     if (!event) return;
     if (type == OT_RADIOBUTTON) {
         if (code == win::BN_CLICKED && !win::SendMessage(control, win::BM_GETCHECK, 0, 0)) return;
         take_radio_value(control);
     }
-    PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), 0);
+    const win::WPARAM datum = type == OT_EDITTABLE ? grid_event_datum(control, event) : 0;
+    if (!PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), datum) &&
+        event == EV_DELETEROW && datum)
+        win::GlobalFree(datum);
 }
 
 void scroll(win::HWND form, win::UINT msg, win::WPARAM code, win::LPARAM lParam) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "picture_controls.h"
+#include "outline_list.h"
 #include "qv/marks.h"
 #include "win/control_constants.h"
 #include "win/global_lock.h"
@@ -61,6 +62,11 @@ win::HGLOBAL PM_GETITEMTEXT(win::HWND control, win::UINT countMessage, win::UINT
 
 void PM_DELETEITEM(win::HWND control, win::UINT countMessage, win::UINT deleteMessage, long index) {
     if (index < 1 || index > item_count(control, countMessage)) return;
+    // An outline list loses the item's whole branch.
+    if (is_outline_list(control)) {
+        PM_DELETEOUTLINE(control, index, 0);
+        return;
+    }
     win::SendMessage(control, deleteMessage, static_cast<win::WPARAM>(index - 1), 0);
 }
 
@@ -68,6 +74,7 @@ std::string PM_INSERTITEMS(win::HWND control, win::UINT countMessage, win::UINT 
                            const std::string& list, long index) {
     const long count = item_count(control, countMessage);
     if (index < 1 || index > count + 1) return "0";
+    if (is_outline_list(control)) return PM_INSERTOUTLINESHOWN(control, list, index);
     const std::vector<std::string_view> parts = qv::split(list, qv::FIELD_MARK);
     const bool many = parts.size() > 1;
     if (many) win::SendMessage(control, win::WM_SETREDRAW, win::FALSE, 0);

@@ -7,6 +7,7 @@
 #include "control_properties.h"
 #include "control_subclass.h"
 #include "dde_links.h"
+#include "edit_table.h"
 #include "events.h"
 #include "fonts.h"
 #include "mdi_windows.h"
@@ -16,6 +17,7 @@
 #include "object_registry.h"
 #include "picture_controls.h"
 #include "picture_files.h"
+#include "outline_list.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -215,6 +217,11 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
                 else
                     PM_SETTABSTOPS(hwnd, OT_LISTBOX, d.fields.tabStops, qv::SUBVALUE_MARK);
             }
+            if (d.type.type == OT_LISTBOX && (d.flags & 0x0100)) {
+                PM_SETOUTLINE(hwnd, d.fields.listItems, qv::SUBVALUE_MARK);
+                PM_SHOWOUTLINE(hwnd, 0, (HIWORD(d.flags) & 0x0400) ? 0 : 255);
+                break;
+            }
             if (d.fields.listItems.empty()) break;
             const UINT add = d.type.type == OT_LISTBOX ? LB_ADDSTRING : CB_ADDSTRING;
             for (std::string_view item : qv::split(d.fields.listItems, qv::SUBVALUE_MARK))
@@ -240,6 +247,9 @@ void type_setup(HWND hwnd, const CurrentDefinition& d) {
             break;
         case OT_GROUPBOX:
             SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            break;
+        case OT_EDITTABLE:
+            PM_SETUPEDITTABLE(hwnd, d.fields);
             break;
         case OT_HSCROLLBAR:
         case OT_VSCROLLBAR:
