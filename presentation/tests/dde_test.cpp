@@ -531,9 +531,9 @@ TEST_F(PsConversation, AnExecuteIsAcknowledgedWithItsBlockThenRunsAndEnds) {
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0].wParam, mainWnd);
     EXPECT_EQ(static_cast<DWORD>(acks[0].lParam), MAKELONG(0x8000, commands));
-    // The monitor ran the command (its echo), which started no window: the
-    // conversation ends.
+    // The command interpreter ran the text, as it came.
     EXPECT_NE(monitor_output().find("\r\nexec mywin"), std::string::npos) << monitor_output();
+    // The command started no window: the conversation ends.
     EXPECT_EQ(got(client, WM_DDE_TERMINATE).size(), 1u);
     EXPECT_EQ(GetWindowWord(mainWnd, 0), 0);
     GlobalFree(commands);
