@@ -28,16 +28,6 @@ void refuse(HWND main, HWND peer, WORD handle) {
 
 }  // namespace
 
-// Until the System Monitor's command interpreter is linked in, a command goes
-// to the monitor's command line, which runs it; no window is answered.
-[[gnu::weak]] HWND PM_EXECUTECOMMAND(LPSTR text, BOOL) {
-    const HWND line = monitor_command_line();
-    if (!line || !text) return 0;
-    SetWindowText(line, text);
-    PostMessage(GetParent(line), WM_CHAR, 0, 0);
-    return 0;
-}
-
 BOOL PM_DDEINITIATE(HWND main, HWND client, DWORD atoms) {
     const ATOM application = LOWORD(atoms);
     const ATOM topic = HIWORD(atoms);
