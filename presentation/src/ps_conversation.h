@@ -9,10 +9,6 @@
 
 namespace quorvue {
 
-// The command interpreter of the System Monitor: the window started or named
-// by the engine's result (1 when the result names none), else 0.
-win::HWND PM_EXECUTECOMMAND(win::LPSTR text, win::BOOL fromMonitor);
-
 // Answers WM_DDE_INITIATE for "PS" and "PS" or any topic; TRUE when answered.
 win::BOOL PM_DDEINITIATE(win::HWND main, win::HWND client, win::DWORD atoms);
 // Runs the command text through the interpreter; TRUE when it started a

@@ -292,6 +292,9 @@ TEST_F(Dde, AnExecuteBecomesASystemMonitorCommand) {
     pump();
     SetWindowLong(monitor, GWL_WNDPROC, original);
     EXPECT_EQ(typed, (std::vector<std::string>{"STOP ALL"}));
+    // The monitor ran it: every engine-built window is closed.
+    EXPECT_EQ(find_object("W"), 0);
+    form = 0;
 }
 
 TEST_F(Dde, ALinkedControlFollowsTheItemInEachMode) {
@@ -521,22 +524,42 @@ TEST_F(PsConversation, InitiateIsAnsweredForPsAndOneClientAtATime) {
     client = peer->as([] { return qvtest::create_test_window("Client"); });
 }
 
-TEST_F(PsConversation, AnExecuteIsAcknowledgedWithItsBlockThenRunsAndEnds) {
+TEST_F(PsConversation, AnExecuteIsAcknowledgedWithItsBlockThenRuns) {
+    eng().register_native("START_QVWIN", [](engine::NativeCall& call) {
+        call.results = {std::string("MYWIN") + qv::VALUE_MARK + qv::VALUE_MARK + "WINDOW" +
+                        qv::VALUE_MARK + qv::VALUE_MARK + "0" + qv::VALUE_MARK + "0" +
+                        qv::VALUE_MARK + "100" + qv::VALUE_MARK + "100" + qv::VALUE_MARK + "Mine" +
+                        qv::VALUE_MARK + "1" + qv::VALUE_MARK + "1"};
+    });
+    const HWND previousMain = hwndMain;
+    hwndMain = mainWnd;
     ASSERT_EQ(initiate(client, "PS", "PS"), 1u);
-    const HGLOBAL commands = new_text_block("exec mywin", 1, GMEM_MOVEABLE | GMEM_DDESHARE);
-    qvtest::clear_message_log();
-    peer->as([&] { PostMessage(mainWnd, WM_DDE_EXECUTE, client, MAKELONG(0, commands)); });
-    pump();
-    const auto acks = got(client, WM_DDE_ACK);
-    ASSERT_EQ(acks.size(), 1u);
-    EXPECT_EQ(acks[0].wParam, mainWnd);
-    EXPECT_EQ(static_cast<DWORD>(acks[0].lParam), MAKELONG(0x8000, commands));
-    // The command interpreter ran the text, as it came.
-    EXPECT_NE(monitor_output().find("\r\nexec mywin"), std::string::npos) << monitor_output();
-    // The command started no window: the conversation ends.
+    auto execute = [&](const char* text) {
+        const HGLOBAL commands = new_text_block(text, 1, GMEM_MOVEABLE | GMEM_DDESHARE);
+        qvtest::clear_message_log();
+        peer->as([&] { PostMessage(mainWnd, WM_DDE_EXECUTE, client, MAKELONG(0, commands)); });
+        pump();
+        const auto acks = got(client, WM_DDE_ACK);
+        EXPECT_EQ(acks.size(), 1u);
+        if (!acks.empty()) {
+            EXPECT_EQ(acks[0].wParam, mainWnd);
+            EXPECT_EQ(static_cast<DWORD>(acks[0].lParam), MAKELONG(0x8000, commands));
+        }
+        GlobalFree(commands);
+    };
+    // A command that starts a window: the window takes the conversation over.
+    execute("exec mywin");
+    const HWND mine = find_object("MYWIN");
+    ASSERT_NE(mine, 0);
+    EXPECT_EQ(GetWindowWord(mine, 0), client);
+    EXPECT_EQ(got(client, WM_DDE_TERMINATE).size(), 0u);
+    EXPECT_EQ(GetWindowWord(mainWnd, 0), client);
+    // One that starts none (it closes every window): the conversation ends, once.
+    execute("STOP ALL");
+    EXPECT_FALSE(IsWindow(mine));
     EXPECT_EQ(got(client, WM_DDE_TERMINATE).size(), 1u);
     EXPECT_EQ(GetWindowWord(mainWnd, 0), 0);
-    GlobalFree(commands);
+    hwndMain = previousMain;
 }
 
 TEST_F(PsConversation, AWindowThatTookTheConversationOverEndsItWhenItGoes) {
