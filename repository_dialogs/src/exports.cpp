@@ -15,6 +15,7 @@
 #include "repository_layer.h"
 #include "string_table.h"
 #include "win/dialogs.h"
+#include "win/window.h"
 
 using win::HWND;
 using win::WORD;
@@ -24,6 +25,7 @@ QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
         entboxes::ModuleState& m = entboxes::module();
         m = entboxes::ModuleState{};
         m.instance = instance;
+        m.base_units = static_cast<win::DWORD>(win::GetDialogBaseUnits());
         if (instance) {
             entboxes::register_string_table(instance);
             entboxes::register_dialog_templates(instance);

@@ -5,6 +5,7 @@
 #include "outline_support.h"
 #include "string_table.h"
 #include "win/tasks.h"
+#include "win/window.h"
 
 namespace entboxes {
 
@@ -17,6 +18,7 @@ win::HINSTANCE instance() {
     ModuleState& m = module();
     if (!m.instance) {
         m.instance = win::tasks::register_module("ENTBOXES.DLL");
+        m.base_units = static_cast<win::DWORD>(win::GetDialogBaseUnits());
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
         register_level_bitmaps(m.instance);

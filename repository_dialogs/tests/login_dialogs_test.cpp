@@ -143,6 +143,32 @@ TEST_F(Login, ChooserListsApplicationsAndShowsTitles) {
     EXPECT_EQ(CallerTexts::s(c.entry), "ITEMS");
 }
 
+TEST_F(Login, ChooserFollowsWhatIsTypedAndOpensItsHelp) {
+    const win::HWND designer =
+        win::CreateWindow("Static", "Quorvue", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    EXPECT_EQ(SETAPPDSNRHANDLE(designer), designer);
+    CallerTexts c(nullptr, nullptr, nullptr);
+    qvtest::when_dialog("Run Application", [](qvtest::DialogUser& d) {
+        char title[64] = {};
+        d.type(kApps, "sal");
+        win::GetWindowText(d.item(kTitle), title, sizeof title);
+        EXPECT_STREQ(title, "");
+        d.type(kApps, "salesapp");
+        win::GetWindowText(d.item(kTitle), title, sizeof title);
+        EXPECT_STREQ(title, "Sales");
+        d.press("Help");
+        d.press("Cancel");
+    });
+    EXPECT_EQ(OPENENTBOXES(0, 2, &c.application, &c.database, &c.user, &c.password, &c.entry, 1),
+              0);
+    ASSERT_EQ(user().help_requests().size(), 1u);
+    EXPECT_EQ(user().help_requests()[0].hwnd, designer);
+    EXPECT_EQ(user().help_requests()[0].file, "QUORVUE.HLP");
+    EXPECT_EQ(user().help_requests()[0].data, 8015u);
+    SETAPPDSNRHANDLE(0);
+    win::DestroyWindow(designer);
+}
+
 TEST_F(Login, ChooserRefusesAnUnknownApplication) {
     CallerTexts c(nullptr, "ANN", nullptr);
     qvtest::when_dialog("Open Application", [](qvtest::DialogUser& d) {
