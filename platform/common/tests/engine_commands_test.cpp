@@ -20,13 +20,12 @@ class CommonEngine : public ::testing::Test {
     void SetUp() override {
         eng_.row("SYSREPOSTYPES", "QVWINEXE",
                  "Window\xFEWindows\xFE"
-                 "1\xFE"
                  "EXECUTE\xFD"
                  "COMPILE");
         eng_.row("SYSREPOSTYPES", "DOC",
                  "Document\xFE"
                  "Documents\xFE"
-                 "0\xFEGETDOCUMENT");
+                 "GETDOCUMENT");
         eng_.row("SYSREPOS", "DEMO*QVWINEXE**MAIN", "main record");
         eng_.row("SYSREPOS", "DEMO*QVWINEXE**POPUP_MAIN", "popup");
         eng_.row("SYSREPOS", "DEMO*DOC*TXT*README", "doc");
@@ -50,7 +49,7 @@ TEST_F(CommonEngine, RunCommandShapesRowsAndFields) {
     // Defaults: rows at FIELD_MARK, fields at TAB.
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN READ_ROW 'SYSREPOSTYPES', 'QVWINEXE', 0, 1", nullptr, nullptr,
                                  &status)),
-              "Window\tWindows\t1\tEXECUTE\xFD"
+              "Window\tWindows\tEXECUTE\xFD"
               "COMPILE");
     EXPECT_EQ(status, 3);
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN LIST_KEYS 'SYSREPOSTYPES'", nullptr, nullptr, &status)),

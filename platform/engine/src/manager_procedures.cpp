@@ -66,11 +66,11 @@ std::string pairs(const std::vector<std::pair<std::string, std::string>>& list) 
     return out;
 }
 
-// The operations of a type (field 4 of its SYSREPOSTYPES row).
+// The operations of a type (field 3 of its SYSREPOSTYPES row).
 std::vector<std::string> operations(Store& store, std::string_view type) {
     std::vector<std::string> out;
     if (auto row = store.read_row("SYSREPOSTYPES", type))
-        for (auto op : split(field(*row, FIELD_MARK, 4), VALUE_MARK)) out.emplace_back(op);
+        for (auto op : split(field(*row, FIELD_MARK, 3), VALUE_MARK)) out.emplace_back(op);
     return out;
 }
 

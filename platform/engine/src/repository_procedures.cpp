@@ -1,7 +1,7 @@
 // The native procedures of the repository: entity types, classes and entities,
 // their related records, and entity locks. Entities are rows of SYSREPOS keyed
 // by their entity key (application*type*class*name); types are rows of
-// SYSREPOSTYPES (title FM description FM execute flag FM operations).
+// SYSREPOSTYPES (title FM description FM operations, a VALUE_MARK list).
 #include <optional>
 #include <set>
 
@@ -101,7 +101,7 @@ void register_repository_procedures(Engine& e) {
                 // E executable, C compilable, D has documents: from the type's operations.
                 const auto type = c.engine.store().read_row("SYSREPOSTYPES", id.type);
                 const std::string ops =
-                    type ? std::string(engine::field(*type, engine::FIELD_MARK, 4)) : "";
+                    type ? std::string(engine::field(*type, engine::FIELD_MARK, 3)) : "";
                 std::string letters;
                 for (const auto& [op, letter] :
                      {std::pair{"EXECUTE", "E"}, {"COMPILE", "C"}, {"GETDOCUMENT", "D"}})

@@ -34,17 +34,15 @@ class ManagerProcedures : public ::testing::Test {
     void SetUp() override {
         eng.row("SYSREPOSTYPES", "QVWINEXE",
                 "Window\xFEW\xFE"
-                "1\xFE"
                 "EXECUTE\xFD"
                 "COMPILE");
         eng.row("SYSREPOSTYPES", "STPROC",
                 "Stored procedure\xFEP\xFE"
-                "0\xFE"
                 "COMPILE");
         eng.row("SYSREPOSTYPES", "DOC",
                 "\xFE"
                 "D\xFE"
-                "0\xFEGETDOCUMENT");
+                "GETDOCUMENT");
         eng.row("SYSREPOSSTORAGE", "DESIGN", "Application design");
         eng.row("SYSREPOSSTORAGE", "DATA", "Data");
         eng.row("SYSREPOSTYPEFAMILIES", "FORMS",
