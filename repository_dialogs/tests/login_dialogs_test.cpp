@@ -157,8 +157,11 @@ TEST_F(Login, ChooserFollowsWhatIsTypedAndOpensItsHelp) {
         win::GetWindowText(d.item(kTitle), title, sizeof title);
         EXPECT_STREQ(title, "Sales");
         d.press("Help");
+        d.press("Abstract...");  // the text dialog is still to come
         d.press("Cancel");
     });
+    user().answer_message_box("The Application Abstract dialog box is not available yet.",
+                              win::IDOK);
     EXPECT_EQ(OPENENTBOXES(0, 2, &c.application, &c.database, &c.user, &c.password, &c.entry, 1),
               0);
     ASSERT_EQ(user().help_requests().size(), 1u);

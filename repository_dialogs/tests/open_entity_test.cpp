@@ -209,6 +209,22 @@ TEST_F(OpenEntity, ImpactAnalysisCancelsAndTreeDeleteTakesWhatIsUsed) {
     QVCFREE(key);
 }
 
+TEST_F(OpenEntity, AnalysisWithoutWarningDeletesAtOnce) {
+    eng.row("SYSREPOSUSEDBY", "SALESAPP*STPROC**ADD_ORDER", "SALESAPP*QVWINEXE**ORDERS");
+    char* key = nullptr;
+    qvtest::when_dialog("Delete Entity", [&](qvtest::DialogUser& d) {
+        open(d, "STPROC");
+        d.set_text(kEntities, "ADD_ORDER");
+        d.press("Delete");  // neither the analysis nor the question is shown
+        EXPECT_TRUE(entities(d).empty());
+        d.press("Close");
+    });
+    EXPECT_EQ(OPENENTITYDLG(0, 3, "SALESAPP", nullptr, &key, 3), 1);
+    EXPECT_TRUE(user().message_boxes().empty());
+    EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*STPROC**ADD_ORDER"));
+    QVCFREE(key);
+}
+
 TEST_F(OpenEntity, ALockedEntityIsNotDeleted) {
     eng.row("SYSREPOSLOCKS", "SALESAPP*QVWINEXE**ORDERS", "BOB");
     char* key = QVCDUPSTRING("SALESAPP*QVWINEXE**ORDERS");
