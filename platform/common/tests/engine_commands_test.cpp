@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/divirude.h"
-#include "engine/test_engine.h"
 #include "engine/dynamic_array.h"
+#include "engine/test_engine.h"
 
 namespace {
 
@@ -115,9 +115,7 @@ TEST_F(CommonEngine, RepositoryListsAndRecords) {
     EXPECT_EQ(take(QVCGETENTITIES("", "DOC", "BMP")), "LOGO");
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN R_GET_REPOS_ENTITIES 'DEMO', 'QVWINEXE', '', 1, 0, 0",
                                  engine::kFieldMarkText, engine::kFieldMarkText, nullptr)),
-              "MAIN\xFD"
-              "EC\xFEPOPUP_MAIN\xFD"
-              "EC");
+              "MAIN\xFD\xFEPOPUP_MAIN\xFD");
 
     // Uses lists: set then get; the record; an unknown operation.
     EXPECT_EQ(take(QVCREPOSREQUEST(3, "DEMO*QVWINEXE**MAIN", "DEMO*QVWINEXE**POPUP_MAIN")), "1");

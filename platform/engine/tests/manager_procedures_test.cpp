@@ -94,20 +94,31 @@ TEST_F(ManagerProcedures, TypesStoragesFamiliesAndClasses) {
 }
 
 TEST_F(ManagerProcedures, EntityFlags) {
+    // E needs evaluation (value 18), C checked out, D has documents.
+    std::string evaluate = "ANN";
+    for (int v = 2; v <= 18; ++v)
+        evaluate += v == 18 ? "\xFE"
+                              "1"
+                            : "\xFE";
+    eng.row("SYSREPOS", "A*STPROC**CALC", evaluate);
+    eng.row("SYSREPOSCHECKOUTS", "A*STPROC**UTIL", "1");
     EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'QVWINEXE', ['E','C','D']").value(),
               "A*QVWINEXE**MAIN\xFD"
-              "ECD");
+              "D");
     EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'").value(),
               "A*QVWINEXE**MAIN\xFD"
-              "ECD");
-    eng.row("SYSREPOSCHECKOUTS", "A*STPROC**UTIL", "1");
+              "D");
     EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', '', 'C'").value(),
-              "A*QVWINEXE**MAIN\xFD"
-              "ECD\xFE"
-              "A*STPROC**CALC\xFD"
-              "C\xFE"
               "A*STPROC**UTIL\xFD"
-              "CC");
+              "C");
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', 'E'").value(),
+              "A*STPROC**CALC\xFD"
+              "E");
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', ''").value(),
+              "A*STPROC**CALC\xFD"
+              "E\xFE"
+              "A*STPROC**UTIL\xFD"
+              "C");
 }
 
 TEST_F(ManagerProcedures, RepositoryVerbs) {
