@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "common/divirude.h"
+#include "controls/impactui.h"
+#include "controls/trv.h"
 #include "dialog_templates.h"
 #include "entboxes/entboxes.h"
 #include "login_dialogs.h"
@@ -31,6 +33,9 @@ QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
             entboxes::register_dialog_templates(instance);
             entboxes::register_level_bitmaps(instance);
         }
+        // The outside modules the library links are loaded with it.
+        IMPACTUILOAD();
+        TRVLOAD();
         return 1;
     });
 }

@@ -1,6 +1,8 @@
 // The library's module-wide state.
 #include "module_state.h"
 
+#include "controls/impactui.h"
+#include "controls/trv.h"
 #include "dialog_templates.h"
 #include "outline_support.h"
 #include "string_table.h"
@@ -22,6 +24,9 @@ win::HINSTANCE instance() {
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
         register_level_bitmaps(m.instance);
+        // The outside modules the library links are loaded with it.
+        IMPACTUILOAD();
+        TRVLOAD();
     }
     return m.instance;
 }
