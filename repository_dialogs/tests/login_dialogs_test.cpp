@@ -2,6 +2,8 @@
 // application and the application chooser in its modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "entboxes_fixture.h"
 #include "qvtest/dialog_script.h"
 #include "win/control_constants.h"
@@ -210,6 +212,10 @@ TEST_F(Login, DeleteModeDeletesOnlyTheAuthorsApplication) {
               1);
     EXPECT_FALSE(eng->store().read_row("SYSAPPS", "SALESAPP"));
     EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*QVWINEXE**ORDERS"));
+    const auto sent = commands();
+    for (const char* text : {"RUN LIST_KEYS 'SYSAPPS'", "RUN SWAP_DATABASE 'SALES'",
+                             "RUN SETAPPID 'SALESAPP'", "RUN DEL_APP 'SALESAPP'"})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), text), sent.end()) << text;
     EXPECT_TRUE(eng->store().read_row("SYSREPOS", "STOCK*QVWINEXE**ITEMS"));
 }
 

@@ -206,6 +206,10 @@ TEST_F(OpenEntity, ImpactAnalysisCancelsAndTreeDeleteTakesWhatIsUsed) {
     EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*QVWINEXE**ORDERS"));
     EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*STPROC**ADD_ORDER"));
     EXPECT_FALSE(eng->store().read_row("SYSREPOSLOCKS", "SALESAPP*STPROC**ADD_ORDER"));
+    const auto sent = commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(),
+                        "RUN REPOSITORY 'TDESTROY', 'SALESAPP*QVWINEXE**ORDERS'"),
+              sent.end());
     QVCFREE(key);
 }
 
