@@ -102,23 +102,27 @@ TEST_F(ManagerProcedures, EntityFlags) {
                             : "\xFE";
     eng.row("SYSREPOS", "A*STPROC**CALC", evaluate);
     eng.row("SYSREPOSCHECKOUTS", "A*STPROC**UTIL", "1");
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'QVWINEXE', ['E','C','D']").value(),
-              "A*QVWINEXE**MAIN\xFD"
-              "D");
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'").value(),
-              "A*QVWINEXE**MAIN\xFD"
-              "D");
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', '', 'C'").value(),
-              "A*STPROC**UTIL\xFD"
-              "C");
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', 'E'").value(),
-              "A*STPROC**CALC\xFD"
-              "E");
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', ''").value(),
-              "A*STPROC**CALC\xFD"
-              "E\xFE"
-              "A*STPROC**UTIL\xFD"
-              "C");
+    const std::pair<const char*, const char*> cases[] = {
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'QVWINEXE', ['E','C','D']",
+         "A*QVWINEXE**MAIN\xFD"
+         "D"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'",
+         "A*QVWINEXE**MAIN\xFD"
+         "D"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', '', 'C'",
+         "A*STPROC**UTIL\xFD"
+         "C"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', 'E'",
+         "A*STPROC**CALC\xFD"
+         "E"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', ''",
+         "A*STPROC**CALC\xFD"
+         "E\xFE"
+         "A*STPROC**UTIL\xFD"
+         "C"},
+    };
+    for (const auto& [command, answer] : cases)
+        EXPECT_EQ(shell(command).value(), answer) << command;
 }
 
 TEST_F(ManagerProcedures, RepositoryVerbs) {
