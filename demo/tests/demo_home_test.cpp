@@ -121,9 +121,16 @@ TEST_F(DemoHome, HoldsARepositoryToBrowse) {
     EXPECT_EQ(types.results, (std::vector<std::string>{"DBTABLE", "DOC", "QVWINEXE", "STPROC"}));
     const auto apps = enginetest::run_request(session_, "RUN LIST_KEYS 'SYSAPPS'", {}, 1);
     EXPECT_EQ(apps.results, (std::vector<std::string>{"DEMO", "INVENTORY"}));
-    EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS 'DEMO', 'QVWINEXE', ['E','C','D']"),
-              "DEMO*QVWINEXE**ABOUT\xFD"
-              "EC");
+    // The special views: what needs evaluation, what is checked out, what has documents.
+    EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'E'"),
+              "DEMO*STPROC**CUST_CLOSE\xFD"
+              "E");
+    EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'C'"),
+              "INVENTORY*STPROC**REORDER\xFD"
+              "C");
+    EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'"),
+              "DEMO*QVWINEXE**CUSTFORM\xFD"
+              "D");
     EXPECT_EQ(one("RUN REPOSITORY 'COMPILE', 'INVENTORY*STPROC**REORDER', '0'"), "1");
 }
 

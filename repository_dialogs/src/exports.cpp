@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "common/divirude.h"
+#include "controls/impactui.h"
+#include "controls/trv.h"
 #include "dialog_templates.h"
 #include "entboxes/entboxes.h"
 #include "login_dialogs.h"
@@ -15,6 +17,7 @@
 #include "repository_layer.h"
 #include "string_table.h"
 #include "win/dialogs.h"
+#include "win/window.h"
 
 using win::HWND;
 using win::WORD;
@@ -24,11 +27,15 @@ QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
         entboxes::ModuleState& m = entboxes::module();
         m = entboxes::ModuleState{};
         m.instance = instance;
+        m.base_units = static_cast<win::DWORD>(win::GetDialogBaseUnits());
         if (instance) {
             entboxes::register_string_table(instance);
             entboxes::register_dialog_templates(instance);
             entboxes::register_level_bitmaps(instance);
         }
+        // The outside modules the library links are loaded with it.
+        IMPACTUILOAD();
+        TRVLOAD();
         return 1;
     });
 }

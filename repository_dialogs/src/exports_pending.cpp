@@ -39,8 +39,10 @@ QV_EXPORT int DISPPOINTEREDBYDLG(HWND owner, const char*, const char*, const cha
 QV_EXPORT void ENTNOTES(HWND owner, const char*) {
     pending(owner, "Entity Notes");
 }
-QV_EXPORT int APPABSDLG(HWND owner, WORD, WORD, const char*, const char*, char**) {
-    return pending(owner, "Text");
+QV_EXPORT int APPABSDLG(HWND owner, WORD mode, WORD, const char*, const char*, char**) {
+    static const char* const kNames[] = {"Entity Description", "Entity Notes",
+                                         "Application Abstract", "Check-Out Description"};
+    return pending(owner, mode < 4 ? kNames[mode] : "Text");
 }
 QV_EXPORT int HISTENTITYDLG(HWND owner, const char*) {
     return pending(owner, "Entity History");

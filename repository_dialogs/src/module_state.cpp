@@ -1,10 +1,13 @@
 // The library's module-wide state.
 #include "module_state.h"
 
+#include "controls/impactui.h"
+#include "controls/trv.h"
 #include "dialog_templates.h"
 #include "outline_support.h"
 #include "string_table.h"
 #include "win/tasks.h"
+#include "win/window.h"
 
 namespace entboxes {
 
@@ -17,9 +20,13 @@ win::HINSTANCE instance() {
     ModuleState& m = module();
     if (!m.instance) {
         m.instance = win::tasks::register_module("ENTBOXES.DLL");
+        m.base_units = static_cast<win::DWORD>(win::GetDialogBaseUnits());
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
         register_level_bitmaps(m.instance);
+        // The outside modules the library links are loaded with it.
+        IMPACTUILOAD();
+        TRVLOAD();
     }
     return m.instance;
 }

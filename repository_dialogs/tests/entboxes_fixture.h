@@ -57,10 +57,10 @@ class EntboxesTest : public qvtest::DesktopTest {
         eng.user("STOCKDB", "BOB", "bobpass", 1);
         eng.user("STOCKDB", "ANN", "secret1", 1);
         eng.row("SYSREPOSTYPES", "QVWINEXE",
-                fm({"Window", "Windows", "1", fm({"EXECUTE", "COMPILE"}, '\xFD')}));
-        eng.row("SYSREPOSTYPES", "STPROC", fm({"Stored procedure", "Procedures", "0", "COMPILE"}));
-        eng.row("SYSREPOSTYPES", "DBTABLE", fm({"Table", "Tables", "0", ""}));
-        eng.row("SYSREPOSTYPES", "DOC", fm({"", "Documents", "0", "GETDOCUMENT"}));
+                fm({"Window", "Windows", fm({"EXECUTE", "COMPILE"}, '\xFD')}));
+        eng.row("SYSREPOSTYPES", "STPROC", fm({"Stored procedure", "Procedures", "COMPILE"}));
+        eng.row("SYSREPOSTYPES", "DBTABLE", fm({"Table", "Tables", ""}));
+        eng.row("SYSREPOSTYPES", "DOC", fm({"", "Documents", "GETDOCUMENT"}));
         for (const char* key :
              {"SALESAPP*QVWINEXE**ORDERS", "SALESAPP*QVWINEXE**CUSTOMERS",
               "SALESAPP*STPROC**ADD_ORDER", "SALESAPP*DOC*TXT*README", "SALESAPP*DOC*BMP*LOGO",

@@ -2,6 +2,8 @@
 // application and the application chooser in its modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "entboxes_fixture.h"
 #include "qvtest/dialog_script.h"
 #include "win/control_constants.h"
@@ -143,6 +145,35 @@ TEST_F(Login, ChooserListsApplicationsAndShowsTitles) {
     EXPECT_EQ(CallerTexts::s(c.entry), "ITEMS");
 }
 
+TEST_F(Login, ChooserFollowsWhatIsTypedAndOpensItsHelp) {
+    const win::HWND designer =
+        win::CreateWindow("Static", "Quorvue", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    EXPECT_EQ(SETAPPDSNRHANDLE(designer), designer);
+    CallerTexts c(nullptr, nullptr, nullptr);
+    qvtest::when_dialog("Run Application", [](qvtest::DialogUser& d) {
+        char title[64] = {};
+        d.type(kApps, "sal");
+        win::GetWindowText(d.item(kTitle), title, sizeof title);
+        EXPECT_STREQ(title, "");
+        d.type(kApps, "salesapp");
+        win::GetWindowText(d.item(kTitle), title, sizeof title);
+        EXPECT_STREQ(title, "Sales");
+        d.press("Help");
+        d.press("Abstract...");  // the text dialog is still to come
+        d.press("Cancel");
+    });
+    user().answer_message_box("The Application Abstract dialog box is not available yet.",
+                              win::IDOK);
+    EXPECT_EQ(OPENENTBOXES(0, 2, &c.application, &c.database, &c.user, &c.password, &c.entry, 1),
+              0);
+    ASSERT_EQ(user().help_requests().size(), 1u);
+    EXPECT_EQ(user().help_requests()[0].hwnd, designer);
+    EXPECT_EQ(user().help_requests()[0].file, "QUORVUE.HLP");
+    EXPECT_EQ(user().help_requests()[0].data, 8015u);
+    SETAPPDSNRHANDLE(0);
+    win::DestroyWindow(designer);
+}
+
 TEST_F(Login, ChooserRefusesAnUnknownApplication) {
     CallerTexts c(nullptr, "ANN", nullptr);
     qvtest::when_dialog("Open Application", [](qvtest::DialogUser& d) {
@@ -181,6 +212,10 @@ TEST_F(Login, DeleteModeDeletesOnlyTheAuthorsApplication) {
               1);
     EXPECT_FALSE(eng->store().read_row("SYSAPPS", "SALESAPP"));
     EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*QVWINEXE**ORDERS"));
+    const auto sent = commands();
+    for (const char* text : {"RUN LIST_KEYS 'SYSAPPS'", "RUN SWAP_DATABASE 'SALES'",
+                             "RUN SETAPPID 'SALESAPP'", "RUN DEL_APP 'SALESAPP'"})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), text), sent.end()) << text;
     EXPECT_TRUE(eng->store().read_row("SYSREPOS", "STOCK*QVWINEXE**ITEMS"));
 }
 

@@ -206,6 +206,26 @@ TEST_F(OpenEntity, ImpactAnalysisCancelsAndTreeDeleteTakesWhatIsUsed) {
     EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*QVWINEXE**ORDERS"));
     EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*STPROC**ADD_ORDER"));
     EXPECT_FALSE(eng->store().read_row("SYSREPOSLOCKS", "SALESAPP*STPROC**ADD_ORDER"));
+    const auto sent = commands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(),
+                        "RUN REPOSITORY 'TDESTROY', 'SALESAPP*QVWINEXE**ORDERS'"),
+              sent.end());
+    QVCFREE(key);
+}
+
+TEST_F(OpenEntity, AnalysisWithoutWarningDeletesAtOnce) {
+    eng.row("SYSREPOSUSEDBY", "SALESAPP*STPROC**ADD_ORDER", "SALESAPP*QVWINEXE**ORDERS");
+    char* key = nullptr;
+    qvtest::when_dialog("Delete Entity", [&](qvtest::DialogUser& d) {
+        open(d, "STPROC");
+        d.set_text(kEntities, "ADD_ORDER");
+        d.press("Delete");  // neither the analysis nor the question is shown
+        EXPECT_TRUE(entities(d).empty());
+        d.press("Close");
+    });
+    EXPECT_EQ(OPENENTITYDLG(0, 3, "SALESAPP", nullptr, &key, 3), 1);
+    EXPECT_TRUE(user().message_boxes().empty());
+    EXPECT_FALSE(eng->store().read_row("SYSREPOS", "SALESAPP*STPROC**ADD_ORDER"));
     QVCFREE(key);
 }
 

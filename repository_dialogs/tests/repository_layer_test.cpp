@@ -108,9 +108,12 @@ TEST_F(Layer, TheExportedListHandsBackNamesAndFlagWords) {
     ASSERT_NE(flags, nullptr);
     EXPECT_EQ(flags[0], 0u);
     QVCFREE(flags);
+    eng.row("SYSREPOSDOCS", "SALESAPP*QVWINEXE**ORDERS", "SALESAPP*DOC*TXT*README");
+    eng.row("SYSREPOSCHECKOUTS", "SALESAPP*QVWINEXE**ORDERS", "1");
     EXPECT_EQ(take(CMLOADREPOSITORYNONSYSENTITY("SALESAPP", "QVWINEXE", "", 1, &flags, 0)),
               fm({"CUSTOMERS", "ORDERS"}));
-    EXPECT_EQ(flags[0], 3u);  // E and C
+    EXPECT_EQ(flags[0], 0u);
+    EXPECT_EQ(flags[1], 6u);  // C and D
     QVCFREE(flags);
     EXPECT_EQ(CMLOADREPOSITORYNONSYSENTITY("SALESAPP", "QVWINEXE", "", 0, nullptr, 2), nullptr);
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/divirude.h"
-#include "engine/test_engine.h"
 #include "engine/dynamic_array.h"
+#include "engine/test_engine.h"
 
 namespace {
 
@@ -20,13 +20,12 @@ class CommonEngine : public ::testing::Test {
     void SetUp() override {
         eng_.row("SYSREPOSTYPES", "QVWINEXE",
                  "Window\xFEWindows\xFE"
-                 "1\xFE"
                  "EXECUTE\xFD"
                  "COMPILE");
         eng_.row("SYSREPOSTYPES", "DOC",
                  "Document\xFE"
                  "Documents\xFE"
-                 "0\xFEGETDOCUMENT");
+                 "GETDOCUMENT");
         eng_.row("SYSREPOS", "DEMO*QVWINEXE**MAIN", "main record");
         eng_.row("SYSREPOS", "DEMO*QVWINEXE**POPUP_MAIN", "popup");
         eng_.row("SYSREPOS", "DEMO*DOC*TXT*README", "doc");
@@ -50,7 +49,7 @@ TEST_F(CommonEngine, RunCommandShapesRowsAndFields) {
     // Defaults: rows at FIELD_MARK, fields at TAB.
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN READ_ROW 'SYSREPOSTYPES', 'QVWINEXE', 0, 1", nullptr, nullptr,
                                  &status)),
-              "Window\tWindows\t1\tEXECUTE\xFD"
+              "Window\tWindows\tEXECUTE\xFD"
               "COMPILE");
     EXPECT_EQ(status, 3);
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN LIST_KEYS 'SYSREPOSTYPES'", nullptr, nullptr, &status)),
@@ -116,9 +115,7 @@ TEST_F(CommonEngine, RepositoryListsAndRecords) {
     EXPECT_EQ(take(QVCGETENTITIES("", "DOC", "BMP")), "LOGO");
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN R_GET_REPOS_ENTITIES 'DEMO', 'QVWINEXE', '', 1, 0, 0",
                                  engine::kFieldMarkText, engine::kFieldMarkText, nullptr)),
-              "MAIN\xFD"
-              "EC\xFEPOPUP_MAIN\xFD"
-              "EC");
+              "MAIN\xFD\xFEPOPUP_MAIN\xFD");
 
     // Uses lists: set then get; the record; an unknown operation.
     EXPECT_EQ(take(QVCREPOSREQUEST(3, "DEMO*QVWINEXE**MAIN", "DEMO*QVWINEXE**POPUP_MAIN")), "1");

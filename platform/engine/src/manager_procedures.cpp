@@ -15,6 +15,7 @@
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
 #include "engine/password.h"
+#include "entity_flags.h"
 #include "rights.h"
 
 namespace engine {
@@ -66,27 +67,17 @@ std::string pairs(const std::vector<std::pair<std::string, std::string>>& list) 
     return out;
 }
 
-// The operations of a type (field 4 of its SYSREPOSTYPES row).
+// The operations of a type (field 3 of its SYSREPOSTYPES row).
 std::vector<std::string> operations(Store& store, std::string_view type) {
     std::vector<std::string> out;
     if (auto row = store.read_row("SYSREPOSTYPES", type))
-        for (auto op : split(field(*row, FIELD_MARK, 4), VALUE_MARK)) out.emplace_back(op);
+        for (auto op : split(field(*row, FIELD_MARK, 3), VALUE_MARK)) out.emplace_back(op);
     return out;
 }
 
 bool has_operation(Store& store, std::string_view type, std::string_view op) {
     const auto ops = operations(store, type);
     return std::find(ops.begin(), ops.end(), op) != ops.end();
-}
-
-// The flag letters of an entity of the type: E executable, C compilable,
-// D with documents.
-std::string flag_letters(Store& store, const std::string& key, std::string_view type) {
-    std::string letters;
-    if (has_operation(store, type, "EXECUTE")) letters += 'E';
-    if (has_operation(store, type, "COMPILE")) letters += 'C';
-    if (auto docs = store.read_row("SYSREPOSDOCS", key); docs && !docs->empty()) letters += 'D';
-    return letters;
 }
 
 Key need_entity(Store& store, const std::string& key) {
@@ -210,6 +201,19 @@ std::string format_value(const std::string& value, std::string_view justificatio
 
 }  // namespace
 
+std::string entity_flag_letters(Store& store, std::string_view key) {
+    const auto record = store.read_row("SYSREPOS", key);
+    const auto value = [&](std::size_t n) {
+        return record ? field(*record, FIELD_MARK, n) : std::string_view();
+    };
+    std::string letters;
+    if (value(18) == "1") letters += 'E';
+    if (store.read_row("SYSREPOSCHECKOUTS", key) || value(22) == "1") letters += 'C';
+    const auto docs = store.read_row("SYSREPOSDOCS", key);
+    if ((docs && !docs->empty()) || !value(15).empty()) letters += 'D';
+    return letters;
+}
+
 void register_manager_procedures(Engine& e) {
     // Native name VM display name of every type.
     e.register_native("GET_ALL_TYPES", [](NativeCall& c) {
@@ -283,8 +287,7 @@ void register_manager_procedures(Engine& e) {
             if (!id || (!app.empty() && id->application != app) ||
                 (!type.empty() && id->type != type))
                 continue;
-            std::string letters = flag_letters(s, key, id->type);
-            if (s.read_row("SYSREPOSCHECKOUTS", key)) letters += 'C';
+            const std::string letters = entity_flag_letters(s, key);
             if (!wanted.empty() && letters.find_first_of(wanted) == std::string::npos) continue;
             c.results.push_back(key + VALUE_MARK + letters);
         }

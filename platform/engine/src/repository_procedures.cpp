@@ -1,12 +1,13 @@
 // The native procedures of the repository: entity types, classes and entities,
 // their related records, and entity locks. Entities are rows of SYSREPOS keyed
 // by their entity key (application*type*class*name); types are rows of
-// SYSREPOSTYPES (title FM description FM execute flag FM operations).
+// SYSREPOSTYPES (title FM description FM operations, a VALUE_MARK list).
 #include <optional>
 #include <set>
 
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
+#include "entity_flags.h"
 #include "rights.h"
 
 namespace engine {
@@ -97,18 +98,10 @@ void register_repository_procedures(Engine& e) {
         for (const auto& id : entities(c.engine.store(), upper(c.arg(1)), upper(c.arg(2)))) {
             if (!klass.empty() && id.klass != klass) continue;
             std::string entry = id.name;
-            if (flags) {
-                // E executable, C compilable, D has documents: from the type's operations.
-                const auto type = c.engine.store().read_row("SYSREPOSTYPES", id.type);
-                const std::string ops =
-                    type ? std::string(engine::field(*type, engine::FIELD_MARK, 4)) : "";
-                std::string letters;
-                for (const auto& [op, letter] :
-                     {std::pair{"EXECUTE", "E"}, {"COMPILE", "C"}, {"GETDOCUMENT", "D"}})
-                    for (auto part : engine::split(ops, engine::VALUE_MARK))
-                        if (part == op) letters += letter;
-                entry += engine::VALUE_MARK + letters;
-            }
+            if (flags)
+                entry += engine::VALUE_MARK +
+                         entity_flag_letters(c.engine.store(), id.application + "*" + id.type +
+                                                                   "*" + id.klass + "*" + id.name);
             c.results.push_back(entry);
         }
     });

@@ -34,17 +34,15 @@ class ManagerProcedures : public ::testing::Test {
     void SetUp() override {
         eng.row("SYSREPOSTYPES", "QVWINEXE",
                 "Window\xFEW\xFE"
-                "1\xFE"
                 "EXECUTE\xFD"
                 "COMPILE");
         eng.row("SYSREPOSTYPES", "STPROC",
                 "Stored procedure\xFEP\xFE"
-                "0\xFE"
                 "COMPILE");
         eng.row("SYSREPOSTYPES", "DOC",
                 "\xFE"
                 "D\xFE"
-                "0\xFEGETDOCUMENT");
+                "GETDOCUMENT");
         eng.row("SYSREPOSSTORAGE", "DESIGN", "Application design");
         eng.row("SYSREPOSSTORAGE", "DATA", "Data");
         eng.row("SYSREPOSTYPEFAMILIES", "FORMS",
@@ -96,20 +94,35 @@ TEST_F(ManagerProcedures, TypesStoragesFamiliesAndClasses) {
 }
 
 TEST_F(ManagerProcedures, EntityFlags) {
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'QVWINEXE', ['E','C','D']").value(),
-              "A*QVWINEXE**MAIN\xFD"
-              "ECD");
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'").value(),
-              "A*QVWINEXE**MAIN\xFD"
-              "ECD");
+    // E needs evaluation (value 18), C checked out, D has documents.
+    std::string evaluate = "ANN";
+    for (int v = 2; v <= 18; ++v)
+        evaluate += v == 18 ? "\xFE"
+                              "1"
+                            : "\xFE";
+    eng.row("SYSREPOS", "A*STPROC**CALC", evaluate);
     eng.row("SYSREPOSCHECKOUTS", "A*STPROC**UTIL", "1");
-    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS 'A', '', 'C'").value(),
-              "A*QVWINEXE**MAIN\xFD"
-              "ECD\xFE"
-              "A*STPROC**CALC\xFD"
-              "C\xFE"
-              "A*STPROC**UTIL\xFD"
-              "CC");
+    const std::pair<const char*, const char*> cases[] = {
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'QVWINEXE', ['E','C','D']",
+         "A*QVWINEXE**MAIN\xFD"
+         "D"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'",
+         "A*QVWINEXE**MAIN\xFD"
+         "D"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', '', 'C'",
+         "A*STPROC**UTIL\xFD"
+         "C"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', 'E'",
+         "A*STPROC**CALC\xFD"
+         "E"},
+        {"RUN R_GET_REPOS_ENTITY_FLAGS 'A', 'STPROC', ''",
+         "A*STPROC**CALC\xFD"
+         "E\xFE"
+         "A*STPROC**UTIL\xFD"
+         "C"},
+    };
+    for (const auto& [command, answer] : cases)
+        EXPECT_EQ(shell(command).value(), answer) << command;
 }
 
 TEST_F(ManagerProcedures, RepositoryVerbs) {
