@@ -241,7 +241,8 @@ bool debugger_break(Run& run, WORD a) {
     }
     // A word 0 that no trap explains cannot run.
     if (word_at(run, a) == 0) return false;
-    const bool go_on = run.ctx.lpfnBreakHook(&run.ctx, static_cast<std::int16_t>(line_of(run, a))) != 0;
+    const bool go_on =
+        run.ctx.lpfnBreakHook(&run.ctx, static_cast<std::int16_t>(line_of(run, a))) != 0;
     run.next = run.ip();
     return go_on;
 }

@@ -12,9 +12,8 @@ using vekrun::run_of;
 using vekrun::WORD;
 
 QV_EXPORT WORD SETBREAKPOINT(tagRUNCONTEXT* context, std::int16_t line) {
-    return host_call<WORD>(context, 0, [&](tagRUNCONTEXT& ctx) {
-        return vekrun::set_breakpoint(run_of(ctx), line);
-    });
+    return host_call<WORD>(
+        context, 0, [&](tagRUNCONTEXT& ctx) { return vekrun::set_breakpoint(run_of(ctx), line); });
 }
 
 QV_EXPORT WORD CLEARBREAKPOINT(tagRUNCONTEXT* context, std::int16_t line) {
@@ -28,13 +27,13 @@ QV_EXPORT void CLEARBREAKPOINTS(tagRUNCONTEXT* context) {
 }
 
 QV_EXPORT WORD STEPLINE(tagRUNCONTEXT* context) {
-    return host_call<WORD>(context, 0,
-                           [&](tagRUNCONTEXT& ctx) { return vekrun::step_line(run_of(ctx), false); });
+    return host_call<WORD>(
+        context, 0, [&](tagRUNCONTEXT& ctx) { return vekrun::step_line(run_of(ctx), false); });
 }
 
 QV_EXPORT WORD TRACELINE(tagRUNCONTEXT* context) {
-    return host_call<WORD>(context, 0,
-                           [&](tagRUNCONTEXT& ctx) { return vekrun::step_line(run_of(ctx), true); });
+    return host_call<WORD>(
+        context, 0, [&](tagRUNCONTEXT& ctx) { return vekrun::step_line(run_of(ctx), true); });
 }
 
 QV_EXPORT WORD DEBUGINFO(tagRUNCONTEXT* context, WORD* info, WORD) {
@@ -59,15 +58,13 @@ QV_EXPORT std::int16_t GETVARVALUE(tagRUNCONTEXT* context, std::int16_t index, v
     });
 }
 
-QV_EXPORT std::int16_t SETVARVALUE(tagRUNCONTEXT* context, std::int16_t index,
-                                   const void* buffer) {
+QV_EXPORT std::int16_t SETVARVALUE(tagRUNCONTEXT* context, std::int16_t index, const void* buffer) {
     return host_call<std::int16_t>(context, 0, [&](tagRUNCONTEXT& ctx) {
         return vekrun::set_var_value(run_of(ctx), index, buffer);
     });
 }
 
 QV_EXPORT WORD SETNEXTLINE(tagRUNCONTEXT* context, std::int16_t line) {
-    return host_call<WORD>(context, 0, [&](tagRUNCONTEXT& ctx) {
-        return vekrun::set_next_line(run_of(ctx), line);
-    });
+    return host_call<WORD>(
+        context, 0, [&](tagRUNCONTEXT& ctx) { return vekrun::set_next_line(run_of(ctx), line); });
 }

@@ -143,9 +143,8 @@ QV_EXPORT void FREESTRING(tagRUNCONTEXT* context, WORD handle) {
 // ---- blocks of the run's string heap ----
 
 QV_EXPORT WORD ALLOCBLK(tagRUNCONTEXT* context, DWORD size) {
-    return host_call<WORD>(context, 0, [&](tagRUNCONTEXT& ctx) {
-        return vekrun::run_of(ctx).heap->alloc(size);
-    });
+    return host_call<WORD>(
+        context, 0, [&](tagRUNCONTEXT& ctx) { return vekrun::run_of(ctx).heap->alloc(size); });
 }
 
 QV_EXPORT void FREEBLK(tagRUNCONTEXT* context, WORD handle) {

@@ -33,7 +33,6 @@ void MATHERROR(int code);
 void SETPRINTECHO(void (*proc)(void* user, const char* text, std::size_t length), void* user);
 win::LRESULT NOTIFYWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
-
 // The extension interface: what a host's BUILTINEXTPROC (and a debugger) calls
 // with the run context it was handed. Parameter i is slot i of the current
 // built-in call: for a function slot 0 is the result and the arguments are

@@ -22,17 +22,17 @@ constexpr win::HINSTANCE kHostModule = 0x4844;
 
 // Routine numbers of the test host's extensions.
 enum HostRoutine : win::WORD {
-    kProbe = 300,      // probe n&: records the long
-    kProbeText,        // probes s$: records the text
-    kPair,             // pair%(a%, b%): a function of two integers
-    kFill,             // fill s$ (by reference): the host stores a string
-    kConstant,         // constant s$: the host reads a constant's text
-    kFail,             // fail n%, flag%: RUNTIMEERROR with a number
-    kFailText,         // failtext: RUNTIMEERROR with a text
-    kRedimText,        // redimtext a$() , n%
-    kRedimInt,         // redimint a%(), n%
-    kBadIndex,         // badindex: reads a slot beyond the frame
-    kBlock,            // block%(): ALLOCBLK, LOCKBLK, REALLOCBLK and FREEBLK
+    kProbe = 300,  // probe n&: records the long
+    kProbeText,    // probes s$: records the text
+    kPair,         // pair%(a%, b%): a function of two integers
+    kFill,         // fill s$ (by reference): the host stores a string
+    kConstant,     // constant s$: the host reads a constant's text
+    kFail,         // fail n%, flag%: RUNTIMEERROR with a number
+    kFailText,     // failtext: RUNTIMEERROR with a text
+    kRedimText,    // redimtext a$() , n%
+    kRedimInt,     // redimint a%(), n%
+    kBadIndex,     // badindex: reads a slot beyond the frame
+    kBlock,        // block%(): ALLOCBLK, LOCKBLK, REALLOCBLK and FREEBLK
 };
 
 inline std::vector<win::BYTE> host_table() {
