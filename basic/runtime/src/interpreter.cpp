@@ -9,6 +9,7 @@
 
 #include "builtins.h"
 #include "debugger.h"
+#include "declared_routines.h"
 #include "desktop.h"
 #include "instructions.h"
 #include "running_programs.h"
@@ -271,7 +272,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                                      \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -508,8 +509,15 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         op_cvtli(run, o);
         VEKRUN_NEXT(true, true);
     l_calldll:
+        pump.hand_over();
+        call_declared_routine(run, o, false);
+        pump.take_back();
+        VEKRUN_END(true, true, true);
     l_calldllf:
-        op_calldll(run);
+        pump.hand_over();
+        call_declared_routine(run, o, true);
+        pump.take_back();
+        VEKRUN_END(true, true, true);
     l_end:
     l_halt:
         VEKRUN_NEXT(true, false);

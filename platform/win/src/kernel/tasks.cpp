@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "tasks_internal.h"
-#include "win/text.h"
 #include "win/atoms.h"
 #include "win/diag.h"
 #include "win/handle_table.h"
+#include "win/text.h"
 #include "win/user_agent.h"
 
 namespace win {
@@ -66,6 +66,7 @@ std::string program_key(std::string_view word, bool add_exe) {
 }
 
 HMODULE find_module(std::string_view name) {
+    tasks::internal::register_system_libraries();
     const std::string key = program_key(name, false);
     HMODULE found = 0;
     kernel().modules.for_each([&](std::uint16_t h, const Module& m) {
