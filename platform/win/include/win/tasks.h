@@ -83,7 +83,8 @@ BOOL NotifyUnRegister(HTASK task);
 
 namespace tasks {
 
-// Modules. Registering the same name again answers the same handle.
+// Modules. Registering the same name again answers the same handle. A name
+// given with its directory is the full file name GetModuleFileName answers.
 HMODULE register_module(std::string_view file_name);
 // Functions a library offers to GetProcAddress.
 void register_export(HMODULE module, std::string_view name, FARPROC function, WORD ordinal = 0);

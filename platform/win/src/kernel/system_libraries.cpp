@@ -1,6 +1,7 @@
 // The system's own libraries as programs load them by name: USER and KERNEL
 // export a few of their functions in the form of routines called by name
-// (win/library_calls.h), so that a BASIC program can DECLARE and call them.
+// (win/library_calls.h), so that a BASIC program can DECLARE and call them;
+// the printer driver and the media library come with them.
 #include <span>
 
 #include "tasks_internal.h"
@@ -12,6 +13,12 @@
 #include "win/window.h"
 
 namespace win {
+namespace printer_driver {
+void register_library();
+}
+namespace mmsystem {
+void register_library();
+}
 namespace {
 
 using Args = const LibraryArg*;
@@ -90,6 +97,8 @@ void register_system_libraries() {
     static const bool done = [] {
         register_library("USER.EXE", kUser);
         register_library("KERNEL.EXE", kKernel);
+        printer_driver::register_library();
+        mmsystem::register_library();
         return true;
     }();
     (void)done;

@@ -16,6 +16,7 @@ namespace {
 
 struct Module {
     std::string file_name;  // upper case, no directory
+    std::string path;       // the full file name when it was registered with one
     int usage = 0;          // LoadLibrary count plus running tasks
     std::map<std::string, FARPROC> exports;
     std::map<WORD, FARPROC> ordinals;
@@ -158,7 +159,7 @@ HMODULE GetModuleHandle(LPCSTR module_name) {
 int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size) {
     const Module* m = kernel().modules.get(tasks::module_of(instance));
     if (!m) return 0;
-    return text::copy_out(m->file_name, buffer, size);
+    return text::copy_out(m->path.empty() ? m->file_name : m->path, buffer, size);
 }
 
 int GetModuleUsage(HINSTANCE instance) {
@@ -272,6 +273,7 @@ HMODULE register_module(std::string_view file_name) {
     if (found) return found;
     auto m = std::make_unique<Module>();
     m->file_name = key;
+    if (file_name.find_first_of("\\:") != std::string_view::npos) m->path = text::upper(file_name);
     return kernel().modules.add(std::move(m));
 }
 

@@ -1,0 +1,126 @@
+// System built-ins: versions and directories, the default printer's
+// orientation through its driver, the media control interface, sleep on the
+// desktop's clock and exclusive.
+#include <gtest/gtest.h>
+
+#include "drive_fixture.h"
+#include "qvtest/test_window.h"
+#include "script_fixture.h"
+#include "win/messages.h"
+#include "win/mmsystem.h"
+#include "win/printer_driver.h"
+#include "win/profile.h"
+#include "win/timers.h"
+#include "win/window.h"
+
+namespace vekrun::testing {
+namespace {
+
+using Probes = std::vector<std::string>;
+
+class SystemBuiltins : public DriveTest {
+  protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        win::printer_driver::reset();
+        win::mmsystem::reset();
+    }
+};
+
+TEST_F(SystemBuiltins, VersionsAndDirectories) {
+    ScriptRun r = run_main(
+        "probes NBVersion$\n probe NBOS\n probes SystemWindowsVersion$\n"
+        " probes SystemWindowsDirectory$\n probes NBHomeDir$\n beep");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.probes, (Probes{"1.1a", "0", "3.10", "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM"}));
+}
+
+TEST_F(SystemBuiltins, PrinterOrientationGoesThroughTheDriver) {
+    win::WriteProfileString("windows", "device", "PDF Printer,PSCRIPT,FILE:");
+    ScriptRun r = run_main(
+        "probe PrinterGetOrientation\n PrinterSetOrientation 2\n probe PrinterGetOrientation\n"
+        " ON ERROR RESUME NEXT\n PrinterSetOrientation 3\n probe Err");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.probes, (Probes{"1", "2", "310"}));
+    EXPECT_EQ(win::printer_driver::orientation("PDF Printer"), 2);
+    // Each use asks the size first, then copies or updates the default.
+    const auto& asked = win::printer_driver::requests();
+    ASSERT_EQ(asked.size(), 6u);
+    EXPECT_EQ(asked[0].mode, 0);
+    EXPECT_EQ(asked[1].mode, win::DM_COPY);
+    EXPECT_EQ(asked[3].mode, win::DM_IN_BUFFER | win::DM_UPDATE);
+    EXPECT_EQ(asked[3].in_fields, win::DM_ORIENTATION);
+    EXPECT_EQ(asked[3].in_orientation, 2);
+    EXPECT_EQ(asked[3].device, "PDF Printer");
+    EXPECT_EQ(asked[3].port, "FILE:");
+}
+
+TEST_F(SystemBuiltins, PrinterWithoutADriverOrADefault) {
+    win::WriteProfileString("windows", "device", nullptr);
+    ScriptRun none = run_main("probe PrinterGetOrientation\n PrinterSetOrientation 1");
+    EXPECT_TRUE(none.errors.empty());
+    EXPECT_EQ(none.probes, (Probes{"0"}));
+    win::WriteProfileString("windows", "device", "Laser,NOSUCH,LPT1:");
+    ScriptRun missing = run_main("ON ERROR RESUME NEXT\n probe PrinterGetOrientation\n probe Err");
+    EXPECT_EQ(missing.probes, (Probes{"340"}));
+    EXPECT_TRUE(win::printer_driver::requests().empty());
+}
+
+TEST_F(SystemBuiltins, MediaCommandsAndTheirErrors) {
+    win::mmsystem::set_answer("status cd mode", 0, "stopped");
+    ScriptRun r = run_main(
+        "t$ = \"old\"\n e$ = \"old\"\n probe mci(\"status cd mode\", t$, e$)\n"
+        " probes t$\n probes \"[\" + e$ + \"]\"\n"
+        " probe mci(\"dance cd\", t$, e$)\n probes \"[\" + t$ + \"]\"\n probes e$\n"
+        " probe mci(\"open cd\", t$)");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.probes, (Probes{"0", "stopped", "[]", "261", "[]", "Unknown command.", "0"}));
+    EXPECT_EQ(win::mmsystem::commands(),
+              (std::vector<std::string>{"status cd mode", "dance cd", "open cd"}));
+}
+
+TEST_F(SystemBuiltins, SleepWaitsOnTheDesktopsClockAndHandlesMessages) {
+    win::clock::set_idle_advance(true);
+    const win::DWORD before = win::GetCurrentTime();
+    ScriptRun r = run_main("sleep 1000\n probe 1\n sleep -5\n sleep 0\n probe 2");
+    EXPECT_EQ(r.probes, (Probes{"1", "2"}));
+    EXPECT_GE(win::GetCurrentTime() - before, 1000u);
+    win::clock::set_idle_advance(false);
+}
+
+TEST_F(SystemBuiltins, AQuitDuringSleepEndsTheRun) {
+    win::clock::set_idle_advance(true);
+    win::PostQuitMessage(3);
+    ScriptRun r = run_main("sleep 100000\n probe 1");
+    EXPECT_TRUE(r.probes.empty());
+    win::clock::set_idle_advance(false);
+    // The quit goes back to the host's queue.
+    win::MSG msg{};
+    ASSERT_TRUE(win::PeekMessage(&msg, 0, 0, 0, win::PM_REMOVE));
+    EXPECT_EQ(msg.message, win::WM_QUIT);
+}
+
+TEST_F(SystemBuiltins, ExclusiveStopsTheMessagePump) {
+    // A timer falls due only as the pump looks for messages (the clock moves
+    // on when it finds none): while the program runs exclusively nothing
+    // looks, so the timer's message comes after exclusive 0.
+    win::clock::set_idle_advance(true);
+    const win::HWND w = qvtest::create_test_window("Target");
+    std::vector<std::size_t> probes_at_timer;
+    qvtest::on_message(w, [&](win::HWND, win::UINT msg, win::WPARAM, win::LPARAM) {
+        if (msg == win::WM_TIMER) probes_at_timer.push_back(active_script()->probes.size());
+        return std::optional<win::LRESULT>(0);
+    });
+    win::SetTimer(w, 1, 200, nullptr);
+    const std::string loop = " FOR i% = 1 TO 400\n NEXT i%\n";
+    ScriptRun r = run_main("exclusive 1\n" + loop + " probe 1\n exclusive 0\n" + loop + " probe 2");
+    EXPECT_EQ(r.probes, (Probes{"1", "2"}));
+    ASSERT_FALSE(probes_at_timer.empty());
+    EXPECT_EQ(probes_at_timer[0], 1u);
+    win::KillTimer(w, 1);
+    win::DestroyWindow(w);
+    win::clock::set_idle_advance(false);
+}
+
+}  // namespace
+}  // namespace vekrun::testing
