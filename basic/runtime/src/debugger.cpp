@@ -39,6 +39,10 @@ WORD line_start(const Run& run, int line) {
     return run.lines[static_cast<std::size_t>(line - 1)];
 }
 
+bool in_stack(WORD at, int width) {
+    return static_cast<unsigned>(at) + static_cast<unsigned>(width) <= kStackSize;
+}
+
 BreakSlot* slot_at(BreakBlock& b, WORD offset) {
     for (BreakSlot& s : b.slots)
         if (s.line != 0 && s.offset == offset) return &s;
@@ -113,8 +117,8 @@ WORD step_from(Run& run, BreakBlock& b, WORD from, bool into_calls) {
         switch (w >> 3) {
             case basic::OP_RET:
                 // The entry procedure returns to 0: the program runs to its end.
-                if (const WORD back = run.stack_word(static_cast<WORD>(run.fp() + 2)))
-                    set_step(run, b, back);
+                if (const auto at_back = static_cast<WORD>(run.fp() + 2); in_stack(at_back, 2))
+                    if (const WORD back = run.stack_word(at_back)) set_step(run, b, back);
                 return 1;
             case basic::OP_JMP:
                 set_step(run, b, operand(run, at, 0));
@@ -173,13 +177,25 @@ std::optional<basic::ProcDebug> current_procedure(const Run& run) {
     return proc;
 }
 
-// The bytes of a variable of the current frame.
+// The bytes of a variable of the current frame; null when the frame does not
+// hold it inside the stack.
 BYTE* variable_bytes(Run& run, const basic::VarDebug& var, int& size) {
     size = basic::slot_size(var.type);
     if (size == 0) size = 2;
     WORD at = static_cast<WORD>(run.fp() + var.frame_offset);
-    if (var.frame_offset > 0) at = run.stack_word(at);
-    return run.stack_at(at, size);
+    if (var.frame_offset > 0) {
+        if (!in_stack(at, 2)) return nullptr;
+        at = run.stack_word(at);
+    }
+    return in_stack(at, size) ? run.stack + at : nullptr;
+}
+
+// Calls the host's hook. What the services it called failed on is no error
+// of the program.
+bool call_hook(Run& run, int line) {
+    const bool go_on = run.ctx.lpfnBreakHook(&run.ctx, static_cast<std::int16_t>(line)) != 0;
+    run.host_error.reset();
+    return go_on;
 }
 
 }  // namespace
@@ -193,7 +209,7 @@ bool debugger_start(Run& run) {
         run.break_block.reset();
     }
     run.ctx.lpBreakBlock = run.break_block.get();
-    return run.ctx.lpfnBreakHook(&run.ctx, 0) != 0;
+    return call_hook(run, 0);
 }
 
 bool debugger_break(Run& run, WORD a) {
@@ -241,15 +257,14 @@ bool debugger_break(Run& run, WORD a) {
     }
     // A word 0 that no trap explains cannot run.
     if (word_at(run, a) == 0) return false;
-    const bool go_on =
-        run.ctx.lpfnBreakHook(&run.ctx, static_cast<std::int16_t>(line_of(run, a))) != 0;
+    const bool go_on = call_hook(run, line_of(run, a));
     run.next = run.ip();
     return go_on;
 }
 
 void debugger_end(Run& run) {
     if (run.ctx.lpfnBreakHook == nullptr) return;
-    run.ctx.lpfnBreakHook(&run.ctx, -1);
+    call_hook(run, -1);
     if (BreakBlock* b = run.break_block.get()) {
         for (const BreakSlot& s : b->slots)
             if (s.line != 0) put_at(run, s.offset, s.saved);
@@ -327,7 +342,8 @@ std::int16_t get_var_value(Run& run, int index, void* buffer) {
         return static_cast<std::int16_t>(proc->vars.size());
     int size = 0;
     const BYTE* bytes = variable_bytes(run, proc->vars[static_cast<std::size_t>(index)], size);
-    if (buffer != nullptr) std::memcpy(buffer, bytes, static_cast<std::size_t>(size));
+    if (bytes != nullptr && buffer != nullptr)
+        std::memcpy(buffer, bytes, static_cast<std::size_t>(size));
     return 0;
 }
 
@@ -338,7 +354,8 @@ std::int16_t set_var_value(Run& run, int index, const void* buffer) {
         return static_cast<std::int16_t>(proc->vars.size());
     int size = 0;
     BYTE* bytes = variable_bytes(run, proc->vars[static_cast<std::size_t>(index)], size);
-    if (buffer != nullptr) std::memcpy(bytes, buffer, static_cast<std::size_t>(size));
+    if (bytes != nullptr && buffer != nullptr)
+        std::memcpy(bytes, buffer, static_cast<std::size_t>(size));
     return 0;
 }
 
