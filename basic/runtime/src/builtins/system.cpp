@@ -1,6 +1,7 @@
 // System built-ins: the run time's and Windows' versions and directories,
-// the default printer's orientation, the media control interface, waiting,
-// the beep and the switch that keeps the interpreter from yielding.
+// mouse trails, the default printer's orientation, printing a document, the
+// media control interface, waiting, the beep and the switch that keeps the
+// interpreter from yielding.
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -9,18 +10,23 @@
 
 #include "frame.h"
 #include "library.h"
+#include "services.h"
 #include "tables.h"
 #include "texts.h"
 #include "win/dos_paths.h"
+#include "win/gdi.h"
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/mmsystem.h"
+#include "win/paint.h"
 #include "win/printer_driver.h"
 #include "win/profile.h"
 #include "win/resources.h"
+#include "win/shell.h"
 #include "win/tasks.h"
 #include "win/timers.h"
 #include "win/window.h"
+#include "win/window_constants.h"
 
 namespace vekrun::builtins {
 namespace {
@@ -201,16 +207,41 @@ void exclusive(tagRUNCONTEXT* ctx) {
     ctx->wPumpCount = arg_int(*ctx, 0) != 0 ? 0 : 1;
 }
 
+void mouse_trails(tagRUNCONTEXT* ctx) {
+    if (windows_3_0()) raise_error(*ctx, 309);
+    const std::int16_t trails = arg_int(*ctx, 0) != 0 ? -1 : 0;
+    const win::HDC screen = win::GetDC(0);
+    win::Escape(screen, win::MOUSETRAILS, sizeof trails, reinterpret_cast<const char*>(&trails),
+                nullptr);
+    win::ReleaseDC(0, screen);
+    static const char kSection[] = "windows";
+    win::SendMessage(win::HWND_BROADCAST, win::WM_WININICHANGE, 0,
+                     reinterpret_cast<win::LPARAM>(kSection));
+}
+
+// The file printed by its application, started in the file's directory.
+void print_file(tagRUNCONTEXT* ctx) {
+    const std::string name(arg_ztext(*ctx, 1).substr(0, 79));
+    std::string full = full_path_name(name);
+    if (full.empty()) full = name;
+    const std::string directory = directory_of(full);
+    result_int(*ctx,
+               static_cast<int>(win::ShellExecute(ctx->hwndParent, "print", full.c_str(), nullptr,
+                                                  directory.c_str(), win::SW_SHOWMINNOACTIVE)));
+}
+
 void beep(tagRUNCONTEXT*) {
     win::MessageBeep(0);
 }
 
 constexpr Entry kEntries[] = {
     {61, home_dir},
+    {69, mouse_trails},
     {70, windows_version},
     {72, printer_set_orientation},
     {73, printer_get_orientation},
     {110, windows_directory},
+    {111, print_file},
     {143, beep},
     {177, mci},
     {180, sleep},

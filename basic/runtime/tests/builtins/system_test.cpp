@@ -6,12 +6,15 @@
 #include "drive_fixture.h"
 #include "qvtest/test_window.h"
 #include "script_fixture.h"
+#include "win/gdi.h"
 #include "win/messages.h"
 #include "win/mmsystem.h"
 #include "win/printer_driver.h"
 #include "win/profile.h"
+#include "win/shell.h"
 #include "win/timers.h"
 #include "win/window.h"
+#include "win/window_constants.h"
 
 namespace vekrun::testing {
 namespace {
@@ -120,6 +123,46 @@ TEST_F(SystemBuiltins, ExclusiveStopsTheMessagePump) {
     win::KillTimer(w, 1);
     win::DestroyWindow(w);
     win::clock::set_idle_advance(false);
+}
+
+TEST_F(SystemBuiltins, MouseTrailsGoToTheScreenAndEveryWindowHearsOfIt) {
+    const win::HWND w = qvtest::create_test_window("Listener");
+    std::vector<std::string> sections;
+    qvtest::on_message(w, [&](win::HWND, win::UINT msg, win::WPARAM, win::LPARAM lParam) {
+        if (msg == win::WM_WININICHANGE)
+            sections.emplace_back(reinterpret_cast<const char*>(lParam));
+        return std::optional<win::LRESULT>(0);
+    });
+    win::diag::start_drawing_record();
+    ScriptRun r = run_main("SystemMouseTrails 1\n SystemMouseTrails 0");
+    std::vector<std::string> trails;
+    for (const std::string& line : win::diag::drawing_record())
+        if (line.find("MOUSETRAILS") != std::string::npos)
+            trails.push_back(line.substr(line.find(':') + 2));
+    win::diag::stop_drawing_record();
+    win::diag::clear_drawing_record();
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(trails,
+              (std::vector<std::string>{"Escape(MOUSETRAILS,-1)", "Escape(MOUSETRAILS,0)"}));
+    EXPECT_EQ(sections, (std::vector<std::string>{"windows", "windows"}));
+    win::DestroyWindow(w);
+}
+
+TEST_F(SystemBuiltins, PrintFileAsksTheShellInTheFilesDirectory) {
+    win::shell::take_calls();
+    win::shell::set_execute_result(42);
+    ScriptRun r =
+        run_main("probe PrintFile(\"c:\\docs\\..\\report.txt\")\n probe PrintFile(\"memo.txt\")");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.probes, (Probes{"42", "42"}));
+    const std::vector<win::shell::Call> calls = win::shell::take_calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].operation, "print");
+    EXPECT_EQ(calls[0].file, "C:\\REPORT.TXT");
+    EXPECT_EQ(calls[0].directory, "C:\\");
+    EXPECT_EQ(calls[0].show, win::SW_SHOWMINNOACTIVE);
+    EXPECT_EQ(calls[1].file, "C:\\MEMO.TXT");
+    win::shell::set_execute_result(33);
 }
 
 }  // namespace
