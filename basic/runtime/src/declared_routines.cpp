@@ -42,8 +42,10 @@ win::LIBRARYPROC find_routine(Run& run, WORD lib, WORD name) {
     const std::string name_text(string_text(ctx, name));
     const win::HINSTANCE module = win::LoadLibrary(lib_text.c_str());
     if (module < 32) raise_error(ctx, 7);
-    const auto routine = reinterpret_cast<win::LIBRARYPROC>(
-        win::GetProcAddress(module, name_text.empty() ? nullptr : name_text.c_str()));
+    // Only a routine made to be called by name takes the arguments a
+    // program chooses; any other export is no routine of its.
+    const win::LIBRARYPROC routine =
+        win::GetLibraryRoutine(module, name_text.empty() ? nullptr : name_text.c_str());
     if (routine == nullptr) {
         win::FreeLibrary(module);
         raise_error(ctx, 6);

@@ -15,6 +15,7 @@
 #include "texts.h"
 #include "win/dos_paths.h"
 #include "win/gdi.h"
+#include "win/library_calls.h"
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/mmsystem.h"
@@ -166,16 +167,23 @@ void mci(tagRUNCONTEXT* ctx) {
     if (windows_3_0()) raise_error(*ctx, 309);
     const LoadedLibrary library("MMSYSTEM");
     if (!library.loaded()) raise_error(*ctx, 7);
-    const auto send = library.proc<win::MCISENDSTRINGPROC>("mciSendString");
-    const auto error_text = library.proc<win::MCIGETERRORSTRINGPROC>("mciGetErrorString");
+    const win::LIBRARYPROC send = win::GetLibraryRoutine(library.instance(), "mciSendString");
+    const win::LIBRARYPROC error_text =
+        win::GetLibraryRoutine(library.instance(), "mciGetErrorString");
     if (send == nullptr || error_text == nullptr) raise_error(*ctx, 7);
     const std::string command(arg_ztext(*ctx, 1));
     char answer[kMciTextSize] = {};
-    const DWORD error = send(command.c_str(), answer, sizeof answer, 0);
+    using Arg = win::LibraryArg;
+    const Arg send_args[] = {Arg::of_address(const_cast<char*>(command.c_str())),
+                             Arg::of_address(answer), Arg::of_integer(kMciTextSize),
+                             Arg::of_integer(0)};
+    const DWORD error = send(send_args, 4);
     store_text(*ctx, 2, answer);
     if (arg_count(*ctx) > 2) {
         char text[kMciTextSize] = {};
-        if (error != 0) error_text(error, text, sizeof text);
+        const Arg text_args[] = {Arg::of_long(static_cast<std::int32_t>(error)),
+                                 Arg::of_address(text), Arg::of_integer(kMciTextSize)};
+        if (error != 0) error_text(text_args, 3);
         store_text(*ctx, 3, text);
     }
     result_int(*ctx, static_cast<int>(error));

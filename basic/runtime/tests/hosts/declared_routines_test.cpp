@@ -4,6 +4,7 @@
 
 #include "host_fixture.h"
 #include "win/library_calls.h"
+#include "win/mmsystem.h"
 #include "win/tasks.h"
 
 namespace vekrun::testing {
@@ -54,9 +55,12 @@ class DeclaredRoutines : public HostTest {
         HostTest::SetUp();
         g_received = {};
         const win::HMODULE lib = win::tasks::register_module("TESTLIB.DLL");
-        win::tasks::register_export(lib, "TakeAll", reinterpret_cast<win::FARPROC>(&take_all));
-        win::tasks::register_export(lib, "Wide", reinterpret_cast<win::FARPROC>(&wide));
-        win::tasks::register_export(lib, "Half", reinterpret_cast<win::FARPROC>(&half));
+        win::tasks::register_library_routine(lib, "TakeAll", &take_all);
+        win::tasks::register_library_routine(lib, "Wide", &wide);
+        win::tasks::register_library_routine(lib, "Half", &half);
+        // An export of another kind is no routine a program can call.
+        static int marker = 0;
+        win::tasks::register_export(lib, "Typed", &marker);
         uses_before_ = win::GetModuleUsage(lib);
         lib_ = lib;
     }
@@ -100,6 +104,19 @@ TEST_F(DeclaredRoutines, TheSystemsOwnLibraries) {
     EXPECT_EQ(r.probes, std::vector<std::string>{"C:\\WINDOWS"});
 }
 
+TEST_F(DeclaredRoutines, TheMediaLibraryTakesDeclaredCalls) {
+    win::mmsystem::reset();
+    win::mmsystem::set_answer("status cd mode", 0, "playing");
+    const HostRun r = run(
+        "DECLARE FUNCTION mciSendString& LIB \"MMSYSTEM\" (BYVAL c$, BYVAL r$, BYVAL n%, "
+        "BYVAL w%)\n"
+        "SUB main\n r$ = String$(20, \" \")\n probe mciSendString(\"status cd mode\", r$, 20, 0)\n"
+        " probes Left$(r$, 7)\n probe mciSendString(\"dance\", r$, 20, 0)\nEND SUB\n");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.probes, (std::vector<std::string>{"0", "playing", "261"}));
+    EXPECT_EQ(win::mmsystem::commands(), (std::vector<std::string>{"status cd mode", "dance"}));
+}
+
 // A library or routine that is not there: error 7 or 6, which ON ERROR takes.
 TEST_F(DeclaredRoutines, MissingLibrariesAndRoutines) {
     struct Case {
@@ -110,6 +127,8 @@ TEST_F(DeclaredRoutines, MissingLibrariesAndRoutines) {
         {"DECLARE SUB Gone LIB \"NOSUCH.DLL\" ALIAS \"TakeAll\"", "7",
          "Error 7 in line 3: Unable to load DLL"},
         {"DECLARE SUB Gone LIB \"TESTLIB.DLL\"", "6",
+         "Error 6 in line 3: External function/subroutine does not exist"},
+        {"DECLARE SUB Gone LIB \"TESTLIB.DLL\" ALIAS \"Typed\"", "6",
          "Error 6 in line 3: External function/subroutine does not exist"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,13 @@
-// The media library of the desktop (MMSYSTEM.DLL): mciSendString takes a
-// command string and answers an error code (0 for success) and a return
-// text; mciGetErrorString gives the text of an error code. No device plays:
-// the library keeps every command, and tests say what a command answers.
+// The media library of the desktop (MMSYSTEM.DLL). Its two routines are
+// called by name (win/library_calls.h), as a BASIC program's DECLARE calls
+// them too:
+//   mciSendString (command text, return buffer, buffer size%, callback
+//                  window%): the error code (0 for success), the return text
+//                  in the buffer;
+//   mciGetErrorString (error&, buffer, buffer size%): the error's text in
+//                  the buffer; TRUE for a known code.
+// No device plays: the library keeps every command, and tests say what a
+// command answers.
 #pragma once
 
 #include <string>
@@ -13,9 +19,6 @@ namespace win {
 
 constexpr DWORD MCIERR_BASE = 256;
 constexpr DWORD MCIERR_UNRECOGNIZED_COMMAND = MCIERR_BASE + 5;
-
-using MCISENDSTRINGPROC = DWORD (*)(LPCSTR command, LPSTR return_text, UINT size, HWND callback);
-using MCIGETERRORSTRINGPROC = BOOL (*)(DWORD error, LPSTR text, UINT size);
 
 namespace mmsystem {
 

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "win/library_calls.h"
 #include "win/tasks.h"
 #include "win/text.h"
 
@@ -36,20 +37,28 @@ bool known_verb(std::string_view command) {
     return false;
 }
 
-DWORD mci_send_string(LPCSTR command, LPSTR return_text, UINT size, HWND) {
-    const std::string c = command != nullptr ? command : "";
+// The text into the caller's buffer of the given size.
+void copy_to(const std::string& text, const LibraryArg& buffer, const LibraryArg& size) {
+    if (buffer.text() != nullptr && size.integer() > 0)
+        text::copy_out(text, buffer.text(), size.integer());
+}
+
+DWORD mci_send_string(const LibraryArg* a, int n) {
+    if (n < 3) return MCIERR_UNRECOGNIZED_COMMAND;
+    const std::string c = a[0].text() != nullptr ? a[0].text() : "";
     state().commands.push_back(c);
     Answer answer{0, ""};
     if (const auto it = state().answers.find(text::upper(c)); it != state().answers.end())
         answer = it->second;
     else if (!known_verb(c))
         answer.error = MCIERR_UNRECOGNIZED_COMMAND;
-    if (return_text != nullptr && size > 0)
-        text::copy_out(answer.text, return_text, static_cast<int>(size));
+    copy_to(answer.text, a[1], a[2]);
     return answer.error;
 }
 
-BOOL mci_get_error_string(DWORD error, LPSTR text_out, UINT size) {
+DWORD mci_get_error_string(const LibraryArg* a, int n) {
+    if (n < 3) return FALSE;
+    const auto error = static_cast<DWORD>(a[0].long_value());
     std::string t;
     if (error == 0)
         t = "The specified command was carried out.";
@@ -57,7 +66,7 @@ BOOL mci_get_error_string(DWORD error, LPSTR text_out, UINT size) {
         t = "Unknown command.";
     else
         t = "Media device error " + std::to_string(error) + ".";
-    if (text_out != nullptr && size > 0) text::copy_out(t, text_out, static_cast<int>(size));
+    copy_to(t, a[1], a[2]);
     return error < MCIERR_BASE + 512 ? TRUE : FALSE;
 }
 
@@ -79,9 +88,8 @@ void reset() {
 
 void register_library() {
     const HMODULE module = tasks::register_module("MMSYSTEM.DLL");
-    tasks::register_export(module, "mciSendString", reinterpret_cast<FARPROC>(&mci_send_string));
-    tasks::register_export(module, "mciGetErrorString",
-                           reinterpret_cast<FARPROC>(&mci_get_error_string));
+    tasks::register_library_routine(module, "mciSendString", &mci_send_string);
+    tasks::register_library_routine(module, "mciGetErrorString", &mci_get_error_string);
 }
 
 }  // namespace mmsystem

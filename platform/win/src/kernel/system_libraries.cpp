@@ -85,8 +85,7 @@ constexpr Export kKernel[] = {
 
 void register_library(const char* file_name, std::span<const Export> exports) {
     const HMODULE module = tasks::register_module(file_name);
-    for (const Export& e : exports)
-        tasks::register_export(module, e.name, reinterpret_cast<FARPROC>(e.routine));
+    for (const Export& e : exports) tasks::register_library_routine(module, e.name, e.routine);
 }
 
 }  // namespace

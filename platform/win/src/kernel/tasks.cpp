@@ -20,6 +20,7 @@ struct Module {
     int usage = 0;          // LoadLibrary count plus running tasks
     std::map<std::string, FARPROC> exports;
     std::map<WORD, FARPROC> ordinals;
+    std::map<std::string, LIBRARYPROC> routines;
 };
 
 struct Task {
@@ -192,6 +193,13 @@ FARPROC GetProcAddress(HINSTANCE instance, LPCSTR name) {
     return it == m->exports.end() ? nullptr : it->second;
 }
 
+LIBRARYPROC GetLibraryRoutine(HINSTANCE instance, LPCSTR name) {
+    const Module* m = kernel().modules.get(tasks::module_of(instance));
+    if (!m || !name || IS_INTATOM(name)) return nullptr;
+    const auto it = m->routines.find(text::upper(name));
+    return it == m->routines.end() ? nullptr : it->second;
+}
+
 UINT WinExec(LPCSTR command_line, UINT show) {
     if (!command_line) return 2;
     std::string_view line = text::trim(command_line);
@@ -282,6 +290,13 @@ void register_export(HMODULE module, std::string_view name, FARPROC function, WO
     if (!m) return;
     if (!name.empty()) m->exports[text::upper(name)] = function;
     if (ordinal) m->ordinals[ordinal] = function;
+}
+
+void register_library_routine(HMODULE module, std::string_view name, LIBRARYPROC routine) {
+    Module* m = kernel().modules.get(module);
+    if (!m || name.empty()) return;
+    m->routines[text::upper(name)] = routine;
+    m->exports[text::upper(name)] = reinterpret_cast<FARPROC>(routine);
 }
 
 HMODULE module_of(HINSTANCE instance) {
