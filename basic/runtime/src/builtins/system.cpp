@@ -1,7 +1,8 @@
 // System built-ins: the run time's and Windows' versions and directories,
-// mouse trails, the default printer's orientation, printing a document, the
-// media control interface, waiting, the beep and the switch that keeps the
-// interpreter from yielding.
+// the desktop's colours and wallpaper, mouse trails, the default printer's
+// orientation, printing a document, restarting Windows, memory and resource
+// figures, the network user, the media control interface, waiting, the beep
+// and the switch that keeps the interpreter from yielding.
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -24,6 +25,7 @@
 #include "win/profile.h"
 #include "win/resources.h"
 #include "win/shell.h"
+#include "win/system_settings.h"
 #include "win/tasks.h"
 #include "win/timers.h"
 #include "win/window.h"
@@ -238,18 +240,127 @@ void print_file(tagRUNCONTEXT* ctx) {
                                                   directory.c_str(), win::SW_SHOWMINNOACTIVE)));
 }
 
+// Positions in a colour scheme of CONTROL.INI, and the system colour each sets.
+constexpr int kSchemeColors[] = {
+    win::COLOR_BACKGROUND,     win::COLOR_APPWORKSPACE,
+    win::COLOR_WINDOW,         win::COLOR_WINDOWTEXT,
+    win::COLOR_MENU,           win::COLOR_MENUTEXT,
+    win::COLOR_ACTIVECAPTION,  win::COLOR_INACTIVECAPTION,
+    win::COLOR_CAPTIONTEXT,    win::COLOR_ACTIVEBORDER,
+    win::COLOR_INACTIVEBORDER, win::COLOR_WINDOWFRAME,
+    win::COLOR_SCROLLBAR,      win::COLOR_BTNFACE,
+    win::COLOR_BTNSHADOW,      win::COLOR_BTNTEXT,
+    win::COLOR_GRAYTEXT,       win::COLOR_HIGHLIGHT,
+    win::COLOR_HIGHLIGHTTEXT,  win::COLOR_INACTIVECAPTIONTEXT,
+    win::COLOR_BTNHIGHLIGHT,
+};
+constexpr int kSchemeColorsOf30 = 13;
+
+// One item of a scheme: leading zeros skipped, then at most nine hexadecimal
+// digits; the value stops at any other character.
+win::COLORREF scheme_value(std::string_view item) {
+    std::size_t i = 0;
+    while (i < item.size() && item[i] == '0') ++i;
+    DWORD v = 0;
+    for (int taken = 0; i < item.size() && taken < 9; ++i, ++taken) {
+        const char c = item[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        if (digit < 0) break;
+        v = (v << 4) | static_cast<DWORD>(digit);
+    }
+    return v;
+}
+
+// Only the colours the scheme gives values for are set: a short scheme
+// leaves the others as they are.
+void desktop_set_colors(tagRUNCONTEXT* ctx) {
+    const std::string name(arg_ztext(*ctx, 0));
+    char scheme[512] = {};
+    win::GetPrivateProfileString("color schemes", name.c_str(), "", scheme, sizeof scheme,
+                                 "CONTROL.INI");
+    if (scheme[0] == '\0') return;
+    const int limit =
+        windows_3_0() ? kSchemeColorsOf30 : static_cast<int>(std::size(kSchemeColors));
+    int indexes[std::size(kSchemeColors)];
+    win::COLORREF colors[std::size(kSchemeColors)];
+    int count = 0;
+    std::string_view rest = scheme;
+    while (count < limit && !rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        indexes[count] = kSchemeColors[count];
+        colors[count] = scheme_value(rest.substr(0, comma));
+        ++count;
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    win::SetSysColors(count, indexes, colors);
+}
+
+void desktop_set_wallpaper(tagRUNCONTEXT* ctx) {
+    std::string file(arg_ztext(*ctx, 0));
+    win::WriteProfileString("desktop", "TileWallPaper", arg_int(*ctx, 1) != 0 ? "1" : "0");
+    if (file.empty()) file = "(None)";
+    win::SystemParametersInfo(win::SPI_SETDESKWALLPAPER, 0, file.data(),
+                              win::SPIF_UPDATEINIFILE | win::SPIF_SENDWININICHANGE);
+}
+
+void system_restart(tagRUNCONTEXT*) {
+    win::ExitWindows(win::EW_RESTARTWINDOWS, 0);
+}
+
+void total_memory(tagRUNCONTEXT* ctx) {
+    DWORD total = 0;
+    win::GLOBALENTRY entry{};
+    entry.dwSize = sizeof entry;
+    for (bool more = win::GlobalFirst(&entry, win::GLOBAL_ALL); more;
+         more = win::GlobalNext(&entry, win::GLOBAL_ALL))
+        if (entry.wType != win::GT_FREE) total += entry.dwBlockSize;
+    result_long(*ctx, static_cast<std::int32_t>(total + win::GetFreeSpace(0)));
+}
+
+void free_memory(tagRUNCONTEXT* ctx) {
+    result_long(*ctx, static_cast<std::int32_t>(win::GetFreeSpace(0)));
+}
+
+// The free system resources in percent, from USER's routine bound by name.
+void free_resources(tagRUNCONTEXT* ctx) {
+    const win::LIBRARYPROC routine =
+        win::GetLibraryRoutine(win::GetModuleHandle("USER"), "GETFREESYSTEMRESOURCES");
+    const win::LibraryArg system_resources = win::LibraryArg::of_integer(0);
+    result_int(*ctx, routine != nullptr ? static_cast<int>(routine(&system_resources, 1)) : 0);
+}
+
+void network_user(tagRUNCONTEXT* ctx) {
+    char name[255] = {};
+    win::UINT size = sizeof name;
+    if (win::WNetGetUser(name, &size) != win::WN_SUCCESS) raise_error(*ctx, 346);
+    result_text(*ctx, name);
+}
+
 void beep(tagRUNCONTEXT*) {
     win::MessageBeep(0);
 }
 
 constexpr Entry kEntries[] = {
+    {1, network_user},
     {61, home_dir},
     {69, mouse_trails},
     {70, windows_version},
     {72, printer_set_orientation},
     {73, printer_get_orientation},
+    {104, total_memory},
+    {105, desktop_set_colors},
+    {107, desktop_set_wallpaper},
     {110, windows_directory},
     {111, print_file},
+    {113, system_restart},
+    {138, free_memory},
+    {139, free_resources},
     {143, beep},
     {177, mci},
     {180, sleep},

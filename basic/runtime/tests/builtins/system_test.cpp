@@ -12,6 +12,7 @@
 #include "win/printer_driver.h"
 #include "win/profile.h"
 #include "win/shell.h"
+#include "win/system_settings.h"
 #include "win/timers.h"
 #include "win/window.h"
 #include "win/window_constants.h"
@@ -163,6 +164,43 @@ TEST_F(SystemBuiltins, PrintFileAsksTheShellInTheFilesDirectory) {
     EXPECT_EQ(calls[0].show, win::SW_SHOWMINNOACTIVE);
     EXPECT_EQ(calls[1].file, "C:\\MEMO.TXT");
     win::shell::set_execute_result(33);
+}
+
+TEST_F(SystemBuiltins, ColourSchemesFromControlIni) {
+    win::WritePrivateProfileString("color schemes", "Dusk",
+                                   "808080,00FF0000,0xFF,x1,0000000000ABCDEF1234", "CONTROL.INI");
+    const win::COLORREF window_before = win::GetSysColor(win::COLOR_BTNFACE);
+    ScriptRun r = run_main("DesktopSetColors \"Dusk\"\n DesktopSetColors \"Nothing\"");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(win::GetSysColor(win::COLOR_BACKGROUND), 0x808080u);
+    EXPECT_EQ(win::GetSysColor(win::COLOR_APPWORKSPACE), 0xFF0000u);
+    EXPECT_EQ(win::GetSysColor(win::COLOR_WINDOW), 0u);         // stops at the x
+    EXPECT_EQ(win::GetSysColor(win::COLOR_WINDOWTEXT), 0u);     // no digit at all
+    EXPECT_EQ(win::GetSysColor(win::COLOR_MENU), 0xBCDEF123u);  // nine digits taken
+    // The scheme has five values: the other colours stay.
+    EXPECT_EQ(win::GetSysColor(win::COLOR_BTNFACE), window_before);
+}
+
+TEST_F(SystemBuiltins, WallpaperRestartMemoryResourcesAndTheNetworkUser) {
+    win::system_settings::set_free_resources(73);
+    ScriptRun r = run_main(
+        "DesktopSetWallPaper \"C:\\WINDOWS\\ARCHES.BMP\", 1\n"
+        " probes ReadINI$(\"desktop\", \"Wallpaper\") + \" \" + ReadINI$(\"desktop\", "
+        "\"TileWallPaper\")\n"
+        " DesktopSetWallPaper \"\", 0\n"
+        " probes ReadINI$(\"desktop\", \"Wallpaper\") + \" \" + ReadINI$(\"desktop\", "
+        "\"TileWallPaper\")\n"
+        " SystemRestart\n probe SystemFreeResources\n"
+        " probe SystemTotalMemory - SystemFreeMemory >= 0\n probe SystemFreeMemory > 0\n"
+        " ON ERROR RESUME NEXT\n probes NetGetUser$\n probe Err");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.probes, (Probes{"C:\\WINDOWS\\ARCHES.BMP 1", "(None) 0", "73", "-1", "-1", "346"}));
+    EXPECT_EQ(win::system_settings::wallpaper(), "");
+    EXPECT_EQ(win::system_settings::exit_requests(),
+              std::vector<win::UINT>{win::EW_RESTARTWINDOWS});
+    win::system_settings::set_network_user("ADA");
+    ScriptRun user = run_main("probes NetGetUser$");
+    EXPECT_EQ(user.probes, (Probes{"ADA"}));
 }
 
 }  // namespace

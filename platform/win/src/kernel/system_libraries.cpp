@@ -9,6 +9,7 @@
 #include "win/library_calls.h"
 #include "win/message_box.h"
 #include "win/messages.h"
+#include "win/system_settings.h"
 #include "win/timers.h"
 #include "win/window.h"
 
@@ -51,6 +52,11 @@ DWORD post_message(Args a, int n) {
         static_cast<HWND>(a[0].integer()), static_cast<UINT>(static_cast<WORD>(a[1].integer())),
         static_cast<WPARAM>(a[2].integer()), static_cast<LPARAM>(a[3].long_value())));
 }
+// The free percentage of system resources (GFSR_SYSTEMRESOURCES, the only
+// kind the desktop tells apart).
+DWORD get_free_system_resources(Args, int) {
+    return system_settings::free_resources();
+}
 DWORD get_version(Args, int) {
     return GetVersion();
 }
@@ -75,6 +81,7 @@ constexpr Export kUser[] = {
     {"GetFocus", get_focus},
     {"IsWindow", is_window},
     {"PostMessage", post_message},
+    {"GetFreeSystemResources", get_free_system_resources},
 };
 constexpr Export kKernel[] = {
     {"GetVersion", get_version},
