@@ -19,7 +19,8 @@ Table make_table() {
           builtins::query_builtins(), builtins::dialog_builtins(), builtins::message_box_builtins(),
           builtins::viewport_builtins(), builtins::input_dialog_builtins(),
           builtins::file_dialog_builtins(), builtins::message_window_builtins(),
-          builtins::settings_builtins(), builtins::system_builtins()}) {
+          builtins::settings_builtins(), builtins::system_builtins(),
+          builtins::snapshot_builtins()}) {
         for (const builtins::Entry& e : family) t[static_cast<std::size_t>(e.number)] = e.routine;
     }
     return t;

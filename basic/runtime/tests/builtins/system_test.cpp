@@ -6,6 +6,7 @@
 #include "drive_fixture.h"
 #include "qvtest/test_window.h"
 #include "script_fixture.h"
+#include "win/clipboard.h"
 #include "win/gdi.h"
 #include "win/messages.h"
 #include "win/mmsystem.h"
@@ -201,6 +202,51 @@ TEST_F(SystemBuiltins, WallpaperRestartMemoryResourcesAndTheNetworkUser) {
     win::system_settings::set_network_user("ADA");
     ScriptRun user = run_main("probes NetGetUser$");
     EXPECT_EQ(user.probes, (Probes{"ADA"}));
+}
+
+// The size of the bitmap SnapShot left on the clipboard.
+win::SIZE clipboard_bitmap_size() {
+    win::SIZE size{0, 0};
+    if (!win::OpenClipboard(0)) return size;
+    if (const win::HANDLE bitmap = win::GetClipboardData(win::CF_BITMAP)) {
+        win::BITMAP bm{};
+        win::GetObject(bitmap, sizeof bm, &bm);
+        size = {bm.bmWidth, bm.bmHeight};
+    }
+    win::EmptyClipboard();
+    win::CloseClipboard();
+    return size;
+}
+
+TEST_F(SystemBuiltins, SnapShotsOfTheScreenAndOfTheFocusWindow) {
+    const win::HWND top = qvtest::create_test_window("Snapped");
+    win::MoveWindow(top, 10, 20, 200, 100, win::TRUE);
+    win::ShowWindow(top, win::SW_SHOW);
+    const win::HWND child = qvtest::create_test_window("", win::WS_CHILD | win::WS_VISIBLE, top, 7);
+    win::MoveWindow(child, 5, 5, 50, 20, win::TRUE);
+    win::SetFocus(child);
+    win::RECT client{};
+    win::GetClientRect(top, &client);
+    struct Case {
+        int area;
+        win::SIZE size;
+    } cases[] = {
+        {0, {640, 480}}, {1, {client.right, client.bottom}},
+        {2, {200, 100}}, {3, {client.right, client.bottom}},
+        {4, {200, 100}},
+    };
+    for (const Case& c : cases) {
+        ScriptRun r = run_main("SnapShot " + std::to_string(c.area));
+        EXPECT_TRUE(r.errors.empty()) << c.area;
+        const win::SIZE size = clipboard_bitmap_size();
+        EXPECT_EQ(size.cx, c.size.cx) << c.area;
+        EXPECT_EQ(size.cy, c.size.cy) << c.area;
+    }
+    ScriptRun whole = run_main("SnapShot");
+    EXPECT_EQ(clipboard_bitmap_size().cx, 640);
+    ScriptRun wrong = run_main("ON ERROR RESUME NEXT\n SnapShot 5\n probe Err");
+    EXPECT_EQ(wrong.probes, (Probes{"310"}));
+    win::DestroyWindow(top);
 }
 
 }  // namespace
