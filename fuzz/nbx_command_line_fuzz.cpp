@@ -1,5 +1,6 @@
 // nbx's command line on any arguments (the input split at zero bytes): what
 // it accepts, written back as arguments, is accepted again as the same call.
+// The whole input is read as a file of debugger commands too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,12 +9,14 @@
 #include <vector>
 
 #include "command_line.h"
+#include "debug_script.h"
 
 namespace {
 
 std::vector<std::string> arguments_of(const nbx::Invocation& call) {
     std::vector<std::string> args;
     if (call.test_extension) args.emplace_back("--test-extension");
+    if (!call.debug.empty()) args.insert(args.end(), {"--debug", call.debug});
     switch (call.action) {
         case nbx::Invocation::Action::kRun:
             args.emplace_back("run");
@@ -31,14 +34,17 @@ std::vector<std::string> arguments_of(const nbx::Invocation& call) {
 }
 
 bool same(const nbx::Invocation& a, const nbx::Invocation& b) {
-    return a.test_extension == b.test_extension && a.action == b.action && a.file == b.file &&
-           a.output == b.output && a.args == b.args;
+    return a.test_extension == b.test_extension && a.debug == b.debug && a.action == b.action &&
+           a.file == b.file && a.output == b.output && a.args == b.args;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<nbx::DebugCommand> commands;
+    std::string error;
+    if (!nbx::parse_debug_script(input, commands, error) && error.empty()) std::abort();
     std::vector<std::string_view> args;
     for (std::size_t at = 0; at <= input.size() && args.size() < 64;) {
         const std::size_t end = std::min(input.find('\0', at), input.size());

@@ -3,7 +3,7 @@
 namespace nbx {
 
 const char* const kUsage =
-    "usage: nbx [--test-extension] [--answers STEPS] run FILE [ARGS...]\n"
+    "usage: nbx [--test-extension] [--answers STEPS] [--debug COMMANDS] run FILE [ARGS...]\n"
     "       nbx [--test-extension] compile FILE -o OUT\n"
     "       nbx [--test-extension] dis FILE\n";
 
@@ -13,6 +13,9 @@ std::optional<Invocation> parse_command_line(std::span<const std::string_view> a
         if (args.front() == "--test-extension") {
             invocation.test_extension = true;
             args = args.subspan(1);
+        } else if (args.front() == "--debug" && args.size() > 1) {
+            invocation.debug = args[1];
+            args = args.subspan(2);
         } else if (args.front() == "--answers" && args.size() > 1) {
             invocation.answers = args[1];
             args = args.subspan(2);
@@ -28,7 +31,8 @@ std::optional<Invocation> parse_command_line(std::span<const std::string_view> a
         invocation.args.assign(args.begin() + 2, args.end());
         return invocation;
     }
-    if (!invocation.answers.empty()) return std::nullopt;  // answers are for runs only
+    // Answers and debugger commands are for runs only.
+    if (!invocation.answers.empty() || !invocation.debug.empty()) return std::nullopt;
     if (command == "compile") {
         if (args.size() != 4 || args[2] != "-o") return std::nullopt;
         invocation.action = Invocation::Action::kCompile;

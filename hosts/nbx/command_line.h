@@ -1,5 +1,5 @@
 // nbx's command line:
-//   nbx [--test-extension] [--answers STEPS] run FILE [ARGS...]
+//   nbx [--test-extension] [--answers STEPS] [--debug COMMANDS] run FILE [ARGS...]
 //   nbx [--test-extension] compile FILE -o OUT
 //   nbx [--test-extension] dis FILE
 #pragma once
@@ -16,6 +16,7 @@ struct Invocation {
     enum class Action { kRun, kCompile, kDisassemble };
     bool test_extension = false;
     std::string answers;  // run: the file of answers to the program's windows
+    std::string debug;    // run: the file of debugger commands
     Action action = Action::kRun;
     std::string file;
     std::string output;             // compile: the module file to write

@@ -10,6 +10,8 @@
 #include "basic/module.h"
 #include "command_line.h"
 #include "console_text.h"
+#include "debug_host.h"
+#include "debug_script.h"
 #include "file_io.h"
 #include "module_file.h"
 #include "test_extension.h"
@@ -92,6 +94,21 @@ int run(const nbx::Invocation& call, win::HINSTANCE module) {
         }
         win::set_user_agent(&answers);
     }
+    if (!call.debug.empty()) {
+        std::vector<uint8_t> script;
+        std::vector<nbx::DebugCommand> commands;
+        std::string error;
+        if (!read_input(call.debug, script)) {
+            basic::free_module(c.module);
+            return 1;
+        }
+        if (!nbx::parse_debug_script(std::string(script.begin(), script.end()), commands, error)) {
+            std::fprintf(stderr, "nbx: %s: %s\n", call.debug.c_str(), error.c_str());
+            basic::free_module(c.module);
+            return 1;
+        }
+        nbx::set_debug_commands(std::move(commands));
+    }
     tagRUNREQUEST req{};
     req.cbSize = vekrun::kRunRequestSize;
     req.lpfnBuiltinExt = module ? nbx::test_extension_proc : nullptr;
@@ -99,6 +116,7 @@ int run(const nbx::Invocation& call, win::HINSTANCE module) {
     req.iEntry = 0;
     req.module = c.module;
     req.lpfnError = print_report;
+    if (!call.debug.empty()) req.lpfnBreakHook = nbx::debug_hook;
     req.dwUser1 = command.c_str();
     // What PRINT writes goes to standard output, with or without a viewport.
     SETPRINTECHO(print_to_stdout, nullptr);

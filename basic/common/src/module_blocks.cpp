@@ -88,6 +88,38 @@ std::vector<BYTE> build_debug_block(std::span<const ProcDebug> procs,
     return bytes;
 }
 
+std::vector<ProcDebug> debug_procedures(std::span<const BYTE> debug) {
+    std::vector<ProcDebug> procs;
+    if (debug.size() < kDebugHeaderSize) return procs;
+    const std::size_t end = std::min<std::size_t>(get_dword(debug.data()) & 0xFFFF, debug.size());
+    const WORD count = get_word(debug.data() + 4);
+    std::size_t record = kDebugHeaderSize;
+    for (WORD i = 0; i < count; ++i) {
+        if (record + kProcDebugHeadSize > end) break;
+        const BYTE* head = debug.data() + record;
+        const WORD size = get_word(head + 4);
+        if (size < kProcDebugHeadSize || record + size > end) break;
+        ProcDebug proc{get_word(head), get_word(head + 2), {}};
+        const WORD vars = get_word(head + 6);
+        std::size_t at = record + kProcDebugHeadSize;
+        const std::size_t record_end = record + size;
+        for (WORD v = 0; v < vars && at + 4 <= record_end; ++v) {
+            VarDebug var{static_cast<std::int16_t>(get_word(debug.data() + at)),
+                         get_word(debug.data() + at + 2),
+                         {}};
+            at += 4;
+            const std::size_t name = at;
+            while (at < record_end && debug[at] != 0) ++at;
+            var.name.assign(reinterpret_cast<const char*>(debug.data()) + name, at - name);
+            ++at;
+            proc.vars.push_back(std::move(var));
+        }
+        procs.push_back(std::move(proc));
+        record += size;
+    }
+    return procs;
+}
+
 std::vector<BYTE> start_code_block() {
     return std::vector<BYTE>(kCodeHeaderSize, 0);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "declared_routines.h"
 #include "desktop.h"
 #include "interpreter.h"
 #include "library.h"
@@ -173,6 +174,7 @@ std::int16_t execute(const tagRUNREQUEST& request) {
     const std::string directory = win::dos::current_directory();
 
     const std::int16_t result = run_program(run, first);
+    release_declared_routines(run.ctx);
 
     if (!directory.empty()) win::dos::set_current_directory(directory);
     free_run_resources(std::move(res));

@@ -2,7 +2,6 @@
 // exception barrier.
 #include "vekrun/exports.h"
 
-#include "builtins/arrays.h"
 #include "builtins/viewport.h"
 #include "execute.h"
 #include "library.h"
@@ -16,18 +15,6 @@ using vekrun::WORD;
 QV_EXPORT std::int16_t EXECUTE(const tagRUNREQUEST* request) {
     if (request == nullptr) return 0;
     return qv::guarded<std::int16_t>(-1, [&] { return vekrun::execute(*request); });
-}
-
-QV_EXPORT WORD REDIMSTRARRAY(tagRUNCONTEXT* context, WORD array, std::int16_t n) {
-    if (context == nullptr) return 0;
-    return qv::guarded<WORD>(
-        0, [&] { return vekrun::builtins::redim_parameter_array(*context, array, n, true); });
-}
-
-QV_EXPORT WORD REDIMINTARRAY(tagRUNCONTEXT* context, WORD array, std::int16_t n) {
-    if (context == nullptr) return 0;
-    return qv::guarded<WORD>(
-        0, [&] { return vekrun::builtins::redim_parameter_array(*context, array, n, false); });
 }
 
 QV_EXPORT void SETPRINTECHO(void (*proc)(void* user, const char* text, std::size_t length),

@@ -96,10 +96,6 @@ inline WORD op_ret(Run& r) {
 inline void op_callb(Run& r, const BYTE* o) {
     call_builtin(r, W(o, 0));
 }
-[[noreturn]] inline void op_calldll(Run& r) {
-    // Declared library routines are not available to this run time yet.
-    raise_error(r.ctx, 6);
-}
 inline WORD op_gosub(Run& r, const BYTE* o, WORD next) {
     const WORD top = lower_stack(r, 2);
     const WORD count_at = gosub_count_at(r);

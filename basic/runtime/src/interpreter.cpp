@@ -9,6 +9,7 @@
 
 #include "builtins.h"
 #include "debugger.h"
+#include "declared_routines.h"
 #include "desktop.h"
 #include "instructions.h"
 #include "running_programs.h"
@@ -110,7 +111,9 @@ bool stop_requested(tagRUNCONTEXT& ctx) {
     raise_error(ctx, v);
 }
 
-template <bool kOneStep, bool kBudget = false>
+// kPlain decodes every instruction from the code block as it is now, so that
+// the traps a debugger writes into it take effect.
+template <bool kOneStep, bool kBudget = false, bool kPlain = false>
 bool execute_instructions(Run& run, bool* counted_out = nullptr);
 
 // The first instruction of a cycle entered with the stop flag already set
@@ -133,14 +136,14 @@ bool first_with_stop_waiting(Run& run) {
 // instruction and answers its continue flag, leaving run.next at the
 // instruction after it; otherwise it runs until the run ends. Errors leave it
 // by RunError with lpIP at the instruction that failed.
-template <bool kOneStep, bool kBudget>
+template <bool kOneStep, bool kBudget, bool kPlain>
 bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     using namespace ops;
     using namespace basic;
     if constexpr (!kOneStep) {
         if (run.ctx.wStopFlag != 0 && !first_with_stop_waiting<kBudget>(run)) return false;
     }
-    constexpr bool kThreaded = !kOneStep && !kBudget;
+    constexpr bool kThreaded = !kOneStep && !kBudget && !kPlain;
     // The operation of an instruction word; kOpCount for one the loader would
     // not have let in.
     constexpr auto operation = [](WORD word) { return std::min<unsigned>(word >> 3, kOpCount); };
@@ -275,6 +278,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         {
             const bool resumed = debugger_break(run, ip);
             pump.take_back();
+            next = run.next;
             VEKRUN_END(true, resumed, true);
         }
     l_ret:
@@ -505,8 +509,15 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         op_cvtli(run, o);
         VEKRUN_NEXT(true, true);
     l_calldll:
+        pump.hand_over();
+        call_declared_routine(run, o, false);
+        pump.take_back();
+        VEKRUN_END(true, true, true);
     l_calldllf:
-        op_calldll(run);
+        pump.hand_over();
+        call_declared_routine(run, o, true);
+        pump.take_back();
+        VEKRUN_END(true, true, true);
     l_end:
     l_halt:
         VEKRUN_NEXT(true, false);
@@ -816,7 +827,13 @@ void call_builtin(Run& run, WORD number) {
             throw;
         } catch (...) {
             // A host routine that fails in its own way ends in the run's error.
+            run.host_error.reset();
             raise_error(ctx, 10);
+        }
+        if (run.host_error) [[unlikely]] {
+            const RunError e = *run.host_error;
+            run.host_error.reset();
+            raise_error(ctx, e.value, e.code);
         }
         return;
     }
@@ -851,6 +868,8 @@ std::int16_t run_program(Run& run, WORD first_instruction) {
         try {
             if (run.budget != 0)
                 execute_instructions<false, true>(run);
+            else if (run.break_block != nullptr)
+                execute_instructions<false, false, true>(run);
             else
                 execute_instructions<false>(run);
             running = false;

@@ -1,9 +1,11 @@
 // Loading the library onto the desktop.
 #include "library.h"
 
+#include <string>
 #include <vector>
 
 #include "texts.h"
+#include "win/dos_paths.h"
 #include "win/messages.h"
 #include "win/resources.h"
 #include "win/tasks.h"
@@ -18,7 +20,11 @@ bool g_intl_stale = true;
 }  // namespace
 
 win::HINSTANCE load_library() {
-    const win::HINSTANCE instance = win::tasks::register_module("VEKRUN11.DLL");
+    // The library lives in the Windows system directory.
+    char system[144] = {};
+    win::GetSystemDirectory(system, sizeof system);
+    const win::HINSTANCE instance =
+        win::tasks::register_module(std::string(system) + "\\VEKRUN11.DLL");
     win::WNDCLASS existing{};
     if (win::GetClassInfo(instance, kNotificationClass, &existing)) return instance;
 

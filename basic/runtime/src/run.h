@@ -4,10 +4,12 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "basic/module.h"
+#include "break_block.h"
 #include "string_heap.h"
 #include "vekrun/run_context.h"
 
@@ -55,6 +57,10 @@ class Run {
     bool quit_seen = false;  // the pump took a WM_QUIT
     int quit_code = 0;
     unsigned long long budget = 0;  // instructions left before a forced stop; 0 = none
+    // An error a host raised through an exported function while its routine
+    // ran; raised when the routine returns.
+    std::optional<RunError> host_error;
+    std::unique_ptr<BreakBlock> break_block;  // a debugged run's breakpoints
 
     // The offset of the instruction being executed (lpIP in the code).
     WORD ip() const { return static_cast<WORD>(ctx.lpIP - code.data()); }

@@ -18,34 +18,15 @@ struct ProcedureArrays {
     std::vector<std::int16_t> offsets;
 };
 
-// The procedures of a debug block that have string arrays. Records that do
-// not fit their block end the reading.
+// The procedures of a debug block that have string arrays.
 std::vector<ProcedureArrays> procedures_with_string_arrays(std::span<const BYTE> debug) {
     std::vector<ProcedureArrays> found;
-    if (debug.size() < basic::kDebugHeaderSize) return found;
-    const std::size_t end =
-        std::min<std::size_t>(basic::get_dword(debug.data()) & 0xFFFF, debug.size());
-    const WORD count = get_word(debug.data() + 4);
-    std::size_t record = basic::kDebugHeaderSize;
-    for (WORD i = 0; i < count; ++i) {
-        if (record + basic::kProcDebugHeadSize > end) break;
-        const BYTE* head = debug.data() + record;
-        const WORD size = get_word(head + 4);
-        if (size < basic::kProcDebugHeadSize || record + size > end) break;
-        ProcedureArrays proc{get_word(head), get_word(head + 2), {}};
-        const WORD vars = get_word(head + 6);
-        std::size_t at = record + basic::kProcDebugHeadSize;
-        const std::size_t record_end = record + size;
-        for (WORD v = 0; v < vars && at + 4 <= record_end; ++v) {
-            const auto offset = static_cast<std::int16_t>(get_word(debug.data() + at));
-            const WORD type = get_word(debug.data() + at + 2);
-            at += 4;
-            while (at < record_end && debug[at] != 0) ++at;  // the name
-            ++at;
-            if (type == (basic::BT_ARRAY | basic::BT_STRING)) proc.offsets.push_back(offset);
-        }
-        if (!proc.offsets.empty()) found.push_back(std::move(proc));
-        record += size;
+    for (const basic::ProcDebug& proc : basic::debug_procedures(debug)) {
+        ProcedureArrays arrays{proc.first, proc.last, {}};
+        for (const basic::VarDebug& var : proc.vars)
+            if (var.type == (basic::BT_ARRAY | basic::BT_STRING))
+                arrays.offsets.push_back(var.frame_offset);
+        if (!arrays.offsets.empty()) found.push_back(std::move(arrays));
     }
     return found;
 }

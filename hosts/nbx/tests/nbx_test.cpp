@@ -250,3 +250,40 @@ TEST(Nbx, UsageAndMissingFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kDebugged =
+    "SUB addone(n%)\n n% = n% + 1\nEND SUB\nSUB main\n total% = 0\n FOR i% = 1 TO 3\n"
+    "  total% = total% + i%\n NEXT i%\n addone total%\n probe total%\nEND SUB\n";
+
+}  // namespace
+
+TEST(Nbx, ADebuggedRunStopsStepsAndChangesItsVariables) {
+    const std::string f = script("debugged", kDebugged);
+    const std::string commands = temp_path("commands");
+    write(commands,
+          "# stop in the loop twice, then step into addone and out again\n"
+          "break 7\ngo\nprint total%\ngo\nprint total%\nclear 7\nbreak 9\ngo\ntrace\n"
+          "info\nstep\nprint n%\nset n% 40\nstep\nstep\nnext 9\nstep\nstep\nprint total%\ngo\n");
+    Outcome o = nbx("--test-extension --debug " + commands + " run " + f);
+    EXPECT_EQ(o.status, 0) << o.err;
+    // addone runs twice: the next line went back to its call.
+    EXPECT_EQ(o.out, "42\n");
+    EXPECT_EQ(o.err,
+              "break 7: set\nstop at line 7\ntotal% = 0\nstop at line 7\ntotal% = 1\n"
+              "clear 7: cleared\nbreak 9: set\nstop at line 9\nstop at line 1\n"
+              "lines 0 to 0, 0 variables, at line 1\nstop at line 2\nn% = 6\nstop at line 3\n"
+              "stop at line 9\nnext 9: moved\nstop at line 9\nstop at line 10\ntotal% = 42\n");
+}
+
+TEST(Nbx, WrongDebuggerCommandsAreRefusedBeforeTheRun) {
+    const std::string f = script("debugged", kDebugged);
+    const std::string commands = temp_path("commands");
+    write(commands, "break 7\nbreak seven\n");
+    Outcome o = nbx("--test-extension --debug " + commands + " run " + f);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("debug command 2 is not understood"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(nbx("--debug " + commands + " dis " + f).status, 64);
+}

@@ -112,6 +112,11 @@ class DataBlockBuilder {
 std::vector<BYTE> build_debug_block(std::span<const ProcDebug> procs,
                                     std::span<const WORD> line_starts);
 
+// The procedure records of a debug block, in their order. Reading stops at
+// the first record that does not fit before the line table; a name runs to
+// its zero byte or the record's end.
+std::vector<ProcDebug> debug_procedures(std::span<const BYTE> debug);
+
 // Starts a code block: the size field, patched by finish_code_block.
 std::vector<BYTE> start_code_block();
 void finish_code_block(std::vector<BYTE>& code);

@@ -94,10 +94,7 @@ void fill_string_array(tagRUNCONTEXT& ctx, int slot, const std::vector<std::stri
 
 WORD redim_parameter_array(tagRUNCONTEXT& ctx, WORD array, std::int16_t n, bool strings) {
     if (array == 0 || n < 0) return 0;
-    if (array_dimensions(ctx, array) > 1) {
-        ctx.wStopFlag = 311;
-        return 0;
-    }
+    if (array_dimensions(ctx, array) > 1) raise_error(ctx, 311, 1);
     bool ok = false;
     const WORD h =
         strings ? resize_string_array(ctx, array, n, ok) : resize_int_array(ctx, array, n, ok);

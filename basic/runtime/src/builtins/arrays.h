@@ -28,8 +28,8 @@ void fill_string_array(tagRUNCONTEXT& ctx, int slot, const std::vector<std::stri
 // The array re-dimension of the extension interface: a one-dimension array
 // that is a parameter of the current call resized to n elements (strings
 // emptied, integers kept); the call's slots that held its handle follow the
-// block when it moves. 1 done, 0 no room; an array of more dimensions stops
-// the run with 311 at its next instruction.
+// block when it moves. 1 done, 0 no room; an array of more dimensions raises
+// 311 (not trappable).
 WORD redim_parameter_array(tagRUNCONTEXT& ctx, WORD array, std::int16_t n, bool strings);
 
 }  // namespace vekrun::builtins

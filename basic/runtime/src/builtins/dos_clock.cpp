@@ -16,7 +16,8 @@ long long seconds_of(const win::clock::DateTime& t) {
 }  // namespace
 
 win::clock::DateTime dos_now() {
-    const long long s = seconds_of(win::clock::local_time()) + g_offset;
+    const win::clock::DateTime local = win::clock::local_time();
+    const long long s = seconds_of(local) + g_offset;
     long long days = s / 86400;
     long long rest = s % 86400;
     if (rest < 0) {
@@ -32,6 +33,7 @@ win::clock::DateTime dos_now() {
     t.minute = static_cast<int>(rest % 3600 / 60);
     t.second = static_cast<int>(rest % 60);
     t.day_of_week = d.weekday - 1;
+    t.hundredths = local.hundredths;
     return t;
 }
 

@@ -66,10 +66,11 @@ void write_ini(tagRUNCONTEXT* ctx) {
     if (!ok) raise_error(*ctx, 355);
 }
 
-// Seconds since midnight by the DOS clock.
+// Seconds since midnight by the DOS clock, rounded up past half a second.
 void timer(tagRUNCONTEXT* ctx) {
     const win::clock::DateTime now = dos_now();
-    result_long(*ctx, (now.hour * 60 + now.minute) * 60 + now.second);
+    result_long(*ctx,
+                (now.hour * 60 + now.minute) * 60 + now.second + (now.hundredths > 50 ? 1 : 0));
 }
 
 constexpr Entry kEntries[] = {

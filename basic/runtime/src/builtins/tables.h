@@ -21,6 +21,8 @@ std::span<const Entry> input_dialog_builtins();
 std::span<const Entry> file_dialog_builtins();
 std::span<const Entry> message_window_builtins();
 std::span<const Entry> settings_builtins();
+std::span<const Entry> system_builtins();
+std::span<const Entry> snapshot_builtins();
 
 // Puts the random state back to its state at load (for tests).
 void reset_random_state();

@@ -35,6 +35,15 @@ TEST_F(Settings, TimerCountsTheSecondsSinceMidnight) {
     win::clock::set_virtual_date({2000, 1, 1, 10, 0, 1, 6});
     ScriptRun r = run_main("probe Timer");
     EXPECT_EQ(r.probes, (Probes{"36001"}));
+    // Past half a second it counts the next one.
+    win::clock::set_virtual_date({2000, 1, 1, 10, 0, 0, 6});
+    win::clock::advance(510);
+    r = run_main("probe Timer");
+    win::clock::set_virtual_date({2000, 1, 1, 10, 0, 0, 6});
+    win::clock::advance(500);
+    ScriptRun half = run_main("probe Timer");
+    EXPECT_EQ(r.probes, (Probes{"36001"}));
+    EXPECT_EQ(half.probes, (Probes{"36000"}));
 }
 
 // A host whose command "grow" (a string array, a count) re-dimensions the

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "win/library_calls.h"
 #include "win/types.h"
 
 namespace win {
@@ -35,6 +36,9 @@ HINSTANCE LoadLibrary(LPCSTR file_name);
 void FreeLibrary(HINSTANCE instance);
 // A function a library registered by name (or by ordinal with MAKEINTRESOURCE).
 FARPROC GetProcAddress(HINSTANCE instance, LPCSTR name);
+// A routine a library registered for calls by name (no other export is one);
+// null when it has none of that name.
+LIBRARYPROC GetLibraryRoutine(HINSTANCE instance, LPCSTR name);
 
 // Starts a registered in-process program when the first word of the command
 // line names one (file name without regard to case or directory) and answers the
@@ -83,10 +87,14 @@ BOOL NotifyUnRegister(HTASK task);
 
 namespace tasks {
 
-// Modules. Registering the same name again answers the same handle.
+// Modules. Registering the same name again answers the same handle. A name
+// given with its directory is the full file name GetModuleFileName answers.
 HMODULE register_module(std::string_view file_name);
 // Functions a library offers to GetProcAddress.
 void register_export(HMODULE module, std::string_view name, FARPROC function, WORD ordinal = 0);
+// A routine called by name with arguments of the caller's choosing
+// (win/library_calls.h); GetProcAddress finds it as well.
+void register_library_routine(HMODULE module, std::string_view name, LIBRARYPROC routine);
 // The module of an instance (a library's instance is its module).
 HMODULE module_of(HINSTANCE instance);
 

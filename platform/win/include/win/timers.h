@@ -51,7 +51,8 @@ struct DateTime {
     int hour;
     int minute;
     int second;
-    int day_of_week;  // 0 Sunday .. 6 Saturday
+    int day_of_week;     // 0 Sunday .. 6 Saturday
+    int hundredths = 0;  // of the second
 };
 DateTime local_time();
 void set_virtual_date(const DateTime& start);

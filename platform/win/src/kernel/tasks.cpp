@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "tasks_internal.h"
-#include "win/text.h"
 #include "win/atoms.h"
 #include "win/diag.h"
 #include "win/handle_table.h"
+#include "win/text.h"
 #include "win/user_agent.h"
 
 namespace win {
@@ -16,9 +16,11 @@ namespace {
 
 struct Module {
     std::string file_name;  // upper case, no directory
+    std::string path;       // the full file name when it was registered with one
     int usage = 0;          // LoadLibrary count plus running tasks
     std::map<std::string, FARPROC> exports;
     std::map<WORD, FARPROC> ordinals;
+    std::map<std::string, LIBRARYPROC> routines;
 };
 
 struct Task {
@@ -66,6 +68,7 @@ std::string program_key(std::string_view word, bool add_exe) {
 }
 
 HMODULE find_module(std::string_view name) {
+    tasks::internal::register_system_libraries();
     const std::string key = program_key(name, false);
     HMODULE found = 0;
     kernel().modules.for_each([&](std::uint16_t h, const Module& m) {
@@ -157,7 +160,7 @@ HMODULE GetModuleHandle(LPCSTR module_name) {
 int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size) {
     const Module* m = kernel().modules.get(tasks::module_of(instance));
     if (!m) return 0;
-    return text::copy_out(m->file_name, buffer, size);
+    return text::copy_out(m->path.empty() ? m->file_name : m->path, buffer, size);
 }
 
 int GetModuleUsage(HINSTANCE instance) {
@@ -188,6 +191,13 @@ FARPROC GetProcAddress(HINSTANCE instance, LPCSTR name) {
     }
     const auto it = m->exports.find(text::upper(name));
     return it == m->exports.end() ? nullptr : it->second;
+}
+
+LIBRARYPROC GetLibraryRoutine(HINSTANCE instance, LPCSTR name) {
+    const Module* m = kernel().modules.get(tasks::module_of(instance));
+    if (!m || !name || IS_INTATOM(name)) return nullptr;
+    const auto it = m->routines.find(text::upper(name));
+    return it == m->routines.end() ? nullptr : it->second;
 }
 
 UINT WinExec(LPCSTR command_line, UINT show) {
@@ -271,6 +281,7 @@ HMODULE register_module(std::string_view file_name) {
     if (found) return found;
     auto m = std::make_unique<Module>();
     m->file_name = key;
+    if (file_name.find_first_of("\\:") != std::string_view::npos) m->path = text::upper(file_name);
     return kernel().modules.add(std::move(m));
 }
 
@@ -279,6 +290,13 @@ void register_export(HMODULE module, std::string_view name, FARPROC function, WO
     if (!m) return;
     if (!name.empty()) m->exports[text::upper(name)] = function;
     if (ordinal) m->ordinals[ordinal] = function;
+}
+
+void register_library_routine(HMODULE module, std::string_view name, LIBRARYPROC routine) {
+    Module* m = kernel().modules.get(module);
+    if (!m || name.empty()) return;
+    m->routines[text::upper(name)] = routine;
+    m->exports[text::upper(name)] = reinterpret_cast<FARPROC>(routine);
 }
 
 HMODULE module_of(HINSTANCE instance) {

@@ -24,4 +24,8 @@ bool is_suspended(HTASK task);
 // Ends every task but the first (desktop reset).
 void end_all_tasks();
 
+// USER and KERNEL with the routines they offer to programs that call by name;
+// registered once, before the first module is looked up.
+void register_system_libraries();
+
 }  // namespace win::tasks::internal

@@ -25,16 +25,22 @@ DateTime from_tm(const std::tm& t) {
 
 DateTime local_time() {
     std::tm t{};
+    int hundredths = 0;
     if (is_virtual()) {
         const VirtualDate& d = virtual_date();
-        const std::time_t now =
-            d.start + static_cast<std::time_t>((GetTickCount() - d.ticks_at_start) / 1000);
+        const DWORD elapsed = GetTickCount() - d.ticks_at_start;
+        const std::time_t now = d.start + static_cast<std::time_t>(elapsed / 1000);
+        hundredths = static_cast<int>(elapsed % 1000 / 10);
         gmtime_r(&now, &t);
     } else {
-        const std::time_t now = std::time(nullptr);
-        localtime_r(&now, &t);
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        hundredths = static_cast<int>(now.tv_nsec / 10000000);
+        localtime_r(&now.tv_sec, &t);
     }
-    return from_tm(t);
+    DateTime result = from_tm(t);
+    result.hundredths = hundredths;
+    return result;
 }
 
 void set_virtual_date(const DateTime& start) {

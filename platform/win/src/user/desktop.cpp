@@ -7,6 +7,7 @@
 #include "state.h"
 #include "win/hooks.h"
 #include "win/input.h"
+#include "win/system_settings.h"
 #include "win/tasks.h"
 #include "win/user_agent.h"
 
@@ -76,6 +77,7 @@ namespace desktop {
 
 void reset() {
     user::reset_state();
+    system_settings::reset();
     atoms_internal::reset();
     keyboard::reset();
 }

@@ -1,5 +1,6 @@
 // The fixed screen: system metrics, system colours, dialog base units, version.
 #include "win/desktop.h"
+#include "win/system_settings.h"
 #include "win/window.h"
 
 namespace win {
@@ -80,6 +81,7 @@ COLORREF GetSysColor(int index) {
         RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
         RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
     };
+    if (COLORREF set = 0; system_settings::sys_color(index, set)) return set;
     return (index >= 0 && index <= COLOR_ENDCOLORS) ? kColors[index] : 0;
 }
 
