@@ -9,6 +9,7 @@
 #include "form_layout.h"
 #include "form_menus.h"
 #include "form_mouse.h"
+#include "icon_controls.h"
 #include "mdi_windows.h"
 #include "object_registry.h"
 #include "picture_controls.h"
@@ -134,6 +135,8 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
                 const win::HWND focus = win::GetFocus();
                 if (focus && win::IsChild(hwnd, focus) && win::GetProp(focus, "TBN"))
                     win::SetProp(hwnd, "IFOC", focus);
+                else
+                    icon_deactivated(hwnd);
             }
             break;
         case win::WM_SETCURSOR:
@@ -204,13 +207,23 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         case win::WM_CHAR:
         case win::WM_SYSCHAR:
             if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
+            if (msg == win::WM_CHAR && icon_char(hwnd, wParam, lParam)) return 0;
             if (!typed(hwnd, msg, wParam, lParam)) return 0;
+            break;
+        case win::WM_SYSCOMMAND:
+            if (hwnd != server_window() && icon_system_command(hwnd, wParam)) return 0;
+            break;
+        case win::WM_PARENTNOTIFY:
+            if (hwnd != server_window() && object_type_of(hwnd) == OT_WINDOW)
+                icon_parent_notify(hwnd, wParam, lParam);
             break;
         case win::WM_SETFOCUS:
             if (hwnd == server_window() || object_type_of(hwnd) != OT_WINDOW) break;
             if (const win::HWND first = win::GetProp(hwnd, "IFOC");
                 first && win::IsWindow(first) && static_cast<win::HWND>(wParam) != hwnd) {
-                if (win::IsWindowEnabled(first) && !(win::GetProp(first, "PSS") & 0x0040))
+                if (object_type_of(first) == OT_ICON)
+                    win::PostMessage(first, win::WM_SYSCOMMAND, 0, 0);
+                else if (win::IsWindowEnabled(first) && !(win::GetProp(first, "PSS") & 0x0040))
                     win::SetFocus(first);
                 return 0;
             }
@@ -272,6 +285,7 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         case win::WM_DESTROY:
             if (hwnd == server_window()) return 0;
             forget_mouse_window(hwnd);
+            forget_icon(hwnd);
             // A raw DDE conversation bound to the window ends with it.
             if (const win::HWND partner = static_cast<win::HWND>(win::GetWindowWord(hwnd, 0));
                 partner && hwndMain)
