@@ -536,6 +536,7 @@ void PM_ENDGRIDEDIT(win::HWND grid, bool currentCell, win::WORD checks) {
 }
 
 win::WPARAM grid_event_datum(win::HWND grid, win::WORD event) {
+    if (event == EV_CHAR) return static_cast<win::WPARAM>(send(grid, DT_GETCHAR));
     if (event == EV_CHANGED) {
         // The row is that of the change, whatever the grid moves to meanwhile.
         win::SetProp(grid, "CROW", static_cast<win::WORD>(send(grid, DT_GETCURROW)));
