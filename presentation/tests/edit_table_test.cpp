@@ -387,6 +387,19 @@ TEST_F(EditTableEvents, APersonsEditsReachTheEngine) {
     EXPECT_EQ(win::GetFocus(), find_object("E.R"));
 }
 
+TEST_F(EditTableEvents, ChangedReadsItsCellInRowsPastSixteenBits) {
+    std::string rows;
+    for (int i = 0; i < 40000; ++i) rows += "r^";
+    PM_OBJECTPROPERTY("E.G", "LIST", m(rows + "last"), PR_SET);
+    PM_OBJECTPROPERTY("E.G", "SELPOS", m("1^40001"), PR_SET);
+    taken();
+    type("n");
+    key(win::VK_UP);
+    EXPECT_EQ(taken(), (Events{{"CHAR*H", "n", "0", "0", "0", "0"},
+                               {"CHANGED*H", "n"},
+                               {"POSCHANGED*H", "1", "40000"}}));
+}
+
 TEST_F(EditTableEvents, AnEngineThatTakesCharactersRefusesThemToTheCell) {
     struct Case {
         const char* object;
