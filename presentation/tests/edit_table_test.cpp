@@ -385,6 +385,12 @@ TEST_F(EditTableEvents, APersonsEditsReachTheEngine) {
     type("w\t");
     EXPECT_EQ(taken(), (Events{{"CHAR*H", "w", "0", "0", "0", "0"}, {"CHANGED*H", "w"}}));
     EXPECT_EQ(win::GetFocus(), find_object("E.R"));
+    // So does the focus going elsewhere while the person types.
+    win::SetFocus(grid);
+    type("v");
+    win::SetFocus(find_object("E.N"));
+    EXPECT_EQ(taken(), (Events{{"CHAR*H", "v", "0", "0", "0", "0"}, {"CHANGED*H", "v"}}));
+    EXPECT_EQ(win::SendMessage(grid, DT_GETSTYLE, 0, 0) & DTS_EDITORSTATE, 0);
 }
 
 TEST_F(EditTableEvents, ChangedReadsItsCellInRowsPastSixteenBits) {
