@@ -536,9 +536,13 @@ void PM_ENDGRIDEDIT(win::HWND grid, bool currentCell, win::WORD checks) {
 }
 
 win::WPARAM grid_event_datum(win::HWND grid, win::WORD event) {
+    if (event == EV_CHAR) return static_cast<win::WPARAM>(send(grid, DT_GETCHAR));
     if (event == EV_CHANGED) {
         // The row is that of the change, whatever the grid moves to meanwhile.
-        win::SetProp(grid, "CROW", static_cast<win::WORD>(send(grid, DT_GETCURROW)));
+        // A row is 32-bit: its low and high words are kept apart.
+        const win::DWORD row = static_cast<win::DWORD>(send(grid, DT_GETCURROW));
+        win::SetProp(grid, "CROW", win::LOWORD(row));
+        win::SetProp(grid, "CRWH", win::HIWORD(row));
         return static_cast<win::WPARAM>(send(grid, DT_GETCURCOL));
     }
     if (event == EV_DELETEROW && PM_FINDHANDLER(grid, EV_DELETEROW)) {
@@ -555,7 +559,8 @@ std::optional<std::string> grid_event_parameters(win::HWND grid, win::WORD event
     switch (event) {
         case EV_CHANGED: {
             const long column = static_cast<win::SHORT>(datum);
-            const long row = static_cast<win::SHORT>(win::GetProp(grid, "CROW"));
+            const long row = static_cast<win::LONG>(
+                win::MAKELONG(win::GetProp(grid, "CROW"), win::GetProp(grid, "CRWH")));
             if (column < 0 || row < 0 || column >= columns_of(grid) || row >= rows_of(grid))
                 return std::string();
             set_access(grid, column, row);

@@ -58,7 +58,8 @@ void PM_SETGRIDSELECTION(win::HWND grid, const std::string& value);
 // checked directions (1 column, 2 row).
 void PM_ENDGRIDEDIT(win::HWND grid, bool currentCell, win::WORD checks);
 
-// The datum an edit table's event is raised with: for CHANGED the current
+// The datum an edit table's event is raised with: for CHAR the character the
+// grid reports, for CHANGED the current
 // column (its row is remembered on the grid), for DELETEROW a new block with
 // the deleted row + 1, FIELD_MARK and the row's text (when the grid has a
 // handler for it); 0 otherwise.

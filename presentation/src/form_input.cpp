@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control_properties.h"
 #include "definition.h"
 #include "edit_table.h"
 #include "events.h"
@@ -30,21 +31,23 @@ void take_radio_value(win::HWND radio) {
     if (old && old != 0x8000) win::DeleteAtom(old);
 }
 
-void control_command(win::HWND form, win::HWND control, win::WORD code) {
+win::LRESULT control_command(win::HWND form, win::HWND control, win::WORD code) {
     const win::WORD type = object_type_of(control);
     // A double-click on an outline list opens or closes the item's branch.
     if (type == OT_LISTBOX && code == win::LBN_DBLCLK && is_outline_list(control))
         PM_SHOWOUTLINE(control, -1, -1);
     const win::WORD event = PM_EVENTFORNOTIFY(type, code);
-    if (!event) return;
+    if (!event) return 0;
     if (type == OT_RADIOBUTTON) {
-        if (code == win::BN_CLICKED && !win::SendMessage(control, win::BM_GETCHECK, 0, 0)) return;
+        if (code == win::BN_CLICKED && !win::SendMessage(control, win::BM_GETCHECK, 0, 0)) return 0;
         take_radio_value(control);
     }
     const win::WPARAM datum = type == OT_EDITTABLE ? grid_event_datum(control, event) : 0;
-    if (!PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), datum) &&
-        event == EV_DELETEROW && datum)
-        win::GlobalFree(datum);
+    const bool raised =
+        PM_RAISEEVENT(form, static_cast<win::DWORD>(win::MAKELONG(control, event)), datum);
+    if (!raised && event == EV_DELETEROW && datum) win::GlobalFree(datum);
+    // A character the engine takes (PSS 0x0010) is refused by the grid.
+    return type == OT_EDITTABLE && event == EV_CHAR && raised && (pss_of(control) & 0x0010);
 }
 
 void scroll(win::HWND form, win::UINT msg, win::WPARAM code, win::LPARAM lParam) {

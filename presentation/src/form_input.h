@@ -11,8 +11,9 @@ namespace quorvue {
 void take_radio_value(win::HWND radio);
 
 // A control's WM_COMMAND notification becomes its event; a radio button that
-// is set gives its value to its radio group first.
-void control_command(win::HWND form, win::HWND control, win::WORD code);
+// is set gives its value to its radio group first. The answer goes back to the
+// control: an edit table's CHAR answers nonzero when the character is refused.
+win::LRESULT control_command(win::HWND form, win::HWND control, win::WORD code);
 
 // A character typed on the form, or a key released there, becomes CHAR.
 // Enter and Esc press the form's default or cancel control instead: false

@@ -249,10 +249,8 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
             break;
         case win::WM_COMMAND:
             if (hwnd == server_window()) return 0;
-            if (win::LOWORD(lParam)) {
-                control_command(hwnd, win::LOWORD(lParam), win::HIWORD(lParam));
-                return 0;
-            }
+            if (win::LOWORD(lParam))
+                return control_command(hwnd, win::LOWORD(lParam), win::HIWORD(lParam));
             // The entries of the MDI window list belong to the frame's default handling.
             if (wParam >= kFirstMdiChildId && frame_client_of(hwnd)) break;
             menu_command(hwnd, wParam);

@@ -9,6 +9,7 @@
 #include "definition.h"
 #include "list_items.h"
 #include "object_registry.h"
+#include "picture_drawing.h"
 #include "qv/marks.h"
 #include "request_layer.h"
 #include "win/controls.h"
@@ -39,44 +40,22 @@ bool has_pictures(win::HWND listBox) {
     return win::GetProp(listBox, "BMAP") != 0;
 }
 
-// The picture list in front of an item text ("3-2,1:text"), when the list box
-// shows pictures; empty when there is none.
-std::string_view picture_prefix(std::string_view text, bool pictures) {
-    if (!pictures) return {};
-    const std::size_t colon = text.find(':');
-    return colon == std::string_view::npos ? std::string_view() : text.substr(0, colon);
+// An item text split at its picture list ("3-2,1:text"), which it has only
+// when the list box shows pictures: the list (0 when there is none) and the
+// text the list box shows.
+struct ItemText {
+    win::DWORD pictures = 0;
+    std::string_view shown;
+};
+ItemText split_item(std::string_view text, bool pictures) {
+    if (!pictures) return {0, text};
+    ItemText item;
+    item.pictures = PM_PARSEPICTURES(text, ':', &item.shown);
+    return item;
 }
 
-// The item text the list box shows: without its picture list.
 std::string shown_text(std::string_view text, bool pictures) {
-    const std::string_view prefix = picture_prefix(text, pictures);
-    return std::string(prefix.empty() && (text.empty() || text[0] != ':')
-                           ? text
-                           : text.substr(std::min(text.size(), prefix.size() + 1)));
-}
-
-// The picture list text as item data: one byte per picture, column in the
-// high nibble (1-15) and index - 1 (1-16) in the low one; a column or index
-// out of range counts as 1.
-win::DWORD picture_data(std::string_view prefix) {
-    win::DWORD data = 0;
-    int shift = 0;
-    for (std::string_view entry : qv::split(prefix, ',')) {
-        if (entry.empty() || shift > 24) continue;
-        const std::size_t dash = entry.find('-');
-        long column = 1, index = 0;
-        if (dash == std::string_view::npos) {
-            index = std::atol(std::string(entry).c_str());
-        } else {
-            column = std::atol(std::string(entry.substr(0, dash)).c_str());
-            index = std::atol(std::string(entry.substr(dash + 1)).c_str());
-        }
-        if (column < 1 || column > 15) column = 1;
-        if (index < 1 || index > 16) index = 1;
-        data |= static_cast<win::DWORD>((column << 4) | (index - 1)) << shift;
-        shift += 8;
-    }
-    return data;
+    return std::string(split_item(text, pictures).shown);
 }
 
 long count_of(win::HWND listBox) {
@@ -101,7 +80,7 @@ long insert_shown(win::HWND listBox, const std::string& text, long index, bool p
     if (at < 0) return -1;
     if (pictures)
         win::SendMessage(listBox, win::LB_SETITEMDATA, static_cast<win::WPARAM>(at),
-                         static_cast<win::LPARAM>(picture_data(picture_prefix(text, pictures))));
+                         static_cast<win::LPARAM>(split_item(text, pictures).pictures));
     return static_cast<long>(at);
 }
 
@@ -269,21 +248,10 @@ bool store_outline(win::HWND listBox, const Outline& o) {
 }
 
 win::WORD outline_level(const std::string& text, bool pictures) {
-    const std::string_view prefix = picture_prefix(text, pictures);
-    std::size_t at = prefix.empty() ? 0 : prefix.size() + 1;
-    int tabs = 0;
-    while (at < text.size() && text[at] == '\t') ++tabs, ++at;
-    long highest = 0;
-    for (std::string_view entry : qv::split(prefix, ',')) {
-        if (entry.empty()) continue;
-        const std::size_t dash = entry.find('-');
-        long column = dash == std::string_view::npos
-                          ? 1
-                          : std::atol(std::string(entry.substr(0, dash)).c_str());
-        if (column < 1 || column > 15) column = 1;
-        highest = std::max(highest, column);
-    }
-    return static_cast<win::WORD>(1 + tabs + highest);
+    const ItemText item = split_item(text, pictures);
+    const std::size_t tabs = std::min(item.shown.find_first_not_of('\t'), item.shown.size());
+    const int column = item.pictures ? last_picture_column(item.pictures) : 0;
+    return static_cast<win::WORD>(1 + tabs + static_cast<std::size_t>(column));
 }
 
 std::optional<std::string> expand_directives(const Outline& o, std::size_t index) {

@@ -295,6 +295,12 @@ std::string PM_FORMATPICTURES(win::DWORD pictures, char separator) {
     return out;
 }
 
+int last_picture_column(win::DWORD pictures) {
+    int last = 1;
+    for (const Picture& p : pictures_of(pictures)) last = std::max(last, p.column);
+    return last;
+}
+
 win::SIZE PM_PICTUREGEOMETRY(win::HDC dc, win::HBITMAP bitmap, int count, win::DWORD pictures,
                              win::RECT* rect) {
     win::SIZE size{0, 0};
@@ -306,11 +312,9 @@ win::SIZE PM_PICTUREGEOMETRY(win::HDC dc, win::HBITMAP bitmap, int count, win::D
     win::POINT extent[2] = {{0, 0}, {bm.bmWidth / std::max(1, count), bm.bmHeight}};
     if (dc) win::DPtoLP(dc, extent, 2);
     size = {extent[1].x - extent[0].x, extent[1].y - extent[0].y};
-    int first = kMaxColumn, last = 1;
-    for (const Picture& p : pictures_of(pictures)) {
-        first = std::min(first, p.column);
-        last = std::max(last, p.column);
-    }
+    int first = kMaxColumn;
+    for (const Picture& p : pictures_of(pictures)) first = std::min(first, p.column);
+    const int last = last_picture_column(pictures);
     if (rect) {
         const int left = rect->left;
         rect->right = left + last * size.cx;

@@ -30,6 +30,9 @@ win::DWORD PM_PARSEPICTURES(std::string_view text, char separator, std::string_v
 // replaced by the separator (none for an empty list; '\0' drops it).
 std::string PM_FORMATPICTURES(win::DWORD pictures, char separator);
 
+// The highest column of a picture list (0 counting as image 1 in column 1).
+int last_picture_column(win::DWORD pictures);
+
 // The size of one image of the strip in logical units (0 without a bitmap);
 // with a rectangle, its left edge moves to the first picture column and its
 // right edge to the text edge past the last.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "control_methods.h"
 #include "controls/datatbl.h"
@@ -31,7 +32,24 @@ std::string m(const std::string& text) {
     return out;
 }
 
-class EditTable : public FormTest {
+// A form with grids, typed into as a person types: each character and key
+// reaches the window that has the focus when it is typed (the cell editor
+// once a cell is open).
+class GridTest : public FormTest {
+  protected:
+    static void type(std::string_view text) {
+        for (const char c : text) {
+            qvtest::type_text(std::string_view(&c, 1));
+            pump();
+        }
+    }
+    static void key(int vk) {
+        qvtest::press_key(vk);
+        pump();
+    }
+};
+
+class EditTable : public GridTest {
   protected:
     void SetUp() override {
         FormTest::SetUp();
@@ -227,48 +245,49 @@ TEST_F(EditTable, ColoursFontsAndSorting) {
 TEST_F(EditTable, APersonEditsCellsAndTheEngineEndsTheEdit) {
     win::SetFocus(grid);
     set("SELPOS", "1^1");
-    qvtest::type_text("zz", grid);
-    qvtest::press_key(win::VK_RETURN, grid);
-    pump();
+    type("zz");
+    key(win::VK_RETURN);
     EXPECT_EQ(get("TEXT"), "zz");
-    qvtest::press_key(win::VK_DOWN, grid);
-    qvtest::press_key(win::VK_RIGHT, grid);
-    pump();
+    EXPECT_EQ(win::GetFocus(), grid);
+    key(win::VK_DOWN);
+    key(win::VK_RIGHT);
     EXPECT_EQ(get("SELPOS"), m("2^2"));
     // Typing more than the column holds is cut at the column's count.
-    qvtest::type_text("12345", grid);
-    qvtest::press_key(win::VK_RETURN, grid);
-    pump();
+    type("12345");
+    key(win::VK_RETURN);
     EXPECT_EQ(get("TEXT"), "123");
     // Text the person is typing is dropped when the engine writes the cell.
-    qvtest::type_text("9", grid);
-    pump();
+    type("9");
     set("TEXT", "e");
-    qvtest::press_key(win::VK_RETURN, grid);
-    pump();
+    EXPECT_EQ(win::GetFocus(), grid);
+    key(win::VK_RETURN);
     EXPECT_EQ(get("TEXT"), "e");
     // A row written elsewhere leaves the editor alone; its own row ends it.
-    qvtest::type_text("7", grid);
-    pump();
+    type("7");
     run("UPDATE", "1|p~q");
-    qvtest::press_key(win::VK_RETURN, grid);
-    pump();
+    key(win::VK_RETURN);
     EXPECT_EQ(get("TEXT"), "7");
-    qvtest::type_text("8", grid);
-    pump();
+    type("8");
     run("UPDATE", "2|r~s");
-    qvtest::press_key(win::VK_RETURN, grid);
-    pump();
+    key(win::VK_RETURN);
     EXPECT_EQ(get("TEXT"), "s");
+    // F2 opens the cell with its text; Esc drops what was typed.
+    key(win::VK_F2);
+    type("x");
+    EXPECT_EQ(get("SELECTION"), m("3^0"));
+    key(win::VK_ESCAPE);
+    EXPECT_EQ(get("TEXT"), "s");
+    key(win::VK_F2);
+    type("t");
+    key(win::VK_RETURN);
+    EXPECT_EQ(get("TEXT"), "st");
     run("UPDATE", "1|zz~b");
     run("UPDATE", "2|c~e");
     // Insert adds a row before the current one, Ctrl+Delete removes it.
-    qvtest::press_key(win::VK_INSERT, grid);
-    pump();
+    key(win::VK_INSERT);
     EXPECT_EQ(get("LIST"), m("zz~b^~^c~e"));
     win::keyboard::set_key_down(win::VK_CONTROL, true);
-    qvtest::press_key(win::VK_DELETE, grid);
-    pump();
+    key(win::VK_DELETE);
     win::keyboard::set_key_down(win::VK_CONTROL, false);
     EXPECT_EQ(get("LIST"), m("zz~b^c~e"));
 }
@@ -298,15 +317,23 @@ TEST_F(EditTable, TheGridDrawsItsCells) {
     win::ReleaseDC(multi, mdc);
 }
 
-class EditTableEvents : public FormTest {
+class EditTableEvents : public GridTest {
   protected:
     void SetUp() override {
         FormTest::SetUp();
-        build_form({"E||WINDOW||0|0|300|200|E|1|1|0|0|E||||||||RP",
+        // G takes CHAR, R takes CHAR and the characters it is given (PSS
+        // 0x0010); N has PSS 0x0010 but no CHAR handler.
+        build_form({"E||WINDOW||0|0|300|400|E|1|1|0|0|E||||||||RP",
                     "E.G||EDITTABLE|E|0|0|200|100||1|1|0|0|E|||||||"
-                    "CHANGED*H^POSCHANGED*H^INSERTROW*H^DELETEROW*H||a\xFB"
+                    "CHANGED*H^POSCHANGED*H^INSERTROW*H^DELETEROW*H^CHAR*H||a\xFB"
                     "b^c\xFB"
-                    "d||||4^4|2|0||0^40^40"});
+                    "d||||4^4|2|0||0^40^40",
+                    "E.R||EDITTABLE|E|0|110|200|100||1|1|0|16|E.G|||||||"
+                    "CHANGED*H^CHAR*H||a\xFB"
+                    "b||||4^4|2|0||0^40^40",
+                    "E.N||EDITTABLE|E|0|220|200|100||1|1|0|16|E.R|||||||"
+                    "CHANGED*H||a\xFB"
+                    "b||||4^4|2|0||0^40^40"});
         grid = find_object("E.G");
         win::SetFocus(grid);
         pump();
@@ -323,26 +350,89 @@ class EditTableEvents : public FormTest {
     win::HWND grid = 0;
 };
 
+using Events = std::vector<std::vector<std::string>>;
+
 TEST_F(EditTableEvents, APersonsEditsReachTheEngine) {
-    using Events = std::vector<std::vector<std::string>>;
     qvtest::click(grid, 50, kRowHeight + 8);  // the second column of the first row
     EXPECT_EQ(taken(), (Events{{"POSCHANGED*H", "2", "1"}}));
-    qvtest::type_text("zz", grid);
-    qvtest::press_key(win::VK_RETURN, grid);
-    EXPECT_EQ(taken(), (Events{{"CHANGED*H", "zz"}}));
-    qvtest::press_key(win::VK_DOWN, grid);
-    qvtest::press_key(win::VK_INSERT, grid);
-    EXPECT_EQ(taken(), (Events{{"POSCHANGED*H", "2", "2"}, {"INSERTROW*H", "2"}}));
+    // The first character is the grid's own, the next one comes from its
+    // cell editor: the engine hears of both alike.
+    type("zy");
+    EXPECT_EQ(taken(),
+              (Events{{"CHAR*H", "z", "0", "0", "0", "0"}, {"CHAR*H", "y", "0", "0", "0", "0"}}));
+    EXPECT_NE(win::SendMessage(grid, DT_GETSTYLE, 0, 0) & DTS_EDITORSTATE, 0);
+    // A character sent to the grid itself while its editor is open is swallowed.
+    qvtest::type_text("q", grid);
+    EXPECT_EQ(taken(), Events{});
+    // CHANGED reads the cell of the change, though the grid has moved on.
+    key(win::VK_DOWN);
+    EXPECT_EQ(taken(), (Events{{"CHANGED*H", "zy"}, {"POSCHANGED*H", "2", "2"}}));
+    EXPECT_EQ(win::SendMessage(grid, DT_GETSTYLE, 0, 0) & DTS_EDITORSTATE, 0);
+    key(win::VK_INSERT);
+    EXPECT_EQ(taken(), (Events{{"INSERTROW*H", "2"}}));
     // Parameters are read as the event is delivered.
-    qvtest::press_key(win::VK_DOWN, grid);
+    key(win::VK_DOWN);
     EXPECT_EQ(taken(), (Events{{"POSCHANGED*H", "2", "3"}}));
     // DELETEROW takes the row's text as the grid tells of the deletion.
     win::keyboard::set_key_down(win::VK_CONTROL, true);
-    qvtest::press_key(win::VK_DELETE, grid);
-    pump();
+    key(win::VK_DELETE);
     win::keyboard::set_key_down(win::VK_CONTROL, false);
     EXPECT_EQ(taken(), (Events{{"DELETEROW*H", "3", std::string("c") + qv::VALUE_MARK + "d"}}));
-    EXPECT_EQ(PM_OBJECTPROPERTY("E.G", "LIST", "", PR_GET), m("a~zz^~"));
+    EXPECT_EQ(PM_OBJECTPROPERTY("E.G", "LIST", "", PR_GET), m("a~zy^~"));
+    // Tab leaves the editor with its text kept and moves along the tab ring.
+    key(win::VK_UP);
+    taken();
+    type("w\t");
+    EXPECT_EQ(taken(), (Events{{"CHAR*H", "w", "0", "0", "0", "0"}, {"CHANGED*H", "w"}}));
+    EXPECT_EQ(win::GetFocus(), find_object("E.R"));
+    // So does the focus going elsewhere while the person types.
+    win::SetFocus(grid);
+    type("v");
+    win::SetFocus(find_object("E.N"));
+    EXPECT_EQ(taken(), (Events{{"CHAR*H", "v", "0", "0", "0", "0"}, {"CHANGED*H", "v"}}));
+    EXPECT_EQ(win::SendMessage(grid, DT_GETSTYLE, 0, 0) & DTS_EDITORSTATE, 0);
+}
+
+TEST_F(EditTableEvents, ChangedReadsItsCellInRowsPastSixteenBits) {
+    std::string rows;
+    for (int i = 0; i < 40000; ++i) rows += "r^";
+    PM_OBJECTPROPERTY("E.G", "LIST", m(rows + "last"), PR_SET);
+    PM_OBJECTPROPERTY("E.G", "SELPOS", m("1^40001"), PR_SET);
+    taken();
+    type("n");
+    key(win::VK_UP);
+    EXPECT_EQ(taken(), (Events{{"CHAR*H", "n", "0", "0", "0", "0"},
+                               {"CHANGED*H", "n"},
+                               {"POSCHANGED*H", "1", "40000"}}));
+}
+
+TEST_F(EditTableEvents, AnEngineThatTakesCharactersRefusesThemToTheCell) {
+    struct Case {
+        const char* object;
+        bool refused;
+    };
+    for (const Case c : {Case{"E.R", true}, Case{"E.N", false}}) {
+        SCOPED_TRACE(c.object);
+        const win::HWND table = find_object(c.object);
+        win::SetFocus(table);
+        PM_OBJECTPROPERTY(c.object, "SELPOS", m("1^1"), PR_SET);
+        taken();
+        // Typed on the grid, and typed into its open editor.
+        type("x");
+        key(win::VK_RETURN);
+        key(win::VK_F2);
+        type("y");
+        key(win::VK_RETURN);
+        const std::string text = PM_OBJECTPROPERTY(c.object, "TEXT", "", PR_GET);
+        if (c.refused) {
+            EXPECT_EQ(text, "a");
+            EXPECT_EQ(taken(), (Events{{"CHAR*H", "x", "0", "0", "0", "0"},
+                                       {"CHAR*H", "y", "0", "0", "0", "0"}}));
+        } else {
+            EXPECT_EQ(text, "xy");
+            EXPECT_EQ(taken(), (Events{{"CHANGED*H", "x"}, {"CHANGED*H", "xy"}}));
+        }
+    }
 }
 
 }  // namespace

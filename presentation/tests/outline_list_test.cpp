@@ -235,17 +235,25 @@ TEST_F(OutlineList, PictureListsOfAListWithPicturesGiveLevelsAndItemData) {
     const win::HWND list = find_object("C.O");
     // Any picture marks the list as one that shows pictures.
     win::SetProp(list, "BMAP", list);
-    // "2-3,1": column 2 picture 3 and column 1 picture 1; the level adds the
-    // highest column to the tabs, so Sub (column 2) and Deeper (a tab) are
-    // both children of Top.
-    set("C.O", "LIST", "1:Top^2-3,1:Sub^3:\tDeeper");
+    // "3-2,1": picture 3 in column 2 and picture 1 in column 1; the level adds
+    // the highest column to the tabs, so Sub (column 2) and Deeper (a tab)
+    // are both children of Top.
+    set("C.O", "LIST", "1:Top^3-2,1:Sub^3:\tDeeper");
     EXPECT_EQ(shown("C.O"), with_marks("Top^Sub^>Deeper"));
     EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "1"), with_marks("1^2^2^1^1"));
     EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "2"), with_marks("2^3^0^2^1"));
     EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "3"), with_marks("3^3^0^3^1"));
     EXPECT_EQ(win::SendMessage(list, win::LB_GETITEMDATA, 0, 0), 0x10);
     EXPECT_EQ(win::SendMessage(list, win::LB_GETITEMDATA, 1, 0), 0x1022);
-    EXPECT_EQ(get("C.O", "LIST_EX"), with_marks("1:Top^2-3,1:Sub^3:\tDeeper"));
+    EXPECT_EQ(get("C.O", "LIST_EX"), with_marks("1:Top^3-2,1:Sub^3:\tDeeper"));
+    // The list reads as every picture list does: the column after the dash,
+    // an empty entry as picture 1 in column 1; an empty list names no column.
+    set("C.O", "LIST", "1:Top^2-3:Deep^1,,2:Three^:Bare");
+    EXPECT_EQ(shown("C.O"), with_marks("Top^Deep^Three^Bare"));
+    EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "2"), with_marks("2^4^0^2^1"));
+    EXPECT_EQ(win::SendMessage(list, win::LB_GETITEMDATA, 1, 0), 0x31);
+    EXPECT_EQ(win::SendMessage(list, win::LB_GETITEMDATA, 2, 0), 0x111010);
+    EXPECT_EQ(run("C.O", "SELPOS_EX_BY_POS", "4"), with_marks("4^1^0^4^4"));
     win::RemoveProp(list, "BMAP");
 }
 

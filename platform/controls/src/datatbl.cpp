@@ -63,13 +63,16 @@ struct Grid {
     int sortCol = -1, sortDir = 0;
     Colours colours = kNoColours;
     HFONT font = 0;
-    bool editing = false;
-    std::string editText;
-    DWORD editSel = 0;
+    HWND editor = 0;       // the cell editor, made when first needed
+    bool editing = false;  // the editor is shown over the current cell
+    BYTE typed = 0;        // the character the editor reports (DT_GETCHAR)
     WORD options = 0, notify = 0, headers = 0;
 };
 
 std::map<HWND, Grid> g_grids;
+// The procedure of the edit class, under the cell editors' own.
+WNDPROC g_editProc = nullptr;
+constexpr int kEditorId = 1;
 
 long row_count(const Grid& g) {
     return static_cast<long>(g.rows.size());
@@ -95,15 +98,21 @@ std::string cut(const char* text, int chars) {
     return std::string(text, strnlen(text, static_cast<std::size_t>(chars)));
 }
 
-void notify(HWND hwnd, Grid& g, WORD code, int col, long row) {
+// The parent's answer is the grid's: for DTN_CHAR, nonzero refuses the character.
+LRESULT notify(HWND hwnd, Grid& g, WORD code, int col, long row) {
     g.notifyCol = col;
     g.notifyRow = row;
-    if (const HWND parent = GetParent(hwnd))
-        SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(GetWindowWord(hwnd, GWW_ID)),
-                    MAKELPARAM(hwnd, code));
+    const HWND parent = GetParent(hwnd);
+    return parent
+               ? SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(GetWindowWord(hwnd, GWW_ID)),
+                             MAKELPARAM(hwnd, code))
+               : 0;
 }
 
+void place_editor(HWND hwnd, const Grid& g);
+
 void redraw(HWND hwnd) {
+    if (const auto it = g_grids.find(hwnd); it != g_grids.end()) place_editor(hwnd, it->second);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -270,11 +279,13 @@ void keep_current_visible(HWND hwnd, Grid& g) {
     }
 }
 
+void close_editor(HWND hwnd, Grid& g, bool keep, bool refocus);
+
 void set_current(HWND hwnd, Grid& g, int col, long row) {
+    close_editor(hwnd, g, false, true);
     g.previous = MAKELONG(static_cast<WORD>(g.currentCol), static_cast<WORD>(g.currentRow));
     g.currentCol = col;
     g.currentRow = row;
-    g.editing = false;
     keep_current_visible(hwnd, g);
     redraw(hwnd);
 }
@@ -286,15 +297,83 @@ void move_to(HWND hwnd, Grid& g, int col, long row) {
     notify(hwnd, g, DTN_POSCHANGED, col, row);
 }
 
-void commit_edit(HWND hwnd, Grid& g) {
+// The rectangle of a visible cell in the grid's client area.
+bool cell_rect(HWND hwnd, const Grid& g, int col, long row, RECT& out) {
+    if (!has_cell(g, col, row) || col < g.leftCol || row < g.topRow ||
+        row >= g.topRow + visible_rows(hwnd) + 1)
+        return false;
+    int x = header_pixels(g);
+    for (int c = g.leftCol; c < col; ++c) x += pixels(g.columns[static_cast<std::size_t>(c)].width);
+    const int y = kRowHeight + static_cast<int>(row - g.topRow) * kRowHeight;
+    out =
+        RECT{x, y, x + pixels(g.columns[static_cast<std::size_t>(col)].width) - 1, y + kRowHeight};
+    return true;
+}
+
+// The editor covers the current cell, or nothing when the cell is out of view.
+void place_editor(HWND hwnd, const Grid& g) {
+    if (!g.editing) return;
+    RECT r{};
+    if (!cell_rect(hwnd, g, g.currentCol, g.currentRow, r)) r = RECT{};
+    MoveWindow(g.editor, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
+LRESULT editor_proc(HWND editor, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Shows the cell editor over the current cell with the cell's text, all of it
+// selected (so that what is typed replaces it) or the caret at its end.
+bool open_editor(HWND hwnd, Grid& g, bool selectAll) {
+    if (g.editing) return true;
+    if (!has_cell(g, g.currentCol, g.currentRow)) return false;
+    if (!g.editor) {
+        g.editor = CreateWindow(
+            "Edit", "", WS_CHILD | ES_AUTOHSCROLL, 0, 0, 0, 0, hwnd, static_cast<HMENU>(kEditorId),
+            static_cast<HINSTANCE>(GetWindowWord(hwnd, GWW_HINSTANCE)), nullptr);
+        if (!g.editor) return false;
+        g_editProc = WndProcFromLong(GetWindowLong(g.editor, GWL_WNDPROC));
+        SetWindowLong(g.editor, GWL_WNDPROC, LongFromWndProc(editor_proc));
+    }
+    const int chars = g.columns[static_cast<std::size_t>(g.currentCol)].chars;
+    const std::string& text = g.rows[static_cast<std::size_t>(g.currentRow)]
+                                  .cells[static_cast<std::size_t>(g.currentCol)];
+    g.editing = true;
+    SendMessage(g.editor, WM_SETFONT, g.font, 0);
+    SendMessage(g.editor, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0);
+    SetWindowText(g.editor, text.c_str());
+    const WORD end = static_cast<WORD>(text.size());
+    SendMessage(g.editor, EM_SETSEL, 0, MAKELPARAM(selectAll ? 0 : end, end));
+    place_editor(hwnd, g);
+    ShowWindow(g.editor, SW_SHOW);
+    SetFocus(g.editor);
+    return true;
+}
+
+// Hides the cell editor; with keep its text becomes the cell's, and the parent
+// hears of a change. With refocus the grid takes the focus back from it.
+void close_editor(HWND hwnd, Grid& g, bool keep, bool refocus) {
     if (!g.editing) return;
     g.editing = false;
-    if (!has_cell(g, g.currentCol, g.currentRow)) return;
-    const Column& c = g.columns[static_cast<std::size_t>(g.currentCol)];
-    g.rows[static_cast<std::size_t>(g.currentRow)].cells[static_cast<std::size_t>(g.currentCol)] =
-        cut(g.editText.c_str(), c.chars);
-    redraw(hwnd);
+    std::string text(static_cast<std::size_t>(GetWindowTextLength(g.editor)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowText(g.editor, text.data(), static_cast<int>(text.size()))));
+    if (refocus && GetFocus() == g.editor) SetFocus(hwnd);
+    ShowWindow(g.editor, SW_HIDE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (!keep || !has_cell(g, g.currentCol, g.currentRow)) return;
+    std::string& cell = g.rows[static_cast<std::size_t>(g.currentRow)]
+                            .cells[static_cast<std::size_t>(g.currentCol)];
+    text = cut(text.c_str(), g.columns[static_cast<std::size_t>(g.currentCol)].chars);
+    if (text == cell) return;
+    cell = std::move(text);
     notify(hwnd, g, DTN_CHANGED, g.currentCol, g.currentRow);
+}
+
+void commit_edit(HWND hwnd, Grid& g) {
+    close_editor(hwnd, g, true, true);
+}
+
+void cancel_edit(HWND hwnd, Grid& g) {
+    close_editor(hwnd, g, false, true);
 }
 
 // The cell under a point: column -1 for the row header, row -1 for the title bar.
@@ -363,10 +442,8 @@ void paint(HWND hwnd, const Grid& g) {
             const Colours& colours = colours_for(g, c, r);
             if (colours[0] != kNoColour) SetBkColor(dc, colours[0]);
             if (colours[1] != kNoColour) SetTextColor(dc, colours[1]);
-            const bool editor = g.editing && c == g.currentCol && r == g.currentRow;
             const std::string& text =
-                editor ? g.editText
-                       : g.rows[static_cast<std::size_t>(r)].cells[static_cast<std::size_t>(c)];
+                g.rows[static_cast<std::size_t>(r)].cells[static_cast<std::size_t>(c)];
             ExtTextOut(dc, x + 2, y + 1, ETO_CLIPPED | ETO_OPAQUE, &cell, text.c_str(),
                        static_cast<UINT>(text.size()), nullptr);
             if (c == g.currentCol && r == g.currentRow) DrawFocusRect(dc, &cell);
@@ -413,8 +490,10 @@ void key_down(HWND hwnd, Grid& g, WPARAM key) {
             commit_edit(hwnd, g);
             return;
         case VK_ESCAPE:
-            g.editing = false;
-            redraw(hwnd);
+            cancel_edit(hwnd, g);
+            return;
+        case VK_F2:
+            open_editor(hwnd, g, false);
             return;
         case VK_INSERT: {
             // A new empty row before the current one.
@@ -427,7 +506,7 @@ void key_down(HWND hwnd, Grid& g, WPARAM key) {
         }
         case VK_DELETE: {
             if (!has_cell(g, col, g.currentRow) || GetKeyState(VK_CONTROL) >= 0) return;
-            g.editing = false;
+            cancel_edit(hwnd, g);
             // The parent hears of the deletion while the row is still there.
             const long at = g.currentRow;
             notify(hwnd, g, DTN_DELETEROW, col, at);
@@ -442,22 +521,70 @@ void key_down(HWND hwnd, Grid& g, WPARAM key) {
     }
 }
 
-// The character reaches the parent as the control's own WM_CHAR, so no
-// DTN_CHAR is sent for it.
-void type_char(HWND hwnd, Grid& g, WPARAM ch) {
-    if (!has_cell(g, g.currentCol, g.currentRow)) return;
-    const int chars = g.columns[static_cast<std::size_t>(g.currentCol)].chars;
-    if (!g.editing) {
-        g.editing = true;
-        g.editText.clear();
+// A character typed on the grid itself opens the cell editor and goes into it.
+// The parent saw it as the grid's own WM_CHAR, so it is not reported again;
+// while the editor is open, characters go through it and are reported there.
+void type_char(HWND hwnd, Grid& g, WPARAM ch, LPARAM lParam) {
+    if (g.editing) {
+        SendMessage(g.editor, WM_CHAR, ch, lParam);
+        return;
     }
-    if (ch == static_cast<WPARAM>(VK_BACK)) {
-        if (!g.editText.empty()) g.editText.pop_back();
-    } else if (ch >= 0x20 && static_cast<int>(g.editText.size()) < chars) {
-        g.editText += static_cast<char>(ch);
+    if (ch < 0x20 && ch != static_cast<WPARAM>(VK_BACK)) return;
+    if (open_editor(hwnd, g, true)) CallWindowProc(g_editProc, g.editor, WM_CHAR, ch, lParam);
+}
+
+// The cell editor: Enter keeps its text, Esc drops it, Up, Down and the page
+// keys keep it and move on, Tab keeps it and goes to the grid. Every other
+// character is reported to the parent first (DTN_CHAR, the character answered
+// by DT_GETCHAR), which may refuse it.
+LRESULT editor_proc(HWND editor, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = GetParent(editor);
+    const auto it = g_grids.find(hwnd);
+    if (!g_editProc) return DefWindowProc(editor, msg, wParam, lParam);
+    if (it == g_grids.end()) return CallWindowProc(g_editProc, editor, msg, wParam, lParam);
+    Grid& g = it->second;
+    switch (msg) {
+        case WM_KEYDOWN:
+            switch (wParam) {
+                case VK_RETURN:
+                    commit_edit(hwnd, g);
+                    return 0;
+                case VK_ESCAPE:
+                    cancel_edit(hwnd, g);
+                    return 0;
+                case VK_UP:
+                case VK_DOWN:
+                case VK_PRIOR:
+                case VK_NEXT:
+                    commit_edit(hwnd, g);
+                    key_down(hwnd, g, wParam);
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        case WM_CHAR:
+            if (wParam == '\r' || wParam == 0x1B) return 0;  // taken as keys
+            if (wParam == '\t') {
+                commit_edit(hwnd, g);
+                return SendMessage(hwnd, WM_CHAR, wParam, lParam);
+            }
+            g.typed = static_cast<BYTE>(wParam);
+            if (notify(hwnd, g, DTN_CHAR, g.currentCol, g.currentRow) || !IsWindow(editor))
+                return 0;
+            break;
+        case WM_KILLFOCUS: {
+            const LRESULT answer = CallWindowProc(g_editProc, editor, msg, wParam, lParam);
+            const HWND to = static_cast<HWND>(wParam);
+            close_editor(hwnd, g, true, false);
+            if (to != hwnd && !(to && IsChild(hwnd, to)))
+                notify(hwnd, g, DTN_KILLFOCUS, g.currentCol, g.currentRow);
+            return answer;
+        }
+        default:
+            break;
     }
-    g.editSel = MAKELONG(g.editText.size(), g.editText.size());
-    redraw(hwnd);
+    return CallWindowProc(g_editProc, editor, msg, wParam, lParam);
 }
 
 LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -477,11 +604,11 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
             g.rows.clear();
             g.currentRow = -1;
             g.accessRow = g.topRow = 0;
-            g.editing = false;
+            cancel_edit(hwnd, g);
             redraw(hwnd);
             return 0;
         case DT_GETSTYLE:
-            return static_cast<LRESULT>(g.style);
+            return static_cast<LRESULT>(g.style | (g.editing ? DTS_EDITORSTATE : 0));
         case DT_SETSTYLE: {
             const DWORD old = g.style;
             g.style = static_cast<DWORD>(lParam) & ~DTS_EDITORSTATE;
@@ -590,7 +717,7 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
             g.rows.erase(g.rows.begin() + g.accessRow);
             if (g.currentRow > g.accessRow || g.currentRow >= row_count(g)) --g.currentRow;
             if (g.topRow >= row_count(g)) g.topRow = std::max(row_count(g) - 1, 0L);
-            g.editing = false;
+            cancel_edit(hwnd, g);
             redraw(hwnd);
             return 0;
         }
@@ -601,6 +728,7 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         case DT_DELETECOL:
             if (!column(g.accessCol)) return -1;
+            cancel_edit(hwnd, g);
             delete_column(g, g.accessCol);
             redraw(hwnd);
             return 0;
@@ -654,10 +782,12 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
             return n;
         }
         case DT_GETEDITSEL:
-            return static_cast<LRESULT>(g.editSel);
+            return g.editing ? SendMessage(g.editor, EM_GETSEL, 0, 0) : 0;
         case DT_SETEDITSEL:
-            g.editSel = static_cast<DWORD>(lParam);
+            if (g.editing) SendMessage(g.editor, EM_SETSEL, 0, lParam);
             return 0;
+        case DT_GETCHAR:
+            return g.typed;
         case DT_VISIBLEROWS:
             return visible_rows(hwnd);
         case DT_VISIBLECOLS:
@@ -687,7 +817,7 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
         case DT_ENDEDIT:
             // 3: the editor's text is dropped; otherwise it is written back.
             if (wParam == 3)
-                g.editing = false;
+                cancel_edit(hwnd, g);
             else
                 commit_edit(hwnd, g);
             redraw(hwnd);
@@ -792,9 +922,8 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT grid_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CREATE) {
         Grid g;
-        // The low word of the window style is the grid style; bit 4 is the
-        // kit's state bit (a separate cell editor has the keyboard), which this
-        // grid, editing in place, never reports.
+        // The low word of the window style is the grid style; DTS_EDITORSTATE
+        // is the kit's own, reported while the cell editor is open.
         g.style = static_cast<WORD>(GetWindowLong(hwnd, GWL_STYLE)) & ~DTS_EDITORSTATE;
         g_grids[hwnd] = std::move(g);
         return 0;
@@ -813,10 +942,13 @@ LRESULT grid_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             paint(hwnd, g);
             return 0;
+        // The focus moving between the grid and its cell editor stays inside.
         case WM_SETFOCUS:
+            if (wParam && IsChild(hwnd, static_cast<HWND>(wParam))) return 0;
             notify(hwnd, g, DTN_SETFOCUS, g.currentCol, g.currentRow);
             return 0;
         case WM_KILLFOCUS:
+            if (wParam && IsChild(hwnd, static_cast<HWND>(wParam))) return 0;
             commit_edit(hwnd, g);
             notify(hwnd, g, DTN_KILLFOCUS, g.currentCol, g.currentRow);
             return 0;
@@ -843,13 +975,16 @@ LRESULT grid_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 move_to(hwnd, g, c, r);
             }
             notify(hwnd, g, msg == WM_LBUTTONDOWN ? DTN_CLICK : DTN_DBLCLK, c, r);
+            // A double click on a cell opens it for editing.
+            if (msg == WM_LBUTTONDBLCLK && r >= 0 && c >= 0 && IsWindow(hwnd))
+                open_editor(hwnd, g, false);
             return 0;
         }
         case WM_KEYDOWN:
             key_down(hwnd, g, wParam);
             return 0;
         case WM_CHAR:
-            type_char(hwnd, g, wParam);
+            type_char(hwnd, g, wParam, lParam);
             return 0;
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -18,6 +18,15 @@
 // The parent hears of the grid as WM_COMMAND with the control id and, in
 // lParam's high word, a notification code; DT_NOTIFYROW and DT_NOTIFYCOL
 // tell the cell the notification is about.
+//
+// A person edits the current cell in the cell editor, an edit child of the
+// grid over the cell: a character typed on the grid opens it (replacing the
+// cell's text), as do a double click and F2 (keeping it). While it is open,
+// DT_GETSTYLE reports DTS_EDITORSTATE, and each character typed into it is
+// first sent to the parent as DTN_CHAR (DT_GETCHAR answers the character); a
+// nonzero answer refuses the character. Enter, leaving the editor or moving
+// to another cell writes its text into the cell (DTN_CHANGED when the text
+// differs), Esc drops it.
 #pragma once
 
 #include "win/types.h"
@@ -51,7 +60,7 @@ constexpr win::UINT DT_CLEAR = 1025,               // remove all rows
     DT_GETSELROWCOUNT = 1086, DT_GETSELROWS = 1087,  // -, LONG array
     DT_GETCOLSEL = 1090, DT_SETCOLSEL = 1091,        // column / state, column
     DT_GETSELCOLCOUNT = 1094, DT_GETSELCOLS = 1095,  // -, WORD array
-    DT_GETEDITSEL = 1098, DT_SETEDITSEL = 1099,      // start low word, end high word
+    DT_GETEDITSEL = 1098, DT_SETEDITSEL = 1099,      // start low word, end high word (editor)
     DT_VISIBLEROWS = 1105, DT_VISIBLECOLS = 1106, DT_NOTIFYROW = 1107, DT_NOTIFYCOL = 1108,
                     DT_CLICKPOS = 1109,
                     DT_INSERTCOL = 1114,  // -, column record; 0 when done
@@ -66,7 +75,9 @@ constexpr win::UINT DT_CLEAR = 1025,               // remove all rows
     DT_GETROWFONT = 1142, DT_GETCOLFONT = 1143, DT_GETCELLFONT = 1144,
                     DT_GETTABLEFONT = 1146,      // the font, 0 when none
     DT_GETSORTCOL = 1147, DT_GETSORTDIR = 1148,  // -1 none / column
-    DT_SETNOTIFY = 1149, DT_GETPREVSEL = 3026, DT_SETOPTIONS = 3027, DT_SETHEADERS = 3031;
+    DT_SETNOTIFY = 1149,
+                    DT_GETCHAR = 1154,  // the character of the last DTN_CHAR
+    DT_GETPREVSEL = 3026, DT_SETOPTIONS = 3027, DT_SETHEADERS = 3031;
 
 // Modes of DT_GETCELL and DT_PUTCELL.
 constexpr win::WPARAM DT_AT_ACCESS = 0, DT_AT_CURRENT = 1, DT_NEXT_IN_ROW = 4,
@@ -74,7 +85,7 @@ constexpr win::WPARAM DT_AT_ACCESS = 0, DT_AT_CURRENT = 1, DT_NEXT_IN_ROW = 4,
 // Grid styles.
 constexpr win::DWORD DTS_MULTIROW = 0x200, DTS_MULTICOL = 0x800, DTS_FIXEDCOLS = 0x1000,
                      DTS_ROWHEADER = 0x2000 | 0x4000,
-                     DTS_EDITORSTATE = 0x0004;  // in DT_GETSTYLE: the cell editor has the keys
+                     DTS_EDITORSTATE = 0x0004;  // in DT_GETSTYLE: the cell editor is open
 // Notification codes.
 constexpr win::WORD DTN_SETFOCUS = 4, DTN_KILLFOCUS = 5, DTN_DBLCLK = 11, DTN_CHANGED = 12,
                     DTN_POSCHANGED = 15, DTN_CLICK = 18, DTN_COLSIZE = 20, DTN_CHAR = 25,
