@@ -268,6 +268,17 @@ void desktop_set_wallpaper(tagRUNCONTEXT* ctx) {
     std::string file(arg_ztext(*ctx, 0));
     win::WriteProfileString("desktop", "TileWallPaper", arg_int(*ctx, 1) != 0 ? "1" : "0");
     if (file.empty()) file = "(None)";
+    if (windows_3_0()) {
+        // Windows 3.0 sets the wallpaper through USER's own routine, and the
+        // program writes WIN.INI itself.
+        const win::LIBRARYPROC set =
+            win::GetLibraryRoutine(win::GetModuleHandle("USER"), "SETDESKWALLPAPER");
+        const win::LibraryArg name = win::LibraryArg::of_address(file.data());
+        if (set != nullptr && set(&name, 1) != 0)
+            win::InvalidateRect(win::GetDesktopWindow(), nullptr, win::TRUE);
+        win::WriteProfileString("desktop", "Wallpaper", file.c_str());
+        return;
+    }
     win::SystemParametersInfo(win::SPI_SETDESKWALLPAPER, 0, file.data(),
                               win::SPIF_UPDATEINIFILE | win::SPIF_SENDWININICHANGE);
 }
@@ -290,8 +301,27 @@ void free_memory(tagRUNCONTEXT* ctx) {
     result_long(*ctx, static_cast<std::int32_t>(win::GetFreeSpace(0)));
 }
 
-// The free system resources in percent, from USER's routine bound by name.
+// The free share of a module's heap in percent, from KERNEL's GETHEAPSPACES
+// (free bytes in the low word, the heap's size in the high word).
+int heap_free_percent(win::LIBRARYPROC heap_spaces, const char* module) {
+    const win::LibraryArg arg =
+        win::LibraryArg::of_integer(static_cast<std::int16_t>(win::GetModuleHandle(module)));
+    const DWORD spaces = heap_spaces(&arg, 1);
+    const DWORD total = spaces >> 16;
+    return total == 0 ? 0 : static_cast<int>((spaces & 0xFFFF) * 100 / total);
+}
+
+// The free system resources in percent: on Windows 3.0 the smaller free share
+// of USER's and GDI's heaps, else USER's routine bound by name.
 void free_resources(tagRUNCONTEXT* ctx) {
+    if (windows_3_0()) {
+        const win::LIBRARYPROC heap_spaces =
+            win::GetLibraryRoutine(win::GetModuleHandle("KERNEL"), "GETHEAPSPACES");
+        result_int(*ctx, heap_spaces == nullptr ? 0
+                                                : std::min(heap_free_percent(heap_spaces, "USER"),
+                                                           heap_free_percent(heap_spaces, "GDI")));
+        return;
+    }
     const win::LIBRARYPROC routine =
         win::GetLibraryRoutine(win::GetModuleHandle("USER"), "GETFREESYSTEMRESOURCES");
     const win::LibraryArg system_resources = win::LibraryArg::of_integer(0);

@@ -249,5 +249,20 @@ TEST_F(SystemBuiltins, SnapShotsOfTheScreenAndOfTheFocusWindow) {
     win::DestroyWindow(top);
 }
 
+// Windows 3.0 lacks what some built-ins use: they refuse or take its paths.
+TEST_F(SystemBuiltins, OnWindows30) {
+    win::system_settings::set_version(0x0003);
+    win::system_settings::set_free_resources(50);
+    ScriptRun r = run_main(
+        "probes SystemWindowsVersion$\n ON ERROR RESUME NEXT\n SystemMouseTrails 1\n probe Err\n"
+        " t$ = \"\"\n probe mci(\"open cd\", t$)\n probe Err\n"
+        " probe SystemFreeResources\n DesktopSetWallPaper \"C:\\ARCHES.BMP\", 0\n"
+        " probes ReadINI$(\"desktop\", \"Wallpaper\")");
+    EXPECT_TRUE(r.errors.empty()) << r.errors[0];
+    EXPECT_EQ(r.probes, (Probes{"3.00", "309", "309", "50", "C:\\ARCHES.BMP"}));
+    EXPECT_EQ(win::system_settings::wallpaper(), "C:\\ARCHES.BMP");
+    EXPECT_TRUE(win::mmsystem::commands().empty());
+}
+
 }  // namespace
 }  // namespace vekrun::testing
