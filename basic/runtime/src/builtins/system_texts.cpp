@@ -1,5 +1,7 @@
 #include "system_texts.h"
 
+#include "number_text.h"
+
 namespace vekrun::builtins {
 namespace {
 
@@ -8,14 +10,7 @@ win::COLORREF scheme_value(std::string_view item) {
     while (i < item.size() && item[i] == '0') ++i;
     win::DWORD v = 0;
     for (int taken = 0; i < item.size() && taken < 9; ++i, ++taken) {
-        const char c = item[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
+        const int digit = digit_value(item[i], 16);
         if (digit < 0) break;
         v = (v << 4) | static_cast<win::DWORD>(digit);
     }
