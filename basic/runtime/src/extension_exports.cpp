@@ -206,6 +206,8 @@ QV_EXPORT void RUNTIMEERROR(tagRUNCONTEXT* context, std::int16_t flag, std::uint
             ctx.lpErrText = g_error_text;
             vekrun::raise_error(ctx, 0, 10);
         }
+        // A number has no text of the host's: an earlier one is not shown with it.
+        ctx.lpErrText = nullptr;
         const auto number = static_cast<WORD>(value);
         vekrun::raise_error(ctx, number, flag != 0 ? WORD{1} : number);
     });

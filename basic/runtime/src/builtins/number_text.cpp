@@ -64,17 +64,6 @@ bool skippable(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-int digit_value(char ch, int base) {
-    int v = -1;
-    if (ch >= '0' && ch <= '9')
-        v = ch - '0';
-    else if (ch >= 'A' && ch <= 'F')
-        v = ch - 'A' + 10;
-    else if (ch >= 'a' && ch <= 'f')
-        v = ch - 'a' + 10;
-    return v >= 0 && v < base ? v : -1;
-}
-
 // The digits of a hexadecimal or octal number after "&H" or "&O".
 double based_number(std::string_view text, std::size_t pos, int base, int& error) {
     std::uint32_t value = 0;
@@ -127,6 +116,17 @@ double text_to_number(std::string_view text, int& error) {
     if (std::isinf(value)) return 0;
     error = 0;
     return value;
+}
+
+int digit_value(char ch, int base) {
+    int v = -1;
+    if (ch >= '0' && ch <= '9')
+        v = ch - '0';
+    else if (ch >= 'A' && ch <= 'F')
+        v = ch - 'A' + 10;
+    else if (ch >= 'a' && ch <= 'f')
+        v = ch - 'a' + 10;
+    return v >= 0 && v < base ? v : -1;
 }
 
 }  // namespace vekrun::builtins

@@ -19,4 +19,7 @@ std::string number_to_text(double value, int digits, bool leading_blank);
 // decimal one beyond the range of doubles.
 double text_to_number(std::string_view text, int& error);
 
+// The value of a digit in a base up to 16 (either case), or -1.
+int digit_value(char ch, int base);
+
 }  // namespace vekrun::builtins

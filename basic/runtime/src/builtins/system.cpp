@@ -4,6 +4,7 @@
 // figures, the network user, the media control interface, waiting, the beep
 // and the switch that keeps the interpreter from yielding.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "frame.h"
 #include "library.h"
 #include "services.h"
+#include "system_texts.h"
 #include "tables.h"
 #include "texts.h"
 #include "win/dos_paths.h"
@@ -103,15 +105,7 @@ void windows_directory(tagRUNCONTEXT* ctx) {
 short printer_orientation(tagRUNCONTEXT& ctx, short set) {
     char device_entry[256] = {};
     win::GetProfileString("windows", "device", ",,", device_entry, sizeof device_entry);
-    std::string entries[3];
-    {
-        std::string_view rest = device_entry;
-        for (std::string& e : entries) {
-            const std::size_t comma = rest.find(',');
-            e = std::string(rest.substr(0, comma));
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        }
-    }
+    const std::array<std::string, 3> entries = device_entries(device_entry);
     const std::string& device = entries[0];
     const std::string& port = entries[2];
     std::string driver = entries[1];
@@ -256,27 +250,6 @@ constexpr int kSchemeColors[] = {
 };
 constexpr int kSchemeColorsOf30 = 13;
 
-// One item of a scheme: leading zeros skipped, then at most nine hexadecimal
-// digits; the value stops at any other character.
-win::COLORREF scheme_value(std::string_view item) {
-    std::size_t i = 0;
-    while (i < item.size() && item[i] == '0') ++i;
-    DWORD v = 0;
-    for (int taken = 0; i < item.size() && taken < 9; ++i, ++taken) {
-        const char c = item[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        if (digit < 0) break;
-        v = (v << 4) | static_cast<DWORD>(digit);
-    }
-    return v;
-}
-
 // Only the colours the scheme gives values for are set: a short scheme
 // leaves the others as they are.
 void desktop_set_colors(tagRUNCONTEXT* ctx) {
@@ -287,24 +260,25 @@ void desktop_set_colors(tagRUNCONTEXT* ctx) {
     if (scheme[0] == '\0') return;
     const int limit =
         windows_3_0() ? kSchemeColorsOf30 : static_cast<int>(std::size(kSchemeColors));
-    int indexes[std::size(kSchemeColors)];
-    win::COLORREF colors[std::size(kSchemeColors)];
-    int count = 0;
-    std::string_view rest = scheme;
-    while (count < limit && !rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        indexes[count] = kSchemeColors[count];
-        colors[count] = scheme_value(rest.substr(0, comma));
-        ++count;
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
-    win::SetSysColors(count, indexes, colors);
+    const std::vector<win::COLORREF> colors = scheme_colors(scheme, limit);
+    win::SetSysColors(static_cast<int>(colors.size()), kSchemeColors, colors.data());
 }
 
 void desktop_set_wallpaper(tagRUNCONTEXT* ctx) {
     std::string file(arg_ztext(*ctx, 0));
     win::WriteProfileString("desktop", "TileWallPaper", arg_int(*ctx, 1) != 0 ? "1" : "0");
     if (file.empty()) file = "(None)";
+    if (windows_3_0()) {
+        // Windows 3.0 sets the wallpaper through USER's own routine, and the
+        // program writes WIN.INI itself.
+        const win::LIBRARYPROC set =
+            win::GetLibraryRoutine(win::GetModuleHandle("USER"), "SETDESKWALLPAPER");
+        const win::LibraryArg name = win::LibraryArg::of_address(file.data());
+        if (set != nullptr && set(&name, 1) != 0)
+            win::InvalidateRect(win::GetDesktopWindow(), nullptr, win::TRUE);
+        win::WriteProfileString("desktop", "Wallpaper", file.c_str());
+        return;
+    }
     win::SystemParametersInfo(win::SPI_SETDESKWALLPAPER, 0, file.data(),
                               win::SPIF_UPDATEINIFILE | win::SPIF_SENDWININICHANGE);
 }
@@ -327,8 +301,27 @@ void free_memory(tagRUNCONTEXT* ctx) {
     result_long(*ctx, static_cast<std::int32_t>(win::GetFreeSpace(0)));
 }
 
-// The free system resources in percent, from USER's routine bound by name.
+// The free share of a module's heap in percent, from KERNEL's GETHEAPSPACES
+// (free bytes in the low word, the heap's size in the high word).
+int heap_free_percent(win::LIBRARYPROC heap_spaces, const char* module) {
+    const win::LibraryArg arg =
+        win::LibraryArg::of_integer(static_cast<std::int16_t>(win::GetModuleHandle(module)));
+    const DWORD spaces = heap_spaces(&arg, 1);
+    const DWORD total = spaces >> 16;
+    return total == 0 ? 0 : static_cast<int>((spaces & 0xFFFF) * 100 / total);
+}
+
+// The free system resources in percent: on Windows 3.0 the smaller free share
+// of USER's and GDI's heaps, else USER's routine bound by name.
 void free_resources(tagRUNCONTEXT* ctx) {
+    if (windows_3_0()) {
+        const win::LIBRARYPROC heap_spaces =
+            win::GetLibraryRoutine(win::GetModuleHandle("KERNEL"), "GETHEAPSPACES");
+        result_int(*ctx, heap_spaces == nullptr ? 0
+                                                : std::min(heap_free_percent(heap_spaces, "USER"),
+                                                           heap_free_percent(heap_spaces, "GDI")));
+        return;
+    }
     const win::LIBRARYPROC routine =
         win::GetLibraryRoutine(win::GetModuleHandle("USER"), "GETFREESYSTEMRESOURCES");
     const win::LibraryArg system_resources = win::LibraryArg::of_integer(0);

@@ -249,5 +249,25 @@ TEST_F(SystemBuiltins, SnapShotsOfTheScreenAndOfTheFocusWindow) {
     win::DestroyWindow(top);
 }
 
+// Windows 3.0 lacks what some built-ins use: they refuse or take its paths.
+TEST_F(SystemBuiltins, OnWindows30) {
+    win::system_settings::set_version(0x0003);
+    win::system_settings::set_free_resources(50);
+    const struct {
+        const char* statements;
+        Probes probes;
+    } cases[] = {
+        {"probes SystemWindowsVersion$", {"3.00"}},
+        {"ON ERROR RESUME NEXT\n SystemMouseTrails 1\n probe Err", {"309"}},
+        {"ON ERROR RESUME NEXT\n t$ = \"\"\n probe mci(\"open cd\", t$)\n probe Err", {"309"}},
+        {"probe SystemFreeResources", {"50"}},
+        {"DesktopSetWallPaper \"C:\\ARCHES.BMP\", 0\n probes ReadINI$(\"desktop\", \"Wallpaper\")",
+         {"C:\\ARCHES.BMP"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_main(c.statements).probes, c.probes) << c.statements;
+    EXPECT_EQ(win::system_settings::wallpaper(), "C:\\ARCHES.BMP");
+    EXPECT_TRUE(win::mmsystem::commands().empty());
+}
+
 }  // namespace
 }  // namespace vekrun::testing

@@ -96,6 +96,23 @@ TEST_F(Debugger, BreaksStepsReadsWritesAndMovesTheNextLine) {
     EXPECT_EQ(r.code_after, r.code_before);
 }
 
+TEST_F(Debugger, StepOverACallStopsOnTheCallersNextLine) {
+    std::vector<int> stops;
+    const HostRun r = run(kProgram, {}, [&](tagRUNCONTEXT* ctx, std::int16_t line) -> std::int16_t {
+        if (line == 0) return SETBREAKPOINT(ctx, 10);
+        if (line > 0) {
+            stops.push_back(line);
+            if (line == 10) {
+                EXPECT_EQ(STEPLINE(ctx), 1);
+            }
+        }
+        return 1;
+    });
+    EXPECT_EQ(stops, (std::vector<int>{10, 11}));
+    EXPECT_EQ(r.probes, std::vector<std::string>{"7"});
+    EXPECT_EQ(r.code_after, r.code_before);
+}
+
 TEST_F(Debugger, TrapsLeftWhenTheRunEndsAreTakenOut) {
     // Breakpoints still set, a pending step and a re-arm trap: the run ends
     // (the hook says so at a stop) with the code block as compiled.

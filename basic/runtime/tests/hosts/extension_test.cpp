@@ -155,6 +155,21 @@ TEST_F(Extensions, HostErrors) {
     EXPECT_EQ(reported.result, 3);
 }
 
+TEST_F(Extensions, APendingMathErrorIsRaisedAsTheArithmeticWouldRaiseIt) {
+    const HostRun r =
+        run("SUB main\n ON ERROR GOTO h\n matherr\n probes \"after\"\n EXIT SUB\nh:\n probe Err\n"
+            " RESUME NEXT\nEND SUB\n",
+            [&](tagRUNCONTEXT* ctx, win::WORD) {
+                CHECKMATHERROR(ctx);  // nothing pending: it returns
+                EXPECT_EQ(ISABORTED(ctx), 0);
+                MATHERROR(131);
+                CHECKMATHERROR(ctx);
+                EXPECT_EQ(ISABORTED(ctx), 1);
+            });
+    EXPECT_EQ(r.probes, (std::vector<std::string>{"200", "after"}));
+    EXPECT_TRUE(r.errors.empty());
+}
+
 TEST_F(Extensions, ALongErrorTextIsCutToTheReport) {
     const std::string text(400, 'x');
     const HostRun r = run("SUB main\n failtext\nEND SUB\n", [&](tagRUNCONTEXT* ctx, win::WORD) {

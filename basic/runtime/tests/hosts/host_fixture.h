@@ -33,6 +33,7 @@ enum HostRoutine : win::WORD {
     kRedimInt,     // redimint a%(), n%
     kBadIndex,     // badindex: reads a slot beyond the frame
     kBlock,        // block%(): ALLOCBLK, LOCKBLK, REALLOCBLK and FREEBLK
+    kMath,         // matherr: a pending floating-point error checked
 };
 
 inline std::vector<win::BYTE> host_table() {
@@ -56,6 +57,7 @@ inline std::vector<win::BYTE> host_table() {
     command("redimint", kRedimInt, {BT_INTEGER | BT_ARRAY, BT_INTEGER});
     command("badindex", kBadIndex, {BT_INTEGER});
     w.procedure({.kind = BPROC_FUNCTION, .name = "block", .routine = kBlock, .result = BT_INTEGER});
+    command("matherr", kMath, {});
     return w.finish();
 }
 

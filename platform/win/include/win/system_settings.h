@@ -67,11 +67,16 @@ namespace system_settings {
 
 // What programs asked of ExitWindows, in order.
 const std::vector<UINT>& exit_requests();
-// The wallpaper last set ("" for none).
+// The wallpaper last set ("" for none); USER's SetDeskWallPaper sets it too.
 const std::string& wallpaper();
+void set_wallpaper(const std::string& name);
 // The network user ("" for no network).
 void set_network_user(const std::string& name);
-// What USER's GetFreeSystemResources answers (a percentage, 90 unless set).
+// What GetVersion answers (0x0A03, Windows 3.10, unless set).
+void set_version(DWORD version);
+DWORD version();
+// What USER's GetFreeSystemResources answers (a percentage, 90 unless set);
+// KERNEL's GetHeapSpaces gives each of USER's and GDI's heaps that share free.
 void set_free_resources(UINT percent);
 UINT free_resources();
 // The value a program set for a system colour, when it set one.

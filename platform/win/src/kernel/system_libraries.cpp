@@ -2,7 +2,9 @@
 // export a few of their functions in the form of routines called by name
 // (win/library_calls.h), so that a BASIC program can DECLARE and call them;
 // the printer driver and the media library come with them.
+#include <algorithm>
 #include <span>
+#include <string>
 
 #include "tasks_internal.h"
 #include "win/dos_paths.h"
@@ -10,6 +12,8 @@
 #include "win/message_box.h"
 #include "win/messages.h"
 #include "win/system_settings.h"
+#include "win/tasks.h"
+#include "win/text.h"
 #include "win/timers.h"
 #include "win/window.h"
 
@@ -57,6 +61,25 @@ DWORD post_message(Args a, int n) {
 DWORD get_free_system_resources(Args, int) {
     return system_settings::free_resources();
 }
+// The bitmap as the desktop's wallpaper (the name as given; "" or "(None)":
+// none); TRUE.
+DWORD set_desk_wallpaper(Args a, int n) {
+    std::string name = n > 0 && a[0].text() != nullptr ? a[0].text() : "";
+    if (text::equal_nocase(name, "(None)")) name.clear();
+    system_settings::set_wallpaper(name);
+    return TRUE;
+}
+// The free (low word) and total (high word) bytes of USER's or GDI's heap,
+// 0 for another module: each has the share of free resources the desktop sets.
+DWORD get_heap_spaces(Args a, int n) {
+    if (n < 1) return 0;
+    const auto module = static_cast<HMODULE>(a[0].integer());
+    if (module == 0 || (module != GetModuleHandle("USER") && module != GetModuleHandle("GDI")))
+        return 0;
+    constexpr DWORD kTotal = 0xFFF0;
+    const DWORD free = kTotal * std::min<UINT>(system_settings::free_resources(), 100) / 100;
+    return (kTotal << 16) | free;
+}
 DWORD get_version(Args, int) {
     return GetVersion();
 }
@@ -75,6 +98,7 @@ struct Export {
 
 constexpr Export kUser[] = {
     {"MessageBeep", message_beep},
+    {"SetDeskWallPaper", set_desk_wallpaper},
     {"FindWindow", find_window},
     {"GetWindowText", get_window_text},
     {"SetWindowText", set_window_text},
@@ -84,6 +108,7 @@ constexpr Export kUser[] = {
     {"GetFreeSystemResources", get_free_system_resources},
 };
 constexpr Export kKernel[] = {
+    {"GetHeapSpaces", get_heap_spaces},
     {"GetVersion", get_version},
     {"GetWindowsDirectory", get_windows_directory},
     {"GetCurrentTime", get_current_time},
@@ -103,6 +128,7 @@ void register_system_libraries() {
     static const bool done = [] {
         register_library("USER.EXE", kUser);
         register_library("KERNEL.EXE", kKernel);
+        register_library("GDI.EXE", {});
         printer_driver::register_library();
         mmsystem::register_library();
         return true;

@@ -91,7 +91,7 @@ LONG GetDialogBaseUnits() {
 }
 
 DWORD GetVersion() {
-    return 0x0A03;
+    return system_settings::version();
 }
 
 }  // namespace win

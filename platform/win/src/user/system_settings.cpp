@@ -18,6 +18,7 @@ struct Settings {
     std::vector<UINT> exit_requests;
     std::string network_user;
     UINT free_resources = 90;
+    DWORD version = 0x0A03;
 };
 
 Settings& settings() {
@@ -44,7 +45,7 @@ BOOL SystemParametersInfo(UINT action, UINT, void* value, UINT flags) {
     if (action != SPI_SETDESKWALLPAPER) return FALSE;
     std::string name = value != nullptr ? static_cast<const char*>(value) : "";
     if (text::equal_nocase(name, "(None)")) name.clear();
-    settings().wallpaper = name;
+    system_settings::set_wallpaper(name);
     if (flags & SPIF_UPDATEINIFILE)
         WriteProfileString("desktop", "Wallpaper", name.empty() ? "(None)" : name.c_str());
     if (flags & SPIF_SENDWININICHANGE) broadcast_ini_change("desktop");
@@ -115,6 +116,15 @@ const std::string& wallpaper() {
 }
 void set_network_user(const std::string& name) {
     settings().network_user = name;
+}
+void set_version(DWORD version) {
+    settings().version = version;
+}
+DWORD version() {
+    return settings().version;
+}
+void set_wallpaper(const std::string& name) {
+    settings().wallpaper = name;
 }
 void set_free_resources(UINT percent) {
     settings().free_resources = percent;
