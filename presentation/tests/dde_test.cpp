@@ -605,7 +605,11 @@ TEST_F(PsConversation, EverythingElseIsRefusedWithWhatItBrought) {
     // names no block, is handed back unrun.
     const HGLOBAL commands = new_text_block("STOP ALL", 1, GMEM_MOVEABLE | GMEM_DDESHARE);
     SetWindowText(monitor_command_line(), "");
-    for (auto [from, block] : {std::pair{stranger, commands}, std::pair{client, HGLOBAL(0x7777)}}) {
+    for (const auto& [sender, handle] :
+         {std::pair{stranger, commands}, std::pair{client, HGLOBAL(0x7777)}}) {
+        // Plain copies: a lambda cannot take structured bindings on every compiler.
+        const HWND from = sender;
+        const HGLOBAL block = handle;
         qvtest::clear_message_log();
         peer->as([&] { PostMessage(mainWnd, WM_DDE_EXECUTE, from, MAKELONG(0, block)); });
         pump();
