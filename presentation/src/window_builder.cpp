@@ -448,6 +448,9 @@ HWND PM_CREATEOBJECT() {
         setup_pictures(hwnd, type, d.fields, d.style, d.parent);
     } else {
         type_setup(hwnd, d);
+        // A minimised child may be placed by the system; an ICON control
+        // stands where its definition puts it.
+        if (type == OT_ICON) MoveWindow(hwnd, d.x, d.y, d.width, d.height, FALSE);
         join_tab_ring(hwnd, d);
         // Controls get the keyboard of a dialog box; a combo box's edit part
         // acts for the combo box.

@@ -36,6 +36,13 @@ using Strings = std::vector<std::string>;
 
 TEST_F(IconControls, SystemCommandsRaiseEventsAndTheLastIconIsTheActiveOne) {
     ASSERT_TRUE(a && b && win::IsIconic(a));
+    // Each stands where its definition puts it.
+    win::RECT r{};
+    win::GetWindowRect(b, &r);
+    win::POINT at{r.left, r.top};
+    win::ScreenToClient(form, &at);
+    EXPECT_EQ(at.x, 60);
+    EXPECT_EQ(at.y, 10);
     // A drag raises CLICK; a restore raises DBLCLK and the icon stays an icon;
     // any other command is swallowed.
     win::SendMessage(a, win::WM_SYSCOMMAND, win::SC_MOVE | 2, 0);
