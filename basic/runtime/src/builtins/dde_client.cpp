@@ -118,19 +118,19 @@ void on_ack(Conversation& c, HWND from, WORD status, WORD high, bool timed_out) 
         if (timed_out) c.waiting = false;
         return;
     }
+    if (c.last_message == WM_DDE_EXECUTE && !timed_out) {
+        // The block must be one of ours; an answer with another one is not an
+        // answer of this conversation.
+        const auto it = std::find(c.commands.begin(), c.commands.end(), high);
+        if (it == c.commands.end()) return;
+        const bool current = it + 1 == c.commands.end();
+        GlobalFree(*it);
+        c.commands.erase(it);
+        if (!current) return;  // a late answer to an earlier command
+    }
     stop_timer(c);
     switch (c.last_message) {
         case WM_DDE_EXECUTE: {
-            if (!timed_out) {
-                // The block must be one of ours; an answer with another one is
-                // not an answer of this conversation.
-                const auto it = std::find(c.commands.begin(), c.commands.end(), high);
-                if (it == c.commands.end()) return;
-                const bool current = it + 1 == c.commands.end();
-                GlobalFree(*it);
-                c.commands.erase(it);
-                if (!current) return;  // a late answer to an earlier command
-            }
             c.waiting = false;
             if (status & DDE_FACK)
                 set_error(c, 0);
@@ -252,7 +252,8 @@ void wait_reply(Conversation& c) {
     const HWND own = c.own;
     std::optional<int> quit;
     MSG msg{};
-    while (c.waiting && conversation(own) == &c && IsWindow(own)) {
+    // Without its timer the wait could not end; the window must stay too.
+    while (c.waiting && c.timer && conversation(own) == &c && IsWindow(own)) {
         if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) continue;
         if (msg.message == WM_QUIT) {
             quit = static_cast<int>(msg.wParam);

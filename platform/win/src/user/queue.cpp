@@ -172,6 +172,8 @@ void yield_to_others(HTASK self) {
                     tasks::internal::task_quit(t, static_cast<SHORT>(m.wParam));
                     break;
                 }
+                // The task's own message loop would translate its keys.
+                TranslateMessage(&m);
                 DispatchMessage(&m);
             }
         }
