@@ -12,6 +12,7 @@
 #include "script_fixture.h"
 #include "win/atoms.h"
 #include "win/control_constants.h"
+#include "win/controls.h"
 #include "win/dde.h"
 #include "win/dialogs.h"
 #include "win/hooks.h"
@@ -246,6 +247,9 @@ class Peer {
             [this](HWND self, UINT msg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
                 const HWND client = static_cast<HWND>(wParam);
                 if (msg == WM_DDE_INITIATE) {
+                    char app[16] = {};
+                    GlobalGetAtomName(LOWORD(lParam), app, sizeof app);
+                    if (std::string_view(app) != "PEER") return 0;
                     SendMessage(client, WM_DDE_ACK, self,
                                 MAKELPARAM(GlobalAddAtom("PEER"), GlobalAddAtom("T")));
                     return 0;
@@ -322,6 +326,61 @@ TEST_F(Automation, PopupMenuAnswersTheChosenSubscript) {
     EXPECT_EQ(none.probes, (Probes{"0"})) << errors_of(none);
     ScriptRun dims = run("DIM m$(2, 2)\n" + trapped("i = PopupMenu(m$)"));
     EXPECT_EQ(dims.probes, (Probes{"311"})) << errors_of(dims);
+}
+
+}  // namespace
+}  // namespace vekrun::testing
+
+namespace vekrun::testing {
+namespace {
+
+TEST_F(Automation, PathsReachOwnedDialogsAndScrollingFindsItsBar) {
+    ScriptRun r =
+        run("Menu \"File.Open\"\n probe WinFind(\"jotter|open\")\n probe WinFind(\"|open\")\n"
+            " probes AppFind$(\"jotter|open\")");
+    const HWND dialog = jotter::open_dialog();
+    ASSERT_NE(dialog, 0);
+    EXPECT_EQ(r.probes, (Probes{std::to_string(dialog), "0", jotter::kTitle})) << errors_of(r);
+
+    // A window with its own vertical bar, holding the focus.
+    const HWND pane =
+        qvtest::create_test_window("Pane", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE);
+    SetScrollRange(pane, SB_VERT, 0, 1000, FALSE);
+    SetActiveWindow(pane);
+    SetFocus(pane);
+    qvtest::clear_message_log();
+    ScriptRun s = run("VLine -3\n VPage\n VLine 0\n HLine 2\n VScroll 50");
+    EXPECT_TRUE(s.errors.empty()) << errors_of(s);
+    std::vector<std::pair<UINT, LPARAM>> got;
+    std::vector<WPARAM> codes;
+    for (const qvtest::LoggedMessage& m : qvtest::message_log())
+        if (m.hwnd == pane && (m.message == WM_VSCROLL || m.message == WM_HSCROLL)) {
+            got.emplace_back(m.message, m.lParam);
+            codes.push_back(m.wParam);
+        }
+    EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_PAGEDOWN,
+                                          SB_THUMBPOSITION}));
+    // No horizontal bar: HLine does nothing; the thumb goes to the middle of
+    // a range whose 16-bit product would overflow.
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[4], (std::pair<UINT, LPARAM>{WM_VSCROLL, MAKELPARAM(500, 0)}));
+    DestroyWindow(pane);
+}
+
+TEST_F(Automation, ConversationsWithSeveralServers) {
+    Peer first(swallow), second(swallow);
+    qvtest::clear_message_log();
+    ScriptRun r =
+        run("probe DDEInitiate(\"PEER\", \"T\")\n probe DDEInitiate(\"JOTTER\", \"Document\")\n"
+            " probe DDEInitiate(\"JOTTER\", \"Document\")\n DDETerminate 2\n"
+            " probe DDEInitiate(\"JOTTER\", \"Document\")\n DDEPoke 3, \"Text\", \"three\"\n"
+            " DDETerminateAll\n" +
+            trapped("DDEPoke 1, \"Text\", \"x\""));
+    EXPECT_EQ(r.probes, (Probes{"1", "2", "3", "2", "322"})) << errors_of(r);
+    EXPECT_EQ(jotter::text_of(jotter::edit_window()), "three");
+    // The second answer to the first initiate was ended at once.
+    EXPECT_EQ(qvtest::logged(second.window(), {WM_DDE_TERMINATE}).size(), 1u);
+    EXPECT_EQ(qvtest::logged(first.window(), {WM_DDE_TERMINATE}).size(), 1u);
 }
 
 }  // namespace
