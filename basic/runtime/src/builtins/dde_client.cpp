@@ -344,6 +344,14 @@ Conversation& find_channel(tagRUNCONTEXT& ctx, int channel) {
     raise_error(ctx, 322);
 }
 
+// The message has been posted: waits for the server's answer or the time-out.
+void await_answer(tagRUNCONTEXT& ctx, Conversation& c, UINT message) {
+    c.last_message = message;
+    set_error(c, 0);
+    start_timer(c, ctx.pRunRes->dwDdeTimeout);
+    wait_reply(c);
+}
+
 void raise_recorded(tagRUNCONTEXT& ctx, Conversation& c) {
     if (c.error_value != 0) raise_error(ctx, c.error_value, c.error_code);
 }
@@ -377,10 +385,7 @@ void dde_execute(tagRUNCONTEXT* ctx) {
         raise_error(*ctx, 323);
     }
     c.commands.push_back(commands);
-    c.last_message = WM_DDE_EXECUTE;
-    set_error(c, 0);
-    start_timer(c, ctx->pRunRes->dwDdeTimeout);
-    wait_reply(c);
+    await_answer(*ctx, c, WM_DDE_EXECUTE);
     raise_recorded(*ctx, c);
 }
 
@@ -404,12 +409,9 @@ void dde_poke(tagRUNCONTEXT* ctx) {
         raise_error(*ctx, 342);
     }
     free_poke(c);
-    c.last_message = WM_DDE_POKE;
-    set_error(c, 0);
     c.poke_block = block;
     c.item_atom = atom;
-    start_timer(c, ctx->pRunRes->dwDdeTimeout);
-    wait_reply(c);
+    await_answer(*ctx, c, WM_DDE_POKE);
     raise_recorded(*ctx, c);
 }
 
@@ -422,12 +424,9 @@ void dde_request(tagRUNCONTEXT* ctx) {
         raise_error(*ctx, 323);
     }
     delete_item_atom(c);
-    c.last_message = WM_DDE_REQUEST;
-    set_error(c, 0);
     c.item_atom = atom;
     c.received.reset();
-    start_timer(c, ctx->pRunRes->dwDdeTimeout);
-    wait_reply(c);
+    await_answer(*ctx, c, WM_DDE_REQUEST);
     if (c.error_value != 0) {
         c.received.reset();
         raise_recorded(*ctx, c);

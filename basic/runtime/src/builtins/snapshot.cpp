@@ -1,6 +1,5 @@
 // SnapShot: a rectangle of the screen copied to the clipboard as a bitmap.
 #include "automation_windows.h"
-
 #include "frame.h"
 #include "win/clipboard.h"
 #include "win/gdi.h"
