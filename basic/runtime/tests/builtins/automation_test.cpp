@@ -30,6 +30,11 @@ using namespace win;
 namespace jotter = qvtest::jotter;
 using Probes = std::vector<std::string>;
 
+// The error a statement raises, trapped and handed to a probe (0: none).
+std::string trapped(const std::string& statement) {
+    return " ON ERROR GOTO failed\n " + statement + "\n probe 0\n EXIT SUB\nfailed:\n probe Err";
+}
+
 class Automation : public qvtest::DesktopTest {
   protected:
     void SetUp() override {
@@ -50,11 +55,6 @@ class Automation : public qvtest::DesktopTest {
         ScriptRun r = run_script("SUB main\n" + body + "\nEND SUB\n", host);
         EXPECT_EQ(r.compile_result, 0) << r.compile_message << "\n" << body;
         return r;
-    }
-    // The error the body traps, as a probe.
-    static std::string trapped(const std::string& statement) {
-        return " ON ERROR GOTO failed\n " + statement +
-               "\n probe 0\n EXIT SUB\nfailed:\n probe Err";
     }
     HWND host = 0;
     HWND main = 0;
@@ -381,6 +381,74 @@ TEST_F(Automation, ConversationsWithSeveralServers) {
     // The second answer to the first initiate was ended at once.
     EXPECT_EQ(qvtest::logged(second.window(), {WM_DDE_TERMINATE}).size(), 1u);
     EXPECT_EQ(qvtest::logged(first.window(), {WM_DDE_TERMINATE}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace vekrun::testing
+
+namespace vekrun::testing {
+namespace {
+
+class Controls : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        form = qvtest::create_test_window("Form", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        auto child = [&](const char* cls, const char* text, DWORD style, WORD id) {
+            return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 80, form,
+                                static_cast<HMENU>(id), 0, nullptr);
+        };
+        custom = qvtest::create_test_window("&Go", WS_CHILD | WS_VISIBLE, form, 10);
+        child("STATIC", "Pick:", 0, 0xFFFF);
+        pick = child("COMBOBOX", "", CBS_DROPDOWN, 11);
+        child("STATIC", "List:", 0, 0xFFFF);
+        list = child("COMBOBOX", "", CBS_DROPDOWNLIST, 12);
+        for (HWND combo : {pick, list})
+            for (const char* item : {"red", "green", "blue"})
+                SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SetActiveWindow(form);
+    }
+    void TearDown() override {
+        DestroyWindow(form);
+        DesktopTest::TearDown();
+    }
+    static int classify(HWND hwnd, int kind) {
+        char cls[32] = {};
+        GetClassName(hwnd, cls, sizeof cls);
+        return kind == 8 && std::string_view(cls) == qvtest::kTestWindowClass;
+    }
+    ScriptRun run(const std::string& body, CONTROLKINDPROC kinds = nullptr) {
+        return run_script("SUB main\n" + body + "\nEND SUB\n", form, kinds);
+    }
+    HWND form = 0, custom = 0, pick = 0, list = 0;
+};
+
+TEST_F(Controls, TheHostClassifiesItsOwnButtons) {
+    ScriptRun without = run("probe ButtonExists(\"go\")");
+    EXPECT_EQ(without.probes, (Probes{"0"}));
+    qvtest::clear_message_log();
+    ScriptRun with =
+        run("probe ButtonExists(\"go\")\n probe ButtonExists(10)\n SelectButton \"Go\"", &classify);
+    EXPECT_EQ(with.probes, (Probes{"-1", "-1"})) << errors_of(with);
+    EXPECT_EQ(GetFocus(), custom);
+    EXPECT_EQ(qvtest::logged(custom, {WM_KEYDOWN, WM_KEYUP}).size(), 2u);
+}
+
+TEST_F(Controls, ComboBoxItemsByNumberAndText) {
+    ScriptRun r =
+        run("SelectComboBoxItem \"Pick:\", 2\n probe GetComboBoxItemCount(\"Pick:\")\n"
+            " probes GetComboBoxItem$(\"List:\", 3)\n probes GetComboBoxItem$(\"List:\", 4)\n"
+            " SelectComboBoxItem 12, \"BL\"\n SelectComboBoxItem \"Pick:\", \"purple\"\n" +
+            trapped("SelectComboBoxItem \"List:\", \"purple\""));
+    EXPECT_EQ(r.probes, (Probes{"3", "blue", "", "351"})) << errors_of(r);
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 2);
+    char text[32] = {};
+    GetWindowText(pick, text, sizeof text);
+    EXPECT_STREQ(text, "purple");
+    ScriptRun none =
+        run("SelectComboBoxItem \"List:\", 0\n" + trapped("SelectComboBoxItem \"List:\", 4"));
+    EXPECT_EQ(none.probes, (Probes{"351"}));
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), CB_ERR);
 }
 
 }  // namespace

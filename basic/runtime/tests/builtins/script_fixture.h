@@ -74,8 +74,10 @@ inline void script_compile_error(win::HWND, std::int16_t, win::LPCSTR text) {
     active_script()->compile_message = text;
 }
 
-// Compiles the script and runs its SUB main, with the parent window given.
-inline ScriptRun run_script(const std::string& source, win::HWND parent = 1) {
+// Compiles the script and runs its SUB main, with the parent window and the
+// host's control classifier given.
+inline ScriptRun run_script(const std::string& source, win::HWND parent = 1,
+                            CONTROLKINDPROC control_kinds = nullptr) {
     static const bool registered = [] {
         std::vector<uint8_t> table = probe_table();
         return vekcom::register_extension_table(kScriptHost, table.data(), table.size()) == 0;
@@ -90,6 +92,7 @@ inline ScriptRun run_script(const std::string& source, win::HWND parent = 1) {
         req.cbSize = kRunRequestSize;
         req.lpfnBuiltinExt = probe_builtins;
         req.hwndParent = parent;
+        req.dwUser2 = control_kinds;
         req.module = m;
         req.lpfnError = script_error;
         r.result = execute(req);
