@@ -277,6 +277,18 @@ void app_type(tagRUNCONTEXT* ctx) {
     result_int(*ctx, is_dos_box(app_window(*ctx, 1, 1)) ? 1 : 2);
 }
 
+// ---- the desktop ----
+
+void desktop_tile(tagRUNCONTEXT*) {
+    TileChildWindows(GetDesktopWindow(), 0);
+    ArrangeIconicWindows(GetDesktopWindow());
+}
+
+void desktop_cascade(tagRUNCONTEXT*) {
+    CascadeChildWindows(GetDesktopWindow(), 0);
+    ArrangeIconicWindows(GetDesktopWindow());
+}
+
 // ---- scrolling ----
 
 struct ScrollKind {
@@ -363,6 +375,8 @@ constexpr Entry kEntries[] = {
     {109, app_get_position},
     {178, app_file_name},
     {179, app_type},
+    {132, desktop_tile},
+    {133, desktop_cascade},
     {3, scroll_lines<kHLine>},
     {4, scroll_lines<kVLine>},
     {5, scroll_lines<kHPage>},

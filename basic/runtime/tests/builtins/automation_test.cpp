@@ -14,6 +14,7 @@
 #include "win/control_constants.h"
 #include "win/controls.h"
 #include "win/dde.h"
+#include "win/desktop.h"
 #include "win/dialogs.h"
 #include "win/hooks.h"
 #include "win/input.h"
@@ -195,6 +196,25 @@ TEST_F(Automation, WindowsAndApplicationsAreFoundAndListed) {
                 "310"};
     EXPECT_EQ(r.probes, want) << errors_of(r);
     EXPECT_EQ(GetActiveWindow(), main);
+}
+
+TEST_F(Automation, TheDesktopIsTiledAndCascaded) {
+    const HWND other = qvtest::create_test_window("Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ScriptRun r = run("DesktopTile");
+    EXPECT_TRUE(r.errors.empty()) << errors_of(r);
+    RECT a{}, b{};
+    GetWindowRect(main, &a);
+    GetWindowRect(other, &b);
+    const SIZE screen = desktop::screen_size();
+    // Side by side, the screen shared.
+    EXPECT_EQ(a.right - a.left + b.right - b.left, screen.cx);
+    EXPECT_EQ(a.bottom - a.top, screen.cy);
+    run("DesktopCascade");
+    GetWindowRect(main, &a);
+    GetWindowRect(other, &b);
+    EXPECT_NE(a.left, b.left);
+    EXPECT_EQ(b.left - a.left, b.top - a.top);
+    DestroyWindow(other);
 }
 
 TEST_F(Automation, DeadOrMissingWindowsGiveTheirErrors) {
