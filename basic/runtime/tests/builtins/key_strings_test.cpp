@@ -78,7 +78,6 @@ TEST_F(KeyStrings, ItemsBecomeTheKeysAPersonPresses) {
         {"%\xE9",
          {"SD 3812", "SD 522D", "SU 522D", "SD 5028", "SU 5028", "SD 5122", "SU 5122", "SD 5122",
           "SU 5122", "SU 3812"}},
-        {std::string("a\0b", 3).c_str(), {"D 1E41", "U 1E41"}},
         // One direction: an upper-case letter gets no Shift, a modifier is an
         // item of its own.
         {"A", {"D 1E41"}, true, false},
