@@ -234,15 +234,7 @@ LRESULT dde_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool register_dde_class() {
-    const HINSTANCE instance = load_library();
-    WNDCLASS existing{};
-    if (GetClassInfo(instance, kDdeClass, &existing)) return true;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = &dde_window_proc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.lpszClassName = kDdeClass;
-    return RegisterClass(&wc) != 0;
+    return register_library_class(kDdeClass, &dde_window_proc, 4);
 }
 
 // Dispatches the task's messages until the window procedure has cleared the
