@@ -111,6 +111,17 @@ TEST_F(Automation, BadKeyStringsAre348AndTypeNothing) {
     EXPECT_EQ(jotter::text_of(jotter::edit_window()), "x");
 }
 
+TEST_F(Automation, AFlushWithRestorePutsTheLockKeysBack) {
+    ScriptRun r = run("QueKeys \"{CAPSLOCK}{NUMLOCK}\"\n QueFlush 1");
+    EXPECT_TRUE(r.errors.empty()) << errors_of(r);
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
+    EXPECT_EQ(GetKeyState(VK_NUMLOCK) & 1, 0);
+    run("SendKeys \"{CAPSLOCK}\", 0");
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    run("DoKeys \"{CAPSLOCK}\"");
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+}
+
 TEST_F(Automation, MouseEventsCarryTheQueueOrigin) {
     RECT rc{};
     GetWindowRect(main, &rc);
