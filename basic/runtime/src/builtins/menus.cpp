@@ -227,7 +227,8 @@ void popup_menu(tagRUNCONTEXT* ctx) {
     if (PostMessage(parent, kPopupDone, 0, 0)) {
         MSG msg{};
         while (IsWindow(parent)) {
-            if (!PeekMessage(&msg, parent, 0, 0, PM_REMOVE)) continue;
+            // Nothing left for the parent: the mark has gone with it.
+            if (!PeekMessage(&msg, parent, 0, 0, PM_REMOVE)) break;
             if (msg.message == kPopupDone) break;
             DispatchMessage(&msg);
         }
