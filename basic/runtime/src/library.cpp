@@ -48,6 +48,20 @@ win::HINSTANCE load_library() {
     return win::RegisterClass(&wc) != 0 ? instance : 0;
 }
 
+bool register_library_class(const char* name,
+                            win::LRESULT (*proc)(win::HWND, win::UINT, win::WPARAM, win::LPARAM),
+                            int window_bytes) {
+    const win::HINSTANCE instance = load_library();
+    win::WNDCLASS existing{};
+    if (win::GetClassInfo(instance, name, &existing)) return true;
+    win::WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = window_bytes;
+    wc.hInstance = instance;
+    wc.lpszClassName = name;
+    return win::RegisterClass(&wc) != 0;
+}
+
 bool international_settings_stale() {
     return g_intl_stale;
 }

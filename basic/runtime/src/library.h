@@ -13,6 +13,12 @@ namespace vekrun {
 // registered, the one failure that makes loading fail.
 win::HINSTANCE load_library();
 
+// Registers a window class of the library with the procedure and the window
+// bytes, unless it is registered already; false when it cannot be.
+bool register_library_class(const char* name,
+                            win::LRESULT (*proc)(win::HWND, win::UINT, win::WPARAM, win::LPARAM),
+                            int window_bytes);
+
 // The international settings are stale from load until a date or time
 // routine has read WIN.INI [intl] again, and after every WM_WININICHANGE
 // for "intl" (or for every section).

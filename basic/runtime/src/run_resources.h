@@ -7,19 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "builtins/event_queue.h"
 #include "builtins/file_table.h"
 #include "vekrun/run_request.h"
 
 namespace vekrun {
 
 struct tagRUNRES {
-    void* eventQueue = nullptr;  // the keyboard and mouse event queue
+    builtins::tagEVENTQUEUE eventQueue;  // the keyboard and mouse event queue
     BYTE dtaDirSearch[43] = {};
     WORD fDirSearch = 0;
     std::vector<std::string> dirSearchNames;  // what the open dir$ search has still to give
     std::size_t dirSearchNext = 0;
     WORD wTaskKey = 0;
-    void* wDdeTable = nullptr;  // the DDE conversation table
+    std::vector<HWND> wDdeTable;  // the DDE conversation windows
     WORD cDdeConv = 0;
     HGLOBAL hFileTab = 0;
     std::unique_ptr<builtins::FileTable> lpFileTab;

@@ -154,9 +154,9 @@ TEST_F(Pump, AbortTaskWithASharedKeyStopsTheLowerSlot) {
 
 TEST_F(Pump, BuiltinNumbersNobodyServes) {
     // Without a host, a number from 290 up shows the box and the program goes
-    // on; so do the run time's own numbers while no routine serves them.
+    // on.
     tagRUNREQUEST r =
-        request(module("main:\n.line 1\nCALLB 310; CALLB 288\n.line 2\nLDI R0, 0; IDIV R0, R0"));
+        request(module("main:\n.line 1\nCALLB 310; CALLB 295\n.line 2\nLDI R0, 0; IDIV R0, R0"));
     r.lpfnBuiltinExt = nullptr;
     EXPECT_EQ(execute(r), 2);  // it went on to line 2
     EXPECT_EQ(desk.boxes, (std::vector<std::string>(2, "Built in command/function out of range")));

@@ -79,6 +79,19 @@ WORD resize_int_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok) {
     return resize(ctx, handle, n, false, ok);
 }
 
+StringArrayItems read_string_array(tagRUNCONTEXT& ctx, WORD handle, WORD code_311) {
+    const Shape s = shape_of(ctx, handle);
+    if (s.dims > 1) raise_error(ctx, 311, code_311);
+    StringArrayItems out;
+    if (s.dims != 1) return out;
+    out.lower = s.lower;
+    StringHeap& heap = *run_of(ctx).heap;
+    for (DWORD i = 0; i < s.count; ++i)
+        out.items.emplace_back(
+            string_text(ctx, basic::get_word(heap.at(static_cast<WORD>(handle + 8 + 2 * i)))));
+    return out;
+}
+
 void fill_string_array(tagRUNCONTEXT& ctx, int slot, const std::vector<std::string>& names) {
     bool ok = false;
     const WORD h =

@@ -21,6 +21,15 @@ WORD resize_string_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok);
 // the array already has one dimension of n elements.
 WORD resize_int_array(tagRUNCONTEXT& ctx, WORD handle, int n, bool& ok);
 
+// The elements of a string array and its lower bound (0 and none for handle
+// 0 or an array without dimensions). More than one dimension raises 311 with
+// the code given.
+struct StringArrayItems {
+    std::int16_t lower = 0;
+    std::vector<std::string> items;
+};
+StringArrayItems read_string_array(tagRUNCONTEXT& ctx, WORD handle, WORD code_311);
+
 // The string array variable in a slot re-dimensioned to the names and filled
 // with them; no room raises 301 (not trappable).
 void fill_string_array(tagRUNCONTEXT& ctx, int slot, const std::vector<std::string>& names);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "arrays.h"
 #include "desktop.h"
 #include "dialog_layout.h"
 #include "dialog_template.h"
@@ -262,25 +263,11 @@ void select_box(tagRUNCONTEXT* ctx) {
     const std::string title(arg_ztext(*ctx, 1));
     const std::string prompt(arg_ztext(*ctx, 2));
     const WORD array = param_get_word(*ctx, 3);
-    StringHeap& heap = *run_of(*ctx).heap;
     ListData data;
     data.ctx = ctx;
-    std::int16_t lower = 0;
-    if (array != 0) {
-        if (heap.block_size(array) < 4) raise_fatal(*ctx);
-        const WORD dims = basic::get_word(heap.at(array));
-        if (dims > 1) raise_error(*ctx, 311, 1);
-        if (dims == 1) {
-            if (heap.block_size(array) < 8) raise_fatal(*ctx);
-            const auto upper = static_cast<std::int16_t>(basic::get_word(heap.at(array + 4)));
-            lower = static_cast<std::int16_t>(basic::get_word(heap.at(array + 6)));
-            const int count = upper >= lower ? upper - lower + 1 : 0;
-            if (8 + 2 * static_cast<DWORD>(count) > heap.block_size(array)) raise_fatal(*ctx);
-            for (int i = 0; i < count; ++i)
-                data.items.emplace_back(string_text(
-                    *ctx, basic::get_word(heap.at(static_cast<WORD>(array + 8 + 2 * i)))));
-        }
-    }
+    StringArrayItems array_items = read_string_array(*ctx, array, 1);
+    const std::int16_t lower = array_items.lower;
+    data.items = std::move(array_items.items);
     set_dialog_unit_base("Helv", 8);
     int lw = 0, lh = 0, bw = 0, ph = 0;
     {

@@ -138,15 +138,7 @@ LRESULT thermometer_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool register_thermometer_class() {
-    const HINSTANCE instance = load_library();
-    WNDCLASS existing{};
-    if (GetClassInfo(instance, kThermometerClass, &existing)) return true;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = &thermometer_proc;
-    wc.cbWndExtra = 4;
-    wc.hInstance = instance;
-    wc.lpszClassName = kThermometerClass;
-    return RegisterClass(&wc) != 0;
+    return register_library_class(kThermometerClass, &thermometer_proc, 4);
 }
 
 // ---- the window ----

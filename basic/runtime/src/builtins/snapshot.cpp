@@ -1,6 +1,5 @@
 // SnapShot: a rectangle of the screen copied to the clipboard as a bitmap.
-#include "snapshot.h"
-
+#include "automation_windows.h"
 #include "frame.h"
 #include "win/clipboard.h"
 #include "win/gdi.h"
@@ -108,15 +107,6 @@ constexpr Entry kEntries[] = {
 };
 
 }  // namespace
-
-win::HWND find_main_window(win::HWND w) {
-    if (w == 0) w = win::GetActiveWindow();
-    for (; w != 0; w = win::GetParent(w)) {
-        const DWORD style = style_of(w);
-        if ((style & win::WS_CHILD) == 0 || (style & win::WS_CAPTION) == win::WS_CAPTION) return w;
-    }
-    return 0;
-}
 
 std::span<const Entry> snapshot_builtins() {
     return kEntries;

@@ -23,6 +23,11 @@ std::span<const Entry> message_window_builtins();
 std::span<const Entry> settings_builtins();
 std::span<const Entry> system_builtins();
 std::span<const Entry> snapshot_builtins();
+std::span<const Entry> event_queue_builtins();
+std::span<const Entry> dde_builtins();
+std::span<const Entry> menu_builtins();
+std::span<const Entry> window_builtins();
+std::span<const Entry> control_builtins();
 
 // Puts the random state back to its state at load (for tests).
 void reset_random_state();

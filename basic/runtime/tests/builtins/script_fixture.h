@@ -74,8 +74,10 @@ inline void script_compile_error(win::HWND, std::int16_t, win::LPCSTR text) {
     active_script()->compile_message = text;
 }
 
-// Compiles the script and runs its SUB main.
-inline ScriptRun run_script(const std::string& source) {
+// Compiles the script and runs its SUB main, with the parent window and the
+// host's control classifier given.
+inline ScriptRun run_script(const std::string& source, win::HWND parent = 1,
+                            CONTROLKINDPROC control_kinds = nullptr) {
     static const bool registered = [] {
         std::vector<uint8_t> table = probe_table();
         return vekcom::register_extension_table(kScriptHost, table.data(), table.size()) == 0;
@@ -89,7 +91,8 @@ inline ScriptRun run_script(const std::string& source) {
         tagRUNREQUEST req{};
         req.cbSize = kRunRequestSize;
         req.lpfnBuiltinExt = probe_builtins;
-        req.hwndParent = 1;
+        req.hwndParent = parent;
+        req.dwUser2 = control_kinds;
         req.module = m;
         req.lpfnError = script_error;
         r.result = execute(req);

@@ -88,6 +88,16 @@ SHORT GetAsyncKeyState(int vkey);
 void GetKeyboardState(BYTE* state);
 void SetKeyboardState(const BYTE* state);
 UINT GetDoubleClickTime();
+// The key that types the character on the keyboard's layout: the virtual key
+// in the low byte, the shift state in the high byte (1 Shift, 2 Ctrl, 4 Alt);
+// -1 when no key types it.
+SHORT VkKeyScan(UINT character);
+// The same as the scan code in the low word and the shift state in the high
+// word; 0xFFFFFFFF when no key types it.
+DWORD OemKeyScan(WORD oem_character);
+// Switches the keyboard and the mouse on or off as sources of input; answers
+// whether they were on.
+BOOL EnableHardwareInput(BOOL enable);
 
 namespace keyboard {
 // Presses or releases a key in the table (no message is sent; the scripted user
@@ -99,6 +109,10 @@ void set_toggled(int vkey, bool on);
 // makes the key's WM_CHAR from it.
 void set_key_character(int vkey, BYTE character);
 BYTE key_character(int vkey);
+// The character the key makes on the US layout with or without Shift (no Caps
+// Lock, no Ctrl), 0 for none.
+int us_character(int vk, bool shift);
+bool hardware_input_enabled();
 // Releases every key and clears the toggles and the characters.
 void reset();
 }  // namespace keyboard

@@ -100,6 +100,12 @@ HWND GetTopWindow(HWND hwnd);
 HWND GetNextWindow(HWND hwnd, UINT relation);
 HWND GetDesktopWindow();
 HWND GetLastActivePopup(HWND hwnd);
+// Arranging a window's children (for the desktop window: the visible
+// top-level windows with a caption). TileChildWindows' action 1 lays them one
+// above the other, 0 side by side.
+void TileChildWindows(HWND parent, UINT action);
+void CascadeChildWindows(HWND parent, UINT action);
+UINT ArrangeIconicWindows(HWND parent);
 HTASK GetWindowTask(HWND hwnd);
 int GetDlgCtrlID(HWND hwnd);
 

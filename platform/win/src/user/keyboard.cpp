@@ -81,6 +81,7 @@ void reset() {
     std::memset(keys().state, 0, 256);
     std::memset(keys().pressed_since, 0, 256);
     std::memset(keys().character, 0, 256);
+    EnableHardwareInput(TRUE);
 }
 
 }  // namespace keyboard

@@ -172,6 +172,8 @@ void yield_to_others(HTASK self) {
                     tasks::internal::task_quit(t, static_cast<SHORT>(m.wParam));
                     break;
                 }
+                // The task's own message loop would translate its keys.
+                TranslateMessage(&m);
                 DispatchMessage(&m);
             }
         }
@@ -351,54 +353,7 @@ int key_char(int vk) {
         return (shift != caps) ? vk : vk - 'A' + 'a';
     }
     if (ctrl) return 0;
-    if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return '0' + (vk - VK_NUMPAD0);
-    switch (vk) {
-        case VK_SPACE:
-            return ' ';
-        case VK_RETURN:
-            return '\r';
-        case VK_BACK:
-            return 8;
-        case VK_TAB:
-            return 9;
-        case VK_ESCAPE:
-            return 27;
-        case VK_MULTIPLY:
-            return '*';
-        case VK_ADD:
-            return '+';
-        case VK_SUBTRACT:
-            return '-';
-        case VK_DECIMAL:
-            return '.';
-        case VK_DIVIDE:
-            return '/';
-        case 0xBA:
-            return shift ? ':' : ';';
-        case 0xBB:
-            return shift ? '+' : '=';
-        case 0xBC:
-            return shift ? '<' : ',';
-        case 0xBD:
-            return shift ? '_' : '-';
-        case 0xBE:
-            return shift ? '>' : '.';
-        case 0xBF:
-            return shift ? '?' : '/';
-        case 0xC0:
-            return shift ? '~' : '`';
-        case 0xDB:
-            return shift ? '{' : '[';
-        case 0xDC:
-            return shift ? '|' : '\\';
-        case 0xDD:
-            return shift ? '}' : ']';
-        case 0xDE:
-            return shift ? '"' : '\'';
-        default:
-            return 0;
-    }
+    return keyboard::us_character(vk, shift);
 }
 
 }  // namespace
