@@ -80,8 +80,9 @@ std::string with_text(const char* format, const std::string& value) {
     return out;
 }
 
+// An argument in single quotes, its embedded quotes doubled.
 std::string quoted(const std::string& text) {
-    return qv::quote_argument(text);
+    return "'" + qv::quote_argument(text) + "'";
 }
 
 // The selected item when it is an entity, else 0.

@@ -41,8 +41,9 @@ bool run(const std::string& command, const char* rows, const char* fields, std::
     return true;
 }
 
+// An argument in single quotes, its embedded quotes doubled.
 std::string q(const char* text) {
-    return qv::quote_argument(text ? text : "");
+    return "'" + qv::quote_argument(text ? text : "") + "'";
 }
 
 bool in_list(std::string_view list, std::string_view item) {
@@ -351,12 +352,14 @@ win::WORD AM_ENTITYFLAGS(const std::string& list, const char* application, const
         appSettings.inherit_entities
             ? "RUN R_GET_REPOS_ENTITY_FLAGS '', " + q(type) + ", ['E','C','D']"
             : "RUN R_GET_REPOS_ENTITY_FLAGS " + q(application) + ", " + q(type) + ", ['E','C','D']";
-    std::string answer;
-    if (!run(command, nullptr, qv::kFieldMarkText, &answer)) {
-        flags->clear();
-        return 0;
-    }
+    // A command that ran without an answer means no entity has a flag; only a
+    // failed one leaves the entities unlisted.
+    win::WORD status = 0;
+    char* text = QVCRUNCOMMAND(command.c_str(), nullptr, qv::kFieldMarkText, &status);
     flags->clear();
+    if (!text && status != 0) return 0;
+    const std::string answer = text ? text : "";
+    if (text) QVCFREE(text);
     for (std::string_view name : qv::split(list, qv::FIELD_MARK))
         flags->push_back(AM_FLAGLETTERS(answer, prefix + std::string(name) + qv::VALUE_MARK));
     return 1;
