@@ -62,7 +62,7 @@ bool low_word_settings_call(win::LPARAM lParam) {
 }
 
 bool visible(win::HWND hwnd) {
-    return hwnd && win::IsWindowVisible(hwnd);
+    return shown(hwnd);
 }
 
 win::HMENU menu_of(win::HWND hwnd) {

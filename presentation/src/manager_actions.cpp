@@ -454,7 +454,7 @@ win::WORD AM_DELETEAPPLICATION(win::HWND main, win::HWND owner) {
 void AM_BEGINBUSY(win::HWND window) {
     if (busyCount == 0) {
         QVCBEGINWAIT(window ? window : hwndMain);
-        sixFieldWasVisible = hwndStatus && win::IsWindowVisible(hwndStatus);
+        sixFieldWasVisible = shown(hwndStatus);
         if (sixFieldWasVisible) {
             win::ShowWindow(hwndStatus, win::SW_HIDE);
             if (hwndStatusOne) {

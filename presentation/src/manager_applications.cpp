@@ -35,7 +35,7 @@ void forget(win::LPSTR& text) {
 }
 
 bool visible(win::HWND hwnd) {
-    return hwnd && win::IsWindowVisible(hwnd);
+    return shown(hwnd);
 }
 
 }  // namespace

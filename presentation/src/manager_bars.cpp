@@ -26,6 +26,7 @@
 #include "win/resources.h"
 #include "win/user.h"
 #include "win/window.h"
+#include "win/window_constants.h"
 
 namespace quorvue {
 
@@ -124,7 +125,7 @@ win::HWND make_button(win::HWND parent, win::WORD id, int x, int y, int width, i
 }
 
 bool visible(win::HWND hwnd) {
-    return hwnd && win::IsWindowVisible(hwnd);
+    return shown(hwnd);
 }
 
 void show_six_field_bar() {
@@ -246,6 +247,11 @@ void side_create(win::HWND hwnd) {
 }
 
 }  // namespace
+
+bool shown(win::HWND hwnd) {
+    return hwnd && win::IsWindow(hwnd) &&
+           (static_cast<win::DWORD>(win::GetWindowLong(hwnd, win::GWL_STYLE)) & win::WS_VISIBLE);
+}
 
 win::HWND button_window(int slot) {
     return slot >= 0 && slot < 28 ? slots[slot].window : 0;

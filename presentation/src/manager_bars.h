@@ -41,6 +41,9 @@ void AM_SETSTATUS(int kind, win::WORD item, win::WORD view);
 
 // The window of a button slot (0 to 27), 0 when empty.
 win::HWND button_window(int slot);
+// Whether the child window is shown (its own visibility, whatever its
+// parent's): 0 is not.
+bool shown(win::HWND hwnd);
 // Shows or hides the ribbon, side tool bar and title strip with the menu level.
 void show_bars_for_level(bool developer);
 bool side_bar_shown();

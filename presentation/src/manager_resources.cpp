@@ -14,7 +14,6 @@ namespace quorvue {
 
 namespace {
 
-using win::MF_END;
 using win::MF_GRAYED;
 using win::MF_POPUP;
 using win::MF_SEPARATOR;
@@ -157,7 +156,7 @@ const win::StringEntry kStrings[] = {
 };
 
 // Every item is grayed but Open and Run Application, Exit, the three bars and
-// the help items.
+// the help items; {nullptr} closes a pop-up.
 const TemplateItem kMainMenu[] = {
     {"&File", 0, MF_POPUP},
     {"&New Application...", 8201, MF_GRAYED},
@@ -171,7 +170,8 @@ const TemplateItem kMainMenu[] = {
     {"&Print", 8209, MF_GRAYED},
     {"Print &Setup...", 8210, MF_GRAYED},
     {nullptr, 0, MF_SEPARATOR},
-    {"E&xit\tAlt+F4", 8212, MF_END},
+    {"E&xit\tAlt+F4", 8212},
+    {nullptr, 0, 0},
     {"&Entity", 0, MF_POPUP},
     {"&New...", 8215, MF_GRAYED},
     {"&Compile...", 8252, MF_GRAYED},
@@ -188,10 +188,12 @@ const TemplateItem kMainMenu[] = {
     {"&Last Modified...", 8269, MF_GRAYED},
     {"No&tes...", 8270, MF_GRAYED},
     {"&Properties...\tAlt+F1", 8221, MF_GRAYED},
-    {"&Relationships...", 8223, MF_GRAYED | MF_END},
+    {"&Relationships...", 8223, MF_GRAYED},
+    {nullptr, 0, 0},
     {"&Search", 0, MF_POPUP},
     {"&Find Entity...\tShift+F3", 8255, MF_GRAYED},
-    {"Find &Next\tF3", 8256, MF_GRAYED | MF_END},
+    {"Find &Next\tF3", 8256, MF_GRAYED},
+    {nullptr, 0, 0},
     {"&View", 0, MF_POPUP},
     {"Entities Using &Preferences", 8267, MF_GRAYED},
     {"Entities in the Current &Application", 8268, MF_GRAYED},
@@ -206,7 +208,8 @@ const TemplateItem kMainMenu[] = {
     {"Side Tool &Bar", 8235},
     {"&Status Bar", 8236},
     {nullptr, 0, MF_SEPARATOR},
-    {"Re&fresh Outline\tCtrl+O", 8237, MF_GRAYED | MF_END},
+    {"Re&fresh Outline\tCtrl+O", 8237, MF_GRAYED},
+    {nullptr, 0, 0},
     {"&Tools", 0, MF_POPUP},
     {"&Database Manager", 8240, MF_GRAYED},
     {"&QuickHelp Builder", 8249, MF_GRAYED},
@@ -218,9 +221,11 @@ const TemplateItem kMainMenu[] = {
     {"Table &Browser", 8242, MF_GRAYED},
     {"&Table Builder", 8245, MF_GRAYED},
     {"&Window Designer", 8241, MF_GRAYED},
-    {"&Advanced...", 0, MF_POPUP | MF_GRAYED | MF_END},
+    {"&Advanced...", 0, MF_POPUP | MF_GRAYED},
     {"Debu&gger", 8273, MF_GRAYED},
-    {"&System Monitor", 8244, MF_GRAYED | MF_END},
+    {"&System Monitor", 8244, MF_GRAYED},
+    {nullptr, 0, 0},
+    {nullptr, 0, 0},
     {"&Development", 0, MF_POPUP},
     {"Check &In...", 8275, MF_GRAYED},
     {"Check &Out/Retry Check Out...", 8280, MF_GRAYED},
@@ -231,26 +236,40 @@ const TemplateItem kMainMenu[] = {
     {"&Sync Database", 8281, MF_GRAYED},
     {"Sync Stored &Procedures", 8282, MF_GRAYED},
     {nullptr, 0, MF_SEPARATOR},
-    {"Pre&ferences...", 8251, MF_GRAYED | MF_END},
-    {"&Help", 0, MF_POPUP | MF_END},
+    {"Pre&ferences...", 8251, MF_GRAYED},
+    {nullptr, 0, 0},
+    {"&Help", 0, MF_POPUP},
     {"&Contents", 8900},
     {nullptr, 0, MF_SEPARATOR},
     {"&Search for Help On...", 8901},
     {nullptr, 0, MF_SEPARATOR},
     {"&How to Use Help", 8902},
     {nullptr, 0, MF_SEPARATOR},
-    {"&About...", 8903, MF_END},
+    {"&About...", 8903},
+    {nullptr, 0, 0},
+    {nullptr, 0, 0},
 };
 
 const TemplateItem kLevel0Menu[] = {
-    {"&File", 0, MF_POPUP},          {"&Open Application...", 8203},
-    {"&Run Application...", 8204},   {"&Close Application", 8202, MF_GRAYED},
-    {nullptr, 0, MF_SEPARATOR},      {"&Application Properties...", 8206, MF_GRAYED},
-    {nullptr, 0, MF_SEPARATOR},      {"E&xit\tAlt+F4", 8212, MF_END},
-    {"&Help", 0, MF_POPUP | MF_END}, {"&Contents", 8900},
-    {nullptr, 0, MF_SEPARATOR},      {"&Search for Help On...", 8901},
-    {nullptr, 0, MF_SEPARATOR},      {"&How to Use Help", 8902},
-    {nullptr, 0, MF_SEPARATOR},      {"&About...", 8903, MF_END},
+    {"&File", 0, MF_POPUP},
+    {"&Open Application...", 8203},
+    {"&Run Application...", 8204},
+    {"&Close Application", 8202, MF_GRAYED},
+    {nullptr, 0, MF_SEPARATOR},
+    {"&Application Properties...", 8206, MF_GRAYED},
+    {nullptr, 0, MF_SEPARATOR},
+    {"E&xit\tAlt+F4", 8212},
+    {nullptr, 0, 0},
+    {"&Help", 0, MF_POPUP},
+    {"&Contents", 8900},
+    {nullptr, 0, MF_SEPARATOR},
+    {"&Search for Help On...", 8901},
+    {nullptr, 0, MF_SEPARATOR},
+    {"&How to Use Help", 8902},
+    {nullptr, 0, MF_SEPARATOR},
+    {"&About...", 8903},
+    {nullptr, 0, 0},
+    {nullptr, 0, 0},
 };
 
 const win::ACCEL kAccelerators[] = {

@@ -262,7 +262,12 @@ MenuState look_at_menus() {
 
 TEST_F(Manager, TheOwnerAtLevel2GetsEveryApplicationCommand) {
     MenuState joe{};
-    run_manager("JOE", "secret1", [&] { joe = look_at_menus(); });
+    int count = 0;
+    run_manager("JOE", "secret1", [&] {
+        joe = look_at_menus();
+        count = win::GetMenuItemCount(win::GetMenu(hwndMain));
+    });
+    EXPECT_EQ(count, 7);
     EXPECT_TRUE(joe.newApp);
     EXPECT_TRUE(joe.deleteApp);
     EXPECT_TRUE(joe.newEntity);
