@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "common_api.h"
 #include "entboxes/entboxes.h"
@@ -360,8 +361,19 @@ win::WORD AM_ENTITYFLAGS(const std::string& list, const char* application, const
     if (!text && status != 0) return 0;
     const std::string answer = text ? text : "";
     if (text) QVCFREE(text);
-    for (std::string_view name : qv::split(list, qv::FIELD_MARK))
-        flags->push_back(AM_FLAGLETTERS(answer, prefix + std::string(name) + qv::VALUE_MARK));
+    // Each entry of the answer found by its key once, so that a list of many
+    // entities is not searched again for each of them.
+    std::unordered_map<std::string_view, std::string_view> entries;
+    for (std::string_view entry : qv::split(answer, qv::FIELD_MARK)) {
+        const std::size_t mark = entry.find(qv::VALUE_MARK);
+        if (mark != std::string_view::npos) entries.emplace(entry.substr(0, mark), entry);
+    }
+    for (std::string_view name : qv::split(list, qv::FIELD_MARK)) {
+        const std::string key = prefix + std::string(name);
+        const auto it = entries.find(key);
+        flags->push_back(it == entries.end() ? 0
+                                             : AM_FLAGLETTERS(it->second, key + qv::VALUE_MARK));
+    }
     return 1;
 }
 
