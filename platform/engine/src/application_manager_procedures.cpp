@@ -32,6 +32,11 @@ std::string upper(std::string_view s) {
 }  // namespace
 
 void run_window_entity(NativeCall& call, std::string_view window) {
+    // A window without definitions has nothing to start.
+    if (!call.engine.store().read_row("QVWINDOWS", upper(window))) {
+        call.results.push_back("1");
+        return;
+    }
     if (!call.engine.store().procedure_source(kWindowProcedure))
         call.engine.put_procedure(kWindowProcedure, kWindowSource);
     call.then_run = kWindowProcedure;
