@@ -159,6 +159,17 @@ void lines(win::HDC dc, const win::RECT& r, bool left_white) {
     win::SelectObject(dc, old);
 }
 
+// Paints the bar: a white line along the top (and the left edge) and a black
+// one along the bottom (and the right edge).
+void paint_edges(win::HWND hwnd, bool sides) {
+    win::PAINTSTRUCT ps{};
+    const win::HDC dc = win::BeginPaint(hwnd, &ps);
+    win::RECT r{};
+    win::GetClientRect(hwnd, &r);
+    lines(dc, r, sides);
+    win::EndPaint(hwnd, &ps);
+}
+
 void ribbon_create(win::HWND hwnd) {
     const win::HDC dc = win::GetDC(hwnd);
     win::TEXTMETRIC tm{};
@@ -363,16 +374,10 @@ win::LRESULT APPRBNWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, wi
         case win::WM_SETFOCUS:
             if (hwndOutliner) win::SetFocus(hwndOutliner);
             return 0;
-        case win::WM_PAINT: {
+        case win::WM_PAINT:
             if (hwndTypeCombo) win::SendMessage(hwndTypeCombo, win::CB_SHOWDROPDOWN, win::FALSE, 0);
-            win::PAINTSTRUCT ps{};
-            const win::HDC dc = win::BeginPaint(hwnd, &ps);
-            win::RECT r{};
-            win::GetClientRect(hwnd, &r);
-            lines(dc, r, false);
-            win::EndPaint(hwnd, &ps);
+            paint_edges(hwnd, false);
             return 0;
-        }
         case win::WM_DRAWITEM:
             AM_DRAWBUTTON(hwnd, reinterpret_cast<const void*>(lParam));
             return win::TRUE;
@@ -403,15 +408,9 @@ win::LRESULT APPTOOLBARWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam
         case win::WM_SETFOCUS:
             if (hwndOutliner) win::SetFocus(hwndOutliner);
             return 0;
-        case win::WM_PAINT: {
-            win::PAINTSTRUCT ps{};
-            const win::HDC dc = win::BeginPaint(hwnd, &ps);
-            win::RECT r{};
-            win::GetClientRect(hwnd, &r);
-            lines(dc, r, true);
-            win::EndPaint(hwnd, &ps);
+        case win::WM_PAINT:
+            paint_edges(hwnd, true);
             return 0;
-        }
         case win::WM_CTLCOLOR:
             if (win::HIWORD(lParam) == win::CTLCOLOR_STATIC) {
                 win::SetBkColor(static_cast<win::HDC>(wParam), win::RGB(193, 193, 193));
@@ -562,20 +561,19 @@ void AM_MENUHELP(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
         win::LoadString(hInstQuorvue, id, buffer, sizeof buffer);
         text = buffer;
     };
+    // A recorded pop-up: its help context and text (8300 + its position, 8307
+    // for Advanced).
+    auto popup_help = [&](win::HMENU popup) {
+        int id = popup && popup == advancedPopup ? 8307 : 0;
+        for (int i = 0; i < 15 && !id; ++i)
+            if (popups[i] && popups[i] == popup) id = 8300 + i;
+        if (!id) return;
+        helpContext = static_cast<win::DWORD>(id);
+        load(static_cast<win::UINT>(id));
+    };
     if (msg == win::WM_INITMENUPOPUP) {
         if (win::HIWORD(lParam)) return;  // the system menu
-        const win::HMENU popup = static_cast<win::HMENU>(wParam);
-        if (popup && popup == advancedPopup) {
-            helpContext = 8307;
-            load(8307);
-        } else {
-            for (int i = 0; i < 15; ++i)
-                if (popups[i] && popups[i] == popup) {
-                    helpContext = 8300u + static_cast<win::DWORD>(i);
-                    load(8300u + static_cast<win::UINT>(i));
-                    break;
-                }
-        }
+        popup_help(static_cast<win::HMENU>(wParam));
     } else if (msg == win::WM_MENUSELECT) {
         const win::WORD flags = win::LOWORD(lParam);
         const win::HMENU menu = win::HIWORD(lParam);
@@ -583,18 +581,7 @@ void AM_MENUHELP(win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
             if (flags != 0xFFFF || menu) text = " ";
             helpContext = 0;
         } else if (flags & win::MF_POPUP) {
-            const win::HMENU popup = static_cast<win::HMENU>(wParam);
-            if (popup == advancedPopup) {
-                helpContext = 8307;
-                load(8307);
-            } else {
-                for (int i = 0; i < 15; ++i)
-                    if (popups[i] && popups[i] == popup) {
-                        helpContext = 8300u + static_cast<win::DWORD>(i);
-                        load(8300u + static_cast<win::UINT>(i));
-                        break;
-                    }
-            }
+            popup_help(static_cast<win::HMENU>(wParam));
         } else if (flags & win::MF_SYSMENU) {
             return;
         } else {

@@ -9,7 +9,6 @@
 
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
-#include "rights.h"
 
 namespace engine {
 
@@ -62,23 +61,16 @@ void register_application_manager_procedures(Engine& e) {
         }
         c.results.push_back(list);
     });
-    // Deletes the application, its entities and its users' rights; only its
-    // author or an administrator may (REP119 otherwise).
+    // Deletes the application and its entities as DEL_APP does; a user who is
+    // neither its author nor an administrator is refused with REP119.
     e.register_native("DeleteApplication", [](NativeCall& c) {
-        Store& s = c.engine.store();
-        const std::string app = upper(c.arg(1));
-        const auto row = s.read_row("SYSAPPS", app);
-        if (!row) throw ProcError{"REP160 Application " + app + " not found"};
-        if (field(*row, FIELD_MARK, 6) != c.session.user &&
-            c.session.level < rights::kAdministratorLevel)
-            throw ProcError{"REP119 Insufficient authority to delete application " + app};
-        for (const auto& key : s.keys("SYSREPOS"))
-            if (key.compare(0, app.size() + 1, app + "*") == 0)
-                for (const char* table : {"SYSREPOS", "SYSREPOSUSES", "SYSREPOSUSEDBY",
-                                          "SYSREPOSDOCS", "SYSREPOSHIST", "SYSREPOSLOCKS"})
-                    s.delete_row(table, key);
-        s.delete_row("SYSAPPS", app);
-        c.results.push_back("1");
+        try {
+            (*c.engine.native("DEL_APP"))(c);
+        } catch (const ProcError& refused) {
+            if (refused.text.rfind("REP161", 0) != 0) throw;
+            throw ProcError{"REP119 Insufficient authority to delete application " +
+                            upper(c.arg(1))};
+        }
     });
     // The repository's housekeeping: each answers "1"; the index rebuild
     // drops the locks of entities that are gone.
