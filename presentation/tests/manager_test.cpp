@@ -3,6 +3,7 @@
 // bars and outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,126 @@ TEST(ManagerReaders, PairsEndAtTheEmptyTextOrTheEnd) {
     EXPECT_EQ(AM_TYPECODE("STPROCEXE"), 11);
     EXPECT_EQ(AM_TYPECODE("stproc"), 0);
     EXPECT_EQ(AM_TYPECODE("WINEXE"), 8);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+class ManagerRoad : public Manager {};
+
+TEST_F(ManagerRoad, RefreshKeepsTheExpandedTypesAndClassesOpen) {
+    std::vector<std::string> before, after;
+    run_manager("JOE", "secret1", [&] {
+        expand("QVWIN");
+        expand("STPROC");
+        TRVEXPANDITEM(hOutline, TRVFINDITEM(hOutline, "CALC", 3));
+        before = rows();
+        command(8237);
+        after = rows();
+    });
+    EXPECT_EQ(after, before);
+    EXPECT_NE(std::find(after.begin(), after.end(), "4:TOTAL"), after.end());
+}
+
+TEST_F(ManagerRoad, FindEntityLoadsTheTypeAndSelectsTheMatch) {
+    std::string found, next;
+    run_manager("JOE", "secret1", [&] {
+        qvtest::when_dialog("Find Entity", [](qvtest::DialogUser& d) {
+            d.choose(201, "Stored procedure");
+            d.type(202, "t");
+            d.press("OK");
+        });
+        command(8255);
+        found = TRVGETITEMTEXT(hOutline, TRVGETSELITEM(hOutline));
+        command(8256);
+        next = TRVGETITEMTEXT(hOutline, TRVGETSELITEM(hOutline));
+    });
+    // Without "Match case" the text is found in any case, in outline order.
+    EXPECT_EQ(found, "TAX");
+    EXPECT_EQ(next, "TOTAL");
+}
+
+TEST_F(ManagerRoad, MenuItemsAndPressedButtonsDescribeThemselvesInTheStatusBar) {
+    std::string popup, item, pressed;
+    bool oneFieldShown = false, sixBack = false;
+    run_manager("JOE", "secret1", [&] {
+        auto field = [](win::HWND bar) {
+            char text[128] = {};
+            HSTATGETTEXT(bar, 200, text, sizeof text);
+            return std::string(text);
+        };
+        win::SendMessage(hwndMain, win::WM_INITMENUPOPUP,
+                         win::GetSubMenu(win::GetMenu(hwndMain), 2), 2);
+        popup = field(hwndStatusOne);
+        oneFieldShown = shown(hwndStatusOne) && !shown(hwndStatus);
+        win::SendMessage(hwndMain, win::WM_MENUSELECT, 8237, win::MAKELPARAM(0, 0));
+        item = field(hwndStatusOne);
+        win::SendMessage(hwndMain, win::WM_MENUSELECT, 0, win::MAKELPARAM(0xFFFF, 0));
+        sixBack = shown(hwndStatus) && !shown(hwndStatusOne);
+        const win::HWND refresh = button_window(10);
+        win::SendMessage(refresh, win::WM_LBUTTONDOWN, 0, 0);
+        pressed = field(hwndStatusOne);
+        win::SendMessage(refresh, win::WM_LBUTTONUP, 0, 0);
+    });
+    EXPECT_EQ(popup, "Search for entities in the outliner");
+    EXPECT_TRUE(oneFieldShown);
+    EXPECT_EQ(item, "Load the outline again");
+    EXPECT_TRUE(sixBack);
+    EXPECT_EQ(pressed, "Load the outline again");
+}
+
+TEST_F(ManagerRoad, TheBusyStateNestsAndTheNavigationButtonsGoToTheirType) {
+    bool showingAfterOneEnd = false, backAfterBoth = false;
+    std::string selected;
+    run_manager("JOE", "secret1", [&] {
+        AM_BEGINBUSY();
+        AM_BEGINBUSY();
+        AM_ENDBUSY();
+        showingAfterOneEnd = shown(hwndStatusOne) && !shown(hwndStatus);
+        AM_ENDBUSY();
+        backAfterBoth = shown(hwndStatus) && !shown(hwndStatusOne);
+        // The stored procedure button: the type selected in the combo box and
+        // the outline, its classes loaded.
+        win::SendMessage(hwndRibbon, win::WM_COMMAND, 216, 0);
+        selected = TRVGETITEMTEXT(hOutline, TRVGETSELITEM(hOutline));
+    });
+    EXPECT_TRUE(showingAfterOneEnd);
+    EXPECT_TRUE(backAfterBoth);
+    EXPECT_EQ(selected, "STPROC");
+}
+
+TEST_F(ManagerRoad, TheLayoutPlacesTheBarsTheTitleAndTheOutline) {
+    win::RECT side{}, outline{}, ribbon{}, title{};
+    int status = 0;
+    run_manager("JOE", "secret1", [&] {
+        win::SendMessage(hwndMain, AM_LAYOUT, 0, 0);
+        auto in_client = [](win::HWND w) {
+            win::RECT r{};
+            win::GetWindowRect(w, &r);
+            win::POINT p{r.left, r.top};
+            win::ScreenToClient(hwndMain, &p);
+            return win::RECT{p.x, p.y, p.x + r.right - r.left, p.y + r.bottom - r.top};
+        };
+        side = in_client(hwndSideBar);
+        outline = in_client(hwndOutliner);
+        ribbon = in_client(hwndRibbon);
+        title = in_client(hwndTitleFrame);
+        status = statusHeight;
+    });
+    EXPECT_EQ(ribbon.top, 0);
+    EXPECT_EQ(ribbon.bottom, 27);
+    EXPECT_EQ(side.left, 0);
+    EXPECT_EQ(side.top, 27);
+    EXPECT_EQ(side.right, 168);
+    EXPECT_EQ(title.left, 172);
+    EXPECT_EQ(title.top, 31);
+    EXPECT_EQ(title.bottom - title.top, 24);
+    EXPECT_EQ(outline.left, 172);
+    EXPECT_EQ(outline.top, 27 + 24 + 8);
+    EXPECT_GT(status, 0);
 }
 
 }  // namespace
