@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "manager_pictures.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
 #include "win/input.h"
@@ -321,6 +322,7 @@ win::dialogs::Template find_template() {
 
 void register_manager_resources(win::HINSTANCE instance) {
     win::resources::register_strings(instance, kStrings);
+    register_manager_pictures(instance);
     static const std::vector<win::BYTE> mainMenu = win::menus::menu_template_bytes(kMainMenu);
     static const std::vector<win::BYTE> level0 = win::menus::menu_template_bytes(kLevel0Menu);
     static const std::vector<win::BYTE> accel = win::menus::accelerator_bytes(kAccelerators);
