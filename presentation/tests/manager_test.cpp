@@ -463,7 +463,7 @@ TEST_F(Manager, EveryCommandReachesItsRoutine) {
 
 TEST(ManagerReaders, PairsEndAtTheEmptyTextOrTheEnd) {
     using P = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(parse_pairs(std::string("A\0a\0B\0b\0\0C\0c\0", 17)), (P{{"A", "a"}, {"B", "b"}}));
+    EXPECT_EQ(parse_pairs(std::string("A\0a\0B\0b\0\0C\0c\0", 13)), (P{{"A", "a"}, {"B", "b"}}));
     EXPECT_EQ(parse_pairs(std::string("A\0a\0B", 5)), (P{{"A", "a"}, {"B", ""}}));
     EXPECT_EQ(parse_pairs(""), P{});
     EXPECT_EQ(AM_FLAGLETTERS("INV*QVWIN**A" + VM + "EC" + FM + "INV*QVWIN**B" + VM + "D",
