@@ -23,6 +23,7 @@
 #include "manager_outline.h"
 #include "manager_seams.h"
 #include "manager_state.h"
+#include "object_registry.h"
 #include "program_entry.h"
 #include "qv/marks.h"
 #include "qvtest/desktop_test.h"
@@ -599,6 +600,67 @@ TEST_F(ManagerRoad, TheLayoutPlacesTheBarsTheTitleAndTheOutline) {
     EXPECT_EQ(outline.left, 172);
     EXPECT_EQ(outline.top, 27 + 24 + 8);
     EXPECT_GT(status, 0);
+}
+
+}  // namespace
+}  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+// A manager that ran its application (no /DV) takes a second copy's
+// application when the user and database are its own.
+class SecondCopy : public Manager {
+  protected:
+    void SetUp() override {
+        Manager::SetUp();
+        engine::Store& s = engine_->store();
+        s.write_row("SYSAPPS", "SHOP",
+                    "Shop" + FM + "INV" + FM + FM + FM + FM + "JOE" + FM + FM + FM + FM + FM + FM +
+                        FM + "SHOPFORM");
+        s.write_row("SYSAPPS", "OTHERDB",
+                    "Other" + FM + "ELSEWHERE" + FM + FM + FM + FM + "JOE" + FM + FM + FM + FM +
+                        FM + FM + FM + "X");
+        std::string form = "SHOPFORM||WINDOW||10|10|200|100|The shop|1|1|0|0|SHOPFORM";
+        for (char& c : form)
+            if (c == '|') c = qv::VALUE_MARK;
+        s.write_row("QVWINDOWS", "SHOPFORM", form);
+        s.write_row("SYSREPOS", "SHOP*QVWINEXE**SHOPFORM", "The shop");
+    }
+    void hand_over(const char* line) {
+        win::SendMessage(hwndMain, AM_HANDOVER, 0, win::GlobalAddAtom(line));
+    }
+};
+
+TEST_F(SecondCopy, StartsTheNamedApplicationOrSaysWhyNot) {
+    bool shopShown = false;
+    user().when_idle(win::MSGF_MAINLOOP, "hand over command lines", [&](win::HWND) {
+        auto box = [&](const char* text) {
+            user().answer_message_box(text, win::IDOK, "Application Manager");
+        };
+        box("User name is not specified. The application will be starting with the same "
+            "user.\r\n( JOE )");
+        hand_over("/AP=SHOP");
+        const win::HWND shop = find_object("SHOPFORM");
+        shopShown = shop && win::IsWindowVisible(shop);
+        box("Application definition missing in the repository. Application cannot start "
+            "up.\r\n( NOWHERE )");
+        hand_over("/AP=NOWHERE /UN=JOE /PW=secret1");
+        box("Use a different database ELSEWHERE to start application OTHERDB is not allowed. "
+            "Database has to be the same as the first application you started.");
+        hand_over("/AP=OTHERDB /UN=JOE /PW=secret1");
+        box("Illegal user JOE to start application SHOP.");
+        hand_over("/AP=SHOP /UN=JOE /PW=wrong99");
+        box("Cannot start a new application when user name is different.\r\n( ANN )");
+        hand_over("/AP=SHOP /UN=ANN /PW=secret2");
+        // The manager's own application only comes forward.
+        hand_over("/AP=INV /UN=JOE");
+        win::PostMessage(hwndMain, win::WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(run_quorvue_task("/AP=INV /UN=JOE /PW=secret1"), 0);
+    EXPECT_TRUE(shopShown);
+    EXPECT_EQ(appLogin.application, nullptr);  // written back and freed at the end
+    EXPECT_EQ(read_setting("Application", "^"), "INV");
 }
 
 }  // namespace
