@@ -32,10 +32,10 @@ void set_up_once() {
         "Big" + FM + "SYSPROG" + FM + FM + FM + FM + "TUVENK" + FM + FM + FM + FM + FM + FM + FM);
     s.write_row("SYSREPOSSTORAGE", "LOCAL", "Local");
     s.write_row("SYSREPOSTYPEFAMILIES", "CODE", "Code" + FM + "LOCAL" + FM + "STPROC");
-    s.write_row("SYSREPOSTYPES", "STPROC",
-                "Procedure" + FM + "Procedures" + FM + "0" + FM + "EXECUTE");
+    s.write_row("SYSREPOSTYPES", "STPROC", "Procedure" + FM + "Procedures" + FM + "EXECUTE");
     for (int i = 0; i < kEntities; ++i)
-        s.write_row("SYSREPOS", "BIG*STPROC**P" + std::to_string(100000 + i), "Entity");
+        s.write_row("SYSREPOS", "BIG*STPROC**P" + std::to_string(100000 + i),
+                    "TUVENK" + FM + "$PUBLIC");
     TRVLOAD();
     using namespace quorvue;
     appSettings.outline_types = QVCDUPSTRING("*");

@@ -27,8 +27,8 @@ std::vector<TypeCommandRow> typeRows;
 char* applicationRecord = nullptr;
 
 constexpr win::WORD kEnabled = 0x8000;
-// The field of a SYSREPOSTYPES row that lists the type's operations.
-constexpr std::size_t kOperationsField = 4;
+// The field of a type's row that lists its operations.
+constexpr std::size_t kOperationsField = 3;
 // The pop-up "Advanced..." is the last item of the fifth pop-up (Tools).
 constexpr int kToolsPosition = 4;
 
@@ -216,7 +216,7 @@ void AM_TYPECOMMANDROW(const char* type) {
     typeRows.emplace_back();
     TypeCommandRow& row = typeRows.back();
     row.fill(0);
-    // The type's row: title, description, execute flag and the operations.
+    // The type's row: title, description and the operations.
     const std::string operations(qv::field(answer, '\t', kOperationsField));
     QVCFREE(answer);
     auto has = [&](const char* op) {

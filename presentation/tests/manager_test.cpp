@@ -61,18 +61,17 @@ class Manager : public qvtest::DesktopTest {
                     "Forms" + FM + "LOCAL" + FM + "QVWIN" + VM + "QVWINEXE");
         s.write_row("SYSREPOSTYPEFAMILIES", "CODE", "Code" + FM + "LOCAL" + FM + "STPROC");
         s.write_row("SYSREPOSTYPEFAMILIES", "DATA", "Data" + FM + "LOCAL" + FM + "DBTABLE");
-        s.write_row(
-            "SYSREPOSTYPES", "QVWIN",
-            "Window" + FM + "Window definitions" + FM + "0" + FM + "EXECUTE" + VM + "GETSUPER");
+        s.write_row("SYSREPOSTYPES", "QVWIN",
+                    "Window" + FM + "Window definitions" + FM + "EXECUTE" + VM + "GETSUPER");
         s.write_row("SYSREPOSTYPES", "QVWINEXE",
-                    "Window program" + FM + "Windows" + FM + "1" + FM + "EXECUTE");
+                    "Window program" + FM + "Windows" + FM + "EXECUTE");
         s.write_row("SYSREPOSTYPES", "STPROC",
-                    "Stored procedure" + FM + "Procedures" + FM + "0" + FM + "GETDOCUMENT");
-        s.write_row("SYSREPOSTYPES", "DBTABLE", "Table" + FM + "Tables" + FM + "0" + FM);
+                    "Stored procedure" + FM + "Procedures" + FM + "GETDOCUMENT");
+        s.write_row("SYSREPOSTYPES", "DBTABLE", "Table" + FM + "Tables" + FM);
         for (const char* key :
              {"INV*QVWIN**CUSTOMERS", "INV*QVWIN**ORDERS", "INV*STPROC*CALC*TOTAL",
               "INV*STPROC*CALC*TAX", "INV*STPROC*UTIL*TRIM"})
-            s.write_row("SYSREPOS", key, "Entity");
+            s.write_row("SYSREPOS", key, "JOE" + FM + "$PUBLIC");
         s.write_row("SYSREPOSCHECKOUTS", "INV*QVWIN**ORDERS", "JOE");
         engine_->add_user("INV", "JOE", "secret1", 2);
         engine_->add_user("INV", "ANN", "secret2", 1);
@@ -211,13 +210,13 @@ TEST_F(Manager, OpenLoadsTheOutlineAndExpandingATypeShowsItsClassesAndEntities) 
         expand("STPROC");
         expand("STPROC");  // loaded once
         afterProcs = rows();
-        // The flags: windows execute (E); ORDERS is checked out (C).
+        // The flags: ORDERS is checked out (C); CUSTOMERS has none.
         const win::WORD klass =
             TRVFINDCHILD(hOutline, TRVFINDITEM(hOutline, "QVWIN", 2), "<null class>");
         const win::WORD orders = TRVFINDCHILD(hOutline, klass, "ORDERS");
         const win::WORD customers = TRVFINDCHILD(hOutline, klass, "CUSTOMERS");
-        EXPECT_EQ(TRVGETITEMDATA(hOutline, orders), 3u);
-        EXPECT_EQ(TRVGETITEMDATA(hOutline, customers), 1u);
+        EXPECT_EQ(TRVGETITEMDATA(hOutline, orders), 2u);
+        EXPECT_EQ(TRVGETITEMDATA(hOutline, customers), 0u);
         EXPECT_EQ(TRVGETITEMFLAGS(hOutline, TRVFINDITEM(hOutline, "STPROC", 2)), 0xA000);
     });
     // The outline setting "*": every type the storages list.
@@ -625,7 +624,7 @@ class SecondCopy : public Manager {
         for (char& c : form)
             if (c == '|') c = qv::VALUE_MARK;
         s.write_row("QVWINDOWS", "SHOPFORM", form);
-        s.write_row("SYSREPOS", "SHOP*QVWINEXE**SHOPFORM", "The shop");
+        s.write_row("SYSREPOS", "SHOP*QVWINEXE**SHOPFORM", "JOE" + FM + "$PUBLIC");
     }
     void hand_over(const char* line) {
         win::SendMessage(hwndMain, AM_HANDOVER, 0, win::GlobalAddAtom(line));

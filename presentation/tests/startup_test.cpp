@@ -153,9 +153,10 @@ class NamedApplication : public Startup {
         engine_->store().write_row("QVWINDOWS", "FORM", form);
         // The window entity that running the application executes.
         engine_->store().write_row("SYSREPOSTYPES", "QVWINEXE",
-                                   "Window" + FM + "Windows" + FM + "1" + FM + "EXECUTE");
+                                   "Window" + FM + "Windows" + FM + "EXECUTE");
         if (!entryPoint.empty())
-            engine_->store().write_row("SYSREPOS", "APP*QVWINEXE**" + entryPoint, "The form");
+            engine_->store().write_row("SYSREPOS", "APP*QVWINEXE**" + entryPoint,
+                                       "TUVENK" + FM + "$PUBLIC");
         engine_->add_user("SYSPROG", "ANN", "secret", level);
         bool shown = false;
         user().when_idle(win::MSGF_MAINLOOP, "look at the form and close", [&](win::HWND) {
