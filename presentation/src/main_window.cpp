@@ -243,8 +243,10 @@ win::LRESULT entity_command(win::HWND hwnd, win::WORD id) {
             DUPENTITYDLG(hwnd, 0, application, application, user, type, &key);
             break;
         case 8217:
-            if (OPENENTITYDLG(hwnd, 3, application, type, &key, nca))
-                win::SendMessage(hwnd, win::WM_COMMAND, 8237, 0);
+            // The delete dialog answers 0 whatever it deleted: the outline is
+            // loaded again after it in any case, so no deleted entity stays.
+            OPENENTITYDLG(hwnd, 3, application, type, &key, nca);
+            win::SendMessage(hwnd, win::WM_COMMAND, 8237, 0);
             break;
         case 8252:
             OPENENTITYDLG(hwnd, 4, application, type, &key, nca);

@@ -503,6 +503,16 @@ TEST_F(ManagerRoad, RefreshKeepsTheExpandedTypesAndClassesOpen) {
     EXPECT_NE(std::find(after.begin(), after.end(), "4:TOTAL"), after.end());
 }
 
+TEST_F(ManagerRoad, TheOutlineIsLoadedAgainAfterTheDeleteDialog) {
+    std::size_t loads = 0;
+    run_manager("JOE", "secret1", [&] {
+        qvtest::when_dialog("Delete Entity", [](qvtest::DialogUser& d) { d.press(win::IDCANCEL); });
+        command(8217);
+        loads = commands_sent("RUN GET_REPOS_STORAGE_NAMES").size();
+    });
+    EXPECT_EQ(loads, 2u);
+}
+
 TEST_F(ManagerRoad, FindEntityLoadsTheTypeAndSelectsTheMatch) {
     std::string found, next;
     run_manager("JOE", "secret1", [&] {
