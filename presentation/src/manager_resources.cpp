@@ -1,5 +1,7 @@
 #include "manager_resources.h"
 
+#include <iterator>
+#include <span>
 #include <vector>
 
 #include "manager_pictures.h"
@@ -239,17 +241,21 @@ const TemplateItem kMainMenu[] = {
     {nullptr, 0, MF_SEPARATOR},
     {"Pre&ferences...", 8251, MF_GRAYED},
     {nullptr, 0, 0},
-    {"&Help", 0, MF_POPUP},
-    {"&Contents", 8900},
-    {nullptr, 0, MF_SEPARATOR},
-    {"&Search for Help On...", 8901},
-    {nullptr, 0, MF_SEPARATOR},
-    {"&How to Use Help", 8902},
-    {nullptr, 0, MF_SEPARATOR},
-    {"&About...", 8903},
-    {nullptr, 0, 0},
-    {nullptr, 0, 0},
 };
+
+// The Help pop-up, the last of both bars.
+const TemplateItem kHelpMenu[] = {
+    {"&Help", 0, MF_POPUP},           {"&Contents", 8900},        {nullptr, 0, MF_SEPARATOR},
+    {"&Search for Help On...", 8901}, {nullptr, 0, MF_SEPARATOR}, {"&How to Use Help", 8902},
+    {nullptr, 0, MF_SEPARATOR},       {"&About...", 8903},        {nullptr, 0, 0},
+};
+
+// A bar: its own pop-ups, then Help.
+std::vector<win::BYTE> bar_bytes(std::span<const TemplateItem> own) {
+    std::vector<TemplateItem> items(own.begin(), own.end());
+    items.insert(items.end(), std::begin(kHelpMenu), std::end(kHelpMenu));
+    return win::menus::menu_template_bytes(items);
+}
 
 const TemplateItem kLevel0Menu[] = {
     {"&File", 0, MF_POPUP},
@@ -260,16 +266,6 @@ const TemplateItem kLevel0Menu[] = {
     {"&Application Properties...", 8206, MF_GRAYED},
     {nullptr, 0, MF_SEPARATOR},
     {"E&xit\tAlt+F4", 8212},
-    {nullptr, 0, 0},
-    {"&Help", 0, MF_POPUP},
-    {"&Contents", 8900},
-    {nullptr, 0, MF_SEPARATOR},
-    {"&Search for Help On...", 8901},
-    {nullptr, 0, MF_SEPARATOR},
-    {"&How to Use Help", 8902},
-    {nullptr, 0, MF_SEPARATOR},
-    {"&About...", 8903},
-    {nullptr, 0, 0},
     {nullptr, 0, 0},
 };
 
@@ -323,8 +319,8 @@ win::dialogs::Template find_template() {
 void register_manager_resources(win::HINSTANCE instance) {
     win::resources::register_strings(instance, kStrings);
     register_manager_pictures(instance);
-    static const std::vector<win::BYTE> mainMenu = win::menus::menu_template_bytes(kMainMenu);
-    static const std::vector<win::BYTE> level0 = win::menus::menu_template_bytes(kLevel0Menu);
+    static const std::vector<win::BYTE> mainMenu = bar_bytes(kMainMenu);
+    static const std::vector<win::BYTE> level0 = bar_bytes(kLevel0Menu);
     static const std::vector<win::BYTE> accel = win::menus::accelerator_bytes(kAccelerators);
     static const std::vector<win::BYTE> about =
         win::dialogs::dialog_template_bytes(about_template());
