@@ -62,6 +62,10 @@ class DemoForm : public qvtest::DesktopTest {
         user().when_idle(win::MSGF_MAINLOOP, description, [this, description, check](win::HWND) {
             if (quorvue::HRQST != quorvue::NO_HANDLE) return after_the_request(description, check);
             check();
+            // Closing the manager closes the application's windows; the
+            // customer window asks first.
+            if (quorvue::find_object("CUSTFORM"))
+                user().answer_message_box("Close the customer window?", win::IDYES, "Customers");
             win::PostMessage(quorvue::hwndMain, win::WM_CLOSE, 0, 0);
         });
     }
@@ -121,7 +125,7 @@ TEST_F(DemoForm, AddsATypedCustomerToTheListAndTheTable) {
 
 TEST_F(DemoForm, ThePicturesWindowStartsFromTheMonitorWithItsPictures) {
     win::dos::map_drive('D', std::filesystem::path(QV_DEMO_STORE).parent_path());
-    user().when_idle(win::MSGF_MAINLOOP, "exec pictures on the monitor", [](win::HWND) {
+    user().when_idle(win::MSGF_MAINLOOP, "exec pictures on the monitor", [this](win::HWND) {
         char command[] = "exec pictures";
         const win::HWND form = quorvue::PM_EXECUTECOMMAND(command, win::FALSE);
         ASSERT_NE(form, 0);
@@ -152,6 +156,7 @@ TEST_F(DemoForm, ThePicturesWindowStartsFromTheMonitorWithItsPictures) {
         // Around the marks the strip's white became the list's colour.
         EXPECT_EQ(win::GetPixel(dc, 3, r.top + 1), win::GetSysColor(win::COLOR_WINDOW));
         win::ReleaseDC(marks, dc);
+        user().answer_message_box("Close the customer window?", win::IDYES, "Customers");
         win::PostMessage(quorvue::hwndMain, win::WM_CLOSE, 0, 0);
     });
     EXPECT_EQ(quorvue::run_quorvue_task("/AP=DEMO /UN=TUVENK"), 0);

@@ -1,5 +1,6 @@
-// The application manager's main window: the messages that start-up and the
-// end of the program rely on.
+// The application manager's main window (class "HVT_Quorvue"): its window
+// procedure, the commands of its menus and bars, the layout of its children,
+// context help, the HVT_IPC requests and a second start's hand-over.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ namespace quorvue {
 
 constexpr win::WPARAM IDM_CLOSEAPP = 8202;
 constexpr win::WPARAM IDM_EXIT = 8212;
+// The layout message: places the bars, the title strip and the outline.
+constexpr win::UINT AM_LAYOUT = 250;
 
 win::LRESULT MAINWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
@@ -31,6 +34,8 @@ void AM_SETVIEWERCAPTION(win::HWND hwnd, win::WORD view);
 // Back to no open application: no help context, application buttons disabled,
 // the view the outline setting asks for.
 void AM_RESETVIEW();
+// The layout of the children (message 250).
+void AM_LAYOUTCHILDREN(win::HWND hwnd);
 
 // The command line a second start handed over last (read from its atom).
 const std::string& last_handover();

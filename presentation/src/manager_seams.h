@@ -5,15 +5,17 @@
 #pragma once
 
 #include "app_login.h"
+#include "manager_bars.h"
+#include "manager_messages.h"
 #include "win/gdi.h"
 #include "win/messages.h"
 #include "win/types.h"
 
 namespace quorvue {
 
-// Message boxes and the manager's set-up and tear-down.
-void AM_INITMESSAGES(win::HINSTANCE instance, win::LPCSTR caption);
+// The manager's set-up and tear-down.
 void AM_INITMANAGER();
+void AM_LOADSETTINGS();
 // Writes the login record's application and user back to the settings file and
 // frees what AM_INITMANAGER made.
 void AM_EXITMANAGER();
@@ -21,27 +23,6 @@ void AM_EXITMANAGER();
 void release_manager();
 bool outline_setting_is_current_app();
 win::HFONT manager_title_font();
-
-// Opening and closing applications.
-win::WORD AM_OPENAPPLICATION(win::HWND main, win::WORD mode, win::WORD* view, win::WORD flag);
-win::WORD AM_CLOSEAPPLICATION(win::HWND main);
-// A second start's login record, handed over through the main window.
-void AM_STARTFROMINSTANCE(const tagAPPLOGINREC& record, win::WORD openMode);
-
-// The bars of the main window.
-win::BOOL AM_CREATESTATUSBAR(win::HWND main);
-void AM_LOADBUTTONBITMAPS();
-win::BOOL AM_CREATERIBBON(win::HWND main);
-win::BOOL AM_CREATESIDEBAR(win::HWND main);
-win::LRESULT APPRBNWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
-win::LRESULT APPTOOLBARWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
-                               win::LPARAM lParam);
-// Enables or disables the bar buttons that need an open application.
-void AM_ENABLEBUTTONS(win::BOOL enable);
-bool side_bar_shown();
-bool side_bar_wide();
-bool ribbon_shown();
-int ribbon_height();
 
 // Device-independent pictures: a file loaded with its palette, and drawn.
 win::HBITMAP load_dib_with_palette(win::LPCSTR file, win::HPALETTE* palette);

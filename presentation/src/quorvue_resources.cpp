@@ -1,5 +1,6 @@
 #include "quorvue_resources.h"
 
+#include "manager_resources.h"
 #include "startup.h"
 #include "win/resources.h"
 
@@ -20,6 +21,7 @@ const win::StringEntry kStrings[] = {
 
 void register_quorvue_resources(win::HINSTANCE instance) {
     win::resources::register_strings(instance, kStrings);
+    register_manager_resources(instance);
 }
 
 std::string load_string(win::UINT id) {

@@ -270,11 +270,11 @@ void AM_CREATETITLESTRIP(win::HWND main) {
     const int y = ribbon_shown() ? ribbon_height() + 4 : 4;
     win::RECT client{};
     win::GetClientRect(main, &client);
-    const win::HWND frame =
+    const win::HWND frame = hwndTitleFrame =
         win::CreateWindow("Static", "", win::WS_CHILD | win::WS_VISIBLE | win::SS_WHITEFRAME, x, y,
                           client.right - x - 4, 24, main, 0, hInstQuorvue, nullptr);
     if (frame) Ctl3dSubclassCtl(frame);
-    const win::HWND title = win::CreateWindow(
+    const win::HWND title = hwndTitleText = win::CreateWindow(
         "Static", kManagerCaption, win::WS_CHILD | win::WS_VISIBLE | win::SS_CENTER, x + 4, y + 4,
         client.right - x - 16, 18, main, 0, hInstQuorvue, nullptr);
     if (title && manager_title_font())
@@ -335,7 +335,7 @@ int quorvue_main(win::HINSTANCE instance, win::HINSTANCE previous, win::LPSTR co
                      (appLogin.flags & ALF_DEVELOP) ? IDM_OPENAPP : IDM_RUNAPP,
                      win::MAKELPARAM(0xFFFF, 0xFFFF));
 
-    if (!AM_CREATESTATUSBAR(hwndMain)) return fail_start();
+    if (!AM_CREATESTATUSBAR(hwndMain, &statusHeight)) return fail_start();
     AM_LOADBUTTONBITMAPS();
     if (!AM_CREATERIBBON(hwndMain) || !AM_CREATESIDEBAR(hwndMain)) return fail_start();
     AM_CREATETITLESTRIP(hwndMain);

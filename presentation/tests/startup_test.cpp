@@ -15,6 +15,7 @@
 #include "quorvue_resources.h"
 #include "qv/marks.h"
 #include "qvtest/desktop_test.h"
+#include "qvtest/dialog_script.h"
 #include "settings_file.h"
 #include "win/atoms.h"
 #include "win/hooks.h"
@@ -113,17 +114,25 @@ TEST_F(Startup, TheBannerIsLookedForAsGivenThenInBmps) {
     win::resources::unregister(hInstQuorvue);
 }
 
-TEST_F(Startup, RunsOnTheApplicationAndEndsWithTheSettingsWritten) {
+TEST_F(Startup, ANamedApplicationTheRepositoryDoesNotKnowEndsTheProgram) {
     engine_->add_user("DEMO", "TUVENK", "", 1);
-    // The repository does not know the application and there is no login
-    // dialog yet: the start named both application and user, so the program ends.
+    // The start named both application and user: the quiet login finds no
+    // application, says so, and the program ends; a failed run of a named
+    // application forgets its name and user, so the settings keep theirs.
+    write_setting("Application", "KEPT");
+    user().answer_message_box("Application DEMO does not exist in the repository.", win::IDOK,
+                              kManagerCaption);
     EXPECT_EQ(run_quorvue_task("/AP=DEMO /UN=JOE"), 0);
-    const std::vector<std::string> expected = {"open DEMO TUVENK", "RUN READ_ROW 'SYSAPPS','DEMO'",
-                                               "stop", "close"};
+    const std::vector<std::string> expected = {"open DEMO TUVENK",
+                                               "RUN READ_ROW 'SYSAPPS', 'DEMO'",
+                                               "RUN READ_ROW 'SYSAPPS', 'DEMO'",
+                                               "RUN CLOSEALLNOTES ''",
+                                               "RUN NOTESTERM ''",
+                                               "stop",
+                                               "close"};
     EXPECT_EQ(shell_log(), expected);
-    EXPECT_EQ(read_setting("Application", "^"), "DEMO");
-    EXPECT_EQ(read_setting("Login User", "^"), "JOE");
-    EXPECT_TRUE(user().message_boxes().empty());
+    EXPECT_EQ(read_setting("Application", "^"), "KEPT");
+    EXPECT_EQ(read_setting("Login User", "^"), "^");
 }
 
 // An application named with its user runs its entry-point window when the
@@ -133,7 +142,7 @@ class NamedApplication : public Startup {
   protected:
     // Runs the command line on an application APP whose entry point is given;
     // answers whether the form was shown.
-    bool runs(const char* line, const std::string& entryPoint) {
+    bool runs(const char* line, const std::string& entryPoint, int level = 1) {
         const std::string FM(1, qv::FIELD_MARK);
         engine_->store().write_row("SYSAPPS", "APP",
                                    "Demo" + FM + "SYSPROG" + FM + FM + FM + FM + "TUVENK" + FM +
@@ -142,7 +151,13 @@ class NamedApplication : public Startup {
         for (char& c : form)
             if (c == '|') c = qv::VALUE_MARK;
         engine_->store().write_row("QVWINDOWS", "FORM", form);
-        engine_->add_user("SYSPROG", "ANN", "secret", 1);
+        // The window entity that running the application executes.
+        engine_->store().write_row("SYSREPOSTYPES", "QVWINEXE",
+                                   "Window" + FM + "Windows" + FM + "EXECUTE");
+        if (!entryPoint.empty())
+            engine_->store().write_row("SYSREPOS", "APP*QVWINEXE**" + entryPoint,
+                                       "TUVENK" + FM + "$PUBLIC");
+        engine_->add_user("SYSPROG", "ANN", "secret", level);
         bool shown = false;
         user().when_idle(win::MSGF_MAINLOOP, "look at the form and close", [&](win::HWND) {
             const win::HWND hwnd = find_object("FORM");
@@ -155,29 +170,33 @@ class NamedApplication : public Startup {
 };
 
 TEST_F(NamedApplication, RunsItsEntryWindow) {
-    EXPECT_TRUE(runs("/AP=APP /UN=ann /PW=secret", "FORM"));
+    EXPECT_TRUE(runs("/AP=APP /UN=ANN /PW=secret", "FORM"));
     EXPECT_TRUE(user().message_boxes().empty());
     // The login went as a token: the password is in no command.
     for (const auto& entry : engine_->log())
         EXPECT_EQ(entry.text.find("secret"), std::string::npos) << entry.text;
 }
 
-TEST_F(NamedApplication, EndsOnAWrongPassword) {
-    EXPECT_FALSE(runs("/AP=APP /UN=ann /PW=wrong", "FORM"));
+TEST_F(NamedApplication, EndsWhenTheLoginBoxIsCancelled) {
+    // A wrong password: the quiet try fails and the login box asks; cancelled.
+    qvtest::when_dialog("APP - Login", [](qvtest::DialogUser& d) { d.press("Cancel"); });
+    EXPECT_FALSE(runs("/AP=APP /UN=ANN /PW=wrong1", "FORM"));
     EXPECT_TRUE(user().message_boxes().empty());
-    user().clear();
+    user().clear();  // the program ended before it could look
 }
 
 TEST_F(NamedApplication, EndsOnAnUnknownApplicationWithAQuoteInItsName) {
-    EXPECT_FALSE(runs("/AP=O'NE /UN=ann /PW=secret", "FORM"));
+    user().answer_message_box("Application O'NE does not exist in the repository.", win::IDOK,
+                              kManagerCaption);
+    EXPECT_FALSE(runs("/AP=O'NE /UN=ANN /PW=secret", "FORM"));
     user().clear();
 }
 
-TEST_F(NamedApplication, SaysSoWithoutAnEntryPoint) {
+TEST_F(NamedApplication, ARunTimeUserIsToldThereIsNoEntryPoint) {
     user().answer_message_box(
         "No application entry point defined. Application APP can not be started.", win::IDOK,
         "Application Manager");
-    EXPECT_FALSE(runs("/AP=APP /UN=ann /PW=secret", ""));
+    EXPECT_FALSE(runs("/AP=APP /UN=ANN /PW=secret", "", 0));
     ASSERT_EQ(user().message_boxes().size(), 1u);
     EXPECT_EQ(user().message_boxes()[0].style, win::MB_OK | win::MB_ICONEXCLAMATION);
     user().clear();
@@ -187,10 +206,18 @@ TEST_F(Startup, FallsBackToSysprogWithTheBootUser) {
     write_setting("Boot User", "BOOTER");
     engine_->add_user("SYSPROG", "BOOTER", "", 1);
     engine_->add_user("NOAPP", "BOOTER", "not empty", 1);
+    // Development mode opens the application chooser, which is cancelled.
+    qvtest::when_dialog("", [](qvtest::DialogUser& d) { d.press("Cancel"); });
     close_when_idle();
     EXPECT_EQ(run_quorvue_task("/AP=NOAPP /UN=JOE /DV"), 0);
-    const std::vector<std::string> expected = {"open refused NOAPP BOOTER", "open SYSPROG BOOTER",
-                                               "stop", "close"};
+    const std::vector<std::string> expected = {"open refused NOAPP BOOTER",
+                                               "open SYSPROG BOOTER",
+                                               "RUN READ_ROW 'SYSAPPS', 'NOAPP'",
+                                               "RUN LIST_KEYS 'SYSAPPS'",
+                                               "RUN CLOSEALLNOTES ''",
+                                               "RUN NOTESTERM ''",
+                                               "stop",
+                                               "close"};
     EXPECT_EQ(shell_log(), expected);
 }
 
@@ -206,8 +233,13 @@ TEST_F(Startup, ABootFailureSaysSoAndEnds) {
 }
 
 TEST_F(Startup, ASecondStartHandsItsCommandLineOver) {
+    qvtest::when_dialog("", [](qvtest::DialogUser& d) { d.press("Cancel"); });
     user().when_idle(win::MSGF_MAINLOOP, "start Quorvue again",
                      [](win::HWND) { EXPECT_EQ(run_quorvue_task("/AP=OTHER /UN=ANN"), 0); });
+    // The first copy runs nothing and has no user: a different user is refused.
+    user().answer_message_box(
+        "Cannot start a new application when user name is different.\r\n( ANN )", win::IDOK,
+        kManagerCaption);
     close_when_idle();
     EXPECT_EQ(run_quorvue_task(""), 0);
     EXPECT_EQ(last_handover(), "/AP=OTHER /UN=ANN");
@@ -215,6 +247,7 @@ TEST_F(Startup, ASecondStartHandsItsCommandLineOver) {
 }
 
 TEST_F(Startup, ASecondStartWithoutCommandLineOnlySaysSo) {
+    qvtest::when_dialog("", [](qvtest::DialogUser& d) { d.press("Cancel"); });
     user().when_idle(win::MSGF_MAINLOOP, "start Quorvue again without switches",
                      [](win::HWND) { EXPECT_EQ(run_quorvue_task(""), 0); });
     user().answer_message_box("Cannot start a new application without command line switch.",

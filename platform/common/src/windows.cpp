@@ -55,8 +55,14 @@ BOOL QVCACTIVATEWINDOW(const char* class_name) {
 }
 
 BOOL QVCQUERYCLOSE(HWND window) {
-    if (!IsWindow(window)) return TRUE;
-    return SendMessage(window, WM_QUERYENDSESSION, 0, 0) != 0;
+    // A window whose own WM_QUERYENDSESSION asks here again is not asked twice.
+    static HWND asking = 0;
+    if (!IsWindow(window) || window == asking) return TRUE;
+    const HWND outer = asking;
+    asking = window;
+    const BOOL answer = SendMessage(window, WM_QUERYENDSESSION, 0, 0) != 0;
+    asking = outer;
+    return answer;
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/trv_expansion.h"
 #include "trv_model.h"
 #include "win/control_constants.h"
 #include "win/gdi.h"
@@ -176,6 +177,13 @@ LRESULT trv_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return 0;
                 case VK_TAB:
                     notify(hwnd, TRVN_NEXT);
+                    return 0;
+                case VK_RIGHT:
+                case VK_ADD:
+                    // An outline driven by its functions opens the selected item.
+                    if (o.item_notifications && o.selected >= 0 &&
+                        o.selected < static_cast<int>(o.items.size()))
+                        TRVEXPANDITEM(hwnd, o.items[static_cast<std::size_t>(o.selected)].id);
                     return 0;
                 default:
                     break;

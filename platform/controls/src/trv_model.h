@@ -21,6 +21,7 @@ struct Item {
     win::WORD parent = 0;
     win::WORD flags = 0;
     win::DWORD data = 0;
+    bool expanded = false;  // its children were asked for and show
 };
 
 struct Outline {
@@ -33,6 +34,7 @@ struct Outline {
     // Outlines driven through the functions tell their parent which item a
     // notification is about; those driven by messages send their window.
     bool item_notifications = false;
+    bool redraw = true;  // off while a batch of items goes in
 
     Item new_item(std::string_view name, win::WORD level);
     int index_of(win::WORD id) const;  // -1 when not there

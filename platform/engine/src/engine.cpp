@@ -5,8 +5,8 @@
 
 #include "engine/command.h"
 #include "engine/dictionary_procedures.h"
-#include "engine/password.h"
 #include "engine/dynamic_array.h"
+#include "engine/password.h"
 #include "run.h"
 
 namespace engine {
@@ -45,6 +45,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     register_core_procedures(*this);
     register_repository_procedures(*this);
     register_manager_procedures(*this);
+    register_application_manager_procedures(*this);
     register_debugger_procedures(*this);
     register_dictionary_procedures(*this);
 }
@@ -267,9 +268,13 @@ void Engine::begin(Request& r) {
         NativeCall call{*this, *s, std::move(args), {}};
         (*native)(call);
         unit.commit();
-        r.results = std::move(call.results);
-        r.native_done = true;
-        return;
+        if (call.then_run.empty()) {
+            r.results = std::move(call.results);
+            r.native_done = true;
+            return;
+        }
+        cmd.procedure = call.then_run;
+        args = std::move(call.then_args);
     }
     std::shared_ptr<LoadedProgram> prog;
     try {

@@ -326,6 +326,7 @@ void register_manager_procedures(Engine& e) {
             rights::check_entity_access(s, c.session, key);
             if (verb == "EXECUTE" && !has_operation(s, id.type, "EXECUTE"))
                 throw ProcError{"REP140 Entities of type " + id.type + " are not executed"};
+            if (verb == "EXECUTE" && id.type == "QVWINEXE") return run_window_entity(c, id.name);
             if (verb == "GETDOCUMENT") {
                 const auto docs = s.read_row("SYSREPOSDOCS", key);
                 if (!docs || docs->empty()) throw ProcError{"REP141 No document for " + key};

@@ -116,4 +116,19 @@ win::BOOL QVCNEWUSERDLG(win::HWND owner, const char* database);
 // Removes the selected items of a list box (every selected one of a
 // multiple-selection list).
 void QVCDELETESELITEMS(win::HWND window, int id, const char* reserved);
+// ---- the product's tools and the printer
+// Starts the tool of the index (2 table manager XTU, 3 database manager GMX,
+// 4 window designer QFR, 5 table browser PLNQ, 6 system editor YXK, 8 report
+// designer) with the command line; the WinExec answer (below 32: the error).
+win::UINT QVCLAUNCHTOOL(win::HWND owner, win::WORD tool, const char* command_line, win::UINT show,
+                        win::WORD reserved);
+// The executable of a tool index, or null.
+const char* QVCTOOLEXECUTABLE(win::WORD tool);
+// The print set-up dialog on the two handles (device mode and names, 0 at
+// first); nonzero when the user chose OK.
+win::BOOL QVCPRINTSETUP(win::HWND owner, win::HGLOBAL* dev_mode, win::HGLOBAL* dev_names);
+// A caller starts and stops using the library (the count of users).
+void QVCINITIALIZE(win::WORD reserved);
+void QVCTERMINATE(win::WORD reserved);
+int QVCUSERCOUNT();
 }

@@ -74,6 +74,10 @@ struct NativeCall {
     Session& session;
     std::vector<std::string> args;
     std::vector<std::string> results;
+    // A stored procedure the request goes on with once the native is done (its
+    // callbacks reach the client as the request's own); empty for none.
+    std::string then_run;
+    std::vector<std::string> then_args;
 
     const std::string& arg(std::size_t n) const;  // from 1; empty when missing
 };
@@ -256,6 +260,12 @@ void register_core_procedures(Engine& engine);
 void register_repository_procedures(Engine& engine);
 // Those of the application manager and its repository dialogs.
 void register_manager_procedures(Engine& engine);
+// The application manager's own commands: affected applications, deleting an
+// application, the synchronisation and index commands, the debugger switch.
+void register_application_manager_procedures(Engine& engine);
+// Makes the call go on with the engine's own procedure that starts the window
+// (START_QVWIN, then the client's CREATE), as executing a window entity does.
+void run_window_entity(NativeCall& call, std::string_view window);
 void register_debugger_procedures(Engine& engine);
 
 }  // namespace engine
