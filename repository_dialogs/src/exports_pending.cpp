@@ -102,6 +102,3 @@ QV_EXPORT int SETENTRYPOINTDLG(HWND owner, WORD, char**) {
 QV_EXPORT int SETPERMITDLG(HWND owner, WORD, WORD, char**, const char*, const char*) {
     return pending(owner, "Permissions");
 }
-QV_EXPORT int APPSETTINGDLG(HWND owner, const char*, const char*, tagAPPSETTINGREC*) {
-    return pending(owner, "Application Manager Preferences");
-}

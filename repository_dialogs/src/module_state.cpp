@@ -5,6 +5,7 @@
 #include "controls/trv.h"
 #include "dialog_templates.h"
 #include "outline_support.h"
+#include "preferences_dialog.h"
 #include "string_table.h"
 #include "win/tasks.h"
 #include "win/window.h"
@@ -24,6 +25,7 @@ win::HINSTANCE instance() {
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
         register_level_bitmaps(m.instance);
+        register_preferences_template(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

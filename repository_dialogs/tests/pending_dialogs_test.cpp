@@ -14,7 +14,6 @@ class PendingDialogs : public qvtest::DesktopTest {};
 TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     char* text = nullptr;
     win::WORD count = 0, choice = 7;
-    tagAPPSETTINGREC settings{};
     const std::pair<const char*, std::function<int()>> cases[] = {
         {"New Entity Type", [] { return NEWTYPEDLG(0); }},
         {"New Entity", [&] { return CREATEENTITYDLG(0, "A", "A", "U", "", &text, &choice); }},
@@ -35,7 +34,6 @@ TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
         {"Check In", [&] { return CHECKINDLG(0, 1, "A", "U", &text, 0); }},
         {"New Application", [&] { return NEWENTBOXES(0, &text, &text, &text); }},
         {"Application Properties", [&] { return APPPROPDLG(0, "A", &text, "U", "", 0); }},
-        {"Application Manager Preferences", [&] { return APPSETTINGDLG(0, "A", "U", &settings); }},
     };
     for (const auto& [name, call] : cases) {
         user().answer_message_box(name, win::IDOK, "Application Manager");

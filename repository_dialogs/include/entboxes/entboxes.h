@@ -153,4 +153,5 @@ int SETPERMITDLG(win::HWND owner, win::WORD read_only, win::WORD mode, char** pe
                  const char* new_user_text, const char* database);
 int APPSETTINGDLG(win::HWND owner, const char* application, const char* user,
                   tagAPPSETTINGREC* settings);
+win::BOOL APPSETTINGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 }
