@@ -15,17 +15,6 @@ int pending(HWND owner, const char* name) {
 }
 }  // namespace
 
-QV_EXPORT int NEWTYPEDLG(HWND owner) {
-    return pending(owner, "New Entity Type");
-}
-QV_EXPORT int CREATEENTITYDLG(HWND owner, const char*, const char*, const char*, const char*,
-                              char**, WORD* choice) {
-    if (choice) *choice = 0;
-    return pending(owner, "New Entity");
-}
-QV_EXPORT int NEWENTDLG(HWND owner, const char*, const char*, const char*, char**) {
-    return pending(owner, "New Entity");
-}
 QV_EXPORT int DOCENTDLG(HWND owner, WORD mode, const char*, const char*, char**) {
     return pending(owner, mode == 1 ? "New Image Entity" : "New Document Entity");
 }

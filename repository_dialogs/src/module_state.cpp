@@ -4,6 +4,7 @@
 #include "controls/impactui.h"
 #include "controls/trv.h"
 #include "dialog_templates.h"
+#include "new_entity_dialogs.h"
 #include "outline_support.h"
 #include "preferences_dialog.h"
 #include "string_table.h"
@@ -26,6 +27,7 @@ win::HINSTANCE instance() {
         register_dialog_templates(m.instance);
         register_level_bitmaps(m.instance);
         register_preferences_template(m.instance);
+        register_new_entity_templates(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

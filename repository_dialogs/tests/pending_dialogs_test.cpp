@@ -13,11 +13,8 @@ class PendingDialogs : public qvtest::DesktopTest {};
 
 TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     char* text = nullptr;
-    win::WORD count = 0, choice = 7;
+    win::WORD count = 0;
     const std::pair<const char*, std::function<int()>> cases[] = {
-        {"New Entity Type", [] { return NEWTYPEDLG(0); }},
-        {"New Entity", [&] { return CREATEENTITYDLG(0, "A", "A", "U", "", &text, &choice); }},
-        {"New Entity", [&] { return NEWENTDLG(0, "A", "A", "U", &text); }},
         {"New Image Entity", [&] { return DOCENTDLG(0, 1, "A", "U", &text); }},
         {"Entity Properties",
          [] { return ENTPROPDLG(0, "A", "A", "U", "A*T**N", 1, 0, 1, 0, 0, 0, 0); }},
@@ -42,7 +39,6 @@ TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
                   std::string("The ") + name + " dialog box is not available yet.");
     }
     EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(choice, 0);
 }
 
 }  // namespace

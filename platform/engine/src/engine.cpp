@@ -7,6 +7,7 @@
 #include "engine/dictionary_procedures.h"
 #include "engine/password.h"
 #include "engine/dynamic_array.h"
+#include "entity_procedures.h"
 #include "run.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     register_core_procedures(*this);
     register_repository_procedures(*this);
     register_manager_procedures(*this);
+    register_entity_procedures(*this);
     register_debugger_procedures(*this);
     register_dictionary_procedures(*this);
 }

@@ -83,11 +83,15 @@ win::BOOL OPENENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, wi
 
 // ---- entity types and entities
 int NEWTYPEDLG(win::HWND owner);
+win::BOOL NEWTYPEPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 // *choice receives the kind of entity chosen; *key the key created.
 int CREATEENTITYDLG(win::HWND owner, const char* application, const char* database,
                     const char* user, const char* password, char** key, win::WORD* choice);
+win::BOOL CREATEENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// 1 when an entity was created (*key: the last one), else 0.
 int NEWENTDLG(win::HWND owner, const char* application, const char* database, const char* user,
               char** key);
+win::BOOL NEWENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 // Modes: 1 image, 2 document.
 int DOCENTDLG(win::HWND owner, win::WORD mode, const char* application, const char* user,
               char** key);
