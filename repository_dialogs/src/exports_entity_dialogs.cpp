@@ -1,10 +1,14 @@
 // Exports of the entity and preference dialogs: each launcher and dialog
 // procedure behind the one exception barrier.
+#include "control_looks.h"
 #include "entboxes/entboxes.h"
+#include "entity_properties.h"
+#include "history_dialog.h"
 #include "new_entity_dialogs.h"
 #include "preferences_dialog.h"
 #include "qv/barrier.h"
 #include "qv/export.h"
+#include "text_dialog.h"
 
 using win::HWND;
 using win::WORD;
@@ -49,4 +53,63 @@ QV_EXPORT int NEWENTDLG(HWND owner, const char* application, const char* databas
 QV_EXPORT win::BOOL NEWENTPROC(HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
     return qv::guarded<win::BOOL>(
         win::FALSE, [&] { return entboxes::new_entity_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT int ENTPROPDLG(HWND owner, const char* application, const char* database,
+                         const char* user, const char* key, WORD, WORD view_only, WORD source,
+                         const char* record, const char* borrowed_from, const char* inherited_from,
+                         const char* last_update) {
+    return qv::guarded(0, [&] {
+        return entboxes::properties_dialog(
+            owner, {application, database, user, key, view_only, source, record, borrowed_from,
+                    inherited_from, last_update});
+    });
+}
+QV_EXPORT win::BOOL ENTPROPPROC(HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::properties_proc(dialog, msg, wParam, lParam); });
+}
+QV_EXPORT win::LRESULT VIEWONLYPROC(HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                    win::LPARAM lParam) {
+    return qv::guarded<win::LRESULT>(
+        0, [&] { return entboxes::view_only_proc(hwnd, msg, wParam, lParam); });
+}
+QV_EXPORT win::LRESULT APPABSVIEWONLYPROC(HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                          win::LPARAM lParam) {
+    return qv::guarded<win::LRESULT>(
+        0, [&] { return entboxes::view_only_proc(hwnd, msg, wParam, lParam); });
+}
+QV_EXPORT int DISPPOINTEREDBYDLG(HWND owner, const char* key, const char* applications,
+                                 const char* names) {
+    return qv::guarded(
+        0, [&] { return entboxes::pointed_by_dialog(owner, key, applications, names); });
+}
+QV_EXPORT win::BOOL DISPPOINTEREDBYPROC(HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                        win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::pointed_by_proc(dialog, msg, wParam, lParam); });
+}
+QV_EXPORT void ENTNOTES(HWND owner, const char* key) {
+    qv::guarded(0, [&] {
+        entboxes::show_notes(owner, key);
+        return 0;
+    });
+}
+QV_EXPORT int APPABSDLG(HWND owner, WORD mode, WORD read_only, const char* id, const char* title,
+                        char** text) {
+    return qv::guarded(
+        0, [&] { return entboxes::text_dialog(owner, mode, read_only, id, title, text); });
+}
+QV_EXPORT win::BOOL APPABSPROC(HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(win::FALSE,
+                                  [&] { return entboxes::text_proc(dialog, msg, wParam, lParam); });
+}
+QV_EXPORT int HISTENTITYDLG(HWND owner, const char* key) {
+    return qv::guarded(0, [&] { return entboxes::history_dialog(owner, key); });
+}
+QV_EXPORT win::BOOL HISTENTITYPROC(HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                   win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::history_proc(dialog, msg, wParam, lParam); });
 }

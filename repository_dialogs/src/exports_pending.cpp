@@ -18,24 +18,6 @@ int pending(HWND owner, const char* name) {
 QV_EXPORT int DOCENTDLG(HWND owner, WORD mode, const char*, const char*, char**) {
     return pending(owner, mode == 1 ? "New Image Entity" : "New Document Entity");
 }
-QV_EXPORT int ENTPROPDLG(HWND owner, const char*, const char*, const char*, const char*, WORD, WORD,
-                         WORD, const char*, const char*, const char*, const char*) {
-    return pending(owner, "Entity Properties");
-}
-QV_EXPORT int DISPPOINTEREDBYDLG(HWND owner, const char*, const char*, const char*) {
-    return pending(owner, "Pointed By");
-}
-QV_EXPORT void ENTNOTES(HWND owner, const char*) {
-    pending(owner, "Entity Notes");
-}
-QV_EXPORT int APPABSDLG(HWND owner, WORD mode, WORD, const char*, const char*, char**) {
-    static const char* const kNames[] = {"Entity Description", "Entity Notes",
-                                         "Application Abstract", "Check-Out Description"};
-    return pending(owner, mode < 4 ? kNames[mode] : "Text");
-}
-QV_EXPORT int HISTENTITYDLG(HWND owner, const char*) {
-    return pending(owner, "Entity History");
-}
 QV_EXPORT int RELENTITYDLG(HWND owner, WORD, WORD direction, const char*, char**, WORD,
                            const char*) {
     return pending(owner, direction == 1 ? "Relate Used-By Entity" : "Relate Uses Entity");

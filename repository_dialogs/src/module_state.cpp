@@ -4,10 +4,13 @@
 #include "controls/impactui.h"
 #include "controls/trv.h"
 #include "dialog_templates.h"
+#include "entity_properties.h"
+#include "history_dialog.h"
 #include "new_entity_dialogs.h"
 #include "outline_support.h"
 #include "preferences_dialog.h"
 #include "string_table.h"
+#include "text_dialog.h"
 #include "win/tasks.h"
 #include "win/window.h"
 
@@ -28,6 +31,9 @@ win::HINSTANCE instance() {
         register_level_bitmaps(m.instance);
         register_preferences_template(m.instance);
         register_new_entity_templates(m.instance);
+        register_text_template(m.instance);
+        register_history_template(m.instance);
+        register_properties_templates(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

@@ -16,10 +16,6 @@ TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     win::WORD count = 0;
     const std::pair<const char*, std::function<int()>> cases[] = {
         {"New Image Entity", [&] { return DOCENTDLG(0, 1, "A", "U", &text); }},
-        {"Entity Properties",
-         [] { return ENTPROPDLG(0, "A", "A", "U", "A*T**N", 1, 0, 1, 0, 0, 0, 0); }},
-        {"Entity Notes", [] { return ENTNOTES(0, "A*T**N"), 0; }},
-        {"Entity History", [] { return HISTENTITYDLG(0, "A*T**N"); }},
         {"Relate Used-By Entity", [] { return RELENTITYDLG(0, 0, 1, "A*T**N", 0, 1, "U"); }},
         {"Relate Uses Entity", [] { return RELENTITYDLG(0, 0, 0, "A*T**N", 0, 1, "U"); }},
         {"Relate Document Entity", [] { return RELATEDOCDLG(0, "A*T**N", "A", "U"); }},

@@ -102,14 +102,24 @@ int ENTPROPDLG(win::HWND owner, const char* application, const char* database, c
                const char* key, win::WORD impact_analysis, win::WORD view_only, win::WORD source,
                const char* record, const char* borrowed_from, const char* inherited_from,
                const char* last_update);
+win::BOOL ENTPROPPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// The subclasses that make an edit read-only (the properties' title and
+// sub-key, the text dialog's text).
+win::LRESULT VIEWONLYPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::LRESULT APPABSVIEWONLYPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                win::LPARAM lParam);
 int DISPPOINTEREDBYDLG(win::HWND owner, const char* key, const char* applications,
                        const char* names);
+win::BOOL DISPPOINTEREDBYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                              win::LPARAM lParam);
 void ENTNOTES(win::HWND owner, const char* key);
 // Modes: 0 entity description, 1 entity notes, 2 application abstract,
 // 3 check-out text. *text is read, and replaced on OK.
 int APPABSDLG(win::HWND owner, win::WORD mode, win::WORD read_only, const char* id,
               const char* title, char** text);
+win::BOOL APPABSPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 int HISTENTITYDLG(win::HWND owner, const char* key);
+win::BOOL HISTENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // ---- relations, documents and the browser
 // direction: 1 used-by, 0 uses. *preset: a FIELD_MARK list edited in place of
