@@ -1,6 +1,7 @@
 // Exports of the entity and preference dialogs: each launcher and dialog
 // procedure behind the one exception barrier.
 #include "control_looks.h"
+#include "copy_entity_dialog.h"
 #include "entboxes/entboxes.h"
 #include "entity_properties.h"
 #include "history_dialog.h"
@@ -112,4 +113,18 @@ QV_EXPORT win::BOOL HISTENTITYPROC(HWND dialog, win::UINT msg, win::WPARAM wPara
                                    win::LPARAM lParam) {
     return qv::guarded<win::BOOL>(
         win::FALSE, [&] { return entboxes::history_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT int DUPENTITYDLG(HWND owner, WORD mode, const char* application,
+                           const char* source_application, const char* further, const char* type,
+                           char** key) {
+    return qv::guarded(0, [&] {
+        return entboxes::copy_entity_dialog(owner, mode, application, source_application, further,
+                                            type, key);
+    });
+}
+QV_EXPORT win::BOOL DUPENTITYPROC(HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                  win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::copy_entity_proc(dialog, msg, wParam, lParam); });
 }

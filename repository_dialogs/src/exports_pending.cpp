@@ -31,10 +31,6 @@ QV_EXPORT int SETDOCDLG(HWND owner, WORD, char**, const char*) {
 QV_EXPORT int BRWZENTITYDLG(HWND owner, const char*) {
     return pending(owner, "Relationships");
 }
-QV_EXPORT int DUPENTITYDLG(HWND owner, WORD mode, const char*, const char*, const char*,
-                           const char*, char**) {
-    return pending(owner, mode == 3 ? "New Pointer Entity" : "Copy Entity");
-}
 QV_EXPORT int SELENTDLG(HWND owner, const char*, const char*, const char*, const char*, char**,
                         WORD*, WORD) {
     return pending(owner, "Select Entity");

@@ -3,6 +3,7 @@
 
 #include "controls/impactui.h"
 #include "controls/trv.h"
+#include "copy_entity_dialog.h"
 #include "dialog_templates.h"
 #include "entity_properties.h"
 #include "history_dialog.h"
@@ -34,6 +35,7 @@ win::HINSTANCE instance() {
         register_text_template(m.instance);
         register_history_template(m.instance);
         register_properties_templates(m.instance);
+        register_copy_entity_template(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

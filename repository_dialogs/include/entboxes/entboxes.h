@@ -135,6 +135,7 @@ int BRWZENTITYDLG(win::HWND owner, const char* key);
 // Modes: 0 copy, 3 pointer. further: the source database in mode 3.
 int DUPENTITYDLG(win::HWND owner, win::WORD mode, const char* application,
                  const char* source_application, const char* further, const char* type, char** key);
+win::BOOL DUPENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // ---- entity selection
 // *slots: an array of *count 256-byte slots, replaced on OK.
