@@ -2,6 +2,7 @@
 // procedure behind the one exception barrier.
 #include "control_looks.h"
 #include "copy_entity_dialog.h"
+#include "document_entity_dialog.h"
 #include "entboxes/entboxes.h"
 #include "entity_properties.h"
 #include "history_dialog.h"
@@ -127,4 +128,14 @@ QV_EXPORT win::BOOL DUPENTITYPROC(HWND dialog, win::UINT msg, win::WPARAM wParam
                                   win::LPARAM lParam) {
     return qv::guarded<win::BOOL>(
         win::FALSE, [&] { return entboxes::copy_entity_proc(dialog, msg, wParam, lParam); });
+}
+
+QV_EXPORT int DOCENTDLG(HWND owner, WORD mode, const char* application, const char*, char** key) {
+    return qv::guarded(
+        0, [&] { return entboxes::document_entity_dialog(owner, mode, application, key); });
+}
+QV_EXPORT win::BOOL SETDOCENTPROC(HWND dialog, win::UINT msg, win::WPARAM wParam,
+                                  win::LPARAM lParam) {
+    return qv::guarded<win::BOOL>(
+        win::FALSE, [&] { return entboxes::document_entity_proc(dialog, msg, wParam, lParam); });
 }

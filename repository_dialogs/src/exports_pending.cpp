@@ -15,9 +15,6 @@ int pending(HWND owner, const char* name) {
 }
 }  // namespace
 
-QV_EXPORT int DOCENTDLG(HWND owner, WORD mode, const char*, const char*, char**) {
-    return pending(owner, mode == 1 ? "New Image Entity" : "New Document Entity");
-}
 QV_EXPORT int RELENTITYDLG(HWND owner, WORD, WORD direction, const char*, char**, WORD,
                            const char*) {
     return pending(owner, direction == 1 ? "Relate Used-By Entity" : "Relate Uses Entity");

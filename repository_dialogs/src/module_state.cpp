@@ -5,6 +5,7 @@
 #include "controls/trv.h"
 #include "copy_entity_dialog.h"
 #include "dialog_templates.h"
+#include "document_entity_dialog.h"
 #include "entity_properties.h"
 #include "history_dialog.h"
 #include "new_entity_dialogs.h"
@@ -36,6 +37,7 @@ win::HINSTANCE instance() {
         register_history_template(m.instance);
         register_properties_templates(m.instance);
         register_copy_entity_template(m.instance);
+        register_document_entity_template(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

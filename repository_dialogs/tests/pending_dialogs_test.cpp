@@ -15,7 +15,6 @@ TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     char* text = nullptr;
     win::WORD count = 0;
     const std::pair<const char*, std::function<int()>> cases[] = {
-        {"New Image Entity", [&] { return DOCENTDLG(0, 1, "A", "U", &text); }},
         {"Relate Used-By Entity", [] { return RELENTITYDLG(0, 0, 1, "A*T**N", 0, 1, "U"); }},
         {"Relate Uses Entity", [] { return RELENTITYDLG(0, 0, 0, "A*T**N", 0, 1, "U"); }},
         {"Relate Document Entity", [] { return RELATEDOCDLG(0, "A*T**N", "A", "U"); }},

@@ -92,9 +92,11 @@ win::BOOL CREATEENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win
 int NEWENTDLG(win::HWND owner, const char* application, const char* database, const char* user,
               char** key);
 win::BOOL NEWENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
-// Modes: 1 image, 2 document.
+// Modes: 1 image, 2 document. 1 when an entity was created (*key: the last
+// one), else 0.
 int DOCENTDLG(win::HWND owner, win::WORD mode, const char* application, const char* user,
               char** key);
+win::BOOL SETDOCENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // ---- entity properties, notes, history and texts
 // source 1 reads everything from the engine; 0 shows the four texts passed.
