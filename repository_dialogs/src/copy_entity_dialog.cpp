@@ -50,30 +50,24 @@ CopyState g_copy;
 
 const std::vector<win::BYTE>& copy_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        20,
-        20,
-        280,
-        190,
-        "Copy Entity",
-        {
-            label("Application:", 6, 6),
-            shown(kSource, 70, 6, 130),
-            button(kSelectApplication, "Select Application...", 206, 4),
-            label("Type/Class:", 6, 20),
-            shown(kTypeClass, 70, 20, 200),
-            Item{"Trv", "", static_cast<win::WORD>(kOutline),
-                 win::WS_BORDER | win::WS_VSCROLL | win::WS_TABSTOP, 6, 34, 120, 110},
-            list(kEntities, 134, 34, 140, 110, false, win::LBS_SORT),
-            named_label(kNewNameLabel, "New Entity:", 6, 152),
-            edit(kNewName, 70, 150, 130),
-            check(kCopyUses, "Copy Uses Entities", 206, 152),
-            button(win::IDOK, "Accept", 6, 170, true),
-            button(win::IDCANCEL, "Close", 62, 170),
-            button(kHelpButton, "&Help", 118, 170),
-        },
-    });
+    static const std::vector<win::BYTE> bytes =
+        modal_dialog("Copy Entity", 20, 20, 280, 190,
+                     {
+                         label("Application:", 6, 6),
+                         shown(kSource, 70, 6, 130),
+                         button(kSelectApplication, "Select Application...", 206, 4),
+                         label("Type/Class:", 6, 20),
+                         shown(kTypeClass, 70, 20, 200),
+                         Item{"Trv", "", static_cast<win::WORD>(kOutline),
+                              win::WS_BORDER | win::WS_VSCROLL | win::WS_TABSTOP, 6, 34, 120, 110},
+                         list(kEntities, 134, 34, 140, 110, false, win::LBS_SORT),
+                         named_label(kNewNameLabel, "New Entity:", 6, 152),
+                         edit(kNewName, 70, 150, 130),
+                         check(kCopyUses, "Copy Uses Entities", 206, 152),
+                         button(win::IDOK, "Accept", 6, 170, true),
+                         button(win::IDCANCEL, "Close", 62, 170),
+                         button(kHelpButton, "&Help", 118, 170),
+                     });
     return bytes;
 }
 

@@ -51,26 +51,20 @@ DocumentState g_doc;
 
 const std::vector<win::BYTE>& document_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        30,
-        30,
-        250,
-        110,
-        "New Document Entity",
-        {
-            named_label(kClassLabel, "Document Type:", 6, 8, 64),
-            combo(kClass, 74, 6, 80, 60, win::CBS_DROPDOWNLIST),
-            named_label(kNameLabel, "Document Name:", 6, 26, 64),
-            edit(kName, 74, 24, 120),
-            group(0xFFFF, "Full DOS Pathname", 6, 42, 238, 32),
-            edit(kPath, 12, 54, 170),
-            button(kBrowse, "Browse...", 188, 53),
-            button(kAccept, "Accept", 6, 86, true),
-            button(win::IDCANCEL, "Close", 62, 86),
-            button(kHelpButton, "&Help", 118, 86),
-        },
-    });
+    static const std::vector<win::BYTE> bytes =
+        modal_dialog("New Document Entity", 30, 30, 250, 110,
+                     {
+                         named_label(kClassLabel, "Document Type:", 6, 8, 64),
+                         combo(kClass, 74, 6, 80, 60, win::CBS_DROPDOWNLIST),
+                         named_label(kNameLabel, "Document Name:", 6, 26, 64),
+                         edit(kName, 74, 24, 120),
+                         group(0xFFFF, "Full DOS Pathname", 6, 42, 238, 32),
+                         edit(kPath, 12, 54, 170),
+                         button(kBrowse, "Browse...", 188, 53),
+                         button(kAccept, "Accept", 6, 86, true),
+                         button(win::IDCANCEL, "Close", 62, 86),
+                         button(kHelpButton, "&Help", 118, 86),
+                     });
     return bytes;
 }
 

@@ -67,49 +67,43 @@ PropertiesState g_props;
 
 const std::vector<win::BYTE>& properties_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        20,
-        20,
-        300,
-        210,
-        "Entity Properties",
-        {
-            label("Entity ID:", 6, 6),
-            shown(kKey, 70, 6, 224),
-            label("Borrowed From:", 6, 18),
-            shown(kBorrowed, 70, 18, 224),
-            label("Inherited From:", 6, 30),
-            shown(kInherited, 70, 30, 224),
-            label("Author:", 6, 42),
-            shown(kAuthor, 70, 42, 80),
-            label("State:", 156, 42, 40),
-            shown(kState, 200, 42, 94),
-            label("Updated By:", 6, 54),
-            shown(kUpdateUser, 70, 54, 80),
-            label("Updated:", 156, 54, 40),
-            shown(kUpdateTime, 200, 54, 94),
-            label("Title:", 6, 70),
-            edit(kTitle, 70, 68, 224),
-            label("Sub-Key:", 6, 86),
-            edit(kSubKey, 70, 84, 224),
-            check(kShareable, "Shareable", 6, 104),
-            check(kPublishable, "Publishable", 76, 104),
-            check(kEvaluate, "Evaluate", 146, 104),
-            check(kCheckOut, "Check Out", 6, 118),
-            check(kRecompile, "Recompile", 76, 118),
-            button(kAccessPermit, "Access Permit...", 6, 136),
-            button(kUpdatePermit, "Update Permit...", 62, 136),
-            button(kDocument, "Document...", 118, 136),
-            button(kDescription, "Description...", 174, 136),
-            button(kPointedBy, "Pointed By...", 6, 154),
-            button(kBrowse, "Browse...", 62, 154),
-            button(kHistory, "Entity History...", 118, 154),
-            button(win::IDOK, "OK", 6, 190, true),
-            button(win::IDCANCEL, "Cancel", 62, 190),
-            button(kHelpButton, "&Help", 118, 190),
-        },
-    });
+    static const std::vector<win::BYTE> bytes =
+        modal_dialog("Entity Properties", 20, 20, 300, 210,
+                     {
+                         label("Entity ID:", 6, 6),
+                         shown(kKey, 70, 6, 224),
+                         label("Borrowed From:", 6, 18),
+                         shown(kBorrowed, 70, 18, 224),
+                         label("Inherited From:", 6, 30),
+                         shown(kInherited, 70, 30, 224),
+                         label("Author:", 6, 42),
+                         shown(kAuthor, 70, 42, 80),
+                         label("State:", 156, 42, 40),
+                         shown(kState, 200, 42, 94),
+                         label("Updated By:", 6, 54),
+                         shown(kUpdateUser, 70, 54, 80),
+                         label("Updated:", 156, 54, 40),
+                         shown(kUpdateTime, 200, 54, 94),
+                         label("Title:", 6, 70),
+                         edit(kTitle, 70, 68, 224),
+                         label("Sub-Key:", 6, 86),
+                         edit(kSubKey, 70, 84, 224),
+                         check(kShareable, "Shareable", 6, 104),
+                         check(kPublishable, "Publishable", 76, 104),
+                         check(kEvaluate, "Evaluate", 146, 104),
+                         check(kCheckOut, "Check Out", 6, 118),
+                         check(kRecompile, "Recompile", 76, 118),
+                         button(kAccessPermit, "Access Permit...", 6, 136),
+                         button(kUpdatePermit, "Update Permit...", 62, 136),
+                         button(kDocument, "Document...", 118, 136),
+                         button(kDescription, "Description...", 174, 136),
+                         button(kPointedBy, "Pointed By...", 6, 154),
+                         button(kBrowse, "Browse...", 62, 154),
+                         button(kHistory, "Entity History...", 118, 154),
+                         button(win::IDOK, "OK", 6, 190, true),
+                         button(win::IDCANCEL, "Cancel", 62, 190),
+                         button(kHelpButton, "&Help", 118, 190),
+                     });
     return bytes;
 }
 
@@ -117,21 +111,15 @@ constexpr int kPointerList = 8549, kPointerKey = 8804;
 
 const std::vector<win::BYTE>& pointed_by_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        40,
-        40,
-        230,
-        130,
-        "Entity Pointed By",
-        {
-            label("Entity ID:", 6, 6, 40),
-            shown(kPointerKey, 50, 6, 174),
-            list(kPointerList, 6, 20, 218, 84),
-            button(win::IDOK, "Close", 6, 110, true),
-            button(kHelpButton, "&Help", 62, 110),
-        },
-    });
+    static const std::vector<win::BYTE> bytes =
+        modal_dialog("Entity Pointed By", 40, 40, 230, 130,
+                     {
+                         label("Entity ID:", 6, 6, 40),
+                         shown(kPointerKey, 50, 6, 174),
+                         list(kPointerList, 6, 20, 218, 84),
+                         button(win::IDOK, "Close", 6, 110, true),
+                         button(kHelpButton, "&Help", 62, 110),
+                     });
     return bytes;
 }
 

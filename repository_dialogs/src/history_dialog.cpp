@@ -40,21 +40,15 @@ std::string g_key;
 
 const std::vector<win::BYTE>& history_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        30,
-        30,
-        244,
-        120,
-        "Entity History Log",
-        {
-            label("Entity ID:", 4, 8, 40),
-            shown(kKeyLabel, 46, 8, 190),
-            button(win::IDOK, "OK", 4, 102, true),
-            button(win::IDCANCEL, "Cancel", 60, 102),
-            button(kHelpButton, "&Help", 116, 102),
-        },
-    });
+    static const std::vector<win::BYTE> bytes =
+        modal_dialog("Entity History Log", 30, 30, 244, 120,
+                     {
+                         label("Entity ID:", 4, 8, 40),
+                         shown(kKeyLabel, 46, 8, 190),
+                         button(win::IDOK, "OK", 4, 102, true),
+                         button(win::IDCANCEL, "Cancel", 60, 102),
+                         button(kHelpButton, "&Help", 116, 102),
+                     });
     return bytes;
 }
 

@@ -45,26 +45,20 @@ std::string g_types;  // the existing type names while NEWTYPE is open
 
 const std::vector<win::BYTE>& new_type_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        30,
-        30,
-        220,
-        130,
-        "Define New Entity Type",
-        {
-            label("Name:", 6, 8),
-            edit(kTypeName, 60, 6, 100),
-            label("Title:", 6, 26),
-            edit(kTypeTitle, 60, 24, 150),
-            label("Description:", 6, 44),
-            text_box(kTypeDescription, 60, 42, 150, 44),
-            check(kExecuteFlag, "Execute Flag", 60, 90),
-            button(win::IDOK, "OK", 6, 110, true),
-            button(win::IDCANCEL, "Cancel", 62, 110),
-            button(kHelpButton, "&Help", 118, 110),
-        },
-    });
+    static const std::vector<win::BYTE> bytes =
+        modal_dialog("Define New Entity Type", 30, 30, 220, 130,
+                     {
+                         label("Name:", 6, 8),
+                         edit(kTypeName, 60, 6, 100),
+                         label("Title:", 6, 26),
+                         edit(kTypeTitle, 60, 24, 150),
+                         label("Description:", 6, 44),
+                         text_box(kTypeDescription, 60, 42, 150, 44),
+                         check(kExecuteFlag, "Execute Flag", 60, 90),
+                         button(win::IDOK, "OK", 6, 110, true),
+                         button(win::IDCANCEL, "Cancel", 62, 110),
+                         button(kHelpButton, "&Help", 118, 110),
+                     });
     return bytes;
 }
 
@@ -124,13 +118,8 @@ constexpr int kImageEntity = 8642, kDocumentEntity = 8643, kPointerEntity = 8644
 
 const std::vector<win::BYTE>& new_shell_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        40,
-        40,
-        200,
-        110,
-        "Create New Entity",
+    static const std::vector<win::BYTE> bytes = modal_dialog(
+        "Create New Entity", 40, 40, 200, 110,
         {
             radio(kImageEntity, "Image Entity", 10, 8, true),
             radio(kDocumentEntity, "Document Entity", 10, 22),
@@ -141,8 +130,7 @@ const std::vector<win::BYTE>& new_shell_template() {
             button(win::IDOK, "OK", 6, 90, true),
             button(win::IDCANCEL, "Cancel", 62, 90),
             button(kHelpButton, "&Help", 118, 90),
-        },
-    });
+        });
     return bytes;
 }
 
@@ -197,13 +185,8 @@ constexpr win::DWORD kNewEntityHelp = 8027;
 
 const std::vector<win::BYTE>& new_entity_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        20,
-        20,
-        300,
-        190,
-        "New Entity",
+    static const std::vector<win::BYTE> bytes = modal_dialog(
+        "New Entity", 20, 20, 300, 190,
         {
             label("Application:", 6, 6),
             shown(kApplicationId, 60, 6, 100),
@@ -229,8 +212,7 @@ const std::vector<win::BYTE>& new_entity_template() {
             button(win::IDOK, "Accept", 6, 170, true),
             button(win::IDCANCEL, "Close", 62, 170),
             button(kHelpButton, "&Help", 118, 170),
-        },
-    });
+        });
     return bytes;
 }
 

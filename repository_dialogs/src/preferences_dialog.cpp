@@ -60,13 +60,8 @@ PreferencesState g_state;
 
 const std::vector<win::BYTE>& preferences_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        20,
-        20,
-        300,
-        232,
-        "Application Manager Preferences",
+    static const std::vector<win::BYTE> bytes = modal_dialog(
+        "Application Manager Preferences", 20, 20, 300, 232,
         {
             group(0xFFFF, "View", 6, 4, 140, 64),
             radio(kShowSideBar, "Show Side Bar", 12, 14, true),
@@ -94,8 +89,7 @@ const std::vector<win::BYTE>& preferences_template() {
             button(win::IDOK, "OK", 6, 214, true),
             button(win::IDCANCEL, "Cancel", 62, 214),
             button(kHelpButton, "&Help", 118, 214),
-        },
-    });
+        });
     return bytes;
 }
 

@@ -3,6 +3,9 @@
 // with the styles its kind of control has in every template.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "win/control_constants.h"
 #include "win/dialogs.h"
 #include "win/types.h"
@@ -92,6 +95,14 @@ inline Item combo(int id, short x, short y, short cx, short cy, win::DWORD kind)
                 y,
                 cx,
                 cy};
+}
+
+// The bytes of a modal dialog of the library with its caption, place, size and
+// items.
+inline std::vector<win::BYTE> modal_dialog(const char* caption, short x, short y, short cx,
+                                           short cy, std::vector<Item> items) {
+    return win::dialogs::dialog_template_bytes(
+        {kDialogStyle, x, y, cx, cy, caption, std::move(items)});
 }
 
 }  // namespace entboxes::templates

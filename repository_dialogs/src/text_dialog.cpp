@@ -40,25 +40,19 @@ TextState g_text;
 
 const std::vector<win::BYTE>& text_template() {
     using namespace templates;
-    static const std::vector<win::BYTE> bytes = win::dialogs::dialog_template_bytes({
-        kDialogStyle,
-        30,
-        30,
-        260,
-        170,
-        "Application Abstract",
-        {
-            named_label(kIdLabel, "App ID:", 6, 6),
-            shown(kId, 60, 6, 190),
-            named_label(kTitleLabel, "Title:", 6, 18),
-            shown(kTitle, 60, 18, 190),
-            named_label(kTextLabel, "Abstract:", 6, 32),
-            text_box(kText, 6, 44, 248, 100),
-            button(win::IDOK, "OK", 6, 150, true),
-            button(win::IDCANCEL, "Cancel", 62, 150),
-            button(kHelpButton, "&Help", 118, 150),
-        },
-    });
+    static const std::vector<win::BYTE> bytes =
+        modal_dialog("Application Abstract", 30, 30, 260, 170,
+                     {
+                         named_label(kIdLabel, "App ID:", 6, 6),
+                         shown(kId, 60, 6, 190),
+                         named_label(kTitleLabel, "Title:", 6, 18),
+                         shown(kTitle, 60, 18, 190),
+                         named_label(kTextLabel, "Abstract:", 6, 32),
+                         text_box(kText, 6, 44, 248, 100),
+                         button(win::IDOK, "OK", 6, 150, true),
+                         button(win::IDCANCEL, "Cancel", 62, 150),
+                         button(kHelpButton, "&Help", 118, 150),
+                     });
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "entboxes_fixture.h"
+#include "outline_user.h"
 #include "qvtest/dialog_script.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
+using entboxes_test::enabled;
 using entboxes_test::EntboxesTest;
+using entboxes_test::list_items;
 using qvtest::DialogUser;
 
 constexpr int kShowSideBar = 8654, kNoSideBar = 8652, kRibbon = 8520, kStatusBar = 8519,
@@ -48,22 +51,8 @@ struct Settings {
     std::string tools() const { return rec.side_bar_tools ? rec.side_bar_tools : "(null)"; }
 };
 
-std::vector<std::string> items(DialogUser& d, int id) {
-    std::vector<std::string> out;
-    const auto n = win::SendDlgItemMessage(d.dialog(), id, win::LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char buffer[256] = {};
-        win::SendDlgItemMessage(d.dialog(), id, win::LB_GETTEXT, static_cast<win::WPARAM>(i),
-                                reinterpret_cast<win::LPARAM>(buffer));
-        out.emplace_back(buffer);
-    }
-    return out;
-}
 bool checked(DialogUser& d, int id) {
     return win::IsDlgButtonChecked(d.dialog(), id) != 0;
-}
-bool enabled(DialogUser& d, int id) {
-    return win::IsWindowEnabled(d.item(id)) != 0;
 }
 // Selects the items of a multiple-selection list box by index, as the
 // person's clicks with Ctrl held would, and tells the dialog.
@@ -109,9 +98,9 @@ TEST_F(Preferences, ShowsTheRecordAndOkWithoutChangesWritesItBackInOrder) {
         EXPECT_TRUE(checked(d, kUsingPreference));
         EXPECT_TRUE(enabled(d, kGroup) && enabled(d, kTypes) && enabled(d, kAddAll));
         // Every type by display name; a type without one by its native name.
-        EXPECT_EQ(items(d, kTypes),
+        EXPECT_EQ(list_items(d, kTypes),
                   (std::vector<std::string>{"Table", "DOC", "Window", "Stored procedure"}));
-        EXPECT_EQ(items(d, kToDisplay), (std::vector<std::string>{"Window", "DOC"}));
+        EXPECT_EQ(list_items(d, kToDisplay), (std::vector<std::string>{"Window", "DOC"}));
         d.press("OK");
     });
     EXPECT_EQ(APPSETTINGDLG(0, "SALESAPP", "ANN", &s.rec), 1);
@@ -156,7 +145,7 @@ TEST_F(Preferences, TheTypeListsStoreWhatTheyShow) {
          [](DialogUser& d) {
              select(d, kToDisplay, {0, 1});
              d.press(kRemove);
-             EXPECT_TRUE(items(d, kToDisplay).empty());
+             EXPECT_TRUE(list_items(d, kToDisplay).empty());
          },
          "*"},
         {"Add All", "STPROC", [](DialogUser& d) { d.press(kAddAll); }, "*"},
@@ -164,14 +153,14 @@ TEST_F(Preferences, TheTypeListsStoreWhatTheyShow) {
          [](DialogUser& d) {
              select(d, kTypes, {0, 3});  // Table and Stored procedure
              d.press(kAdd);
-             EXPECT_EQ(items(d, kToDisplay),
+             EXPECT_EQ(list_items(d, kToDisplay),
                        (std::vector<std::string>{"Stored procedure", "Table"}));
              // Adding deselects the source.
              EXPECT_EQ(win::SendDlgItemMessage(d.dialog(), kTypes, win::LB_GETSELCOUNT, 0, 0), 0);
          },
          "STPROC,DBTABLE"},
         {"every type shown from the record", "*",
-         [](DialogUser& d) { EXPECT_EQ(items(d, kToDisplay).size(), 4u); }, "*"},
+         [](DialogUser& d) { EXPECT_EQ(list_items(d, kToDisplay).size(), 4u); }, "*"},
         {"the current application", "*",
          [](DialogUser& d) {
              d.check(kCurrentApplication);
@@ -318,8 +307,8 @@ TEST_F(Preferences, TypesTheEngineDoesNotListAreKept) {
                [](engine::NativeCall&) { throw engine::ProcError{"SSP100 No types"}; });
     Settings s(1, 0x104, "QVWINEXE,STPROC");
     qvtest::when_dialog(kCaption, [](DialogUser& d) {
-        EXPECT_TRUE(items(d, kTypes).empty());
-        EXPECT_TRUE(items(d, kToDisplay).empty());
+        EXPECT_TRUE(list_items(d, kTypes).empty());
+        EXPECT_TRUE(list_items(d, kToDisplay).empty());
         d.press("OK");
     });
     EXPECT_EQ(APPSETTINGDLG(0, "SALESAPP", "ANN", &s.rec), 1);
