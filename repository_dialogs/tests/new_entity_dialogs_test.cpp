@@ -2,9 +2,11 @@
 // one after the other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/dynamic_array.h"
 #include "entboxes_fixture.h"
 #include "outline_user.h"
 #include "qvtest/dialog_script.h"
@@ -250,6 +252,38 @@ TEST_F(NewEntity, RefusesWhatCannotGoIntoARecord) {
     });
     EXPECT_EQ(NEWENTDLG(0, "SALESAPP", "SALES", "ANN", &key), 1);
     EXPECT_EQ(take(key).size(), 255u);
+}
+
+TEST_F(NewEntity, ADescriptionGoesWithEveryEntityMadeAfterIt) {
+    char* key = nullptr;
+    qvtest::when_dialog("New Entity", [&](DialogUser& d) {
+        open_item(d, "QVWINEXE");
+        d.type(kName, "first");
+        d.type(kTitle, "First one");
+        d.press(kDescription);
+        d.press("Accept");
+        d.type(kName, "second");
+        d.press("Accept");
+        d.press("Close");
+    });
+    qvtest::when_dialog("Entity Description", [&](DialogUser& d) {
+        EXPECT_EQ(control_text(d, 8804), "SALESAPP*QVWINEXE**FIRST");
+        EXPECT_EQ(control_text(d, 8805), "First one");
+        d.type(8567, "Shared words");
+        d.press("OK");
+    });
+    EXPECT_EQ(NEWENTDLG(0, "SALESAPP", "SALES", "ANN", &key), 1);
+    EXPECT_EQ(take(key), "SALESAPP*QVWINEXE**SECOND");
+    const auto sent = commands();
+    for (const char* name : {"FIRST", "SECOND"})
+        EXPECT_NE(std::find(sent.begin(), sent.end(),
+                            std::string("RUN REPOSITORY 'SETDESCRIPTION', 'SALESAPP*QVWINEXE**") +
+                                name + "', 'Shared words'"),
+                  sent.end())
+            << name;
+    EXPECT_EQ(
+        engine::field(*eng->store().read_row("SYSREPOS", "SALESAPP*QVWINEXE**SECOND"), '\xFE', 28),
+        "Shared words");
 }
 
 TEST_F(NewEntity, AnEngineThatRefusesHandsBackNoKey) {
