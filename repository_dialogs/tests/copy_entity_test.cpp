@@ -192,6 +192,32 @@ TEST_F(CopyEntity, TheCreateChooserReachesThePointerThroughTheApplicationChooser
     EXPECT_FALSE(logged_anywhere("bobpass"));
 }
 
+TEST_F(CopyEntity, AnotherSourceApplicationIsChosenInTheDialog) {
+    qvtest::when_dialog("Copy Entity", [&](DialogUser& d) {
+        d.press("Select Application...");
+        EXPECT_EQ(control_text(d, kSource), "STOCK");
+        EXPECT_EQ(outline_items(d, 0), (std::vector<std::string>{"DOC=DOC", "QVWINEXE=Window",
+                                                                 "STPROC=Stored procedure"}));
+        open_item(d, "QVWINEXE");
+        EXPECT_EQ(list_items(d, kEntities), (std::vector<std::string>{"ITEMS"}));
+        d.choose(kEntities, "ITEMS");
+        d.type(kNewName, "stock_items");
+        d.press("Copy");
+        d.press("Close");
+    });
+    qvtest::when_dialog("Select Application", [](DialogUser& d) {
+        d.choose(8672, "STOCK");
+        d.type(8566, "BOB");
+        d.type(8574, "bobpass");
+        d.press("OK");
+    });
+    EXPECT_EQ(DUPENTITYDLG(0, 0, "SALESAPP", "SALESAPP", "ANN", nullptr, nullptr), 1);
+    EXPECT_TRUE(
+        sent("RUN REPOSITORY 'COPY', 'SALESAPP*QVWINEXE**STOCK_ITEMS', 'STOCK*QVWINEXE**ITEMS'"));
+    EXPECT_TRUE(exists("SALESAPP*QVWINEXE**STOCK_ITEMS"));
+    EXPECT_FALSE(logged_anywhere("bobpass"));
+}
+
 TEST_F(CopyEntity, WithoutTypesTheDialogSaysSo) {
     eng.row("SYSAPPS", "EMPTY", entboxes_test::application("Empty", "SALES", "ANN", ""));
     user().answer_message_box(
