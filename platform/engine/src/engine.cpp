@@ -5,8 +5,8 @@
 
 #include "engine/command.h"
 #include "engine/dictionary_procedures.h"
-#include "engine/password.h"
 #include "engine/dynamic_array.h"
+#include "engine/password.h"
 #include "entity_procedures.h"
 #include "run.h"
 
