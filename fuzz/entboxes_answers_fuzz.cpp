@@ -3,7 +3,9 @@
 // LIST_USERS, the entity record, REPOSITORY 'GETAPPID', the application record
 // and the classes of a type, then a type, a key and a native type list that
 // the readers are asked about. Lists that do not end, entries without values,
-// keys without their parts and unknown types are read without a crash.
+// keys without their parts and unknown types are read without a crash. The
+// entity record is also read value by value and changed as the properties
+// dialog changes it, and each of its entries is laid into history cells.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 #include "engine/engine.h"
 #include "engine/hlvshell.h"
 #include "entboxes/entboxes.h"
+#include "entity_text_rules.h"
+#include "history_dialog.h"
+#include "record_values.h"
 #include "repository_layer.h"
 
 namespace {
@@ -81,5 +86,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMGETCURRENTAPPID();
     CMFORMATDATETIME(key);
     for (int n = 1; n <= 5; ++n) key_part(key, n);
+    // The entity record as the properties, notes and history read it.
+    const std::string& record = parts[3];
+    std::string changed = record;
+    for (std::size_t n : {1u, 4u, 13u, 15u, 18u, 19u, 20u, 27u, 28u, 29u}) {
+        const std::string value = record_value(record, n);
+        changed = with_value(changed, n, value);
+        for (const auto& entry : split_at(value, kValueMark)) key_part(entry, 3);
+    }
+    if (changed.size() < record.size()) std::abort();  // nothing is lost
+    for (const auto& entry : split_at(record, kFieldMark)) {
+        const auto cells = history_cells(entry);
+        if (cells[0].size() > 25 || cells[1].size() > 15 || cells[2].size() > 20 ||
+            cells[3].size() > 500)
+            std::abort();
+    }
+    acceptable_name(key);
+    plain_text(key);
+    holds_marks(key);
     return 0;
 }

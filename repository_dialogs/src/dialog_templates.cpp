@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "template_items.h"
 #include "win/control_constants.h"
 #include "win/dialogs.h"
 #include "win/message_box.h"
@@ -13,36 +14,7 @@ namespace entboxes {
 
 namespace {
 
-using win::dialogs::Item;
-
-constexpr win::DWORD kDialogStyle =
-    win::DS_MODALFRAME | win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU;
-constexpr win::DWORD kEdit = win::ES_AUTOHSCROLL | win::WS_BORDER | win::WS_TABSTOP;
-
-Item button(int id, const char* text, short x, short y, bool default_button = false) {
-    return Item{"Button",
-                text,
-                static_cast<win::WORD>(id),
-                (default_button ? win::BS_DEFPUSHBUTTON : win::BS_PUSHBUTTON) | win::WS_TABSTOP,
-                x,
-                y,
-                50,
-                14};
-}
-Item label(const char* text, short x, short y, short cx = 60) {
-    return Item{"Static", text, 0xFFFF, 0, x, y, cx, 10};
-}
-Item shown(int id, short x, short y, short cx) {
-    return Item{"Static", "", static_cast<win::WORD>(id), win::SS_LEFT, x, y, cx, 10};
-}
-Item edit(int id, short x, short y, short cx, win::DWORD extra = 0) {
-    return Item{"Edit", "", static_cast<win::WORD>(id), kEdit | extra, x, y, cx, 12};
-}
-Item check(int id, const char* text, short x, short y) {
-    return Item{
-        "Button", text, static_cast<win::WORD>(id), win::BS_AUTOCHECKBOX | win::WS_TABSTOP, x, y,
-        70,       10};
-}
+using namespace templates;
 
 // The application chooser: open, run, select or delete an application.
 const std::vector<win::BYTE>& open_app_template() {

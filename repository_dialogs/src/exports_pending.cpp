@@ -15,38 +15,6 @@ int pending(HWND owner, const char* name) {
 }
 }  // namespace
 
-QV_EXPORT int NEWTYPEDLG(HWND owner) {
-    return pending(owner, "New Entity Type");
-}
-QV_EXPORT int CREATEENTITYDLG(HWND owner, const char*, const char*, const char*, const char*,
-                              char**, WORD* choice) {
-    if (choice) *choice = 0;
-    return pending(owner, "New Entity");
-}
-QV_EXPORT int NEWENTDLG(HWND owner, const char*, const char*, const char*, char**) {
-    return pending(owner, "New Entity");
-}
-QV_EXPORT int DOCENTDLG(HWND owner, WORD mode, const char*, const char*, char**) {
-    return pending(owner, mode == 1 ? "New Image Entity" : "New Document Entity");
-}
-QV_EXPORT int ENTPROPDLG(HWND owner, const char*, const char*, const char*, const char*, WORD, WORD,
-                         WORD, const char*, const char*, const char*, const char*) {
-    return pending(owner, "Entity Properties");
-}
-QV_EXPORT int DISPPOINTEREDBYDLG(HWND owner, const char*, const char*, const char*) {
-    return pending(owner, "Pointed By");
-}
-QV_EXPORT void ENTNOTES(HWND owner, const char*) {
-    pending(owner, "Entity Notes");
-}
-QV_EXPORT int APPABSDLG(HWND owner, WORD mode, WORD, const char*, const char*, char**) {
-    static const char* const kNames[] = {"Entity Description", "Entity Notes",
-                                         "Application Abstract", "Check-Out Description"};
-    return pending(owner, mode < 4 ? kNames[mode] : "Text");
-}
-QV_EXPORT int HISTENTITYDLG(HWND owner, const char*) {
-    return pending(owner, "Entity History");
-}
 QV_EXPORT int RELENTITYDLG(HWND owner, WORD, WORD direction, const char*, char**, WORD,
                            const char*) {
     return pending(owner, direction == 1 ? "Relate Used-By Entity" : "Relate Uses Entity");
@@ -59,10 +27,6 @@ QV_EXPORT int SETDOCDLG(HWND owner, WORD, char**, const char*) {
 }
 QV_EXPORT int BRWZENTITYDLG(HWND owner, const char*) {
     return pending(owner, "Relationships");
-}
-QV_EXPORT int DUPENTITYDLG(HWND owner, WORD mode, const char*, const char*, const char*,
-                           const char*, char**) {
-    return pending(owner, mode == 3 ? "New Pointer Entity" : "Copy Entity");
 }
 QV_EXPORT int SELENTDLG(HWND owner, const char*, const char*, const char*, const char*, char**,
                         WORD*, WORD) {
@@ -101,7 +65,4 @@ QV_EXPORT int SETENTRYPOINTDLG(HWND owner, WORD, char**) {
 }
 QV_EXPORT int SETPERMITDLG(HWND owner, WORD, WORD, char**, const char*, const char*) {
     return pending(owner, "Permissions");
-}
-QV_EXPORT int APPSETTINGDLG(HWND owner, const char*, const char*, tagAPPSETTINGREC*) {
-    return pending(owner, "Application Manager Preferences");
 }

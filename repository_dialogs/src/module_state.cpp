@@ -3,9 +3,16 @@
 
 #include "controls/impactui.h"
 #include "controls/trv.h"
+#include "copy_entity_dialog.h"
 #include "dialog_templates.h"
+#include "document_entity_dialog.h"
+#include "entity_properties.h"
+#include "history_dialog.h"
+#include "new_entity_dialogs.h"
 #include "outline_support.h"
+#include "preferences_dialog.h"
 #include "string_table.h"
+#include "text_dialog.h"
 #include "win/tasks.h"
 #include "win/window.h"
 
@@ -24,6 +31,13 @@ win::HINSTANCE instance() {
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
         register_level_bitmaps(m.instance);
+        register_preferences_template(m.instance);
+        register_new_entity_templates(m.instance);
+        register_text_template(m.instance);
+        register_history_template(m.instance);
+        register_properties_templates(m.instance);
+        register_copy_entity_template(m.instance);
+        register_document_entity_template(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

@@ -12,6 +12,7 @@
 #include "controls/trv_functions.h"
 #include "dialog_support.h"
 #include "dialog_templates.h"
+#include "engine_error.h"
 #include "entboxes/entboxes.h"
 #include "messages.h"
 #include "outline_support.h"
@@ -82,22 +83,6 @@ void show_protected(win::HWND dialog, const std::string& name) {
 bool is_table_type(const std::string& type) {
     win::WORD position = 0;
     return QVCLOCATEFIELD("DBCOLUMN,DBTABLE", type.c_str(), ',', 0, &position) != 0;
-}
-
-// The engine's last error shown when a delete or compile command got no
-// answer: its pieces (split at tabs) each followed by CR LF.
-void show_command_error(win::HWND owner) {
-    const std::string error = last_error(255);
-    std::string shown;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t end = error.find('\t', at);
-        shown += error.substr(at, end == std::string::npos ? end : end - at) + "\r\n";
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    if (shown.size() > 255) shown.resize(255);
-    win::MessageBox(owner, shown.c_str(), kCaption, win::MB_OK);
 }
 
 bool run_repository(win::HWND owner, const std::string& command) {

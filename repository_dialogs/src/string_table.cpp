@@ -163,6 +163,8 @@ const win::StringEntry kStrings[] = {
     {169, "Pointer Entity:"},
     {170, "Select Check-Out Detail"},
     {171, "Memory is low, process cannot be continued."},
+    {172, "The file %s does not exist.\r\nCreate the entity all the same?"},
+    {173, "The path %s does not name a file on a drive of this system."},
     // Shown by the dialogs of the library that are still to come.
     {200, "The %s dialog box is not available yet."},
 };

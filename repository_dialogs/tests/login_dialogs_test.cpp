@@ -159,11 +159,20 @@ TEST_F(Login, ChooserFollowsWhatIsTypedAndOpensItsHelp) {
         win::GetWindowText(d.item(kTitle), title, sizeof title);
         EXPECT_STREQ(title, "Sales");
         d.press("Help");
-        d.press("Abstract...");  // the text dialog is still to come
+        d.press("Abstract...");
         d.press("Cancel");
     });
-    user().answer_message_box("The Application Abstract dialog box is not available yet.",
-                              win::IDOK);
+    // The abstract, shown and not to be changed.
+    qvtest::when_dialog("Application Abstract", [](qvtest::DialogUser& d) {
+        char text[64] = {};
+        win::GetWindowText(d.item(8567), text, sizeof text);
+        EXPECT_STREQ(text, "The abstract");
+        win::GetWindowText(d.item(8804), text, sizeof text);
+        EXPECT_STREQ(text, "SALESAPP");
+        win::GetWindowText(d.item(8805), text, sizeof text);
+        EXPECT_STREQ(text, "Sales");
+        d.press("OK");
+    });
     EXPECT_EQ(OPENENTBOXES(0, 2, &c.application, &c.database, &c.user, &c.password, &c.entry, 1),
               0);
     ASSERT_EQ(user().help_requests().size(), 1u);

@@ -13,29 +13,18 @@ class PendingDialogs : public qvtest::DesktopTest {};
 
 TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     char* text = nullptr;
-    win::WORD count = 0, choice = 7;
-    tagAPPSETTINGREC settings{};
+    win::WORD count = 0;
     const std::pair<const char*, std::function<int()>> cases[] = {
-        {"New Entity Type", [] { return NEWTYPEDLG(0); }},
-        {"New Entity", [&] { return CREATEENTITYDLG(0, "A", "A", "U", "", &text, &choice); }},
-        {"New Entity", [&] { return NEWENTDLG(0, "A", "A", "U", &text); }},
-        {"New Image Entity", [&] { return DOCENTDLG(0, 1, "A", "U", &text); }},
-        {"Entity Properties",
-         [] { return ENTPROPDLG(0, "A", "A", "U", "A*T**N", 1, 0, 1, 0, 0, 0, 0); }},
-        {"Entity Notes", [] { return ENTNOTES(0, "A*T**N"), 0; }},
-        {"Entity History", [] { return HISTENTITYDLG(0, "A*T**N"); }},
         {"Relate Used-By Entity", [] { return RELENTITYDLG(0, 0, 1, "A*T**N", 0, 1, "U"); }},
         {"Relate Uses Entity", [] { return RELENTITYDLG(0, 0, 0, "A*T**N", 0, 1, "U"); }},
         {"Relate Document Entity", [] { return RELATEDOCDLG(0, "A*T**N", "A", "U"); }},
         {"Relationships", [] { return BRWZENTITYDLG(0, "A*T**N"); }},
-        {"Copy Entity", [&] { return DUPENTITYDLG(0, 0, "A", "A", "U", 0, &text); }},
         {"Select Entity", [&] { return SELENTDLG(0, "A", "A", "U", "", &text, &count, 0); }},
         {"Check Out", [] { return NEWCHKDLG(0, "A", "A", "U", 0); }},
         {"Last Modified", [] { return ENTCHKINFODLG(0, "A*T**N"), 0; }},
         {"Check In", [&] { return CHECKINDLG(0, 1, "A", "U", &text, 0); }},
         {"New Application", [&] { return NEWENTBOXES(0, &text, &text, &text); }},
         {"Application Properties", [&] { return APPPROPDLG(0, "A", &text, "U", "", 0); }},
-        {"Application Manager Preferences", [&] { return APPSETTINGDLG(0, "A", "U", &settings); }},
     };
     for (const auto& [name, call] : cases) {
         user().answer_message_box(name, win::IDOK, "Application Manager");
@@ -44,7 +33,6 @@ TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
                   std::string("The ") + name + " dialog box is not available yet.");
     }
     EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(choice, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/dictionary_procedures.h"
 #include "engine/dynamic_array.h"
 #include "engine/password.h"
+#include "entity_procedures.h"
 #include "run.h"
 
 namespace engine {
@@ -46,6 +47,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     register_repository_procedures(*this);
     register_manager_procedures(*this);
     register_application_manager_procedures(*this);
+    register_entity_procedures(*this);
     register_debugger_procedures(*this);
     register_dictionary_procedures(*this);
 }

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/password.h"
 #include "entity_flags.h"
+#include "entity_procedures.h"
 #include "rights.h"
 
 namespace engine {
@@ -334,6 +335,7 @@ void register_manager_procedures(Engine& e) {
             }
             return c.results.push_back("1");
         }
+        if (serve_entity_request(c, verb)) return;
         throw ProcError{"REP100 Unknown repository request " + verb};
     });
     // Deletes an application: its row and its entities. Only its author or an

@@ -8,6 +8,8 @@
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
 #include "entity_flags.h"
+#include "entity_key.h"
+#include "entity_procedures.h"
 #include "rights.h"
 
 namespace engine {
@@ -19,24 +21,6 @@ std::string upper(std::string_view s) {
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return out;
-}
-
-// An entity key: application, type, class and name joined by "*" (the name
-// is everything after the third "*").
-struct EntityKey {
-    std::string application, type, klass, name;
-};
-
-std::optional<EntityKey> parse_key(std::string_view key) {
-    EntityKey id;
-    for (std::string* part : {&id.application, &id.type, &id.klass}) {
-        const std::size_t star = key.find('*');
-        if (star == std::string_view::npos) return std::nullopt;
-        part->assign(key.substr(0, star));
-        key.remove_prefix(star + 1);
-    }
-    id.name.assign(key);
-    return id;
 }
 
 // The entities of an application ("" = every application) and type.
@@ -118,6 +102,7 @@ void register_repository_procedures(Engine& e) {
             if (op == 24 && !c.engine.store().read_row("SYSREPOS", key))
                 throw ProcError{"REP120 Entity " + key + " not found"};
             c.engine.store().write_row(table, key, c.arg(3));
+            if (op == 24) note_entity_update(c, key);
             c.results.push_back("1");
         } else if (auto rec = c.engine.store().read_row(table, key)) {
             c.results.push_back(*rec);

@@ -9,25 +9,12 @@
 #include "engine/dynamic_array.h"
 #include "engine/hlvshell.h"
 #include "engine/test_engine.h"
+#include "shell_commands.h"
 
 namespace {
 
-std::optional<std::string> shell(const std::string& command) {
-    win::DWORD length = 0;
-    const win::WORD status = HSHELLEXECUTE(command.c_str(), 0, &length);
-    if (status == 0) return std::string();
-    if (status != 3) return std::nullopt;
-    std::string out(length, '\0');
-    HSHELLFETCHRESULT(out.data(), &length);
-    out.resize(length);
-    return out;
-}
-
-std::string last_error() {
-    char buffer[256] = {};
-    HSHELLGETLASTERROR(buffer, sizeof buffer);
-    return buffer;
-}
+using engine_test::last_error;
+using engine_test::shell;
 
 class ManagerProcedures : public ::testing::Test {
   protected:

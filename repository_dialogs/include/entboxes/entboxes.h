@@ -83,14 +83,20 @@ win::BOOL OPENENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, wi
 
 // ---- entity types and entities
 int NEWTYPEDLG(win::HWND owner);
+win::BOOL NEWTYPEPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 // *choice receives the kind of entity chosen; *key the key created.
 int CREATEENTITYDLG(win::HWND owner, const char* application, const char* database,
                     const char* user, const char* password, char** key, win::WORD* choice);
+win::BOOL CREATEENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// 1 when an entity was created (*key: the last one), else 0.
 int NEWENTDLG(win::HWND owner, const char* application, const char* database, const char* user,
               char** key);
-// Modes: 1 image, 2 document.
+win::BOOL NEWENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// Modes: 1 image, 2 document. 1 when an entity was created (*key: the last
+// one), else 0.
 int DOCENTDLG(win::HWND owner, win::WORD mode, const char* application, const char* user,
               char** key);
+win::BOOL SETDOCENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // ---- entity properties, notes, history and texts
 // source 1 reads everything from the engine; 0 shows the four texts passed.
@@ -98,14 +104,24 @@ int ENTPROPDLG(win::HWND owner, const char* application, const char* database, c
                const char* key, win::WORD impact_analysis, win::WORD view_only, win::WORD source,
                const char* record, const char* borrowed_from, const char* inherited_from,
                const char* last_update);
+win::BOOL ENTPROPPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// The subclasses that make an edit read-only (the properties' title and
+// sub-key, the text dialog's text).
+win::LRESULT VIEWONLYPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::LRESULT APPABSVIEWONLYPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                win::LPARAM lParam);
 int DISPPOINTEREDBYDLG(win::HWND owner, const char* key, const char* applications,
                        const char* names);
+win::BOOL DISPPOINTEREDBYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                              win::LPARAM lParam);
 void ENTNOTES(win::HWND owner, const char* key);
 // Modes: 0 entity description, 1 entity notes, 2 application abstract,
 // 3 check-out text. *text is read, and replaced on OK.
 int APPABSDLG(win::HWND owner, win::WORD mode, win::WORD read_only, const char* id,
               const char* title, char** text);
+win::BOOL APPABSPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 int HISTENTITYDLG(win::HWND owner, const char* key);
+win::BOOL HISTENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // ---- relations, documents and the browser
 // direction: 1 used-by, 0 uses. *preset: a FIELD_MARK list edited in place of
@@ -121,6 +137,7 @@ int BRWZENTITYDLG(win::HWND owner, const char* key);
 // Modes: 0 copy, 3 pointer. further: the source database in mode 3.
 int DUPENTITYDLG(win::HWND owner, win::WORD mode, const char* application,
                  const char* source_application, const char* further, const char* type, char** key);
+win::BOOL DUPENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // ---- entity selection
 // *slots: an array of *count 256-byte slots, replaced on OK.
@@ -153,4 +170,5 @@ int SETPERMITDLG(win::HWND owner, win::WORD read_only, win::WORD mode, char** pe
                  const char* new_user_text, const char* database);
 int APPSETTINGDLG(win::HWND owner, const char* application, const char* user,
                   tagAPPSETTINGREC* settings);
+win::BOOL APPSETTINGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 }
