@@ -429,8 +429,15 @@ TEST_F(Manager, EveryCommandReachesItsRoutine) {
     run_manager("JOE", "secret1", [&] {
         expand("QVWIN");
         select("CUSTOMERS", 4);
-        // The dialogs still to come say so; every other command does its work.
-        for (win::WPARAM id : {8215, 8221, 8222, 8223, 8224, 8225, 8219, 8270, 8269}) {
+        // The repository dialogs open (and are cancelled); those still to come
+        // say so; every other command does its work.
+        for (const auto& [id, caption] :
+             {std::pair<win::WPARAM, const char*>{8215, "Create New Entity"},
+              {8221, "Entity Properties"}, {8222, "Entity History Log"}}) {
+            qvtest::when_dialog(caption, [](qvtest::DialogUser& d) { d.key(win::VK_ESCAPE); });
+            command(id);
+        }
+        for (win::WPARAM id : {8223, 8224, 8225, 8219, 8270, 8269}) {
             user().answer_message_box(win::IDOK);
             command(id);
         }
@@ -451,7 +458,7 @@ TEST_F(Manager, EveryCommandReachesItsRoutine) {
         command(8237);
         for (const auto& b : user().message_boxes()) boxes.push_back(b.text);
     });
-    EXPECT_EQ(boxes.size(), 11u);
+    EXPECT_EQ(boxes.size(), 8u);
     EXPECT_TRUE(commands_sent("SYNCH_REPOS_DATABASE").empty());
     EXPECT_EQ(commands_sent("RUN REBUILD_SYSREPOS_IX ''").size(), 1u);
     EXPECT_EQ(commands_sent("RUN UPDATE_INDEX 'SYSREPOSLOCKS', '', 1").size(), 1u);
