@@ -2,9 +2,11 @@
 // preview pages in PNG files and to a text file the way rptprint prints it (the Report Template
 // file opened through TPL, the pages made through LYT's print exports, the records read from an
 // SQLite file), side by side with what the same rows cost elsewhere: a plain SQLite scan of them,
-// plain cairo drawing the same text runs into a PDF, and ReportLab (python3-reportlab) laying them
-// out as one platypus Table per group on the same page size. Each prints records per second; the
-// last benchmark prints the ratios. Without python3 or ReportLab that comparison is skipped.
+// the same scan that also formats every value the report prints and writes the texts the way print
+// to file does (the peer of print to text), plain cairo drawing the same text runs into a PDF, and
+// ReportLab (python3-reportlab) laying them out as one platypus Table per group on the same page
+// size. Each prints records per second; the last benchmark prints the ratios. Without python3 or
+// ReportLab that comparison is skipped.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -18,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -215,7 +218,7 @@ Files& files() {
 
 // Records per second of each contestant, for the ratios.
 struct Rates {
-    double report = 0, png = 0, text = 0, sqlite = 0, cairo = 0, reportlab = 0;
+    double report = 0, png = 0, text = 0, sqlite = 0, formatted = 0, cairo = 0, reportlab = 0;
 };
 Rates& rates() {
     static Rates r;
@@ -331,6 +334,75 @@ void SqliteScan(benchmark::State& state) {
     count_rate(state, total, rates().sqlite);
 }
 BENCHMARK(SqliteScan)->Unit(benchmark::kMillisecond);
+
+// The same scan, formatting every value the report prints as the report does
+// (the texts as they are, the amounts, each group's sum and the grand total
+// with the picture #,##0.00 through snprintf) and writing the texts as print
+// to file does: each followed by a TAB and a CR LF after a section's last,
+// written out in 64 KB pieces; print to file makes one page, so the page
+// header and footer come once.
+void SqliteScanFormatted(benchmark::State& state) {
+    if (!files().ok()) {
+        state.SkipWithError("the database could not be written");
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(files().path("orders.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string out = files().path("scan.txt");
+    double total = 0;
+    for (auto _ : state) {
+        const double start = cpu_seconds();
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        std::string text;
+        auto flush = [&] {
+            if (fd >= 0 && ::write(fd, text.data(), text.size()) < 0) {
+            }
+            text.clear();
+        };
+        auto section = [&](auto&& body) {
+            body();
+            if (text.size() >= (1 << 16)) flush();
+        };
+        text += "Orders\t\r\n";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
+        std::string current;
+        double sum = 0, grand = 0;
+        bool any = false;
+        auto close_group = [&] {
+            section([&] { text += money(sum) + "\t\r\n"; });
+            sum = 0;
+        };
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* cust = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const double amount = sqlite3_column_double(st, 1);
+            const char* note = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            if (!any || current != cust) {
+                if (any) close_group();
+                current = cust;
+                section([&] { text += current + "\t\r\n"; });
+                any = true;
+            }
+            section([&] {
+                text += note;
+                text += "\t";
+                text += money(amount) + "\t\r\n";
+            });
+            sum += amount;
+            grand += amount;
+        }
+        sqlite3_finalize(st);
+        if (any) close_group();
+        section([&] { text += money(grand) + "\t\r\n"; });
+        text += "End of page\t\r\n";
+        flush();
+        if (fd >= 0) ::close(fd);
+        total += cpu_seconds() - start;
+    }
+    sqlite3_close(db);
+    count_rate(state, total, rates().formatted);
+}
+BENCHMARK(SqliteScanFormatted)->Unit(benchmark::kMillisecond);
 
 // The text runs of the report's pages, drawn straight with cairo: page
 // header and footer, each group's header and sum, each record's note and
@@ -523,17 +595,30 @@ void RatiosOfRecordsPerSecond(benchmark::State& state) {
     for (auto _ : state) {
     }
     const Rates& r = rates();
-    if (r.report <= 0) {
+    if (r.report <= 0 && r.text <= 0) {
         state.SkipWithError("the report was not printed in this run");
         return;
     }
-    state.counters["report_per_s"] = r.report;
-    if (r.sqlite > 0) state.counters["report_over_sqlite_scan"] = r.report / r.sqlite;
+    if (r.report > 0) state.counters["report_per_s"] = r.report;
+    if (r.report > 0 && r.sqlite > 0)
+        state.counters["report_over_sqlite_scan"] = r.report / r.sqlite;
     if (r.png > 0) state.counters["png_per_s"] = r.png;
     if (r.text > 0) state.counters["text_per_s"] = r.text;
     if (r.text > 0 && r.sqlite > 0) state.counters["text_over_sqlite_scan"] = r.text / r.sqlite;
-    if (r.cairo > 0) state.counters["report_over_cairo"] = r.report / r.cairo;
-    if (r.reportlab > 0)
+    // Print to text against the scan that formats and writes the same texts:
+    // the time it takes over the peer's, which should stay within 1.5.
+    if (r.text > 0 && r.formatted > 0) {
+        state.counters["text_time_over_scan_and_format"] = r.formatted / r.text;
+        // The peer is only fair while it writes what the report writes.
+        auto bytes = [](const std::string& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        state.counters["peer_text_is_the_report_text"] =
+            bytes(files().path("report.txt")) == bytes(files().path("scan.txt"));
+    }
+    if (r.report > 0 && r.cairo > 0) state.counters["report_over_cairo"] = r.report / r.cairo;
+    if (r.report > 0 && r.reportlab > 0)
         state.counters["report_over_reportlab"] = r.report / r.reportlab;
     else
         state.SetLabel("no ReportLab figure in this run");
