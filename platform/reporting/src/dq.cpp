@@ -691,8 +691,10 @@ namespace {
 void store_column(sqlite3_stmt* st, int c, tagOBJNODE* node) {
     tagEVALREC* ev = node ? node->eval.get() : nullptr;
     if (!ev) return;
-    const unsigned char* txt = sqlite3_column_text(st, c);
+    // Only a field with a value-text buffer takes the text: asking for it
+    // would make SQLite write a number out as text for nothing.
     if (char* buf = ev->text.get()) {
+        const unsigned char* txt = sqlite3_column_text(st, c);
         const std::size_t cap = far_size(ev->text.v);
         const std::size_t bytes = txt ? static_cast<std::size_t>(sqlite3_column_bytes(st, c)) : 0;
         const std::size_t n =

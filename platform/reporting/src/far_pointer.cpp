@@ -9,16 +9,19 @@
 #include <vector>
 
 namespace rpt {
+
+FarSegment far_segments[0x10000];
+
 namespace {
 
 constexpr std::size_t kSelectors = 0x10000;
 constexpr std::uint32_t kFirst = 1, kLast = 0xFFFE;  // 0 is null, 0xFFFF is never handed out
 
+// What freeing needs besides the windows: where a block's run of selectors
+// starts and how long the block is.
 struct Entry {
-    unsigned char* bytes = nullptr;  // the block's first byte (set on every selector of a run)
-    std::uint32_t first = 0;         // first selector of the block's run
-    std::size_t size = 0;            // the block's size
-    bool head = false;
+    std::uint32_t first = 0;  // first selector of the block's run
+    std::size_t size = 0;     // the block's size, 0 for a free selector
 };
 
 struct Heap {
@@ -27,40 +30,23 @@ struct Heap {
     std::size_t live = 0;
 
     ~Heap() {
-        for (auto& e : table)
-            if (e.head) std::free(e.bytes);
+        for (std::size_t sel = 0; sel < kSelectors; ++sel) {
+            if (table[sel].size && table[sel].first == sel) std::free(far_segments[sel].bytes);
+            far_segments[sel] = FarSegment{};
+        }
     }
 };
 
-Heap* g_heap = nullptr;
-
-// Made on first use, away from the path every far address takes.
-[[gnu::noinline]] Heap& first_heap() {
+Heap& heap() {
     static Heap h;
-    g_heap = &h;
     return h;
 }
 
-Heap& heap() {
-    return g_heap ? *g_heap : first_heap();
-}
-
+// The block entry of a far address's selector, or nullptr when it names none.
 const Entry* entry_of(FARPTR p) {
     const std::uint32_t sel = p >> 16;
-    // Before the heap is made no block exists.
-    if (sel < kFirst || sel > kLast || !g_heap) return nullptr;
-    const Entry& e = g_heap->table[sel];
-    return e.bytes ? &e : nullptr;
-}
-
-// Offset of a far address from the start of its block, or -1.
-long long offset_in_block(FARPTR p, const Entry** block) {
-    const Entry* e = entry_of(p);
-    if (!e) return -1;
-    const long long off = static_cast<long long>((p >> 16) - e->first) * 0x10000 + (p & 0xFFFF);
-    if (off >= static_cast<long long>(e->size)) return -1;
-    *block = e;
-    return off;
+    if (!far_segments[sel].size) return nullptr;
+    return &heap().table[sel];
 }
 
 }  // namespace
@@ -78,7 +64,7 @@ FARPTR far_alloc(std::size_t bytes) {
             start = kFirst;
         }
         std::uint32_t k = 0;
-        while (k < run && !h.table[start + k].bytes) ++k;
+        while (k < run && !far_segments[start + k].size) ++k;
         if (k == run) break;
         tried += k + 1;
         start += k + 1;
@@ -87,11 +73,9 @@ FARPTR far_alloc(std::size_t bytes) {
     auto* mem = static_cast<unsigned char*>(std::calloc(bytes, 1));
     if (!mem) throw std::bad_alloc();
     for (std::uint32_t k = 0; k < run; ++k) {
-        Entry& e = h.table[start + k];
-        e.bytes = mem;
-        e.first = start;
-        e.size = bytes;
-        e.head = k == 0;
+        h.table[start + k] = Entry{start, bytes};
+        far_segments[start + k] = FarSegment{mem + std::size_t{k} * 0x10000,
+                                             static_cast<std::uint32_t>(bytes - k * 0x10000u)};
     }
     h.next = start + run > kLast ? kFirst : start + run;
     ++h.live;
@@ -104,21 +88,12 @@ void far_free(FARPTR p) {
     Heap& h = heap();
     const std::uint32_t first = e->first;
     const std::uint32_t run = static_cast<std::uint32_t>((e->size + 0xFFFF) / 0x10000);
-    std::free(e->bytes);
-    for (std::uint32_t k = 0; k < run; ++k) h.table[first + k] = Entry{};
+    std::free(far_segments[first].bytes);
+    for (std::uint32_t k = 0; k < run; ++k) {
+        h.table[first + k] = Entry{};
+        far_segments[first + k] = FarSegment{};
+    }
     --h.live;
-}
-
-void* far_resolve(FARPTR p) {
-    const Entry* e = nullptr;
-    const long long off = offset_in_block(p, &e);
-    return off < 0 ? nullptr : e->bytes + off;
-}
-
-std::size_t far_size(FARPTR p) {
-    const Entry* e = nullptr;
-    const long long off = offset_in_block(p, &e);
-    return off < 0 ? 0 : e->size - static_cast<std::size_t>(off);
 }
 
 FARPTR far_realloc(FARPTR p, std::size_t bytes) {
@@ -148,14 +123,4 @@ std::size_t far_live_blocks() {
     return heap().live;
 }
 
-std::string_view far_text(FARPTR p) {
-    auto* s = static_cast<const char*>(far_resolve(p));
-    if (!s) return {};
-    const std::size_t n = far_size(p);
-    std::size_t len = 0;
-    while (len < n && s[len] != 0) ++len;
-    return {s, len};
-}
-
-// The far address of a byte inside a block given by its far address.
 }  // namespace rpt

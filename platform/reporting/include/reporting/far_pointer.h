@@ -25,10 +25,27 @@ typedef std::uint32_t FARSLOT __attribute__((aligned(1)));
 FARPTR far_alloc(std::size_t bytes);
 // Frees the block given by its address; anything else is ignored.
 void far_free(FARPTR p);
+// One selector's 64 KB window on its block: the window's first byte and the
+// bytes from there to the end of the block (0 for a free selector). Every far
+// address resolves through this table, so it is kept small and read inline.
+struct FarSegment {
+    unsigned char* bytes;
+    std::uint32_t size;
+};
+extern FarSegment far_segments[0x10000] __attribute__((visibility("default")));
+
 // The byte a far address names, or nullptr when it names none.
-void* far_resolve(FARPTR p);
+inline void* far_resolve(FARPTR p) {
+    const FarSegment& s = far_segments[p >> 16];
+    const std::uint32_t off = p & 0xFFFF;
+    return off < s.size ? s.bytes + off : nullptr;
+}
 // Bytes from the address to the end of its block, 0 when it names none.
-std::size_t far_size(FARPTR p);
+inline std::size_t far_size(FARPTR p) {
+    const FarSegment& s = far_segments[p >> 16];
+    const std::uint32_t off = p & 0xFFFF;
+    return off < s.size ? s.size - off : 0;
+}
 // Grows or shrinks a block: new zero-filled block, the smaller size copied,
 // the old block freed. Returns the new address (0 when bytes is 0).
 FARPTR far_realloc(FARPTR p, std::size_t bytes);
@@ -40,7 +57,13 @@ FARPTR far_strdup_in(std::string_view text, std::size_t capacity);
 std::size_t far_live_blocks();
 
 // The text held in a block, up to its terminating zero or the block's end.
-std::string_view far_text(FARPTR p);
+inline std::string_view far_text(FARPTR p) {
+    const auto* s = static_cast<const char*>(far_resolve(p));
+    if (!s) return {};
+    const std::size_t n = far_size(p);
+    const void* end = std::memchr(s, 0, n);
+    return {s, end ? static_cast<std::size_t>(static_cast<const char*>(end) - s) : n};
+}
 
 template <class T>
 struct __attribute__((packed)) FarPtr {
