@@ -198,8 +198,30 @@ std::string format_number(std::string_view value, std::string_view picture);
 
 std::string format_date_month(int month, std::string_view picture);
 
-std::string format_number_section(std::string_view value, std::vector<Item> sec, bool sign_shown) {
-    const bool negative = !value.empty() && value[0] == '-';
+// What one section of a number picture asks for, worked out once per
+// picture: the section cleaned and cut before its exponent, and the choices
+// it makes for every value formatted with it.
+struct NumberSection {
+    bool written = false;  // the section had any characters
+    std::vector<Item> sec;
+    int scale_commas = 0;
+    bool has_percent = false;
+    bool sign_first = false;  // the section starts with '-'
+    bool sci = false;
+    int mant_digits = 0, exp_digits = 0;
+    bool exp_plus = false;
+    char exp_letter = 0;
+    std::string exp_picture, exp_tail;
+    std::size_t sec_point = 0;  // index of the point, or the section's size
+    bool has_point = false;
+    int requested = 0;     // decimals asked for
+    int placeholders = 0;  // integer placeholders
+    bool thousands = false;
+};
+
+NumberSection read_number_section(std::vector<Item> sec) {
+    NumberSection ns;
+    ns.written = !sec.empty();
 
     // Clean-up: brackets, slashes but a leading one, pairs, @.
     {
@@ -220,43 +242,23 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
     }
 
     // Scaling commas.
-    int scale_commas = 0;
     for (std::size_t i = 0; i < sec.size(); ++i) {
         if (!is_char(sec[i], ',')) continue;
         if (i + 1 < sec.size() && is_placeholder(sec[i + 1])) continue;
         std::size_t j = i;
         while (j < sec.size() && is_char(sec[j], ',')) ++j;
-        scale_commas = static_cast<int>(j - i);
+        ns.scale_commas = static_cast<int>(j - i);
         sec.erase(sec.begin() + static_cast<long>(i), sec.begin() + static_cast<long>(j));
         break;
     }
 
-    // The number text.
-    std::string number(value);
-    bool has_percent = false;
-    for (const Item& it : sec) has_percent = has_percent || is_char(it, '%');
-    if (has_percent)
-        number = nine_decimals_stripped(std::strtod(std::string(value).c_str(), nullptr) * 100);
-    if (scale_commas) {
-        double v = std::strtod(std::string(value).c_str(), nullptr);
-        for (int k = 0; k < scale_commas; ++k) v *= 0.001;
-        number = nine_decimals_stripped(v);
-    }
-    NumText n = split_number(number);
-    int sig = significant(n);
-    int dc = static_cast<int>(n.frac.size());
-
-    if (!sec.empty() && is_char(sec[0], '-')) sign_shown = true;
+    for (const Item& it : sec) ns.has_percent = ns.has_percent || is_char(it, '%');
+    ns.sign_first = !sec.empty() && is_char(sec[0], '-');
 
     // Scientific form.
-    bool sci = false;
-    int mant_digits = 0, exp_digits = 0;
-    bool exp_plus = false;
-    char exp_letter = 0;
-    std::string exp_picture, exp_tail;
     for (std::size_t e = 0; e < sec.size(); ++e) {
         if (!(is_char(sec[e], 'E') || is_char(sec[e], 'e'))) continue;
-        exp_letter = sec[e].c;
+        ns.exp_letter = sec[e].c;
         std::size_t point = e;
         for (std::size_t k = 0; k < e; ++k)
             if (is_char(sec[k], '.')) {
@@ -264,7 +266,7 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
                 break;
             }
         for (std::size_t k = 0; k < point; ++k)
-            if (is_char(sec[k], '0') || is_char(sec[k], '?')) ++mant_digits;
+            if (is_char(sec[k], '0') || is_char(sec[k], '?')) ++ns.mant_digits;
         std::size_t k = e + 1;
         bool seen_placeholder = false;
         for (; k < sec.size(); ++k) {
@@ -272,29 +274,63 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
             if (it.kind == Item::Literal) break;
             if (is_placeholder(it)) {
                 seen_placeholder = true;
-                exp_picture += it.c;
-                if (it.c != '#') ++exp_digits;
+                ns.exp_picture += it.c;
+                if (it.c != '#') ++ns.exp_digits;
             } else if (is_char(it, '+') && !seen_placeholder) {
-                exp_plus = true;
+                ns.exp_plus = true;
             }
         }
-        for (std::size_t t = k; t < sec.size(); ++t) exp_tail += sec[t].content;
-        sci = mant_digits != 0 || exp_digits != 0;
+        for (std::size_t t = k; t < sec.size(); ++t) ns.exp_tail += sec[t].content;
+        ns.sci = ns.mant_digits != 0 || ns.exp_digits != 0;
         sec.erase(sec.begin() + static_cast<long>(e), sec.end());
         break;
     }
 
     // Decimals requested.
-    std::size_t sec_point = sec.size();
+    ns.sec_point = sec.size();
     for (std::size_t k = 0; k < sec.size(); ++k)
         if (is_char(sec[k], '.')) {
-            sec_point = k;
+            ns.sec_point = k;
             break;
         }
-    const bool has_point = sec_point < sec.size();
-    int requested = 0;
-    for (std::size_t k = sec_point; k < sec.size(); ++k)
-        if (is_placeholder(sec[k])) ++requested;
+    ns.has_point = ns.sec_point < sec.size();
+    for (std::size_t k = ns.sec_point; k < sec.size(); ++k)
+        if (is_placeholder(sec[k])) ++ns.requested;
+    for (std::size_t k = 0; k < ns.sec_point; ++k) {
+        if (is_placeholder(sec[k])) ++ns.placeholders;
+        ns.thousands = ns.thousands || is_char(sec[k], ',');
+    }
+    ns.sec = std::move(sec);
+    return ns;
+}
+
+std::string format_number_section(std::string_view value, const NumberSection& ns,
+                                  bool sign_shown) {
+    const bool negative = !value.empty() && value[0] == '-';
+    const std::vector<Item>& sec = ns.sec;
+    const bool sci = ns.sci;
+    const int mant_digits = ns.mant_digits;
+    const bool exp_plus = ns.exp_plus;
+    const char exp_letter = ns.exp_letter;
+    const std::size_t sec_point = ns.sec_point;
+    const bool has_point = ns.has_point;
+    const int requested = ns.requested;
+
+    // The number text.
+    std::string number(value);
+    if (ns.has_percent)
+        number = nine_decimals_stripped(std::strtod(std::string(value).c_str(), nullptr) * 100);
+    if (ns.scale_commas) {
+        double v = std::strtod(std::string(value).c_str(), nullptr);
+        for (int k = 0; k < ns.scale_commas; ++k) v *= 0.001;
+        number = nine_decimals_stripped(v);
+    }
+    NumText n = split_number(number);
+    int sig = significant(n);
+    int dc = static_cast<int>(n.frac.size());
+
+    if (ns.sign_first) sign_shown = true;
+
     if (!n.point && has_point) n.point = true;
     if (dc < requested) {
         n.frac.append(static_cast<std::size_t>(requested - dc), '0');
@@ -377,9 +413,7 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
     }
 
     // Integer width.
-    int placeholders = 0;
-    for (std::size_t k = 0; k < sec_point; ++k)
-        if (is_placeholder(sec[k])) ++placeholders;
+    const int placeholders = ns.placeholders;
     std::string digits = shown_digits(n, sig);
     if (placeholders > static_cast<int>(digits.size()))
         digits.insert(0, static_cast<std::size_t>(placeholders) - digits.size(), '0');
@@ -422,9 +456,7 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
     if (placeholders == 0 && has_point) put_sign();
 
     // Thousands separators.
-    bool thousands = false;
-    for (std::size_t k = 0; k < sec_point; ++k) thousands = thousands || is_char(sec[k], ',');
-    if (thousands) {
+    if (ns.thousands) {
         Out t;
         int count = 0;
         for (int i = static_cast<int>(out.text.size()) - 1; i >= 0; --i) {
@@ -494,6 +526,8 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
         else if (exp_plus)
             result += '+';
         const std::string mag = std::to_string(exponent < 0 ? -exponent : exponent);
+        // Copies: formatting the exponent may drop the pictures read so far.
+        const std::string exp_picture = ns.exp_picture, exp_tail = ns.exp_tail;
         result += exp_picture.empty() ? mag : format_number(mag, exp_picture);
         result += exp_tail;
     }
@@ -503,7 +537,7 @@ std::string format_number_section(std::string_view value, std::vector<Item> sec,
 // A number picture's sections (at most three), each as its first 59
 // characters read again: a column of figures is formatted with one picture
 // many times, so each picture is read once.
-using NumberPicture = std::vector<std::vector<Item>>;
+using NumberPicture = std::vector<NumberSection>;
 
 const NumberPicture& number_picture(std::string_view picture) {
     static std::unordered_map<std::string, NumberPicture> read;
@@ -511,7 +545,7 @@ const NumberPicture& number_picture(std::string_view picture) {
     constexpr std::size_t kKept = 256;
     if (const auto it = read.find(std::string(picture)); it != read.end()) return it->second;
     if (read.size() >= kKept) read.clear();
-    NumberPicture sections(1);
+    std::vector<std::vector<Item>> sections(1);
     for (const Item& it : tokenize(picture, true)) {
         if (is_char(it, ';'))
             sections.emplace_back();
@@ -519,12 +553,14 @@ const NumberPicture& number_picture(std::string_view picture) {
             sections.back().push_back(it);
     }
     if (sections.size() > 3) sections.resize(3);
+    NumberPicture readings;
     for (std::vector<Item>& section : sections) {
         std::string raw = raw_of(section);
         if (raw.size() > 59) raw.resize(59);
-        section = raw.empty() ? std::vector<Item>() : tokenize(raw, true);
+        readings.push_back(
+            read_number_section(raw.empty() ? std::vector<Item>() : tokenize(raw, true)));
     }
-    return read.emplace(std::string(picture), std::move(sections)).first->second;
+    return read.emplace(std::string(picture), std::move(readings)).first->second;
 }
 
 long integer_part(std::string_view value) {
@@ -562,7 +598,7 @@ std::string format_number(std::string_view value, std::string_view picture) {
     } else if (!negative && sections.size() == 3 && zero) {
         chosen = 2;
     }
-    if (sections[chosen].empty()) return {};
+    if (!sections[chosen].written) return {};
     return format_number_section(value, sections[chosen], sign_shown);
 }
 
