@@ -5,6 +5,7 @@
 // figures were checked against.
 #include "format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -184,10 +185,10 @@ std::string increment_digits(std::string d) {
 // Output under construction: characters, each marked literal or not.
 struct Out {
     std::string text;
-    std::vector<bool> literal;
+    std::vector<char> literal;  // 1 for a literal character
     void put(char c, bool lit = false) {
         text += c;
-        literal.push_back(lit);
+        literal.push_back(lit ? 1 : 0);
     }
     void put(std::string_view s, bool lit) {
         for (char c : s) put(c, lit);
@@ -457,58 +458,51 @@ std::string format_number_section(std::string_view value, const NumberSection& n
 
     // Thousands separators.
     if (ns.thousands) {
+        // Built from the last character back, then turned round.
         Out t;
         int count = 0;
         for (int i = static_cast<int>(out.text.size()) - 1; i >= 0; --i) {
             const auto ui = static_cast<std::size_t>(i);
             const char c = out.text[ui];
             const bool lit = out.literal[ui];
-            t.text.insert(t.text.begin(), c);
-            t.literal.insert(t.literal.begin(), lit);
+            t.put(c, lit);
             if (!lit && std::isdigit(static_cast<unsigned char>(c))) {
                 ++count;
                 if (count % 3 == 0 && i > 0 && !out.literal[ui - 1] &&
-                    std::isdigit(static_cast<unsigned char>(out.text[ui - 1]))) {
-                    t.text.insert(t.text.begin(), ',');
-                    t.literal.insert(t.literal.begin(), false);
-                    if (sign_at != std::string::npos && sign_at >= ui) ++sign_at;
-                }
+                    std::isdigit(static_cast<unsigned char>(out.text[ui - 1])))
+                    t.put(',');
             }
         }
-        if (sign_at != std::string::npos) {
-            sign_at = t.text.find('-');
-        }
+        std::reverse(t.text.begin(), t.text.end());
+        std::reverse(t.literal.begin(), t.literal.end());
+        if (sign_at != std::string::npos) sign_at = t.text.find('-');
         out = std::move(t);
     }
 
     // Decimal part.
     if (has_point) {
         out.put('.');
-        Out dec;
+        // The decimals are read from the last one back, so they are built
+        // backwards and turned round.
+        std::string dec;
         int fi = static_cast<int>(n.frac.size()) - 1;
         bool nonzero_after = false;
         for (int k = static_cast<int>(sec.size()) - 1; k > static_cast<int>(sec_point); --k) {
             const Item& it = sec[static_cast<std::size_t>(k)];
-            std::string piece;
-            bool lit = false;
             if (is_placeholder(it)) {
                 const char d = fi >= 0 ? n.frac[static_cast<std::size_t>(fi)] : '0';
                 --fi;
                 if (d != '0') nonzero_after = true;
                 if (it.c == '0' || nonzero_after)
-                    piece = std::string(1, d);
+                    dec += d;
                 else if (it.c == '?')
-                    piece = " ";
+                    dec += ' ';
             } else {
-                piece = it.content;
-                lit = it.kind == Item::Literal;
-            }
-            for (int p = static_cast<int>(piece.size()) - 1; p >= 0; --p) {
-                dec.text.insert(dec.text.begin(), piece[static_cast<std::size_t>(p)]);
-                dec.literal.insert(dec.literal.begin(), lit);
+                dec.append(it.content.rbegin(), it.content.rend());
             }
         }
-        out.put(dec.text, false);
+        std::reverse(dec.begin(), dec.end());
+        out.put(dec, false);
     }
 
     std::string result = out.text;
