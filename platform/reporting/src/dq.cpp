@@ -838,7 +838,9 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
         if (proc) {
             tagFETCHCOLREC col{};
             col.index = static_cast<WORD>(c);
-            col.value = sqlite3_column_double(e.fetch, c);
+            // The value store_column has just read, when it had a place for it.
+            const tagEVALREC* ev = node ? node->eval.get() : nullptr;
+            col.value = ev ? ev->value : sqlite3_column_double(e.fetch, c);
             std::memcpy(far_resolve(colp), &col, sizeof col);
             tagFETCHREC rec{};
             tagTABLENODE* t = job->tables.get();
