@@ -156,13 +156,25 @@ const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10}
 const double kHalf[] = {0.5,       0.05,       0.005,       0.0005,       0.00005,      0.000005,
                         0.0000005, 0.00000005, 0.000000005, 0.0000000005, 0.00000000005};
 
+// truncl of a value, without switching the x87 rounding mode as truncl
+// does: below 2^62 adding 2^63 leaves whole units in the 64-bit mantissa, so
+// adding and taking it away again rounds to the nearest whole number, which
+// is one too many when it rounded up.
+long double whole_part(long double t) {
+    constexpr long double kLimit = 4611686018427387904.0L;  // 2^62
+    constexpr long double kShift = 9223372036854775808.0L;  // 2^63
+    if (!(t >= 0 && t < kLimit)) return truncl(t);
+    const long double r = (t + kShift) - kShift;
+    return r > t ? r - 1 : r;
+}
+
 // Rounds a non-negative value from `from` decimals down to `to`, one place at
 // a time: add half a unit of the new last place, cut the rest.
 double round_stepwise(double x, int from, int to) {
     for (int k = from - 1; k >= to; --k) {
         long double t = static_cast<long double>(x) + static_cast<long double>(kHalf[k]);
         t *= static_cast<long double>(kPow10[k]);
-        t = truncl(t);
+        t = whole_part(t);
         x = static_cast<double>(t / static_cast<long double>(kPow10[k]));
     }
     return x;
