@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reporting/modules.h"
@@ -31,6 +32,16 @@ struct Engine {
     // The running single statement of a fetch.
     sqlite3_stmt* fetch = nullptr;
     tagJOBREC* fetch_job = nullptr;
+    // The column block handed to the fetch's callback, kept from record to
+    // record while the statement runs.
+    FARPTR fetch_column = 0;
+    void end_fetch() {
+        if (fetch) sqlite3_finalize(fetch);
+        fetch = nullptr;
+        fetch_job = nullptr;
+        far_free(fetch_column);
+        fetch_column = 0;
+    }
     ~Engine() {
         if (fetch) sqlite3_finalize(fetch);
         if (db) sqlite3_close(db);
@@ -421,9 +432,7 @@ void dq_close_database() {
     Engine& e = engine();
     for (auto& [key, f] : table_fetches()) sqlite3_finalize(f.st);
     table_fetches().clear();
-    if (e.fetch) sqlite3_finalize(e.fetch);
-    e.fetch = nullptr;
-    e.fetch_job = nullptr;
+    e.end_fetch();
     if (e.db) sqlite3_close(e.db);
     e.db = nullptr;
     e.symbolic.clear();
@@ -691,18 +700,26 @@ namespace {
 void store_column(sqlite3_stmt* st, int c, tagOBJNODE* node) {
     tagEVALREC* ev = node ? node->eval.get() : nullptr;
     if (!ev) return;
-    // Only a field with a value-text buffer takes the text: asking for it
-    // would make SQLite write a number out as text for nothing.
+    const bool is_text = sqlite3_column_type(st, c) == SQLITE_TEXT;
+    // Only a field with a value-text buffer takes the text of a number:
+    // asking for it would make SQLite write the number out as text for
+    // nothing.
+    const unsigned char* txt = nullptr;
     if (char* buf = ev->text.get()) {
-        const unsigned char* txt = sqlite3_column_text(st, c);
+        txt = sqlite3_column_text(st, c);
         const std::size_t cap = far_size(ev->text.v);
         const std::size_t bytes = txt ? static_cast<std::size_t>(sqlite3_column_bytes(st, c)) : 0;
         const std::size_t n =
             txt ? strnlen(reinterpret_cast<const char*>(txt), std::min(bytes, cap - 1)) : 0;
         if (n) std::memcpy(buf, txt, n);
         buf[n] = 0;
+    } else if (is_text) {
+        txt = sqlite3_column_text(st, c);
     }
-    ev->value = sqlite3_column_double(st, c);
+    // SQLite reads a text that starts with a letter as the number 0: such a
+    // text is not parsed again.
+    const bool letter_first = is_text && txt && ((txt[0] | 0x20) >= 'a' && (txt[0] | 0x20) <= 'z');
+    ev->value = letter_first ? 0.0 : sqlite3_column_double(st, c);
 }
 
 std::string field_name_of(tagOBJNODE* n) {
@@ -803,8 +820,7 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     tagCONNECTREC* first = first_connection(job);
     if (!first || !first->statement) return -1;
     if (e.fetch_job != job || !e.fetch) {
-        if (e.fetch) sqlite3_finalize(e.fetch);
-        e.fetch = nullptr;
+        e.end_fetch();
         Prepared p;
         std::string error;
         std::vector<std::size_t> bytes;
@@ -822,16 +838,16 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     const int rc = sqlite3_step(e.fetch);
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE) set_status(job, sqlite3_errmsg(e.db));
-        sqlite3_finalize(e.fetch);
-        e.fetch = nullptr;
-        e.fetch_job = nullptr;
+        e.end_fetch();
         return 1;
     }
     const int ncols = sqlite3_column_count(e.fetch);
     auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
     // One column record for the record's columns in turn: the callback reads
-    // it during its call only.
-    const FARPTR colp = proc && list ? far_alloc(sizeof(tagFETCHCOLREC)) : 0;
+    // it during its call only. It is held here while the callbacks run, which
+    // may end the fetch.
+    FARPTR colp = std::exchange(e.fetch_column, 0);
+    if (!colp && proc && list) colp = far_alloc(sizeof(tagFETCHCOLREC));
     for (int c = 0; c < ncols && c < first->columnCount && list; ++c) {
         auto* node = static_cast<tagOBJNODE*>(far_resolve(list[c]));
         store_column(e.fetch, c, node);
@@ -849,7 +865,10 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
             proc(&rec);
         }
     }
-    far_free(colp);
+    if (e.fetch && !e.fetch_column)
+        e.fetch_column = colp;
+    else
+        far_free(colp);
     return 0;
 }
 
@@ -863,11 +882,7 @@ int DQENDSQL(tagJOBREC* job, tagCONNECTREC*) {
             ++it;
         }
     }
-    if (e.fetch_job == job && e.fetch) {
-        sqlite3_finalize(e.fetch);
-        e.fetch = nullptr;
-        e.fetch_job = nullptr;
-    }
+    if (e.fetch_job == job && e.fetch) e.end_fetch();
     return 1;
 }
 
