@@ -386,12 +386,18 @@ tagCONNECTREC* first_connection(tagJOBREC* job) {
     return static_cast<tagCONNECTREC*>(far_resolve(t->cursor->connection));
 }
 
+// The engine's connection is only used from the one thread that runs the
+// report: SQLite need not lock it on every call.
+constexpr int kOpenFlags = SQLITE_OPEN_NOMUTEX;
+
 }  // namespace
 
 bool dq_open_database(const std::string& path) {
     Engine& e = engine();
     dq_close_database();
-    if (sqlite3_open(path.c_str(), &e.db) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &e.db,
+                        kOpenFlags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(e.db);
         e.db = nullptr;
         return false;
@@ -419,7 +425,8 @@ bool dq_open_existing_database(const std::string& path, std::string* why) {
     std::ifstream in(path, std::ios::binary);
     if (!in.read(header, sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0)
         return fail("not an SQLite database");
-    if (sqlite3_open_v2(path.c_str(), &e.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &e.db, kOpenFlags | SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
         return fail(sqlite3_errmsg(e.db));
     // The schema must be readable, or the file is damaged.
     if (sqlite3_exec(e.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
