@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,19 +101,23 @@ bool is_placeholder(const Item& it) {
 
 // ---- numbers ------------------------------------------------------------
 
-std::string nine_decimals_stripped(double v) {
+// printf's %.*f of a value, made by to_chars, which writes the same text
+// without the cost of printf.
+std::string fixed(double v, int decimals) {
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.9f", v);
-    std::string s = buf;
+    const int places = decimals < 0 ? 0 : decimals;
+    const auto [end, error] =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+    if (error == std::errc()) return std::string(buf, end);
+    std::snprintf(buf, sizeof buf, "%.*f", places, v);
+    return buf;
+}
+
+std::string nine_decimals_stripped(double v) {
+    std::string s = fixed(v, 9);
     if (s.find('.') != std::string::npos)
         while (!s.empty() && s.back() == '0') s.pop_back();
     return s;
-}
-
-std::string fixed(double v, int decimals) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, v);
-    return buf;
 }
 
 // A number text without its sign: integer digits, point, decimals.
@@ -936,9 +941,7 @@ std::string plain_decimal(std::string_view value) {
     const std::string s(value);
     const double v = std::strtod(s.c_str(), &end);
     if (end == s.c_str()) return s;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.9f", v);
-    return buf;
+    return fixed(v, 9);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // footer, the previous) record turned into text by its data type, formatted
 // with the box's picture, tested for red, measured and recorded on the page.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,18 @@ void real_to_value_text(double value, char* out) {
         whole += v < 0 ? -1 : 1;
     }
     const char* sign = (v < 0 && whole == 0) ? "-" : "";
-    if (plain)
+    if (plain && decimals < 1000000000UL) {
+        // "%s%ld.%09lu", written out without printf.
+        char* at = out;
+        if (*sign) *at++ = '-';
+        at = std::to_chars(at, out + 90, whole).ptr;
+        *at++ = '.';
+        for (int k = 8; k >= 0; --k) {
+            at[k] = static_cast<char>('0' + decimals % 10);
+            decimals /= 10;
+        }
+        at[9] = 0;
+    } else if (plain)
         std::snprintf(out, 100, "%s%ld.%09lu", sign, whole, decimals);
     else
         std::snprintf(out, 100, "%s%ld.%09luE%d", sign, whole, decimals, exponent);
