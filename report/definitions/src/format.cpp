@@ -202,10 +202,10 @@ std::string increment_digits(std::string d) {
 // Output under construction: characters, each marked literal or not.
 struct Out {
     std::string text;
-    std::vector<char> literal;  // 1 for a literal character
+    std::string literal;  // a 1 byte for each literal character, 0 for others
     void put(char c, bool lit = false) {
         text += c;
-        literal.push_back(lit ? 1 : 0);
+        literal += lit ? '\1' : '\0';
     }
     void put(std::string_view s, bool lit) {
         for (char c : s) put(c, lit);

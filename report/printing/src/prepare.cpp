@@ -401,6 +401,7 @@ tagSECNODE* section_of(FARPTR node) {
 
 std::vector<tagOBJNODE*> section_objects(tagSECNODE* s) {
     std::vector<tagOBJNODE*> out;
+    out.reserve(s ? static_cast<std::size_t>(std::max<int>(0, s->objectCount)) : 0);
     const FARPTR* arr = s ? at<FARPTR>(s->objects) : nullptr;
     const std::size_t n =
         arr ? std::min<std::size_t>(static_cast<std::size_t>(std::max<int>(0, s->objectCount)),
