@@ -18,11 +18,24 @@ namespace {
 // picture and room for what the picture adds.
 std::string format(const std::string& value, const char* picture, SHORT type) {
     const std::size_t room = value.size() + strnlen(picture, 64) + 130;
-    std::vector<char> in(room, 0), out(room, 0);
-    std::memcpy(in.data(), value.data(), value.size());
-    TPLFORMATDATA(in.data(), picture, out.data(), type);
-    out.back() = 0;
-    return std::string(out.data());
+    // Most values fit the buffers on the stack.
+    constexpr std::size_t kSmall = 512;
+    char small_in[kSmall], small_out[kSmall];
+    std::vector<char> big_in, big_out;
+    char* in = small_in;
+    char* out = small_out;
+    if (room > kSmall) {
+        big_in.resize(room);
+        big_out.resize(room);
+        in = big_in.data();
+        out = big_out.data();
+    }
+    std::memset(in, 0, room);
+    std::memset(out, 0, room);
+    std::memcpy(in, value.data(), value.size());
+    TPLFORMATDATA(in, picture, out, type);
+    out[room - 1] = 0;
+    return std::string(out);
 }
 
 // Red when the picture's section for the value's sign asks for it.
