@@ -306,13 +306,21 @@ void ReportToText(benchmark::State& state) {
 }
 BENCHMARK(ReportToText)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
-void SqliteScan(benchmark::State& state) {
+// The orders database opened for reading; nullptr, and the benchmark
+// skipped, when it could not be written.
+sqlite3* open_orders(benchmark::State& state) {
     if (!files().ok()) {
         state.SkipWithError("the database could not be written");
-        return;
+        return nullptr;
     }
     sqlite3* db = nullptr;
     sqlite3_open_v2(files().path("orders.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    return db;
+}
+
+void SqliteScan(benchmark::State& state) {
+    sqlite3* db = open_orders(state);
+    if (!db) return;
     double total = 0;
     for (auto _ : state) {
         const double start = cpu_seconds();
@@ -342,12 +350,8 @@ BENCHMARK(SqliteScan)->Unit(benchmark::kMillisecond);
 // written out in 64 KB pieces; print to file makes one page, so the page
 // header and footer come once.
 void SqliteScanFormatted(benchmark::State& state) {
-    if (!files().ok()) {
-        state.SkipWithError("the database could not be written");
-        return;
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(files().path("orders.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3* db = open_orders(state);
+    if (!db) return;
     const std::string out = files().path("scan.txt");
     double total = 0;
     for (auto _ : state) {
