@@ -629,12 +629,6 @@ class Evaluator : Reader {
             } else {
                 continue;
             }
-            // Most names differ in their first letter, seen without reading
-            // the whole name.
-            if (!name.empty()) {
-                const auto* first = static_cast<const char*>(far_resolve(fname));
-                if (!first || win::text::upper(*first) != win::text::upper(name[0])) continue;
-            }
             if (!win::text::equal_nocase(far_text(fname), name)) continue;
             tagEVALREC* ev = n->eval.get();
             if (type == 1 || type == 2 || type == 10 || type == 16)
