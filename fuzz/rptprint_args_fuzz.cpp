@@ -25,20 +25,23 @@ void make_files() {
                      nullptr, nullptr);
         DOCLOSEREPORT(job, 0);
         std::ofstream(scratch("notes.txt")) << "not a database\n";
-        // A bare number may land where a file name goes; as a relative name it
-        // then names a file in the scratch folder, never in the caller's.
-        return ::chdir(scratch_dir().c_str()) == 0;
+        return true;
     }();
     (void)done;
 }
 
-std::string argument(const std::string& given) {
+// `after` is the argument before this one: a number is taken as it is only
+// as the count of --pages; anywhere else it would name a file in the current
+// folder, so it names one in the scratch folder instead.
+std::string argument(const std::string& given, const std::string& after) {
     if (given == "@R") return scratch("orders.rpt");
     if (given == "@D") return scratch("orders.db");
     if (given == "@T") return scratch("notes.txt");
     if (given == "@O") return scratch("out.pdf");
     if (given.rfind("--", 0) == 0) return given;
-    if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos) return given;
+    if (after == "--pages" && !given.empty() &&
+        given.find_first_not_of("0123456789") == std::string::npos)
+        return given;
     std::string name = "f_";
     for (char c : given) name += (c == '/' || c == '\0') ? '_' : c;
     return scratch(name.c_str());
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line;
     for (std::size_t k = 0; k <= size && args.size() < 10; ++k) {
         if (k == size || data[k] == '\n') {
-            if (line.size() <= 80) args.push_back(argument(line));
+            if (line.size() <= 80) args.push_back(argument(line, args.back()));
             line.clear();
         } else {
             line += static_cast<char>(data[k]);
