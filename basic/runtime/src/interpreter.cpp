@@ -434,7 +434,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -887,6 +887,17 @@ l_fused_push_integer:
     run.set_reg32(a, x);                                               \
     const auto y = static_cast<std::int32_t>(get_dword(p + (at) + 4)); \
     run.set_reg32(W(p + (at) + 2, 0), y)
+// The addition and the store of a step, then its jump.
+#define VEKRUN_FAST_STEP_END(l)                                                     \
+    ctx.lpIP = p + (l).third;                                                       \
+    const long long sum = static_cast<long long>(x) + y;                            \
+    store_long_checked(run, a, sum);                                                \
+    pump.count = static_cast<WORD>(pump.count - step);                              \
+    ctx.lpIP = p + (l).fourth;                                                      \
+    store32(run, add(run.fp(), S(p + (l).fourth + 2, 0)), static_cast<DWORD>(sum)); \
+    pump.count = static_cast<WORD>(pump.count - step);                              \
+    ip = static_cast<WORD>(ip + (l).last);                                          \
+    goto l_fast_jmp
 l_fast_test32 : {
     VEKRUN_FAST_ENTRY(4u);
     VEKRUN_FAST_CONSTANT(kTestLayout.second);
@@ -907,29 +918,13 @@ l_fast_step32 : {
     VEKRUN_FAST_ENTRY(4u);
     VEKRUN_FAST_CONSTANT(kStepLayout.second);
     pump.count = static_cast<WORD>(pump.count - 2 * step);
-    ctx.lpIP = p + kStepLayout.third;
-    const long long sum = static_cast<long long>(x) + y;
-    store_long_checked(run, a, sum);
-    pump.count = static_cast<WORD>(pump.count - step);
-    ctx.lpIP = p + kStepLayout.fourth;
-    store32(run, add(run.fp(), S(p + kStepLayout.fourth + 2, 0)), static_cast<DWORD>(sum));
-    pump.count = static_cast<WORD>(pump.count - step);
-    ip = static_cast<WORD>(ip + kStepLayout.last);
-    goto l_fast_jmp;
+    VEKRUN_FAST_STEP_END(kStepLayout);
 }
 l_fast_step32_local : {
     VEKRUN_FAST_ENTRY(4u);
     VEKRUN_FAST_LOCAL(kStepLocalLayout.second);
     pump.count = static_cast<WORD>(pump.count - step);
-    ctx.lpIP = p + kStepLocalLayout.third;
-    const long long sum = static_cast<long long>(x) + y;
-    store_long_checked(run, a, sum);
-    pump.count = static_cast<WORD>(pump.count - step);
-    ctx.lpIP = p + kStepLocalLayout.fourth;
-    store32(run, add(run.fp(), S(p + kStepLocalLayout.fourth + 2, 0)), static_cast<DWORD>(sum));
-    pump.count = static_cast<WORD>(pump.count - step);
-    ip = static_cast<WORD>(ip + kStepLocalLayout.last);
-    goto l_fast_jmp;
+    VEKRUN_FAST_STEP_END(kStepLocalLayout);
 }
 l_fast_greater32 : {
     VEKRUN_FAST_ENTRY(3u);
@@ -1026,6 +1021,7 @@ l_fast_jmp:
     o = code + ip + 2;
     next = static_cast<WORD>(ip + 4);
     goto l_jmp;
+#undef VEKRUN_FAST_STEP_END
 #undef VEKRUN_FAST_CONSTANT
 #undef VEKRUN_FAST_LOCAL
 #undef VEKRUN_FAST_ENTRY

@@ -57,14 +57,15 @@ class FusedSequences : public RunTest {
         return t;
     }
 
-    void expect_same(const std::string& text, const std::string& what) {
+    // Runs the program both ways and compares; answers the main cycle's trace.
+    Trace expect_same(const std::string& text, const std::string& what) {
         const Trace fused = trace(text, false);
         const Trace plain = trace(text, true);
         EXPECT_EQ(fused.result, plain.result) << what;
         EXPECT_EQ(fused.errors, plain.errors) << what;
         EXPECT_EQ(fused.pumps, plain.pumps) << what;
         EXPECT_EQ(fused.probes, plain.probes) << what;
-        EXPECT_GT(plain.pumps.size(), 2u) << what;
+        return fused;
     }
 };
 
@@ -97,8 +98,8 @@ const char* const kLoops = R"(main: SAVE FP; ALLOC 16; ENTER; CALLB 300
     end: CALLB 300; END)";
 
 TEST_F(FusedSequences, LoopsPumpAsInstructionByInstruction) {
-    expect_same(kLoops, "loops");
-    const Trace t = trace(kLoops, false);
+    const Trace t = expect_same(kLoops, "loops");
+    EXPECT_GT(t.pumps.size(), 50u);
     ASSERT_EQ(t.probes.size(), 2u);
     EXPECT_EQ(t.probes[1][2], 400);  // the last loop's variable at its end
 }
@@ -160,12 +161,7 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
                     "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
                 const std::string what =
                     std::string(c.what) + " after " + std::to_string(before) + " with " + handler;
-                const Trace fused = trace(text, false);
-                const Trace plain = trace(text, true);
-                EXPECT_EQ(fused.result, plain.result) << what;
-                EXPECT_EQ(fused.errors, plain.errors) << what;
-                EXPECT_EQ(fused.pumps, plain.pumps) << what;
-                EXPECT_EQ(fused.probes, plain.probes) << what;
+                const Trace fused = expect_same(text, what);
                 if (std::string(handler) == "ONERROR 0") {
                     ASSERT_EQ(fused.errors.size(), 1u) << what;
                     EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
