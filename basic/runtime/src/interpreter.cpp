@@ -434,7 +434,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -887,6 +887,16 @@ l_fused_push_integer:
     run.set_reg32(a, x);                                               \
     const auto y = static_cast<std::int32_t>(get_dword(p + (at) + 4)); \
     run.set_reg32(W(p + (at) + 2, 0), y)
+// A compare of a long with a constant or a local, the truth (or its NOT) to
+// the first register, then the conditional jump; `counted` instructions are
+// left to count after the second value.
+#define VEKRUN_FAST_COMPARE(pure, second_value, l, result, counted) \
+    VEKRUN_FAST_ENTRY(pure);                                        \
+    second_value((l).second);                                       \
+    run.set_reg16(a, static_cast<WORD>(result));                    \
+    pump.count = static_cast<WORD>(pump.count - (counted)*step);    \
+    ip = static_cast<WORD>(ip + (l).last);                          \
+    goto l_fast_jz
 // The addition and the store of a step, then its jump.
 #define VEKRUN_FAST_STEP_END(l)                                                     \
     ctx.lpIP = p + (l).third;                                                       \
@@ -898,21 +908,9 @@ l_fused_push_integer:
     pump.count = static_cast<WORD>(pump.count - step);                              \
     ip = static_cast<WORD>(ip + (l).last);                                          \
     goto l_fast_jmp
-l_fast_test32 : {
-    VEKRUN_FAST_ENTRY(4u);
-    VEKRUN_FAST_CONSTANT(kTestLayout.second);
-    run.set_reg16(a, static_cast<WORD>(~truth(x > y)));
-    pump.count = static_cast<WORD>(pump.count - 4 * step);
-    ip = static_cast<WORD>(ip + kTestLayout.last);
-    goto l_fast_jz;
-}
+l_fast_test32 : { VEKRUN_FAST_COMPARE(4u, VEKRUN_FAST_CONSTANT, kTestLayout, ~truth(x > y), 4); }
 l_fast_test32_local : {
-    VEKRUN_FAST_ENTRY(4u);
-    VEKRUN_FAST_LOCAL(kTestLocalLayout.second);
-    run.set_reg16(a, static_cast<WORD>(~truth(x > y)));
-    pump.count = static_cast<WORD>(pump.count - 3 * step);
-    ip = static_cast<WORD>(ip + kTestLocalLayout.last);
-    goto l_fast_jz;
+    VEKRUN_FAST_COMPARE(4u, VEKRUN_FAST_LOCAL, kTestLocalLayout, ~truth(x > y), 3);
 }
 l_fast_step32 : {
     VEKRUN_FAST_ENTRY(4u);
@@ -927,20 +925,10 @@ l_fast_step32_local : {
     VEKRUN_FAST_STEP_END(kStepLocalLayout);
 }
 l_fast_greater32 : {
-    VEKRUN_FAST_ENTRY(3u);
-    VEKRUN_FAST_CONSTANT(kGreaterLayout.second);
-    run.set_reg16(a, truth(x > y));
-    pump.count = static_cast<WORD>(pump.count - 3 * step);
-    ip = static_cast<WORD>(ip + kGreaterLayout.last);
-    goto l_fast_jz;
+    VEKRUN_FAST_COMPARE(3u, VEKRUN_FAST_CONSTANT, kGreaterLayout, truth(x > y), 3);
 }
 l_fast_greater32_local : {
-    VEKRUN_FAST_ENTRY(3u);
-    VEKRUN_FAST_LOCAL(kGreaterLocalLayout.second);
-    run.set_reg16(a, truth(x > y));
-    pump.count = static_cast<WORD>(pump.count - 2 * step);
-    ip = static_cast<WORD>(ip + kGreaterLocalLayout.last);
-    goto l_fast_jz;
+    VEKRUN_FAST_COMPARE(3u, VEKRUN_FAST_LOCAL, kGreaterLocalLayout, truth(x > y), 2);
 }
 l_fast_subscript32 : {
     VEKRUN_FAST_ENTRY(2u);
@@ -1022,6 +1010,7 @@ l_fast_jmp:
     next = static_cast<WORD>(ip + 4);
     goto l_jmp;
 #undef VEKRUN_FAST_STEP_END
+#undef VEKRUN_FAST_COMPARE
 #undef VEKRUN_FAST_CONSTANT
 #undef VEKRUN_FAST_LOCAL
 #undef VEKRUN_FAST_ENTRY
