@@ -56,15 +56,27 @@ struct PumpCount {
 // come between them), and it runs them only when the pump cannot fall due
 // among them.
 struct Fusion {
-    basic::Op ops[5];  // the last one transfers control
+    basic::Op ops[5];
+    int count;  // the last one is run as its own operation
 };
 constexpr Fusion kFusions[] = {
-    {{basic::OP_LDL32, basic::OP_LDI32, basic::OP_LGT, basic::OP_NOT, basic::OP_JZ}},
-    {{basic::OP_LDL32, basic::OP_LDL32, basic::OP_LGT, basic::OP_NOT, basic::OP_JZ}},
-    {{basic::OP_LDL, basic::OP_LDI, basic::OP_IGT, basic::OP_NOT, basic::OP_JZ}},
-    {{basic::OP_LDL, basic::OP_LDL, basic::OP_IGT, basic::OP_NOT, basic::OP_JZ}},
-    {{basic::OP_LDL32, basic::OP_LDI32, basic::OP_LADD, basic::OP_STL32, basic::OP_JMP}},
-    {{basic::OP_LDL, basic::OP_LDI, basic::OP_IADD, basic::OP_STL, basic::OP_JMP}},
+    {{basic::OP_LDL32, basic::OP_LDI32, basic::OP_LGT, basic::OP_NOT, basic::OP_JZ}, 5},
+    {{basic::OP_LDL32, basic::OP_LDL32, basic::OP_LGT, basic::OP_NOT, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDI, basic::OP_IGT, basic::OP_NOT, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDL, basic::OP_IGT, basic::OP_NOT, basic::OP_JZ}, 5},
+    {{basic::OP_LDL32, basic::OP_LDI32, basic::OP_LADD, basic::OP_STL32, basic::OP_JMP}, 5},
+    {{basic::OP_LDL, basic::OP_LDI, basic::OP_IADD, basic::OP_STL, basic::OP_JMP}, 5},
+    {{basic::OP_LDL32, basic::OP_LDL32, basic::OP_LADD, basic::OP_STL32, basic::OP_JMP}, 5},
+    // The halves of a STEP loop's test: the long against 0, then against the end.
+    {{basic::OP_LDL32, basic::OP_LDI32, basic::OP_LGT, basic::OP_JZ}, 4},
+    {{basic::OP_LDL32, basic::OP_LDL32, basic::OP_LGT, basic::OP_JZ}, 4},
+    // A long subscript pushed for AINDEX.
+    {{basic::OP_LDL32, basic::OP_CVTLI, basic::OP_PUSH}, 3},
+    // An element of a one-dimensional array stored or loaded, the array's
+    // handle from a local; and a subscript computed before it is pushed.
+    {{basic::OP_LDL, basic::OP_AINDEX, basic::OP_ASTORE}, 3},
+    {{basic::OP_LDL, basic::OP_AINDEX, basic::OP_ALOAD}, 3},
+    {{basic::OP_CVTLI, basic::OP_PUSH}, 2},
 };
 constexpr int kFusionCount = static_cast<int>(std::size(kFusions));
 
@@ -78,7 +90,8 @@ int fusion_at(std::span<const BYTE> code, std::size_t at) {
     for (int f = 0; f < kFusionCount; ++f) {
         std::size_t p = at;
         bool match = true;
-        for (basic::Op op : kFusions[f].ops) {
+        for (int k = 0; k < kFusions[f].count; ++k) {
+            const basic::Op op = kFusions[f].ops[k];
             if (p + 2 > code.size() || basic::get_word(code.data() + p) != basic::op_word(op)) {
                 match = false;
                 break;
@@ -101,6 +114,125 @@ inline WORD run_fused(Run& run, const BYTE* code, WORD ip, WORD& pump) {
      ...);
     return ip;
 }
+
+// The sequences of kFusions the cycle also runs in a fast form, with the
+// values passed on in host registers: the long tests and steps of FOR loops,
+// the halves of a STEP test, and a long subscript pushed. Their registers must
+// lie apart from each other and below SP, FP and GP, so that no instruction of
+// one changes what the next reads but through the values it passes on.
+enum FastKind {
+    kTest32 = 0,
+    kTest32Local = 1,
+    kStep32 = 4,
+    kStep32Local = 6,
+    kGreater32 = 7,
+    kGreater32Local = 8,
+    kSubscript32 = 9,
+    kStoreElement = 10,
+    kLoadElement = 11,
+    kPushInteger = 12,
+};
+
+// Where the second, third and fourth instruction of a sequence begin (as far
+// as it has them) and where its last one does.
+struct FastLayout {
+    WORD second, third, fourth, last;
+};
+constexpr FastLayout kTestLayout{6, 14, 20, 24};
+constexpr FastLayout kTestLocalLayout{6, 12, 18, 22};
+constexpr FastLayout kStepLayout{6, 14, 20, 26};
+constexpr FastLayout kStepLocalLayout{6, 12, 18, 24};
+constexpr FastLayout kGreaterLayout{6, 14, 20, 20};
+constexpr FastLayout kGreaterLocalLayout{6, 12, 18, 18};
+constexpr FastLayout kSubscriptLayout{6, 10, 10, 10};
+constexpr FastLayout kElementLayout{6, 14, 14, 14};
+constexpr FastLayout kPushLayout{4, 4, 4, 4};
+
+constexpr FastLayout fast_layout(int kind) {
+    switch (kind) {
+        case kTest32:
+            return kTestLayout;
+        case kTest32Local:
+            return kTestLocalLayout;
+        case kStep32:
+            return kStepLayout;
+        case kStep32Local:
+            return kStepLocalLayout;
+        case kGreater32:
+            return kGreaterLayout;
+        case kGreater32Local:
+            return kGreaterLocalLayout;
+        case kStoreElement:
+        case kLoadElement:
+            return kElementLayout;
+        case kPushInteger:
+            return kPushLayout;
+        default:
+            return kSubscriptLayout;
+    }
+}
+
+inline bool register_apart(WORD a, WORD b) {
+    return a + 4u <= b || b + 4u <= a;
+}
+inline bool below_pointers(WORD r) {
+    return r + 4u <= basic::REG_SP;
+}
+
+// Whether the sequence kFusions[kind] at `at` may run in its fast form.
+bool fast_form_fits(const BYTE* code, std::size_t at, int kind) {
+    using ops::W;
+    const FastLayout l = fast_layout(kind);
+    // The layout must be the one the instruction words give.
+    WORD q = static_cast<WORD>(at);
+    for (int k = 1; k < kFusions[kind].count; ++k) {
+        q = after(code, q);
+        const WORD start = k == kFusions[kind].count - 1 ? l.last
+                           : k == 1                      ? l.second
+                           : k == 2                      ? l.third
+                                                         : l.fourth;
+        if (q != at + start) return false;
+    }
+    const BYTE* p = code + at;
+    const WORD a = W(p + 2, 0);
+    if (!below_pointers(a)) return false;
+    if (kind == kSubscript32) return W(p + l.second + 2, 0) == a && W(p + l.last + 2, 0) == a;
+    if (kind == kPushInteger) return W(p + l.last + 2, 0) == a;
+    if (kind == kStoreElement || kind == kLoadElement) {
+        // LDL h; AINDEX d, h, 1; ASTORE h, d, v, n (no string) or ALOAD h, d, n.
+        const BYTE* index = p + l.second + 2;
+        const BYTE* access = p + l.last + 2;
+        const WORD d = W(index, 0);
+        if (!below_pointers(d) || !register_apart(a, d)) return false;
+        if (W(index, 1) != a || W(index, 2) != 1) return false;
+        if (W(access, 0) != a || W(access, 1) != d) return false;
+        return kind == kLoadElement || (W(access, 3) & 0x8000) == 0;
+    }
+    const WORD b = W(p + l.second + 2, 0);
+    if (!below_pointers(b) || !register_apart(a, b)) return false;
+    // The compare or the addition works on a and b, the rest on a.
+    if (W(p + l.third + 2, 0) != a || W(p + l.third + 2, 1) != b) return false;
+    switch (kind) {
+        case kTest32:
+        case kTest32Local:
+            return W(p + l.fourth + 2, 0) == a && W(p + l.last + 2, 0) == a;
+        case kGreater32:
+        case kGreater32Local:
+            return W(p + l.last + 2, 0) == a;
+        default:
+            return W(p + l.fourth + 2, 1) == a;  // the step's store
+    }
+}
+
+// AINDEX in the form of the other operations, for run_fused: it has three
+// operands, so the next instruction starts six bytes on.
+inline void op_aindex_pure(Run& run, const BYTE* o) {
+    ops::op_aindex(run, o, static_cast<WORD>(o + 6 - run.code.data()));
+}
+
+// The number of pure instructions run_fused runs.
+template <void (*... kOps)(Run&, const BYTE*)>
+constexpr unsigned pure_count = sizeof...(kOps);
 
 // A stop flag that is set at an instruction boundary: true for a stop; any
 // other value is raised as an error.
@@ -241,8 +373,32 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     // start and knows the offset after it, from tables made when it first starts.
     const void* const* threaded = nullptr;
     const WORD* sequel = nullptr;
-    [[maybe_unused]] static const void* const kFused[kFusionCount] = {
-        &&l_test32, &&l_test32_local, &&l_test16, &&l_test16_local, &&l_step32, &&l_step16};
+    [[maybe_unused]] static const void* const kFused[kFusionCount] = {&&l_test32,
+                                                                      &&l_test32_local,
+                                                                      &&l_test16,
+                                                                      &&l_test16_local,
+                                                                      &&l_step32,
+                                                                      &&l_step16,
+                                                                      &&l_step32_local,
+                                                                      &&l_greater32,
+                                                                      &&l_greater32_local,
+                                                                      &&l_subscript32,
+                                                                      &&l_fused_store_element,
+                                                                      &&l_fused_load_element,
+                                                                      &&l_fused_push_integer};
+    [[maybe_unused]] static const void* const kFast[kFusionCount] = {&&l_fast_test32,
+                                                                     &&l_fast_test32_local,
+                                                                     nullptr,
+                                                                     nullptr,
+                                                                     &&l_fast_step32,
+                                                                     nullptr,
+                                                                     &&l_fast_step32_local,
+                                                                     &&l_fast_greater32,
+                                                                     &&l_fast_greater32_local,
+                                                                     &&l_fast_subscript32,
+                                                                     &&l_fast_store_element,
+                                                                     &&l_fast_load_element,
+                                                                     &&l_fast_push_integer};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -254,7 +410,12 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                 if (!run.starts[at]) continue;
                 run.sequel[at] = after(code, static_cast<WORD>(at));
                 const int f = fusion_at(run.code, at);
-                run.threaded[at] = f >= 0 ? kFused[f] : kOperations[operation(get_word(code + at))];
+                if (f < 0)
+                    run.threaded[at] = kOperations[operation(get_word(code + at))];
+                else if (kFast[f] != nullptr && fast_form_fits(code, at, f))
+                    run.threaded[at] = kFast[f];
+                else
+                    run.threaded[at] = kFused[f];
             }
         }
         threaded = run.threaded.data();
@@ -263,13 +424,14 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     VEKRUN_DISPATCH();
 
 // The closing transfer of a sequence run by run_fused.
-#define VEKRUN_FUSED(...)                                                            \
-    do {                                                                             \
-        if (pump.count - 1u < 4u) goto* kOperations[operation(get_word(code + ip))]; \
-        ip = run_fused<__VA_ARGS__>(run, code, ip, pump.count);                      \
-        ctx.lpIP = code + ip;                                                        \
-        o = code + ip + 2;                                                           \
-        next = after(code, ip);                                                      \
+#define VEKRUN_FUSED(...)                                       \
+    do {                                                        \
+        if (pump.count - 1u < pure_count<__VA_ARGS__>)          \
+            goto* kOperations[operation(get_word(code + ip))];  \
+        ip = run_fused<__VA_ARGS__>(run, code, ip, pump.count); \
+        ctx.lpIP = code + ip;                                   \
+        o = code + ip + 2;                                      \
+        next = after(code, ip);                                 \
     } while (false)
 
     // clang-format off
@@ -682,6 +844,176 @@ l_step32:
 l_step16:
     VEKRUN_FUSED(op_ldl, op_ldi, op_iadd, op_stl);
     goto l_jmp;
+l_step32_local:
+    VEKRUN_FUSED(op_ldl32, op_ldl32, op_ladd, op_stl32);
+    goto l_jmp;
+l_greater32:
+    VEKRUN_FUSED(op_ldl32, op_ldi32, op_lgt);
+    goto l_jz;
+l_greater32_local:
+    VEKRUN_FUSED(op_ldl32, op_ldl32, op_lgt);
+    goto l_jz;
+l_subscript32:
+    VEKRUN_FUSED(op_ldl32, op_cvtli);
+    goto l_push;
+l_fused_store_element:
+    VEKRUN_FUSED(op_ldl, op_aindex_pure);
+    goto l_astore;
+l_fused_load_element:
+    VEKRUN_FUSED(op_ldl, op_aindex_pure);
+    goto l_aload;
+l_fused_push_integer:
+    VEKRUN_FUSED(op_cvtli);
+    goto l_push;
+
+    // The fast forms of the long tests and steps, for sequences that
+    // fast_form_fits. Each does what its instructions do, register by register,
+    // with lpIP at an instruction that can fail and the pump count lowered
+    // after each as the instruction by instruction cycle would; the closing
+    // transfer runs as its own operation.
+#define VEKRUN_FAST_ENTRY(pure)                                                      \
+    if (pump.count - 1u < (pure)) goto* kOperations[operation(get_word(code + ip))]; \
+    const WORD step = pump.count != 0 ? 1 : 0;                                       \
+    const BYTE* const p = code + ip;                                                 \
+    const WORD a = W(p + 2, 0);                                                      \
+    const auto x = static_cast<std::int32_t>(load32(run, add(run.fp(), S(p + 2, 1))))
+#define VEKRUN_FAST_LOCAL(at)                                                                 \
+    run.set_reg32(a, x);                                                                      \
+    pump.count = static_cast<WORD>(pump.count - step);                                        \
+    ctx.lpIP = p + (at);                                                                      \
+    const auto y = static_cast<std::int32_t>(load32(run, add(run.fp(), S(p + (at) + 2, 1)))); \
+    run.set_reg32(W(p + (at) + 2, 0), y)
+#define VEKRUN_FAST_CONSTANT(at)                                       \
+    run.set_reg32(a, x);                                               \
+    const auto y = static_cast<std::int32_t>(get_dword(p + (at) + 4)); \
+    run.set_reg32(W(p + (at) + 2, 0), y)
+// A compare of a long with a constant or a local, the truth (or its NOT) to
+// the first register, then the conditional jump; `counted` instructions are
+// left to count after the second value.
+#define VEKRUN_FAST_COMPARE(pure, second_value, l, result, counted) \
+    VEKRUN_FAST_ENTRY(pure);                                        \
+    second_value((l).second);                                       \
+    run.set_reg16(a, static_cast<WORD>(result));                    \
+    pump.count = static_cast<WORD>(pump.count - (counted)*step);    \
+    ip = static_cast<WORD>(ip + (l).last);                          \
+    goto l_fast_jz
+// The addition and the store of a step, then its jump.
+#define VEKRUN_FAST_STEP_END(l)                                                     \
+    ctx.lpIP = p + (l).third;                                                       \
+    const long long sum = static_cast<long long>(x) + y;                            \
+    store_long_checked(run, a, sum);                                                \
+    pump.count = static_cast<WORD>(pump.count - step);                              \
+    ctx.lpIP = p + (l).fourth;                                                      \
+    store32(run, add(run.fp(), S(p + (l).fourth + 2, 0)), static_cast<DWORD>(sum)); \
+    pump.count = static_cast<WORD>(pump.count - step);                              \
+    ip = static_cast<WORD>(ip + (l).last);                                          \
+    goto l_fast_jmp
+l_fast_test32 : { VEKRUN_FAST_COMPARE(4u, VEKRUN_FAST_CONSTANT, kTestLayout, ~truth(x > y), 4); }
+l_fast_test32_local : {
+    VEKRUN_FAST_COMPARE(4u, VEKRUN_FAST_LOCAL, kTestLocalLayout, ~truth(x > y), 3);
+}
+l_fast_step32 : {
+    VEKRUN_FAST_ENTRY(4u);
+    VEKRUN_FAST_CONSTANT(kStepLayout.second);
+    pump.count = static_cast<WORD>(pump.count - 2 * step);
+    VEKRUN_FAST_STEP_END(kStepLayout);
+}
+l_fast_step32_local : {
+    VEKRUN_FAST_ENTRY(4u);
+    VEKRUN_FAST_LOCAL(kStepLocalLayout.second);
+    pump.count = static_cast<WORD>(pump.count - step);
+    VEKRUN_FAST_STEP_END(kStepLocalLayout);
+}
+l_fast_greater32 : {
+    VEKRUN_FAST_COMPARE(3u, VEKRUN_FAST_CONSTANT, kGreaterLayout, truth(x > y), 3);
+}
+l_fast_greater32_local : {
+    VEKRUN_FAST_COMPARE(3u, VEKRUN_FAST_LOCAL, kGreaterLocalLayout, truth(x > y), 2);
+}
+l_fast_subscript32 : {
+    VEKRUN_FAST_ENTRY(2u);
+    run.set_reg32(a, x);
+    pump.count = static_cast<WORD>(pump.count - step);
+    ctx.lpIP = p + kSubscriptLayout.second;
+    if (x < -32768 || x > 32767) raise_error(ctx, 201);
+    run.set_reg16(a, static_cast<WORD>(x));
+    pump.count = static_cast<WORD>(pump.count - step);
+    ip = static_cast<WORD>(ip + kSubscriptLayout.last);
+    ctx.lpIP = code + ip;
+    o = code + ip + 2;
+    next = static_cast<WORD>(ip + 4);
+    goto l_push;
+}
+l_fast_push_integer : {
+    // CVTLI a; PUSH a: no pump check among them to wait for.
+    if (pump.count == 1) goto l_cvtli;
+    const BYTE* const p = code + ip;
+    const WORD a = W(p + 2, 0);
+    const std::int32_t x = run.reg32(a);
+    if (x < -32768 || x > 32767) raise_error(ctx, 201);
+    run.set_reg16(a, static_cast<WORD>(x));
+    if (pump.count != 0) --pump.count;
+    ip = static_cast<WORD>(ip + kPushLayout.last);
+    ctx.lpIP = code + ip;
+    o = code + ip + 2;
+    next = static_cast<WORD>(ip + 4);
+    goto l_push;
+}
+// LDL h, x; AINDEX d, h, 1: the handle and the element's offset, as AINDEX
+// works them out for one subscript, its errors in the same order.
+#define VEKRUN_FAST_ELEMENT()                                                           \
+    if (pump.count - 1u < 2u) goto l_ldl;                                               \
+    const WORD step = pump.count != 0 ? 1 : 0;                                          \
+    const BYTE* const p = code + ip;                                                    \
+    const WORD h = W(p + 2, 0);                                                         \
+    const WORD handle = run.stack_word(add(run.fp(), S(p + 2, 1)));                     \
+    run.set_reg16(h, handle);                                                           \
+    pump.count = static_cast<WORD>(pump.count - step);                                  \
+    ctx.lpIP = p + kElementLayout.second;                                               \
+    const BYTE* const index = p + kElementLayout.second + 2;                            \
+    const auto sequel_of_index = static_cast<WORD>(ip + kElementLayout.last);           \
+    const WORD dims = handle == 0 ? 0 : get_word(block_bytes(run, handle, 0, 2));       \
+    if (dims != 1) subscript_error(run, index, sequel_of_index, 3);                     \
+    const BYTE* const block = block_bytes(run, handle, 0, 8);                           \
+    const WORD top = run.sp();                                                          \
+    const long sub = static_cast<std::int16_t>(get_word(run.stack_at(top, 2)));         \
+    const long upper = static_cast<std::int16_t>(get_word(block + 4));                  \
+    const long lower = static_cast<std::int16_t>(get_word(block + 6));                  \
+    if (sub < lower || sub > upper) subscript_error(run, index, sequel_of_index, 2);    \
+    const long offset = (sub - lower) * static_cast<std::int16_t>(get_word(block + 2)); \
+    if (offset > 32767) subscript_error(run, index, sequel_of_index, 2);                \
+    run.set_reg16(W(index, 0), static_cast<WORD>(8 + offset));                          \
+    run.set_sp(static_cast<WORD>(top + 2));                                             \
+    pump.count = static_cast<WORD>(pump.count - step);                                  \
+    ip = sequel_of_index;                                                               \
+    ctx.lpIP = code + ip;                                                               \
+    o = code + ip + 2
+l_fast_store_element : {
+    VEKRUN_FAST_ELEMENT();
+    next = static_cast<WORD>(ip + 10);
+    goto l_astore;
+}
+l_fast_load_element : {
+    VEKRUN_FAST_ELEMENT();
+    next = static_cast<WORD>(ip + 8);
+    goto l_aload;
+}
+#undef VEKRUN_FAST_ELEMENT
+l_fast_jz:
+    ctx.lpIP = code + ip;
+    o = code + ip + 2;
+    next = static_cast<WORD>(ip + 6);
+    goto l_jz;
+l_fast_jmp:
+    ctx.lpIP = code + ip;
+    o = code + ip + 2;
+    next = static_cast<WORD>(ip + 4);
+    goto l_jmp;
+#undef VEKRUN_FAST_STEP_END
+#undef VEKRUN_FAST_COMPARE
+#undef VEKRUN_FAST_CONSTANT
+#undef VEKRUN_FAST_LOCAL
+#undef VEKRUN_FAST_ENTRY
 #undef VEKRUN_FUSED
 #undef VEKRUN_NEXT
 #undef VEKRUN_END

@@ -1,0 +1,178 @@
+// The sequences the instruction cycle runs as one operation (FOR tests and
+// steps, the halves of a STEP test, a long subscript pushed), run beside the
+// same programs instruction by instruction (a run with an instruction budget):
+// the same registers at every pump, the same errors in the same lines, the same
+// failing instruction and pump count at a handler.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "interpreter.h"
+#include "run_fixture.h"
+
+namespace vekrun::testing {
+namespace {
+
+struct Trace {
+    int result = 0;
+    std::vector<std::string> errors;                 // "line: text"
+    std::vector<std::array<std::int32_t, 4>> pumps;  // T0, T1, T2 and the local at FP - 4
+    std::vector<std::array<int, 3>> probes;          // wFailIP, wPumpCount, the local at FP - 4
+};
+
+class FusedSequences : public RunTest {
+  protected:
+    void TearDown() override {
+        set_instruction_budget(0);
+        RunTest::TearDown();
+    }
+
+    // Runs the program in the main cycle, or instruction by instruction.
+    Trace trace(const std::string& text, bool by_instruction) {
+        Trace t;
+        tagRUNCONTEXT* running = nullptr;
+        auto local = [](tagRUNCONTEXT& ctx) {
+            vekrun::Run& r = run_of(ctx);
+            if (r.fp() < 4 || r.fp() > kStackSize) return 0;
+            return static_cast<std::int32_t>(basic::get_dword(r.stack + r.fp() - 4));
+        };
+        on_probe = [&](tagRUNCONTEXT& ctx) {
+            running = &ctx;
+            t.probes.push_back({ctx.wFailIP, ctx.wPumpCount, local(ctx)});
+        };
+        desk.on_peek = [&] {
+            if (running == nullptr) return;
+            const vekrun::Run& r = run_of(*running);
+            t.pumps.push_back({r.reg32(basic::REG_T0), r.reg32(basic::REG_T1),
+                               r.reg16(basic::REG_T2), local(*running)});
+        };
+        errors.clear();
+        set_instruction_budget(by_instruction ? 100000000 : 0);
+        t.result = run(text);
+        set_instruction_budget(0);
+        for (const ErrorReport& e : errors)
+            t.errors.push_back(std::to_string(e.line) + ": " + e.text);
+        on_probe = nullptr;
+        desk.on_peek = nullptr;
+        return t;
+    }
+
+    // Runs the program both ways and compares; answers the main cycle's trace.
+    Trace expect_same(const std::string& text, const std::string& what) {
+        const Trace fused = trace(text, false);
+        const Trace plain = trace(text, true);
+        EXPECT_EQ(fused.result, plain.result) << what;
+        EXPECT_EQ(fused.errors, plain.errors) << what;
+        EXPECT_EQ(fused.pumps, plain.pumps) << what;
+        EXPECT_EQ(fused.probes, plain.probes) << what;
+        return fused;
+    }
+};
+
+// Every sequence in a loop long enough for the pump to fall due at each place.
+const char* const kLoops = R"(main: SAVE FP; ALLOC 16; ENTER; CALLB 300
+        STLI32 -4, 0
+        STLI32 -8, 250
+        STLI32 -12, 3
+        STLI32 -16, 0
+    .line 2
+    top: LDL32 R0, -4; LDI32 R1, 300; LGT R0, R1; NOT R0; JZ R0, second
+        LDL32 R0, -16; LDL32 R1, -4; LADD R0, R1; STL32 -16, R0
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top
+    second: STLI32 -4, 0
+    .line 3
+    top2: LDL32 R0, -4; LDL32 R1, -8; LGT R0, R1; NOT R0; JZ R0, third
+        LDL32 R0, -4; LDL32 R1, -12; LADD R0, R1; STL32 -4, R0; JMP top2
+    third: STLI32 -4, 0
+    .line 4
+    top3: LDL32 R0, -12; LDI32 R1, 0; LGT R0, R1; JZ R0, done
+        LDL32 R0, -4; LDL32 R1, -8; LGT R0, R1; JZ R0, body3
+        JMP done
+    body3: LDL32 R0, -4; CVTLI R0; PUSH R0; POP R2
+        LDL32 R0, -4; LDL32 R1, -12; LADD R0, R1; STL32 -4, R0; JMP top3
+    .line 5
+    done: LDL32 R0, -4; LDI32 R1, 400; LGT R1, R0; NOT R1; JZ R1, body5
+        JMP end
+    body5: LDL32 R0, -4; LDI32 R0, 1; LADD R0, R0; LDL32 R0, -4; LDI32 R2, 1; LADD R0, R2
+        STL32 -4, R0; JMP done
+    end: CALLB 300; END)";
+
+TEST_F(FusedSequences, LoopsPumpAsInstructionByInstruction) {
+    const Trace t = expect_same(kLoops, "loops");
+    EXPECT_GT(t.pumps.size(), 50u);
+    ASSERT_EQ(t.probes.size(), 2u);
+    EXPECT_EQ(t.probes[1][2], 400);  // the last loop's variable at its end
+}
+
+// An error in each sequence, after every number of instructions before it, so
+// that the pump falls due at each place in the sequence and before it: trapped
+// (the handler sees the failing instruction and the pump count, and resumes at
+// the next line) and untrapped (the report names the line).
+TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
+#define STEP "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop"
+// A new array of integers with the given bounds, its handle at FP - 6.
+#define ARRAY(bounds, dims) \
+    "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
+    struct Case {
+        const char* what;
+        const char* setup;
+        const char* sequence;
+    };
+    const Case cases[] = {
+        {"a step that overflows", "STLI32 -4, 2147483600",
+         "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop"},
+        {"a step by a local that overflows", "STLI32 -4, 2147483600; STLI32 -8, 7",
+         "LDL32 R0, -4; LDL32 R1, -8; LADD R0, R1; STL32 -4, R0; JMP loop"},
+        {"a subscript out of an integer's range", "STLI32 -4, 32700",
+         "LDL32 R0, -4; CVTLI R0; PUSH R0; POP R2\n"
+         "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop"},
+        {"a test reading outside the stack", "STLI32 -4, 0",
+         "LDL32 R0, 3000; LDI32 R1, 5; LGT R0, R1; NOT R0; JZ R0, loop"},
+        {"a test with a local outside the stack", "STLI32 -4, 0",
+         "LDL32 R0, -4; LDL32 R1, 3000; LGT R0, R1; JZ R0, loop"},
+        {"a step storing outside the stack", "STLI32 -4, 0",
+         "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 3000, R0; JMP loop"},
+        {"a computed subscript out of an integer's range", "STLI32 -4, 32700",
+         "LDL32 R0, -4; LDI32 R1, 0; LADD R0, R1; CVTLI R0; PUSH R0; POP R2\n" STEP},
+        {"an element stored past the array's end", ARRAY("PUSHI 0; PUSHI 30", 1),
+         "LDL32 R0, -4; CVTLI R0; PUSH R0; LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1\n"
+         "ASTORE R1, R2, R0, 2\n" STEP},
+        {"an element loaded past the array's end", ARRAY("PUSHI 0; PUSHI 30", 1),
+         "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R1, -6; AINDEX R2, R1, 1; ALOAD R1, R2, 2\n" STEP},
+        {"an element of an array with two dimensions",
+         ARRAY("PUSHI 0; PUSHI 3; PUSHI 0; PUSHI 3", 2),
+         "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R1, -6; AINDEX R2, R1, 1; ALOAD R1, R2, 2\n" STEP},
+        {"an element of no array", "STLI -6, 0; STLI32 -4, 0",
+         "LDL32 R0, -4; CVTLI R0; PUSH R0; LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1\n"
+         "ASTORE R1, R2, R0, 2\n" STEP},
+        {"an element of a handle that names no block", "STLI -6, 3; STLI32 -4, 0",
+         "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R1, -6; AINDEX R2, R1, 1; ALOAD R1, R2, 2\n" STEP},
+    };
+#undef ARRAY
+#undef STEP
+    for (const Case& c : cases) {
+        for (int before = 0; before <= 21; ++before) {
+            std::string prefix;
+            for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
+            for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
+                const std::string text =
+                    std::string("main: SAVE FP; ALLOC 8; ENTER; CALLB 300\n.line 2\n") + c.setup +
+                    "\n" + handler + "\n.line 3\n" + prefix + "loop: " + c.sequence +
+                    "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
+                const std::string what =
+                    std::string(c.what) + " after " + std::to_string(before) + " with " + handler;
+                const Trace fused = expect_same(text, what);
+                if (std::string(handler) == "ONERROR 0") {
+                    ASSERT_EQ(fused.errors.size(), 1u) << what;
+                    EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
+                } else if (fused.errors.empty()) {
+                    // The handler ran, then line 4's probe.
+                    EXPECT_EQ(fused.probes.size(), 3u) << what;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vekrun::testing
