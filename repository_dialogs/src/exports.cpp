@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "checkout_templates.h"
 #include "common/divirude.h"
 #include "controls/impactui.h"
 #include "controls/trv.h"
@@ -31,6 +32,7 @@ QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
         if (instance) {
             entboxes::register_string_table(instance);
             entboxes::register_dialog_templates(instance);
+            entboxes::register_checkout_templates(instance);
             entboxes::register_level_bitmaps(instance);
         }
         // The outside modules the library links are loaded with it.

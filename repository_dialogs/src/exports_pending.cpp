@@ -28,14 +28,6 @@ QV_EXPORT int SETDOCDLG(HWND owner, WORD, char**, const char*) {
 QV_EXPORT int BRWZENTITYDLG(HWND owner, const char*) {
     return pending(owner, "Relationships");
 }
-QV_EXPORT int SELENTDLG(HWND owner, const char*, const char*, const char*, const char*, char**,
-                        WORD*, WORD) {
-    return pending(owner, "Select Entity");
-}
-QV_EXPORT int SELSUBDLG(HWND owner, const char*, const char*, const char*, const char*, char**,
-                        WORD) {
-    return pending(owner, "Select Uses Entity");
-}
 QV_EXPORT int NEWCHKDLG(HWND owner, const char*, const char*, const char*, const char*) {
     return pending(owner, "Check Out");
 }

@@ -1,6 +1,7 @@
 // The library's module-wide state.
 #include "module_state.h"
 
+#include "checkout_templates.h"
 #include "controls/impactui.h"
 #include "controls/trv.h"
 #include "copy_entity_dialog.h"
@@ -30,6 +31,7 @@ win::HINSTANCE instance() {
         m.base_units = static_cast<win::DWORD>(win::GetDialogBaseUnits());
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
+        register_checkout_templates(m.instance);
         register_level_bitmaps(m.instance);
         register_preferences_template(m.instance);
         register_new_entity_templates(m.instance);

@@ -19,7 +19,6 @@ TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
         {"Relate Uses Entity", [] { return RELENTITYDLG(0, 0, 0, "A*T**N", 0, 1, "U"); }},
         {"Relate Document Entity", [] { return RELATEDOCDLG(0, "A*T**N", "A", "U"); }},
         {"Relationships", [] { return BRWZENTITYDLG(0, "A*T**N"); }},
-        {"Select Entity", [&] { return SELENTDLG(0, "A", "A", "U", "", &text, &count, 0); }},
         {"Check Out", [] { return NEWCHKDLG(0, "A", "A", "U", 0); }},
         {"Last Modified", [] { return ENTCHKINFODLG(0, "A*T**N"), 0; }},
         {"Check In", [&] { return CHECKINDLG(0, 1, "A", "U", &text, 0); }},

@@ -16,6 +16,7 @@
 #include "win/input.h"
 #include "win/messages.h"
 #include "win/paint.h"
+#include "win/text.h"
 #include "win/window.h"
 #include "win/window_constants.h"
 
@@ -67,6 +68,10 @@ struct Grid {
     bool editing = false;  // the editor is shown over the current cell
     BYTE typed = 0;        // the character the editor reports (DT_GETCHAR)
     WORD options = 0, notify = 0, headers = 0;
+    // An "EditTbl" grid keeps each column of a row image in a slot of exactly
+    // its character count (a full cell has no terminator); a "DataTbl" grid in
+    // a slot of count + 1.
+    bool edit_layout = false;
 };
 
 std::map<HWND, Grid> g_grids;
@@ -155,18 +160,32 @@ void free_row(Row& r) {
     for (auto& [c, f] : r.cellFonts) DeleteObject(f);
 }
 
-// A new row from a row image: each column's slot of count + 1 bytes.
+std::size_t slot_size(const Grid& g, const Column& c) {
+    return static_cast<std::size_t>(c.chars) + (g.edit_layout ? 0 : 1);
+}
+
+// A new row from a row image: each column's cell in its slot.
 Row row_from_image(const Grid& g, const BYTE* image) {
     Row r;
     r.cells.resize(g.columns.size());
     if (!image) return r;
     std::size_t at = 0;
     for (std::size_t c = 0; c < g.columns.size(); ++c) {
-        const int chars = g.columns[c].chars;
-        r.cells[c] = cut(reinterpret_cast<const char*>(image + at), chars);
-        at += static_cast<std::size_t>(chars) + 1;
+        r.cells[c] = cut(reinterpret_cast<const char*>(image + at), g.columns[c].chars);
+        at += slot_size(g, g.columns[c]);
     }
     return r;
+}
+
+// The row's image in the same layout, the slots zero-padded.
+void image_of_row(const Grid& g, const Row& r, BYTE* image) {
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < g.columns.size(); ++c) {
+        const std::size_t slot = slot_size(g, g.columns[c]);
+        std::memset(image + at, 0, slot);
+        std::memcpy(image + at, r.cells[c].data(), std::min(r.cells[c].size(), slot));
+        at += slot;
+    }
 }
 
 void keep_current_visible(HWND hwnd, Grid& g);
@@ -903,6 +922,17 @@ LRESULT grid_message(HWND hwnd, Grid& g, UINT msg, WPARAM wParam, LPARAM lParam)
             const auto it = r->cellFonts.find(g.accessCol);
             return it == r->cellFonts.end() ? 0 : static_cast<LRESULT>(it->second);
         }
+        case ET_GETROW:
+            if (const Row* r = access_row(); r && lParam) {
+                image_of_row(g, *r, reinterpret_cast<BYTE*>(lParam));
+                return 0;
+            }
+            return -1;
+        case ET_CURRENTROW:
+        case ET_CURRENTROWINDEX:
+            // The row the user is on, else the row last made current.
+            if (g.currentRow >= 0) return g.currentRow;
+            return row_count(g) ? std::clamp(g.accessRow, 0L, row_count(g) - 1) : -1;
         case DT_SETNOTIFY:
             g.notify = static_cast<WORD>(wParam);
             return 0;
@@ -925,6 +955,9 @@ LRESULT grid_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // The low word of the window style is the grid style; DTS_EDITORSTATE
         // is the kit's own, reported while the cell editor is open.
         g.style = static_cast<WORD>(GetWindowLong(hwnd, GWL_STYLE)) & ~DTS_EDITORSTATE;
+        char name[16] = {};
+        GetClassName(hwnd, name, sizeof name);
+        g.edit_layout = text::equal_nocase(name, kEditClass);
         g_grids[hwnd] = std::move(g);
         return 0;
     }

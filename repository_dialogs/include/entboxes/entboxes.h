@@ -146,6 +146,11 @@ int SELENTDLG(win::HWND owner, const char* application, const char* database, co
 // *result receives the FIELD_MARK list of the chosen keys.
 int SELSUBDLG(win::HWND owner, const char* application, const char* database, const char* user,
               const char* key, char** result, win::WORD mode);
+win::BOOL SELENTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL SELSUBPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// The subclass of the collected-entities grid: no row comes from the Insert key.
+win::LRESULT EDITTBLTRAPSELENTINSPROC(win::HWND grid, win::UINT msg, win::WPARAM wParam,
+                                      win::LPARAM lParam);
 
 // ---- check-out and check-in
 int NEWCHKDLG(win::HWND owner, const char* application, const char* database, const char* user,

@@ -13,7 +13,9 @@
 // its column's character count of bytes; longer texts are cut. A row image
 // (DT_INSERTROW) is each column's cell in a slot of character count + 1 bytes,
 // zero-terminated, one after the other, so a row of the grid needs at most
-// the sum of (count + 1) bytes.
+// the sum of (count + 1) bytes. An "EditTbl" grid's slots are exactly the
+// character count (ET_GETROW and DT_INSERTROW), so its rows are the sum of the
+// counts, and a cell that fills its slot has no terminator.
 //
 // The parent hears of the grid as WM_COMMAND with the control id and, in
 // lParam's high word, a notification code; DT_NOTIFYROW and DT_NOTIFYCOL
@@ -78,6 +80,11 @@ constexpr win::UINT DT_CLEAR = 1025,               // remove all rows
     DT_SETNOTIFY = 1149,
                     DT_GETCHAR = 1154,  // the character of the last DTN_CHAR
     DT_GETPREVSEL = 3026, DT_SETOPTIONS = 3027, DT_SETHEADERS = 3031;
+
+// Messages of the "EditTbl" grid beyond the kit's (wParam, lParam; result).
+constexpr win::UINT ET_GETROW = 1066,  // -, buffer of the row image's size; copies the access row
+    ET_CURRENTROW = 1088,              // the row the user is on (else the access row); -1 none
+    ET_CURRENTROWINDEX = 1115;         // the same
 
 // Modes of DT_GETCELL and DT_PUTCELL.
 constexpr win::WPARAM DT_AT_ACCESS = 0, DT_AT_CURRENT = 1, DT_NEXT_IN_ROW = 4,
