@@ -28,24 +28,6 @@ QV_EXPORT int SETDOCDLG(HWND owner, WORD, char**, const char*) {
 QV_EXPORT int BRWZENTITYDLG(HWND owner, const char*) {
     return pending(owner, "Relationships");
 }
-QV_EXPORT int NEWCHKDLG(HWND owner, const char*, const char*, const char*, const char*) {
-    return pending(owner, "Check Out");
-}
-QV_EXPORT int CHKENTDLG(HWND owner, const char*, const char*, const char*, const char*) {
-    return pending(owner, "New Check-Out");
-}
-QV_EXPORT void ENTCHKINFODLG(HWND owner, const char*) {
-    pending(owner, "Last Modified");
-}
-QV_EXPORT int CHECKINDLG(HWND owner, WORD, const char*, const char*, char**, const char*) {
-    return pending(owner, "Check In");
-}
-QV_EXPORT int CHECKINDETAILDLG(HWND owner, WORD, const char*) {
-    return pending(owner, "Check-In Detail");
-}
-QV_EXPORT int CHECKERRDLG(HWND owner, WORD mode, const char*, const char*) {
-    return pending(owner, mode == 0 ? "Check-In Error" : "Check-Out Error");
-}
 QV_EXPORT int NEWENTBOXES(HWND owner, char**, char**, char**) {
     return pending(owner, "New Application");
 }

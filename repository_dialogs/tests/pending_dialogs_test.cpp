@@ -19,9 +19,6 @@ TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
         {"Relate Uses Entity", [] { return RELENTITYDLG(0, 0, 0, "A*T**N", 0, 1, "U"); }},
         {"Relate Document Entity", [] { return RELATEDOCDLG(0, "A*T**N", "A", "U"); }},
         {"Relationships", [] { return BRWZENTITYDLG(0, "A*T**N"); }},
-        {"Check Out", [] { return NEWCHKDLG(0, "A", "A", "U", 0); }},
-        {"Last Modified", [] { return ENTCHKINFODLG(0, "A*T**N"), 0; }},
-        {"Check In", [&] { return CHECKINDLG(0, 1, "A", "U", &text, 0); }},
         {"New Application", [&] { return NEWENTBOXES(0, &text, &text, &text); }},
         {"Application Properties", [&] { return APPPROPDLG(0, "A", &text, "U", "", 0); }},
     };

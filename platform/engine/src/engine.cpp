@@ -1,3 +1,4 @@
+#include "checkout.h"
 #include "engine/engine.h"
 
 #include <cstdlib>
@@ -45,6 +46,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
         add_user("SYSPROG", options_.boot_user, options_.boot_password, 9);
     register_core_procedures(*this);
     register_repository_procedures(*this);
+    register_checkout_procedures(*this);
     register_manager_procedures(*this);
     register_application_manager_procedures(*this);
     register_entity_procedures(*this);

@@ -6,6 +6,7 @@
 //
 // Storages are rows of SYSREPOSSTORAGE (description); type families rows of
 // SYSREPOSTYPEFAMILIES (description FM storage FM types as a VALUE_MARK list).
+#include "checkout.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -308,6 +309,7 @@ void register_manager_procedures(Engine& e) {
                     return c.results.push_back(other.application);
             return;
         }
+        if (verb == "GETSUB_TRANS") return remote_uses(c);
         if (verb == "DESTROY" || verb == "TDESTROY") {
             need_entity(s, key);
             const auto keys = verb == "TDESTROY" ? tree(s, key) : std::vector<std::string>{key};

@@ -2,6 +2,7 @@
 // their related records, and entity locks. Entities are rows of SYSREPOS keyed
 // by their entity key (application*type*class*name); types are rows of
 // SYSREPOSTYPES (title FM description FM operations, a VALUE_MARK list).
+#include "checkout.h"
 #include <optional>
 #include <set>
 
@@ -79,13 +80,17 @@ void register_repository_procedures(Engine& e) {
     e.register_native("R_GET_REPOS_ENTITIES", [](NativeCall& c) {
         const bool flags = c.arg(4) == "1";
         const std::string klass = upper(c.arg(3));
-        for (const auto& id : entities(c.engine.store(), upper(c.arg(1)), upper(c.arg(2)))) {
+        // Mode 1: the entities of the remote repository attached for a check-out.
+        std::unique_ptr<Store> remote;
+        if (c.arg(6) == "1") remote = open_attached_repository(c.engine);
+        Store& store = remote ? *remote : c.engine.store();
+        for (const auto& id : entities(store, upper(c.arg(1)), upper(c.arg(2)))) {
             if (!klass.empty() && id.klass != klass) continue;
             std::string entry = id.name;
             if (flags)
                 entry += engine::VALUE_MARK +
-                         entity_flag_letters(c.engine.store(), id.application + "*" + id.type +
-                                                                   "*" + id.klass + "*" + id.name);
+                         entity_flag_letters(store, id.application + "*" + id.type + "*" +
+                                                        id.klass + "*" + id.name);
             c.results.push_back(entry);
         }
     });

@@ -158,12 +158,26 @@ int NEWCHKDLG(win::HWND owner, const char* application, const char* database, co
 int CHKENTDLG(win::HWND owner, const char* application, const char* database, const char* user,
               const char* key);
 void ENTCHKINFODLG(win::HWND owner, const char* key);
+win::BOOL NEWCHKPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL CHKPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL ENTCHKPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// The subclass of the check-out grid's inner window: no row from the Insert key.
+win::LRESULT EDITTBLTRAPNEWCHKINSPROC(win::HWND window, win::UINT msg, win::WPARAM wParam,
+                                      win::LPARAM lParam);
 // Modes: 0 edit/retry, 1 check in, 2 select (the id into *result).
 int CHECKINDLG(win::HWND owner, win::WORD mode, const char* application, const char* user,
                char** result, const char* format_code);
 int CHECKINDETAILDLG(win::HWND owner, win::WORD mode, const char* checkout_id);
 // Modes: 0 check-in, 1 check-out; 1 for Continue.
 int CHECKERRDLG(win::HWND owner, win::WORD mode, const char* error_text, const char* checkout_id);
+win::BOOL CHECKINPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL CHECKINDETAILPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                            win::LPARAM lParam);
+win::BOOL CHECKERRPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+// The subclass of the check-in detail grid's inner window: no row is inserted
+// or deleted from the keyboard.
+win::LRESULT EDITTBLTRAPCHKDETLINSDELPROC(win::HWND window, win::UINT msg, win::WPARAM wParam,
+                                          win::LPARAM lParam);
 
 // ---- applications
 // The new application's id, its author and password into the pointers.
