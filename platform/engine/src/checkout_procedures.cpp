@@ -138,12 +138,39 @@ std::unique_ptr<Store> remote_of(const Record& r) {
     return open_location(r.fields[8]);
 }
 
-// Records the per-entity states of a check-out or check-in that failed for
-// some of its entities, and answers nothing: nothing has moved.
-[[noreturn]] void refuse(Store& local, const std::string& id, Record& r, const std::string& what,
-                         const std::string& failed) {
-    local.write_row(kCheckouts, id, r.text());
-    throw ProcError{what + " " + id + " failed for" + failed};
+// Whether the entity can go out under this check-out: it stands in the
+// source repository and no other check-out holds it.
+bool can_go(Store& local, Store& source, const std::string& key, const std::string& id) {
+    const auto holder = local.read_row("SYSREPOSCHECKOUTS", key);
+    return source.read_row("SYSREPOS", key) && (!holder || *holder == id);
+}
+
+// The record with the entities that cannot go marked "-2" and the check-out
+// state set by them, as REPOS_SETCHECKINFO keeps it: a check-out that then
+// fails changes nothing, so the states the error list shows are these.
+std::string mark_refused(Store& local, const std::string& text, const std::string& id) {
+    Record r(text);
+    std::unique_ptr<Store> remote;
+    if (r.fields[7] == "1") {
+        try {
+            remote = open_location(r.fields[8]);
+        } catch (const ProcError&) {
+            return text;
+        }
+    }
+    Store& source = remote ? *remote : local;
+    int refused = 0;
+    for (std::size_t i = 0; i < r.keys.size(); ++i) {
+        if (r.states[i] == "4" || r.states[i] == "2") continue;
+        if (can_go(local, source, r.keys[i], id)) {
+            if (r.states[i].empty() || r.states[i] == "-2") r.states[i] = "0";
+            continue;
+        }
+        r.states[i] = "-2";
+        ++refused;
+    }
+    if (refused) r.fields[0] = refused == static_cast<int>(r.keys.size()) ? "-1" : "-2";
+    return r.text();
 }
 
 void checkout(NativeCall& c) {
@@ -168,9 +195,8 @@ void checkout(NativeCall& c) {
             removed.push_back(key);
             continue;
         }
-        const auto holder = local.read_row("SYSREPOSCHECKOUTS", key);
         std::string state = r.states[i] == "2" ? "2" : "1";
-        if (state != "2" && (!source.read_row("SYSREPOS", key) || (holder && *holder != id))) {
+        if (state != "2" && !can_go(local, source, key, id)) {
             state = "-2";
             failed += "\t" + key;
         }
@@ -181,7 +207,8 @@ void checkout(NativeCall& c) {
     int done = 0;
     for (const std::string& st : kept.states) done += st != "-2";
     kept.fields[0] = checkout_state(done, static_cast<int>(kept.keys.size()));
-    if (!failed.empty() && !go_on) refuse(local, id, kept, "REP220 Check-out", failed);
+    if (!failed.empty() && !go_on)
+        throw ProcError{"REP220 Check-out " + id + " failed for" + failed};
 
     Store::Transaction keep_local(local);
     std::optional<Store::Transaction> keep_remote;
@@ -224,7 +251,8 @@ void checkin(NativeCall& c) {
         }
     }
     r.fields[0] = done == total ? "2" : done == 0 ? "-3" : "-4";
-    if (!failed.empty() && !go_on) refuse(local, id, r, "REP230 Check-in", failed);
+    if (!failed.empty() && !go_on)
+        throw ProcError{"REP230 Check-in " + id + " failed for" + failed};
 
     const std::string stamp = time_stamp();
     Store::Transaction keep_local(local);
@@ -253,6 +281,12 @@ void checkin(NativeCall& c) {
     if (keep_remote) keep_remote->commit();
     keep_local.commit();
     c.results.push_back(r.fields[0]);
+}
+
+// A record answered as its fields, one result each, so that the shell joins
+// them with its row separator (FIELD_MARK unless the caller sets another).
+void answer_record(NativeCall& c, const std::string& record) {
+    for (auto f : split(record, FIELD_MARK)) c.results.emplace_back(f);
 }
 
 void list_checkouts(NativeCall& c, Store& s) {
@@ -287,7 +321,8 @@ std::unique_ptr<Store> open_attached_repository(Engine& engine) {
 
 void remote_uses(NativeCall& c) {
     auto remote = open_attached_repository(c.engine);
-    if (auto uses = remote->read_row("SYSREPOSUSES", c.arg(2))) c.results.push_back(*uses);
+    if (auto uses = remote->read_row("SYSREPOSUSES", c.arg(2)))
+        for (auto key : split(*uses, FIELD_MARK)) c.results.emplace_back(key);
 }
 
 void register_checkout_procedures(Engine& e) {
@@ -338,20 +373,23 @@ void register_checkout_procedures(Engine& e) {
             int n = 1;
             while (s.read_row(kCheckouts, stem + std::to_string(n))) ++n;
             id = stem + std::to_string(n);
-            s.write_row(kCheckouts, id, replace_field(record, FIELD_MARK, 1, "0"));
+            s.write_row(kCheckouts, id,
+                        mark_refused(s, replace_field(record, FIELD_MARK, 1, "0"), id));
         } else {
             // The engine keeps the state of the check-out itself.
             const std::string old = read_record(s, id);
-            s.write_row(kCheckouts, id,
-                        replace_field(record, FIELD_MARK, 1, field(old, FIELD_MARK, 1)));
+            s.write_row(
+                kCheckouts, id,
+                mark_refused(s, replace_field(record, FIELD_MARK, 1, field(old, FIELD_MARK, 1)),
+                             id));
         }
         c.results.push_back(id + "\t" + part(*s.read_row(kCheckouts, id), FIELD_MARK, 1));
     });
     e.register_native("REPOS_GETCHECKINFO", [](NativeCall& c) {
-        c.results.push_back(read_record(c.engine.store(), c.arg(1)));
+        answer_record(c, read_record(c.engine.store(), c.arg(1)));
     });
     e.register_native("REPOS_GETCHECKINFO_TRANS", [](NativeCall& c) {
-        c.results.push_back(read_record(*open_attached_repository(c.engine), c.arg(1)));
+        answer_record(c, read_record(*open_attached_repository(c.engine), c.arg(1)));
     });
     e.register_native("REPOS_GET_CHECKOUTS",
                       [](NativeCall& c) { list_checkouts(c, c.engine.store()); });
