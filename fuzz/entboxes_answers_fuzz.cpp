@@ -2,7 +2,8 @@
 // is split at zero bytes into the answers of GET_ALL_TYPES, R_GET_REPOS_ENTITIES,
 // LIST_USERS, the entity record, REPOSITORY 'GETAPPID', the application record
 // and the classes of a type, then a type, a key and a native type list that
-// the readers are asked about. Lists that do not end, entries without values,
+// the readers are asked about, then a check-out record, a list of check-out
+// ids and their head states. Lists that do not end, entries without values,
 // keys without their parts and unknown types are read without a crash. The
 // entity record is also read value by value and changed as the properties
 // dialog changes it, and each of its entries is laid into history cells.
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "checkout_dialogs.h"
+#include "checkout_record.h"
 #include "common/divirude.h"
 #include "engine/engine.h"
 #include "engine/hlvshell.h"
@@ -27,7 +30,7 @@ void answer(engine::Engine& e, const char* name, std::string text) {
     e.register_native(name, [text](engine::NativeCall& c) { c.results.push_back(text); });
 }
 
-constexpr std::size_t kParts = 10;
+constexpr std::size_t kParts = 13;
 
 }  // namespace
 
@@ -104,5 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     acceptable_name(key);
     plain_text(key);
     holds_marks(key);
+    // Check-out records and lists as the check-in grids read them: every row
+    // is exactly its width, whatever the record holds.
+    const CheckoutRecord checkout = read_checkout_record(parts[10]);
+    for (const GridRows& rows :
+         {entity_state_rows(checkout, 120, 20, 110), entity_state_rows(checkout, 190, 40, 0),
+          checkout_list_rows(split_at(parts[11], '\xFE'), parts[12], 190, 40, 20)})
+        if (rows.bytes.size() != static_cast<std::size_t>(rows.count) * rows.width) std::abort();
+    record_text(parts[10]);
+    checkout_location(key);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checkout_dialogs.h"
+#include "checkout_record.h"
 #include "common/divirude.h"
 #include "dialog_support.h"
 #include "dialog_templates.h"
@@ -32,8 +33,6 @@ namespace entboxes {
 
 namespace {
 
-constexpr char kFieldMark = static_cast<char>(qv::FIELD_MARK);
-constexpr char kValueMark = static_cast<char>(qv::VALUE_MARK);
 constexpr int kListGrid = 8633, kErrorGrid = 8631, kDetailButton = 8612;
 constexpr int kHeadingEdit = 8571, kDescriptionEdit = 8573, kLocationEdit = 8572, kBy = 8804,
               kStatus = 8805, kDate = 8806, kCopyFrom = 8647, kCopyTo = 8646, kNoCopy = 8648,
@@ -44,41 +43,6 @@ constexpr int kSynopsis = 8804;
 constexpr int kListHeading = 190, kListTime = 40, kListState = 20;
 constexpr int kDetailKey = 120, kDetailState = 20, kDetailText = 110;
 constexpr int kErrorKey = 190, kErrorState = 40;
-
-std::vector<std::string> parts(const std::string& text, char mark) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t end = text.find(mark, at);
-        out.push_back(text.substr(at, end == std::string::npos ? end : end - at));
-        if (end == std::string::npos) return out;
-        at = end + 1;
-    }
-}
-
-std::string join(const std::vector<std::string>& items, char mark) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += mark;
-        out += items[i];
-    }
-    return out;
-}
-
-// The record's fields, always ten.
-std::vector<std::string> record_fields(const std::string& record) {
-    std::vector<std::string> fields = parts(record, kFieldMark);
-    fields.resize(10);
-    return fields;
-}
-
-std::vector<std::string> values_of(const std::string& field) {
-    return field.empty() ? std::vector<std::string>{} : parts(field, kValueMark);
-}
-
-void put(std::vector<char>& row, std::size_t at, std::size_t width, const std::string& text) {
-    std::memcpy(row.data() + at, text.data(), std::min(text.size(), width - 1));
-}
 
 void ansi_font(win::HWND dialog, int id) {
     win::SendDlgItemMessage(dialog, id, win::WM_SETFONT,
@@ -132,26 +96,9 @@ bool list_init(win::HWND dialog) {
         show_message(dialog, 5, win::MB_OK, {s.user});
         return false;
     }
-    s.ids = parts(*answer, kFieldMark);
-    const std::string heads = head_states(s.mode, *answer);
-    const std::vector<std::string> head =
-        heads.empty() ? std::vector<std::string>{} : parts(heads, kFieldMark);
-    GridRows rows;
-    rows.width = kListHeading + kListTime + kListState;
-    if (!head.empty()) {
-        for (std::size_t i = 0; i < s.ids.size(); ++i) {
-            std::vector<char> row(static_cast<std::size_t>(rows.width), 0);
-            const std::string h = i < head.size() ? head[i] : std::string();
-            const std::size_t mark = h.find(kValueMark);
-            put(row, 0, kListHeading, h.substr(0, mark));
-            put(row, kListHeading, kListTime, CMFORMATDATETIME(key_part(s.ids[i], 3)));
-            const std::string code = mark == std::string::npos ? "" : h.substr(mark + 1);
-            put(row, kListHeading + kListTime, kListState,
-                CMCHECKOUTSTATETEXT(code).value_or(std::string()));
-            rows.bytes.insert(rows.bytes.end(), row.begin(), row.end());
-            ++rows.count;
-        }
-    }
+    s.ids = split_at(*answer, kFieldMark);
+    const GridRows rows = checkout_list_rows(s.ids, head_states(s.mode, *answer), kListHeading,
+                                             kListTime, kListState);
     CMFILLGRIDROWS(s.grid, rows);
     win::SendMessage(s.grid, kGridSelectRows, 1, 0);
     QVCCENTERDIALOG(dialog, 0);
@@ -210,7 +157,7 @@ void list_detail(win::HWND dialog) {
 struct Detail {
     win::WORD mode = 1;
     std::string id;
-    std::vector<std::string> fields;
+    std::vector<std::string> fields, states;
     // The record's keys and texts, row for row: a key or text cut to fit its
     // cell goes back whole.
     std::vector<std::string> keys, texts;
@@ -247,7 +194,8 @@ bool detail_init(win::HWND dialog) {
     const auto record = run(
         (s.mode == 2 ? "RUN REPOS_GETCHECKINFO_TRANS " : "RUN REPOS_GETCHECKINFO ") + quoted(s.id));
     if (!record) return false;
-    s.fields = record_fields(*record);
+    const CheckoutRecord read = read_checkout_record(*record);
+    s.fields = read.fields;
     CMSETLABELTEXT(win::GetDlgItem(dialog, kStatus),
                    CMCHECKOUTSTATETEXT(s.fields[0]).value_or(std::string()).c_str());
     win::SetDlgItemText(dialog, kHeadingEdit, s.fields[1].c_str());
@@ -268,26 +216,15 @@ bool detail_init(win::HWND dialog) {
                      {{164, kDetailKey, 110}, {148, kDetailState, 40}, {159, kDetailText, 110}});
     win::SendMessage(s.grid, kGridColumnOption, 0, 8);
     win::SendMessage(s.grid, kGridColumnOption, 1, 8);
-    s.keys = values_of(s.fields[3]);
-    const std::vector<std::string> states = values_of(s.fields[4]);
-    s.texts = values_of(s.fields[5]);
-    s.texts.resize(s.keys.size());
+    s.keys = read.keys;
+    s.states = read.states;
+    s.texts = read.texts;
     if (s.keys.empty()) {
         busy.end();
         show_message(dialog, 14, win::MB_OK);
         return false;
     }
-    GridRows rows;
-    rows.width = kDetailKey + kDetailState + kDetailText;
-    for (std::size_t i = 0; i < s.keys.size(); ++i) {
-        std::vector<char> row(static_cast<std::size_t>(rows.width), 0);
-        put(row, 0, kDetailKey, s.keys[i]);
-        put(row, kDetailKey, kDetailState,
-            CMLOCKSTATETEXT(i < states.size() ? states[i] : "").value_or(std::string()));
-        put(row, kDetailKey + kDetailState, kDetailText, s.texts[i]);
-        rows.bytes.insert(rows.bytes.end(), row.begin(), row.end());
-        ++rows.count;
-    }
+    const GridRows rows = entity_state_rows(read, kDetailKey, kDetailState, kDetailText);
     CMFILLGRIDROWS(s.grid, rows);
     win::SendMessage(s.grid, kGridSelectRows, 1, 0);
     win::SetFocus(win::GetDlgItem(dialog, win::IDOK));
@@ -334,7 +271,7 @@ void detail_ok(win::HWND dialog) {
     f[8] = record_text(item_text(dialog, kLocationEdit, 511));
     std::vector<std::string> keys, states, texts;
     const long count = static_cast<long>(win::SendMessage(s.grid, kGridRowCount, 0, 0));
-    const std::vector<std::string> old_states = values_of(s.fields[4]);
+    const std::vector<std::string>& old_states = s.states;
     for (long r = 0; r < count; ++r) {
         std::vector<char> row(kDetailKey + kDetailState + kDetailText, 0);
         win::SendMessage(s.grid, kGridMakeCurrent, 0, r);
@@ -350,10 +287,10 @@ void detail_ok(win::HWND dialog) {
             record_text(whole(field_text(row.data() + kDetailKey + kDetailState, kDetailText),
                               s.texts, i, kDetailText)));
     }
-    f[3] = join(keys, kValueMark);
-    f[4] = join(states, kValueMark);
-    f[5] = join(texts, kValueMark);
-    if (run("RUN REPOS_SETCHECKINFO " + quoted(s.id) + ", " + quoted(join(f, kFieldMark))) &&
+    f[3] = join_with(keys, kValueMark);
+    f[4] = join_with(states, kValueMark);
+    f[5] = join_with(texts, kValueMark);
+    if (run("RUN REPOS_SETCHECKINFO " + quoted(s.id) + ", " + quoted(join_with(f, kFieldMark))) &&
         s.mode == 0) {
         const bool located = f[7] != "0";
         if (located && !CMATTACHTRANS(f[8], f[9])) {
@@ -400,19 +337,8 @@ bool error_init(win::HWND dialog) {
     win::SendMessage(s.grid, kGridColumns, 2, 0);
     set_grid_columns(s.grid, {{164, kErrorKey, 133}, {148, kErrorState, 60}});
     GridRows rows;
-    rows.width = kErrorKey + kErrorState;
-    if (const auto record = run("RUN REPOS_GETCHECKINFO " + quoted(s.id))) {
-        const std::vector<std::string> f = record_fields(*record);
-        const std::vector<std::string> keys = values_of(f[3]), states = values_of(f[4]);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            std::vector<char> row(static_cast<std::size_t>(rows.width), 0);
-            put(row, 0, kErrorKey, keys[i]);
-            put(row, kErrorKey, kErrorState,
-                CMLOCKSTATETEXT(i < states.size() ? states[i] : "").value_or(std::string()));
-            rows.bytes.insert(rows.bytes.end(), row.begin(), row.end());
-            ++rows.count;
-        }
-    }
+    if (const auto record = run("RUN REPOS_GETCHECKINFO " + quoted(s.id)))
+        rows = entity_state_rows(read_checkout_record(*record), kErrorKey, kErrorState, 0);
     CMFILLGRIDROWS(s.grid, rows);
     win::SetFocus(win::GetDlgItem(dialog, win::IDOK));
     QVCCENTERDIALOG(dialog, 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "checkout_record.h"
 #include "common/divirude.h"
 #include "dialog_support.h"
 #include "dialog_templates.h"
@@ -35,8 +36,6 @@ constexpr int kHeadingEdit = 8571, kCopyTo = 8646, kCopyFrom = 8647, kNoCopy = 8
               kLocationEdit = 8572, kLocationLabel = 8804, kLocationButton = 8609,
               kDescriptionButton = 8608, kSelectButton = 8607, kLock = 8518, kGrid = 8632;
 constexpr win::UINT kLoadTimer = 100;
-constexpr char kFieldMark = static_cast<char>(qv::FIELD_MARK);
-constexpr char kValueMark = static_cast<char>(qv::VALUE_MARK);
 
 void enable(win::HWND dialog, int id, bool on) {
     win::EnableWindow(win::GetDlgItem(dialog, id), on ? win::TRUE : win::FALSE);
@@ -268,20 +267,20 @@ void load_remote_checkout(win::HWND dialog) {
     win::KillTimer(dialog, kLoadTimer);
     const auto record = run("RUN REPOS_GETCHECKINFO_TRANS " + quoted(s.remote_id));
     if (!record) return;
+    const CheckoutRecord remote = read_checkout_record(*record);
     if (item_text(dialog, kHeadingEdit, 500).empty())
-        win::SetDlgItemText(dialog, kHeadingEdit, field(*record, kFieldMark, 2).c_str());
-    if (s.description.empty()) s.description = field(*record, kFieldMark, 3);
-    const std::string keys = field(*record, kFieldMark, 4), texts = field(*record, kFieldMark, 6);
-    if (keys.empty()) return;
+        win::SetDlgItemText(dialog, kHeadingEdit, remote.fields[1].c_str());
+    if (s.description.empty()) s.description = remote.fields[2];
     std::vector<char> slots;
     int count = 0;
-    for (int i = 1; i <= count_parts(keys, kValueMark); ++i) {
-        const std::string key = field(keys, kValueMark, i);
+    for (std::size_t i = 0; i < remote.keys.size(); ++i) {
+        const std::string& key = remote.keys[i];
         if (key.empty() || key.size() >= kSlotKeyBytes) continue;
-        const std::vector<char> slot = entity_slot(key, field(texts, kValueMark, i));
+        const std::vector<char> slot = entity_slot(key, remote.texts[i]);
         slots.insert(slots.end(), slot.begin(), slot.end());
         ++count;
     }
+    if (count == 0) return;
     fill_from_slots(s.grid, slots.data(), count);
 }
 

@@ -13,7 +13,6 @@ class PendingDialogs : public qvtest::DesktopTest {};
 
 TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     char* text = nullptr;
-    win::WORD count = 0;
     const std::pair<const char*, std::function<int()>> cases[] = {
         {"Relate Used-By Entity", [] { return RELENTITYDLG(0, 0, 1, "A*T**N", 0, 1, "U"); }},
         {"Relate Uses Entity", [] { return RELENTITYDLG(0, 0, 0, "A*T**N", 0, 1, "U"); }},
