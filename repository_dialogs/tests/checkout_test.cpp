@@ -299,4 +299,105 @@ TEST_F(Checkout, AFailedCheckInContinuesWithThePartThatCanGo) {
     EXPECT_TRUE(eng->store().read_row("SYSREPOS", "SALESAPP*DOC*TXT*README"));
 }
 
+TEST_F(Checkout, CopyFromOffersTheRemoteRepositorysEntities) {
+    {
+        engine::Store remote((drive_c() / "QVREPOS.QVR").string());
+        remote.set_setting("repository_format", "1");
+        remote.write_row("SYSREPOS", "SALESAPP*STPROC**REMOTE_ONLY", entity("BOB"));
+    }
+    qvtest::when_dialog("Check Out Entity", [&](qvtest::DialogUser& d) {
+        d.check(kCopyFrom);
+        d.type(kLocation, "c:");  // a lone drive is its root
+        qvtest::when_dialog("Select Entity", [&](qvtest::DialogUser& e) {
+            open_item(e, "STPROC");
+            EXPECT_EQ(list_items(e.item(8540)), (std::vector<std::string>{"REMOTE_ONLY"}));
+            EXPECT_FALSE(win::IsWindowEnabled(e.item(8610)));  // no properties of remote ones
+            e.press("All");
+            e.press("OK");
+        });
+        d.press("Select Entity...");
+        EXPECT_EQ(grid_rows(d.item(kGrid)),
+                  (std::vector<std::string>{"SALESAPP*STPROC**REMOTE_ONLY|"}));
+        d.press("OK");
+    });
+    EXPECT_EQ(CHKENTDLG(0, "SALESAPP", "SALES", "TUVENK", nullptr), 1);
+    const std::string rec = record(checkout_ids()[0]);
+    EXPECT_EQ(field(rec, kFm, 8), "1");
+    EXPECT_EQ(field(rec, kFm, 9), "C:\\");
+    EXPECT_EQ(field(rec, kFm, 10), "1");
+    // Copied from there into this repository.
+    EXPECT_TRUE(eng->store().read_row("SYSREPOS", "SALESAPP*STPROC**REMOTE_ONLY"));
+}
+
+TEST_F(Checkout, EngineAnswersOfTheWrongShapeStopTheCheckOut) {
+    // No format answer: the check-out is given up.
+    eng->register_native("REPOS_CHECKFORMAT",
+                         [](engine::NativeCall&) { throw engine::ProcError{"REP999 broken"}; });
+    qvtest::when_dialog("Check Out Entity", [&](qvtest::DialogUser& d) {
+        d.type(kLocation, "C:\\REMOTE");
+        add_row(d.item(kGrid), "SALESAPP*STPROC**ADD_ORDER");
+        d.press("OK");
+    });
+    user().answer_message_box("Retrieve disk format failed.\r\n Check out aborted.", win::IDOK);
+    EXPECT_EQ(CHKENTDLG(0, "SALESAPP", "SALES", "TUVENK", nullptr), 0);
+    // A record answer without an id: nothing is checked out.
+    eng->register_native("REPOS_SETCHECKINFO",
+                         [](engine::NativeCall& c) { c.results.push_back(""); });
+    qvtest::when_dialog("Check Out Entity", [&](qvtest::DialogUser& d) {
+        d.check(kNoCopy);
+        add_row(d.item(kGrid), "SALESAPP*STPROC**ADD_ORDER");
+        d.press("OK");
+    });
+    user().answer_message_box("No entity selected for checking out.", win::IDOK);
+    EXPECT_EQ(CHKENTDLG(0, "SALESAPP", "SALES", "TUVENK", nullptr), 0);
+    EXPECT_TRUE(checkout_ids().empty());
+    EXPECT_FALSE(eng->store().read_row("SYSREPOSCHECKOUTS", "SALESAPP*STPROC**ADD_ORDER"));
+}
+
+TEST_F(Checkout, DetailFromTheCheckInListSavesTheHeading) {
+    check_out_to_remote("Old heading");
+    qvtest::when_dialog("Check In Entity", [&](qvtest::DialogUser& d) {
+        qvtest::when_dialog("Check In Detail", [&](qvtest::DialogUser& e) {
+            EXPECT_FALSE(win::IsWindowVisible(e.item("Remove")));
+            EXPECT_EQ(window_text(e.item(8804)), "TUVENK");
+            EXPECT_EQ(window_text(e.item(8805)), "Check-Out");
+            EXPECT_EQ(window_text(e.item(kLocation)), "C:\\REMOTE");
+            e.set_text(kHeading, "New heading");
+            e.press("OK");
+        });
+        d.press("Detail...");
+        EXPECT_EQ(field(grid_rows(d.item(kListGrid))[0], '|', 1), "New heading");
+        d.press("Cancel");
+    });
+    EXPECT_EQ(CHECKINDLG(0, 1, "SALESAPP", "TUVENK", nullptr, nullptr), 0);
+    EXPECT_EQ(field(record(checkout_ids()[0]), kFm, 2), "New heading");
+    EXPECT_EQ(field(record(checkout_ids()[0]), kFm, 1), "1");  // not checked in
+}
+
+TEST_F(Checkout, LastModifiedShowsWhoChangedTheEntityAndWhen) {
+    const std::string rec = entity("ANN");
+    // Values 25 and 26: the time and the user of the last update.
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = rec.find(kFm, at);
+        fields.push_back(rec.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    fields[24] = "21000.3600";
+    fields[25] = "BOB";
+    std::string joined;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        joined += (i ? std::string(1, kFm) : "") + fields[i];
+    eng.row("SYSREPOS", "SALESAPP*STPROC**ADD_ORDER", joined);
+    qvtest::when_dialog("Entity Check Out Information", [&](qvtest::DialogUser& d) {
+        EXPECT_EQ(window_text(d.item(8804)), "SALESAPP*STPROC**ADD_ORDER");
+        EXPECT_EQ(window_text(d.item(8806)), "BOB");
+        EXPECT_EQ(window_text(d.item(8805)).substr(0, 17), "06/29/25 01:00:00");
+        d.press("Close");
+    });
+    ENTCHKINFODLG(0, "SALESAPP*STPROC**ADD_ORDER");
+}
+
 }  // namespace
