@@ -400,4 +400,35 @@ TEST_F(Checkout, LastModifiedShowsWhoChangedTheEntityAndWhen) {
     ENTCHKINFODLG(0, "SALESAPP*STPROC**ADD_ORDER");
 }
 
+// Keys and texts longer than the detail grid's cells go back whole when the
+// check-out is edited.
+TEST_F(Checkout, EditingKeepsKeysAndTextsLongerThanTheirCells) {
+    const std::string name(110, 'K'), key = "SALESAPP*STPROC**" + name;
+    const std::string text(115, 't');
+    eng.row("SYSREPOS", key, entity("ANN"));
+    qvtest::when_dialog("Check Out Entity", [&](qvtest::DialogUser& d) {
+        d.check(kNoCopy);
+        qvtest::when_dialog("Select Entity", [&](qvtest::DialogUser& e) {
+            open_item(e, "STPROC");
+            e.press("All");
+            e.press("OK");
+        });
+        d.press("Select Entity...");
+        EXPECT_EQ(grid_rows(d.item(kGrid)).size(), 2u);
+        // Texts are typed into the second column.
+        win::SendMessage(d.item(kGrid), datatbl::DT_SETACCESS, 1, 1);
+        win::SendMessage(d.item(kGrid), datatbl::DT_PUTCELL, datatbl::DT_AT_ACCESS,
+                         reinterpret_cast<win::LPARAM>(text.c_str()));
+        d.press("OK");
+    });
+    EXPECT_EQ(CHKENTDLG(0, "SALESAPP", "SALES", "TUVENK", nullptr), 1);
+    const std::string id = checkout_ids()[0];
+    EXPECT_EQ(field(record(id), kFm, 4), "SALESAPP*STPROC**ADD_ORDER" + std::string(1, kVm) + key);
+    EXPECT_EQ(field(record(id), kFm, 6), std::string(1, kVm) + text);
+    qvtest::when_dialog("Check In Detail", [&](qvtest::DialogUser& e) { e.press("OK"); });
+    EXPECT_EQ(CHECKINDETAILDLG(0, 1, id.c_str()), 1);
+    EXPECT_EQ(field(record(id), kFm, 4), "SALESAPP*STPROC**ADD_ORDER" + std::string(1, kVm) + key);
+    EXPECT_EQ(field(record(id), kFm, 6), std::string(1, kVm) + text);
+}
+
 }  // namespace
