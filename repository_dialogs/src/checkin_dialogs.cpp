@@ -12,6 +12,7 @@
 #include "checkout_dialogs.h"
 #include "checkout_record.h"
 #include "common/divirude.h"
+#include "dialog_controls.h"
 #include "dialog_support.h"
 #include "dialog_templates.h"
 #include "entboxes/entboxes.h"
@@ -44,15 +45,6 @@ constexpr int kListHeading = 190, kListTime = 40, kListState = 20;
 constexpr int kDetailKey = 120, kDetailState = 20, kDetailText = 110;
 constexpr int kErrorKey = 190, kErrorState = 40;
 
-void ansi_font(win::HWND dialog, int id) {
-    win::SendDlgItemMessage(dialog, id, win::WM_SETFONT,
-                            static_cast<win::WPARAM>(win::GetStockObject(win::ANSI_VAR_FONT)), 0);
-}
-
-void enable(win::HWND dialog, int id, bool on) {
-    win::EnableWindow(win::GetDlgItem(dialog, id), on ? win::TRUE : win::FALSE);
-}
-
 std::string head_states(win::WORD mode, const std::string& ids) {
     const char* name = mode == 2 ? "RUN REPOS_GET_HEAD_STATE_TRANS " : "RUN REPOS_GET_HEAD_STATE ";
     return run(name + quoted(ids)).value_or(std::string());
@@ -79,7 +71,7 @@ bool list_init(win::HWND dialog) {
     Busy busy(dialog);
     if (s.mode == 0) win::SetWindowText(dialog, load_text(124).c_str());
     if (s.mode == 2) win::SetWindowText(dialog, load_text(125).c_str());
-    enable(dialog, kDetailButton, s.mode != 0);
+    enable_item(dialog, kDetailButton, s.mode != 0);
     s.grid = make_grid(dialog, "CheckIn", kListGrid, 0x41F8, 4, 12, 245, 78);
     if (!s.grid) return false;
     win::SendMessage(s.grid, kGridColumns, 3, 0);
@@ -182,9 +174,9 @@ bool detail_init(win::HWND dialog) {
     if (!engine_free(dialog)) return false;
     Busy busy(dialog);
     for (int id : {kHeadingEdit, kDescriptionEdit, kLocationEdit, kBy, kStatus, kDate})
-        ansi_font(dialog, id);
+        set_ansi_font(dialog, id);
     win::SendDlgItemMessage(dialog, kHeadingEdit, win::EM_LIMITTEXT, 500, 0);
-    for (int id : {kCopyFrom, kCopyTo, kNoCopy, kTypeBox, kLock}) enable(dialog, id, false);
+    for (int id : {kCopyFrom, kCopyTo, kNoCopy, kTypeBox, kLock}) enable_item(dialog, id, false);
     win::ShowWindow(win::GetDlgItem(dialog, kLocationButton), win::SW_HIDE);
     if (s.mode != 0) win::ShowWindow(win::GetDlgItem(dialog, kRemoveButton), win::SW_HIDE);
     if (s.mode == 0) win::SetWindowText(dialog, load_text(124).c_str());
@@ -330,7 +322,7 @@ bool error_init(win::HWND dialog) {
     if (!engine_free(dialog)) return false;
     Busy busy(dialog);
     win::SetWindowText(dialog, load_text(s.mode == 0 ? 133 : 134).c_str());
-    ansi_font(dialog, kSynopsis);
+    set_ansi_font(dialog, kSynopsis);
     win::SetDlgItemText(dialog, kSynopsis, s.error.c_str());
     s.grid = make_grid(dialog, "CheckErr", kErrorGrid, 0xF8, 4, 35, 194, 82);
     if (!s.grid) return false;

@@ -9,6 +9,7 @@
 
 #include "checkout_record.h"
 #include "common/divirude.h"
+#include "dialog_controls.h"
 #include "dialog_support.h"
 #include "dialog_templates.h"
 #include "entboxes/entboxes.h"
@@ -36,30 +37,6 @@ constexpr int kHeadingEdit = 8571, kCopyTo = 8646, kCopyFrom = 8647, kNoCopy = 8
               kLocationEdit = 8572, kLocationLabel = 8804, kLocationButton = 8609,
               kDescriptionButton = 8608, kSelectButton = 8607, kLock = 8518, kGrid = 8632;
 constexpr win::UINT kLoadTimer = 100;
-
-void enable(win::HWND dialog, int id, bool on) {
-    win::EnableWindow(win::GetDlgItem(dialog, id), on ? win::TRUE : win::FALSE);
-}
-
-void ansi_font(win::HWND dialog, int id) {
-    win::SendDlgItemMessage(dialog, id, win::WM_SETFONT,
-                            static_cast<win::WPARAM>(win::GetStockObject(win::ANSI_VAR_FONT)), 0);
-}
-
-std::string field(const std::string& text, char mark, int n) {
-    std::size_t at = 0;
-    for (int i = 1; i < n; ++i) {
-        at = text.find(mark, at);
-        if (at == std::string::npos) return {};
-        ++at;
-    }
-    const std::size_t end = text.find(mark, at);
-    return text.substr(at, end == std::string::npos ? end : end - at);
-}
-
-int count_parts(const std::string& text, char mark) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.end(), mark));
-}
 
 // ---- CHECKENTITY
 
@@ -112,22 +89,13 @@ Collected collected(win::HWND grid) {
     return c;
 }
 
-void fill_from_slots(win::HWND grid, const char* slots, int count) {
-    GridRows rows;
-    rows.width = kSlotSize;
-    rows.count = slots ? count : 0;
-    if (rows.count > 0)
-        rows.bytes.assign(slots, slots + static_cast<std::size_t>(count) * kSlotSize);
-    CMFILLGRIDROWS(grid, rows);
-}
-
 bool checkout_init(win::HWND dialog) {
     Checkout& s = g_checkout;
     if (!engine_free(dialog)) return false;
     Busy busy(dialog);
     win::SendDlgItemMessage(dialog, kHeadingEdit, win::EM_LIMITTEXT, 500, 0);
-    ansi_font(dialog, kHeadingEdit);
-    ansi_font(dialog, kLocationEdit);
+    set_ansi_font(dialog, kHeadingEdit);
+    set_ansi_font(dialog, kLocationEdit);
     s.grid = make_grid(dialog, "SelectEntity", kGrid, 0xFC, 4, 100, 195, 60);
     if (!s.grid) return false;
     s.inner = grid_inner_window(s.grid);
@@ -156,7 +124,7 @@ bool checkout_init(win::HWND dialog) {
     win::CheckRadioButton(dialog, kCopyTo, kNoCopy, kCopyTo);
     s.copy_type = kCopyTo;
     win::CheckDlgButton(dialog, kLock, 1);
-    enable(dialog, kSelectButton, false);
+    enable_item(dialog, kSelectButton, false);
     QVCCENTERDIALOG(dialog, 5);
     return true;
 }
@@ -169,10 +137,10 @@ void copy_type_clicked(win::HWND dialog, int id) {
     const bool located = id != kNoCopy;
     if (!located) win::SetDlgItemText(dialog, kLocationEdit, "");
     for (int control : {kLocationEdit, kLocationButton, kLocationLabel})
-        enable(dialog, control, located);
+        enable_item(dialog, control, located);
     if (!located) win::CheckDlgButton(dialog, kLock, 1);
-    enable(dialog, kLock, located);
-    if (!located) enable(dialog, kSelectButton, true);
+    enable_item(dialog, kLock, located);
+    if (!located) enable_item(dialog, kSelectButton, true);
 }
 
 void browse_location(win::HWND dialog) {
@@ -182,7 +150,7 @@ void browse_location(win::HWND dialog) {
     const std::string old = item_text(dialog, kLocationEdit, 511);
     if (!old.empty() && old != buffer) clear_grid(s);
     win::SetDlgItemText(dialog, kLocationEdit, buffer);
-    enable(dialog, kSelectButton, true);
+    enable_item(dialog, kSelectButton, true);
 }
 
 void edit_description(win::HWND dialog) {
@@ -209,7 +177,7 @@ void select_into_grid(win::HWND dialog, const GridRows& rows, const std::string&
     if (SELENTDLG(dialog, s.application.c_str(), s.database.c_str(), s.user.c_str(),
                   heading.c_str(), &slots, &count, mode)) {
         Busy busy(dialog);
-        fill_from_slots(s.grid, slots, count);
+        fill_slot_rows(s.grid, slots, count);
     }
     QVCFREE(slots);
 }
@@ -281,22 +249,18 @@ void load_remote_checkout(win::HWND dialog) {
         ++count;
     }
     if (count == 0) return;
-    fill_from_slots(s.grid, slots.data(), count);
+    fill_slot_rows(s.grid, slots.data(), count);
 }
 
 // Keys of pointer or inherited entities are listed and refused.
 bool pointers_refused(win::HWND dialog, const std::vector<std::string>& keys) {
-    std::string joined;
-    for (const std::string& key : keys)
-        joined += (joined.empty() ? "" : std::string(1, kFieldMark)) + key;
-    const auto answer = run("RUN checkPointerEntities " + quoted(joined), nullptr,
-                            std::string(1, kFieldMark).c_str());
+    const auto answer = run("RUN checkPointerEntities " + quoted(join_with(keys, kFieldMark)),
+                            nullptr, std::string(1, kFieldMark).c_str());
     if (!answer) return false;
+    const std::vector<std::string> flags = split_at(*answer, kFieldMark);
     std::string marked;
-    const int flags = count_parts(*answer, kFieldMark);
-    for (int i = 0; i < flags && i < static_cast<int>(keys.size()); ++i)
-        if (field(*answer, kFieldMark, i + 1) != "0")
-            marked += keys[static_cast<std::size_t>(i)] + "\r\n";
+    for (std::size_t i = 0; i < flags.size() && i < keys.size(); ++i)
+        if (flags[i] != "0") marked += keys[i] + "\r\n";
     if (marked.empty()) return false;
     win::MessageBox(dialog, (load_text(4) + marked).c_str(), kCaption, win::MB_ICONINFORMATION);
     return true;
@@ -518,7 +482,7 @@ win::BOOL checkout_proc(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win
             return win::TRUE;
         case kLocationEdit:
             if (code == win::EN_CHANGE)
-                enable(dialog, kSelectButton, !item_text(dialog, kLocationEdit, 1).empty());
+                enable_item(dialog, kSelectButton, !item_text(dialog, kLocationEdit, 1).empty());
             return win::TRUE;
         case kLocationButton:
             if (code == 0) browse_location(dialog);
@@ -559,10 +523,11 @@ bool info_init(win::HWND dialog) {
     Busy busy(dialog);
     const Text record(QVCREPOSREQUEST(23, g_info_key.c_str(), nullptr));
     if (!record) return false;
-    const std::string rec = record.get();
+    std::vector<std::string> values = split_at(record.get(), kFieldMark);
+    values.resize(std::max<std::size_t>(values.size(), 26));
     CMSETLABELTEXT(win::GetDlgItem(dialog, 8804), g_info_key.c_str());
-    CMSETLABELTEXT(win::GetDlgItem(dialog, 8806), field(rec, kFieldMark, 26).c_str());
-    const std::string when = field(rec, kFieldMark, 25);
+    CMSETLABELTEXT(win::GetDlgItem(dialog, 8806), values[25].c_str());
+    const std::string& when = values[24];
     CMSETLABELTEXT(win::GetDlgItem(dialog, 8805),
                    when.empty() ? "" : CMFORMATDATETIME(when).c_str());
     QVCCENTERDIALOG(dialog, 0);

@@ -64,6 +64,15 @@ std::vector<std::string> slot_keys(const GridRows& rows) {
     return keys;
 }
 
+void fill_slot_rows(win::HWND grid, const char* slots, int count) {
+    GridRows rows;
+    rows.width = kSlotSize;
+    rows.count = slots ? count : 0;
+    if (rows.count > 0)
+        rows.bytes.assign(slots, slots + static_cast<std::size_t>(count) * kSlotSize);
+    CMFILLGRIDROWS(grid, rows);
+}
+
 void insert_grid_row(win::HWND grid, win::LPARAM row, const char* image) {
     win::SendMessage(grid, kGridMakeCurrent, 0, row);
     win::SendMessage(grid, kGridSetRow, 0, reinterpret_cast<win::LPARAM>(image));

@@ -45,6 +45,8 @@ std::string field_text(const char* field, std::size_t width);
 std::vector<char> entity_slot(std::string_view key, std::string_view text);
 // The keys standing in the first field of the rows.
 std::vector<std::string> slot_keys(const GridRows& rows);
+// The grid's rows made of the slots (none for null).
+void fill_slot_rows(win::HWND grid, const char* slots, int count);
 // Inserts a row image before the row (kGridNewRow: after the last).
 void insert_grid_row(win::HWND grid, win::LPARAM row, const char* image);
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "checkout_record.h"
 #include "common/divirude.h"
 #include "controls/trv.h"
 #include "controls/trv_functions.h"
+#include "dialog_controls.h"
 #include "dialog_support.h"
 #include "dialog_templates.h"
 #include "entboxes/entboxes.h"
@@ -42,25 +44,9 @@ constexpr win::WORD kCollapsed = 6, kOpened = 7, kOpenedByKey = 17;
 constexpr win::UINT kGridHook1 = 3028, kGridHook2 = 3029;
 constexpr char kMark = static_cast<char>(qv::FIELD_MARK);
 
-std::vector<std::string> split_list(const std::string& list) {
-    std::vector<std::string> out;
-    if (list.empty()) return out;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t end = list.find(kMark, at);
-        out.push_back(list.substr(at, end == std::string::npos ? end : end - at));
-        if (end == std::string::npos) return out;
-        at = end + 1;
-    }
-}
-
-std::string join_list(const std::vector<std::string>& items) {
-    std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) out += kMark;
-        out += item;
-    }
-    return out;
+// The entries of a FIELD_MARK list; none for the empty list.
+std::vector<std::string> split_list_of(const std::string& list) {
+    return list.empty() ? std::vector<std::string>{} : split_at(list, kMark);
 }
 
 // What both dialogs keep while they are open.
@@ -77,22 +63,18 @@ void end_outline(Common& c) {
     CMFREELEVELBITMAPS(c.bitmaps);
 }
 
-void enable(win::HWND dialog, int id, bool on) {
-    win::EnableWindow(win::GetDlgItem(dialog, id), on ? win::TRUE : win::FALSE);
-}
-
 void clear_names(win::HWND dialog) {
     win::SendDlgItemMessage(dialog, kNames, win::LB_RESETCONTENT, 0, 0);
-    enable(dialog, kAdd, false);
-    enable(dialog, kAll, false);
+    enable_item(dialog, kAdd, false);
+    enable_item(dialog, kAll, false);
     win::SetDlgItemText(dialog, kTypeClass, "");
-    enable(dialog, kProperties, false);
+    enable_item(dialog, kProperties, false);
 }
 
 void names_listed(win::HWND dialog, bool properties) {
-    enable(dialog, kAdd, true);
-    enable(dialog, kAll, true);
-    enable(dialog, kProperties, properties);
+    enable_item(dialog, kAdd, true);
+    enable_item(dialog, kAll, true);
+    enable_item(dialog, kProperties, properties);
 }
 
 // The first steps of both dialogs' start: the outline made and loaded with the
@@ -162,23 +144,13 @@ void end_select(SelectEntity& s) {
     s.previous = 0;
 }
 
-// The caller's slots in the grid.
-void fill_grid(win::HWND grid, const char* slots, int count) {
-    GridRows rows;
-    rows.width = kSlotSize;
-    rows.count = slots ? count : 0;
-    if (rows.count > 0)
-        rows.bytes.assign(slots, slots + static_cast<std::size_t>(count) * kSlotSize);
-    CMFILLGRIDROWS(grid, rows);
-}
-
 bool select_init(win::HWND dialog) {
     SelectEntity& s = g_select;
     if (!engine_free(dialog)) return false;
     Busy busy(dialog);
-    enable(dialog, kProperties, false);
-    enable(dialog, kAdd, false);
-    enable(dialog, kAll, false);
+    enable_item(dialog, kProperties, false);
+    enable_item(dialog, kAdd, false);
+    enable_item(dialog, kAll, false);
     CMSETLABELTEXT(win::GetDlgItem(dialog, kHeading), s.heading.c_str());
     win::SendDlgItemMessage(dialog, kTypeClass, win::WM_SETFONT,
                             static_cast<win::WPARAM>(win::GetStockObject(win::ANSI_VAR_FONT)), 0);
@@ -195,9 +167,9 @@ bool select_init(win::HWND dialog) {
     }
     // Tables are offered only as their dictionary part, by the check-out.
     std::vector<std::string> kept;
-    for (std::string& type : split_list(*listed))
+    for (std::string& type : split_list_of(*listed))
         if (type != "DBTABLE" && type != "DBCOLUMN") kept.push_back(std::move(type));
-    if (!start_outline(dialog, s, "SelEnt", join_list(kept))) return false;
+    if (!start_outline(dialog, s, "SelEnt", join_with(kept, kMark))) return false;
 
     s.grid = make_grid(dialog, "SelEnty", kGrid, 0x2FC, 8, 127, 215, 59);
     if (!s.grid) return false;
@@ -207,7 +179,7 @@ bool select_init(win::HWND dialog) {
     win::SendMessage(s.grid, kGridColumnOption, 0, 8);
     set_grid_columns(s.grid,
                      {{164, kSlotKeyBytes, kSlotKeyBytes}, {159, kSlotTextBytes, kSlotTextBytes}});
-    fill_grid(s.grid, s.slots ? *s.slots : nullptr, s.count ? *s.count : 0);
+    fill_slot_rows(s.grid, s.slots ? *s.slots : nullptr, s.count ? *s.count : 0);
     QVCCENTERDIALOG(dialog, static_cast<win::WORD>(-10));
     return true;
 }
@@ -275,7 +247,7 @@ void select_add(win::HWND dialog, bool all) {
         return;
     }
     std::vector<std::string> present = slot_keys(CMREADGRIDROWS(s.grid));
-    for (const std::string& key : split_list(*keys)) {
+    for (const std::string& key : split_list_of(*keys)) {
         if (std::find(present.begin(), present.end(), key) != present.end() || !fits_slot(key))
             continue;
         insert_grid_row(s.grid, kGridNewRow, entity_slot(key, "").data());
@@ -308,7 +280,7 @@ void select_uses(win::HWND dialog) {
     const Text list(chosen);
     std::vector<std::string> present = slot_keys(CMREADGRIDROWS(s.grid));
     win::LPARAM at = current + 1;
-    for (const std::string& key : split_list(text_of(list.get()))) {
+    for (const std::string& key : split_list_of(text_of(list.get()))) {
         if (key.empty() || std::find(present.begin(), present.end(), key) != present.end() ||
             !fits_slot(key))
             continue;
@@ -374,9 +346,9 @@ bool uses_init(win::HWND dialog) {
     SelectUses& u = g_uses;
     if (!engine_free(dialog)) return false;
     Busy busy(dialog);
-    enable(dialog, kProperties, false);
-    enable(dialog, kAdd, false);
-    enable(dialog, kAll, false);
+    enable_item(dialog, kProperties, false);
+    enable_item(dialog, kAdd, false);
+    enable_item(dialog, kAll, false);
     CMSETLABELTEXT(win::GetDlgItem(dialog, kHeading), u.key.c_str());
     std::string list;
     if (u.mode == 0) {
@@ -389,7 +361,7 @@ bool uses_init(win::HWND dialog) {
         show_message(dialog, 39, win::MB_OK, {u.key});
         return false;
     }
-    u.uses = split_list(list);
+    u.uses = split_list_of(list);
     std::vector<std::string> types;
     for (const std::string& key : u.uses) {
         const std::string type = key_part(key, 2);
@@ -400,7 +372,7 @@ bool uses_init(win::HWND dialog) {
         show_message(dialog, 39, win::MB_OK, {u.key});
         return false;
     }
-    if (!start_outline(dialog, u, "SelSub", join_list(types))) return false;
+    if (!start_outline(dialog, u, "SelSub", join_with(types, kMark))) return false;
     QVCCENTERDIALOG(dialog, 0);
     return true;
 }
@@ -437,7 +409,7 @@ void uses_outline(win::HWND dialog, win::WORD item, win::WORD code) {
         TRVSETITEMFLAGS(u.outline, item, kChildrenLoaded | kNoChildren);
     } else {
         TRVSETITEMFLAGS(u.outline, item, kChildrenLoaded | kHasChildren);
-        TRVADDCHILDREN(u.outline, item, join_list(classes).c_str(), 1, kMark, 1, nullptr);
+        TRVADDCHILDREN(u.outline, item, join_with(classes, kMark).c_str(), 1, kMark, 1, nullptr);
     }
 }
 
