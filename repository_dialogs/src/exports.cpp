@@ -12,6 +12,7 @@
 #include "module_state.h"
 #include "open_entity.h"
 #include "outline_support.h"
+#include "relation_templates.h"
 #include "pending_dialogs.h"
 #include "qv/barrier.h"
 #include "qv/export.h"
@@ -33,6 +34,7 @@ QV_EXPORT win::BOOL LIBMAIN(win::HINSTANCE instance, WORD, WORD, const char*) {
             entboxes::register_string_table(instance);
             entboxes::register_dialog_templates(instance);
             entboxes::register_checkout_templates(instance);
+            entboxes::register_relation_templates(instance);
             entboxes::register_level_bitmaps(instance);
         }
         // The outside modules the library links are loaded with it.

@@ -15,19 +15,6 @@ int pending(HWND owner, const char* name) {
 }
 }  // namespace
 
-QV_EXPORT int RELENTITYDLG(HWND owner, WORD, WORD direction, const char*, char**, WORD,
-                           const char*) {
-    return pending(owner, direction == 1 ? "Relate Used-By Entity" : "Relate Uses Entity");
-}
-QV_EXPORT int RELATEDOCDLG(HWND owner, const char*, const char*, const char*) {
-    return pending(owner, "Relate Document Entity");
-}
-QV_EXPORT int SETDOCDLG(HWND owner, WORD, char**, const char*) {
-    return pending(owner, "Documents");
-}
-QV_EXPORT int BRWZENTITYDLG(HWND owner, const char*) {
-    return pending(owner, "Relationships");
-}
 QV_EXPORT int NEWENTBOXES(HWND owner, char**, char**, char**) {
     return pending(owner, "New Application");
 }

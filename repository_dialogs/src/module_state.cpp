@@ -12,6 +12,7 @@
 #include "new_entity_dialogs.h"
 #include "outline_support.h"
 #include "preferences_dialog.h"
+#include "relation_templates.h"
 #include "string_table.h"
 #include "text_dialog.h"
 #include "win/tasks.h"
@@ -32,6 +33,7 @@ win::HINSTANCE instance() {
         register_string_table(m.instance);
         register_dialog_templates(m.instance);
         register_checkout_templates(m.instance);
+        register_relation_templates(m.instance);
         register_level_bitmaps(m.instance);
         register_preferences_template(m.instance);
         register_new_entity_templates(m.instance);

@@ -14,10 +14,6 @@ class PendingDialogs : public qvtest::DesktopTest {};
 TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     char* text = nullptr;
     const std::pair<const char*, std::function<int()>> cases[] = {
-        {"Relate Used-By Entity", [] { return RELENTITYDLG(0, 0, 1, "A*T**N", 0, 1, "U"); }},
-        {"Relate Uses Entity", [] { return RELENTITYDLG(0, 0, 0, "A*T**N", 0, 1, "U"); }},
-        {"Relate Document Entity", [] { return RELATEDOCDLG(0, "A*T**N", "A", "U"); }},
-        {"Relationships", [] { return BRWZENTITYDLG(0, "A*T**N"); }},
         {"New Application", [&] { return NEWENTBOXES(0, &text, &text, &text); }},
         {"Application Properties", [&] { return APPPROPDLG(0, "A", &text, "U", "", 0); }},
     };

@@ -2,10 +2,10 @@
 // their related records, and entity locks. Entities are rows of SYSREPOS keyed
 // by their entity key (application*type*class*name); types are rows of
 // SYSREPOSTYPES (title FM description FM operations, a VALUE_MARK list).
-#include "checkout.h"
 #include <optional>
 #include <set>
 
+#include "checkout.h"
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
 #include "entity_flags.h"
@@ -64,6 +64,32 @@ const char* request_table(int op) {
     }
 }
 
+// The other side of a relation: an entity that key now uses (or is used by)
+// lists key among those that use it (or that it uses); one no longer related
+// drops it.
+void mirror_relation(Store& store, const std::string& key, std::string_view before,
+                     std::string_view after, const char* other_table) {
+    std::set<std::string> old_set, new_set;
+    if (!before.empty())
+        for (auto k : engine::split(before, engine::FIELD_MARK)) old_set.emplace(k);
+    if (!after.empty())
+        for (auto k : engine::split(after, engine::FIELD_MARK)) new_set.emplace(k);
+    auto update = [&](const std::string& other, bool add) {
+        if (other.empty() || other == key) return;
+        const std::string list = store.read_row(other_table, other).value_or("");
+        std::vector<std::string> keys;
+        if (!list.empty())
+            for (auto k : engine::split(list, engine::FIELD_MARK))
+                if (k != key) keys.emplace_back(k);
+        if (add) keys.push_back(key);
+        store.write_row(other_table, other, engine::join(keys, engine::FIELD_MARK));
+    };
+    for (const auto& k : old_set)
+        if (!new_set.count(k)) update(k, false);
+    for (const auto& k : new_set)
+        if (!old_set.count(k)) update(k, true);
+}
+
 bool is_set(int op) {
     return op == 1 || op == 3 || op == 9 || op == 24;
 }
@@ -106,8 +132,12 @@ void register_repository_procedures(Engine& e) {
         if (is_set(op)) {
             if (op == 24 && !c.engine.store().read_row("SYSREPOS", key))
                 throw ProcError{"REP120 Entity " + key + " not found"};
+            const std::string before = c.engine.store().read_row(table, key).value_or("");
             c.engine.store().write_row(table, key, c.arg(3));
             if (op == 24) note_entity_update(c, key);
+            if (op == 1 || op == 3)
+                mirror_relation(c.engine.store(), key, before, c.arg(3),
+                                op == 1 ? "SYSREPOSUSES" : "SYSREPOSUSEDBY");
             c.results.push_back("1");
         } else if (auto rec = c.engine.store().read_row(table, key)) {
             c.results.push_back(*rec);

@@ -132,6 +132,9 @@ int RELATEDOCDLG(win::HWND owner, const char* key, const char* application, cons
 // Modes: 1 documents of an entity, 0 of an application.
 int SETDOCDLG(win::HWND owner, win::WORD mode, char** documents, const char* application);
 int BRWZENTITYDLG(win::HWND owner, const char* key);
+win::BOOL RELENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL SETDOCPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
+win::BOOL BRWZENTITYPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 
 // ---- copy and pointer entities
 // Modes: 0 copy, 3 pointer. further: the source database in mode 3.
