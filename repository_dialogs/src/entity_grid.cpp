@@ -15,10 +15,10 @@ namespace entboxes {
 win::HWND make_grid(win::HWND dialog, const char* name, int id, win::DWORD own_style, int x, int y,
                     int cx, int cy) {
     ModuleState& m = module();
-    if (!m.grid_prepared) {
-        DATATBLLOAD();
-        m.grid_prepared = true;
-    }
+    // The grid kit registers its classes once per desktop; loading it again
+    // does nothing.
+    DATATBLLOAD();
+    m.grid_prepared = true;
     const win::DWORD units = m.base_units ? m.base_units : win::GetDialogBaseUnits();
     const int h = win::LOWORD(units), v = win::HIWORD(units);
     const win::HWND grid =

@@ -386,6 +386,7 @@ int relate_entity_dialog(win::HWND owner, win::WORD mode, win::WORD direction, c
     s.impact_analysis = impact_analysis;
     s.user = text_of(user);
     s.application = key_part(s.key, 1);
+    TRVLOAD();
     const int result =
         run_dialog(owner, "RELENTITY", RELENTITYPROC, reinterpret_cast<win::LPARAM>(key));
     g_relate = Relate{};
