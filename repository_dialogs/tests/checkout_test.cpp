@@ -431,4 +431,32 @@ TEST_F(Checkout, EditingKeepsKeysAndTextsLongerThanTheirCells) {
     EXPECT_EQ(field(record(id), kFm, 6), std::string(1, kVm) + text);
 }
 
+// The application manager's road: the author opens the application, checks an
+// entity out through the chooser, and checks it in again.
+TEST_F(Checkout, TheAuthorChecksOutAndInOnTheApplicationsDatabase) {
+    CallerTexts c("SALESAPP", nullptr, nullptr);
+    qvtest::when_dialog("Open Application", [&](qvtest::DialogUser& d) {
+        d.type(8566, "ann");
+        d.type(8574, "secret1");
+        d.press("OK");
+    });
+    ASSERT_EQ(OPENENTBOXES(0, 0, &c.application, &c.database, &c.user, &c.password, &c.entry, 1),
+              1);
+    qvtest::when_dialog("Check Out", [&](qvtest::DialogUser& d) { d.press("OK"); });
+    qvtest::when_dialog("Check Out Entity", [&](qvtest::DialogUser& d) {
+        d.check(kNoCopy);
+        d.type(kHeading, "Author's work");
+        d.press("OK");
+    });
+    EXPECT_EQ(NEWCHKDLG(0, c.application, c.database, c.user, "SALESAPP*STPROC**ADD_ORDER"), 0);
+    ASSERT_EQ(checkout_ids().size(), 1u);
+    const std::string id = checkout_ids()[0];
+    EXPECT_EQ(field(id, '*', 2), "ANN");
+    EXPECT_EQ(eng->store().read_row("SYSREPOSCHECKOUTS", "SALESAPP*STPROC**ADD_ORDER"), id);
+    qvtest::when_dialog("Check In Entity", [&](qvtest::DialogUser& d) { d.press("OK"); });
+    EXPECT_EQ(CHECKINDLG(0, 1, c.application, c.user, nullptr, nullptr), 1);
+    EXPECT_FALSE(eng->store().read_row("SYSREPOSCHECKOUTS", "SALESAPP*STPROC**ADD_ORDER"));
+    EXPECT_EQ(field(record(id), kFm, 1), "2");
+}
+
 }  // namespace
