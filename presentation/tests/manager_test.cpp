@@ -433,11 +433,21 @@ TEST_F(Manager, EveryCommandReachesItsRoutine) {
         // say so; every other command does its work.
         for (const auto& [id, caption] :
              {std::pair<win::WPARAM, const char*>{8215, "Create New Entity"},
-              {8221, "Entity Properties"}, {8222, "Entity History Log"}}) {
+              {8221, "Entity Properties"},
+              {8222, "Entity History Log"}}) {
             qvtest::when_dialog(caption, [](qvtest::DialogUser& d) { d.key(win::VK_ESCAPE); });
             command(id);
         }
-        for (win::WPARAM id : {8223, 8224, 8225, 8219, 8270, 8269}) {
+        // The relation dialogs open on their type outline, which keeps the keys,
+        // and the last change of the entity shows in its own box.
+        for (const auto& [id, caption] :
+             {std::pair<win::WPARAM, const char*>{8224, "Relate Used-By Entity"},
+              {8225, "Relate Uses Entity"},
+              {8269, "Entity Check Out Information"}}) {
+            qvtest::when_dialog(caption, [](qvtest::DialogUser& d) { d.press("Cancel"); });
+            command(id);
+        }
+        for (win::WPARAM id : {8223, 8219, 8270}) {
             user().answer_message_box(win::IDOK);
             command(id);
         }
@@ -458,7 +468,7 @@ TEST_F(Manager, EveryCommandReachesItsRoutine) {
         command(8237);
         for (const auto& b : user().message_boxes()) boxes.push_back(b.text);
     });
-    EXPECT_EQ(boxes.size(), 8u);
+    EXPECT_EQ(boxes.size(), 5u);
     EXPECT_TRUE(commands_sent("SYNCH_REPOS_DATABASE").empty());
     EXPECT_EQ(commands_sent("RUN REBUILD_SYSREPOS_IX ''").size(), 1u);
     EXPECT_EQ(commands_sent("RUN UPDATE_INDEX 'SYSREPOSLOCKS', '', 1").size(), 1u);

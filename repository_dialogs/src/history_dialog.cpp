@@ -53,14 +53,13 @@ const std::vector<win::BYTE>& history_template() {
 }
 
 // A row image of the grid: each column's cell in a slot of its character
-// count and a zero byte.
+// count (the EditTbl layout, columns at 0, 25, 40 and 60).
 std::vector<char> row_image(const std::array<std::string, 4>& cells) {
     std::vector<char> image;
     for (int c = 0; c < kColumns; ++c) {
         std::string cell = cells[static_cast<std::size_t>(c)];
         cell.resize(static_cast<std::size_t>(kColumnChars[c]), '\0');
         image.insert(image.end(), cell.begin(), cell.end());
-        image.push_back('\0');
     }
     return image;
 }

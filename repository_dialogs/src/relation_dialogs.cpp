@@ -30,8 +30,6 @@ namespace entboxes {
 
 namespace {
 
-constexpr char kFieldMark = static_cast<char>(qv::FIELD_MARK);
-constexpr char kValueMark = static_cast<char>(qv::VALUE_MARK);
 constexpr int kKeyLabel = 8805, kGroup = 8834, kOutline = 8501, kTypeClass = 8804, kEntities = 8540,
               kAdd = 8597, kRemove = 8598, kRelations = 8550;
 constexpr int kClassCombo = 8673, kDocuments = 8670, kChosen = 8547;
@@ -81,12 +79,13 @@ Relate g_relate;
 
 void end_relate(win::HWND dialog, int result) {
     Relate& s = g_relate;
+    // Ended first, so that the unlock's engine request finds no dialog waiting.
+    win::EndDialog(dialog, result);
     if (s.outline) TRVDESTROYOUTLINE(s.outline);
     s.outline = 0;
     CMFREELEVELBITMAPS(s.bitmaps);
     if (s.locked) CMUNLOCKENTITY(dialog, s.key);
     s.locked = false;
-    win::EndDialog(dialog, result);
 }
 
 void fill_entities(win::HWND dialog, const std::string& type, const std::string& klass) {
@@ -96,6 +95,10 @@ void fill_entities(win::HWND dialog, const std::string& type, const std::string&
 
 bool relate_init(win::HWND dialog) {
     Relate& s = g_relate;
+    // The caption first: the lock and the rights are engine requests, during
+    // which the dialog already shows.
+    win::SetWindowText(dialog, load_text(s.direction == 0 ? 115 : 116).c_str());
+    win::SetDlgItemText(dialog, kGroup, load_text(s.direction == 0 ? 156 : 157).c_str());
     Busy busy(dialog);
     if (!engine_free(dialog)) return false;
     if (!CMLOCKENTITY(dialog, s.key)) return false;
@@ -105,8 +108,6 @@ bool relate_init(win::HWND dialog) {
         show_message(dialog, 81, win::MB_OK, {s.key});
         return false;
     }
-    win::SetWindowText(dialog, load_text(s.direction == 0 ? 115 : 116).c_str());
-    win::SetDlgItemText(dialog, kGroup, load_text(s.direction == 0 ? 156 : 157).c_str());
     CMSETLABELTEXT(win::GetDlgItem(dialog, kKeyLabel), s.key.c_str());
     set_ansi_font(dialog, kTypeClass);
     std::string relations;

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace entboxes_test;
+using namespace selection_test;
 
 constexpr int kHeading = 8571, kLocation = 8572, kGrid = 8632, kListGrid = 8633, kErrorGrid = 8631,
               kCopyFrom = 8647, kNoCopy = 8648, kLock = 8518, kSelect = 8607, kSynopsis = 8804;

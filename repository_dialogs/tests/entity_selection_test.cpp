@@ -11,6 +11,7 @@
 namespace {
 
 using namespace entboxes_test;
+using namespace selection_test;
 
 constexpr int kTypeClass = 8805, kHeading = 8804, kNames = 8540, kGrid = 8632, kCollected = 8550,
               kAdd = 8597, kAll = 8599, kProperties = 8610;

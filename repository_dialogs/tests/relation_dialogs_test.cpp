@@ -7,6 +7,7 @@
 namespace {
 
 using namespace entboxes_test;
+using namespace selection_test;
 
 constexpr int kEntities = 8540, kRelations = 8550, kGroup = 8834, kKey = 8805;
 constexpr int kClassCombo = 8673, kDocuments = 8670, kChosen = 8547;

@@ -13,7 +13,7 @@
 #include "win/messages.h"
 #include "win/window.h"
 
-namespace entboxes_test {
+namespace selection_test {
 
 inline bool open_item(qvtest::DialogUser& d, const char* name, int outline = 8501) {
     const win::HWND o = d.item(outline);
@@ -81,4 +81,4 @@ inline void pick_row(win::HWND grid, long row) {
     win::SendMessage(grid, datatbl::DT_SETCURRENT, 0, row);
 }
 
-}  // namespace entboxes_test
+}  // namespace selection_test
