@@ -32,6 +32,7 @@
 #include "startup.h"
 #include "win/atoms.h"
 #include "win/global_lock.h"
+#include "win/input.h"
 #include "win/kernel.h"
 #include "win/menu_constants.h"
 #include "win/menus.h"
@@ -518,6 +519,43 @@ TEST_F(ManagerRoad, RefreshKeepsTheExpandedTypesAndClassesOpen) {
     });
     EXPECT_EQ(after, before);
     EXPECT_NE(std::find(after.begin(), after.end(), "4:TOTAL"), after.end());
+}
+
+TEST_F(ManagerRoad, LeftCollapsesATypeAndRightOpensItAgainWithoutLoading) {
+    std::string belowCollapsed, clicked, reopenedBelow;
+    bool expandedAfterCollapse = true;
+    std::vector<std::string> afterRefresh;
+    std::size_t classQueries = 0;
+    run_manager("JOE", "secret1", [&] {
+        expand("QVWIN");
+        const win::WORD type = TRVFINDITEM(hOutline, "QVWIN", 2);
+        TRVSELECTITEM(hOutline, type);
+        win::SendMessage(hOutline, win::WM_KEYDOWN, win::VK_LEFT, 0);
+        expandedAfterCollapse = TRVISEXPANDED(hOutline, type) != win::FALSE;
+        // Down and a click on the eighth row skip the hidden entities.
+        win::SendMessage(hOutline, win::WM_KEYDOWN, win::VK_DOWN, 0);
+        belowCollapsed = TRVGETITEMTEXT(hOutline, TRVGETSELITEM(hOutline));
+        win::SendMessage(hOutline, win::WM_LBUTTONDOWN, 0, win::MAKELPARAM(30, 7 * 16 + 2));
+        clicked = TRVGETITEMTEXT(hOutline, TRVGETSELITEM(hOutline));
+        TRVSELECTITEM(hOutline, type);
+        win::SendMessage(hOutline, win::WM_KEYDOWN, win::VK_ADD, 0);
+        win::SendMessage(hOutline, win::WM_KEYDOWN, win::VK_DOWN, 0);
+        reopenedBelow = TRVGETITEMTEXT(hOutline, TRVGETSELITEM(hOutline));
+        classQueries = commands_sent("QVNOTES_GET_REPOS_CLASSES").size();
+        // Collapsed again, a refresh does not open it.
+        TRVSELECTITEM(hOutline, TRVFINDITEM(hOutline, "QVWIN", 2));
+        win::SendMessage(hOutline, win::WM_KEYDOWN, win::VK_SUBTRACT, 0);
+        command(8237);
+        afterRefresh = rows();
+    });
+    EXPECT_FALSE(expandedAfterCollapse);
+    EXPECT_EQ(belowCollapsed, "QVWINEXE");
+    EXPECT_EQ(clicked, "QVWINEXE");
+    EXPECT_EQ(reopenedBelow, "<null class>");
+    EXPECT_EQ(classQueries, 1u);
+    EXPECT_EQ(afterRefresh,
+              (std::vector<std::string>{"0:LOCAL", "1:CODE", "2:STPROC", "1:DATA", "2:DBTABLE",
+                                        "1:FORMS", "2:QVWIN", "2:QVWINEXE"}));
 }
 
 TEST_F(ManagerRoad, TheOutlineIsLoadedAgainAfterTheDeleteDialog) {

@@ -60,9 +60,11 @@ void paint(HWND hwnd, const Outline& o) {
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(hwnd, &ps);
     const HDC mem = CreateCompatibleDC(dc);
-    for (int i = o.top; i < static_cast<int>(o.items.size()); ++i) {
+    const std::vector<int> shown = o.shown_positions();
+    for (int row = o.top; row < static_cast<int>(shown.size()); ++row) {
+        const int i = shown[static_cast<std::size_t>(row)];
         const Item& item = o.items[static_cast<std::size_t>(i)];
-        const int y = (i - o.top) * kRowHeight;
+        const int y = (row - o.top) * kRowHeight;
         const int x = 2 + item.level * kIndent;
         if (item.level < o.pictures.size() && o.pictures[item.level]) {
             const HGDIOBJ old = SelectObject(mem, o.pictures[item.level]);
@@ -77,6 +79,25 @@ void paint(HWND hwnd, const Outline& o) {
     }
     DeleteDC(mem);
     EndPaint(hwnd, &ps);
+}
+
+// The item shown on the row (counted from the top of the window); -1 below the last.
+int item_on_row(const Outline& o, int row) {
+    const std::vector<int> shown = o.shown_positions();
+    const int at = o.top + row;
+    return at >= 0 && at < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(at)]
+                                                          : -1;
+}
+
+// The shown item `step` rows from the selected one; -1 when there is none.
+int shown_neighbour(const Outline& o, int step) {
+    const std::vector<int> shown = o.shown_positions();
+    const auto it = std::find(shown.begin(), shown.end(), o.selected);
+    if (it == shown.end()) return -1;
+    const auto at = (it - shown.begin()) + step;
+    return at >= 0 && at < static_cast<std::ptrdiff_t>(shown.size())
+               ? shown[static_cast<std::size_t>(at)]
+               : -1;
 }
 
 void select(HWND hwnd, Outline& o, int item) {
@@ -137,7 +158,7 @@ LRESULT trv_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return o.top;
         case TRV_SETTOP:
             o.top = std::clamp(static_cast<int>(wParam), 0,
-                               std::max(0, static_cast<int>(o.items.size()) - 1));
+                               std::max(0, static_cast<int>(o.shown_positions().size()) - 1));
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case WM_PAINT:
@@ -154,12 +175,12 @@ LRESULT trv_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (const HWND parent = GetParent(hwnd))
                 SendMessage(parent, WM_PARENTNOTIFY, WM_LBUTTONDOWN, lParam);
             if (GetFocus() != hwnd) SetFocus(hwnd);
-            select(hwnd, o, o.top + static_cast<std::int16_t>(HIWORD(lParam)) / kRowHeight);
+            select(hwnd, o, item_on_row(o, static_cast<std::int16_t>(HIWORD(lParam)) / kRowHeight));
             return 0;
         }
         case WM_LBUTTONDBLCLK: {
-            const int item = o.top + static_cast<std::int16_t>(HIWORD(lParam)) / kRowHeight;
-            if (item >= static_cast<int>(o.items.size())) return 0;
+            const int item = item_on_row(o, static_cast<std::int16_t>(HIWORD(lParam)) / kRowHeight);
+            if (item < 0) return 0;
             select(hwnd, o, item);
             notify(hwnd, (wParam & MK_SHIFT) ? TRVN_CHOOSE_RAW : TRVN_CHOOSE);
             return 0;
@@ -167,10 +188,10 @@ LRESULT trv_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
             switch (wParam) {
                 case VK_UP:
-                    select(hwnd, o, o.selected - 1);
+                    select(hwnd, o, shown_neighbour(o, -1));
                     return 0;
                 case VK_DOWN:
-                    select(hwnd, o, o.selected + 1);
+                    select(hwnd, o, shown_neighbour(o, 1));
                     return 0;
                 case VK_RETURN:
                     notify(hwnd, GetKeyState(VK_SHIFT) < 0 ? TRVN_CHOOSE_RAW : TRVN_CHOOSE);
@@ -184,6 +205,13 @@ LRESULT trv_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     if (o.item_notifications && o.selected >= 0 &&
                         o.selected < static_cast<int>(o.items.size()))
                         TRVEXPANDITEM(hwnd, o.items[static_cast<std::size_t>(o.selected)].id);
+                    return 0;
+                case VK_LEFT:
+                case VK_SUBTRACT:
+                    // ... and closes it again, hiding its branch.
+                    if (o.item_notifications && o.selected >= 0 &&
+                        o.selected < static_cast<int>(o.items.size()))
+                        trv::collapse(hwnd, o.items[static_cast<std::size_t>(o.selected)].id);
                     return 0;
                 default:
                     break;

@@ -32,6 +32,25 @@ bool holds(std::string_view name, std::string_view text, bool match_case) {
 
 }  // namespace
 
+namespace trv {
+
+bool collapse(win::HWND hwnd, win::WORD item) {
+    Outline* o = outline(hwnd);
+    const int index = o ? o->index_of(item) : -1;
+    if (index < 0) return false;
+    const auto at = static_cast<std::size_t>(index);
+    Item& i = o->items[at];
+    if (i.collapsed || at + 1 >= o->items.size() || o->items[at + 1].level <= i.level) return false;
+    i.collapsed = true;
+    i.expanded = false;
+    const auto shown = o->shown_positions();
+    o->top = std::min(o->top, std::max(0, static_cast<int>(shown.size()) - 1));
+    if (o->redraw) win::InvalidateRect(hwnd, nullptr, win::TRUE);
+    return true;
+}
+
+}  // namespace trv
+
 extern "C" {
 
 win::BOOL TRVEXPANDITEM(win::HWND hwnd, win::WORD item) {
@@ -49,6 +68,7 @@ win::BOOL TRVEXPANDITEM(win::HWND hwnd, win::WORD item) {
         if (!i) return win::FALSE;
     }
     i->expanded = true;
+    i->collapsed = false;
     if (o->redraw) win::InvalidateRect(hwnd, nullptr, win::TRUE);
     return win::TRUE;
 }

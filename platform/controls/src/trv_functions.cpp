@@ -36,6 +36,24 @@ Item* Outline::find(win::WORD id) {
     return i < 0 ? nullptr : &items[static_cast<std::size_t>(i)];
 }
 
+bool Outline::shown(std::size_t index) const {
+    for (win::WORD up = items[index].parent; up;) {
+        const int at = index_of(up);
+        if (at < 0) break;
+        const Item& above = items[static_cast<std::size_t>(at)];
+        if (above.collapsed) return false;
+        up = above.parent;
+    }
+    return true;
+}
+
+std::vector<int> Outline::shown_positions() const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (shown(i)) out.push_back(static_cast<int>(i));
+    return out;
+}
+
 std::map<win::HWND, Outline>& outlines() {
     static std::map<win::HWND, Outline> all;
     return all;

@@ -21,7 +21,8 @@ struct Item {
     win::WORD parent = 0;
     win::WORD flags = 0;
     win::DWORD data = 0;
-    bool expanded = false;  // its children were asked for and show
+    bool expanded = false;   // its children were asked for and show
+    bool collapsed = false;  // the person closed it: its branch is hidden
 };
 
 struct Outline {
@@ -39,6 +40,10 @@ struct Outline {
     Item new_item(std::string_view name, win::WORD level);
     int index_of(win::WORD id) const;  // -1 when not there
     Item* find(win::WORD id);
+    // False when an item above it is collapsed.
+    bool shown(std::size_t index) const;
+    // The positions of the shown items, in display order.
+    std::vector<int> shown_positions() const;
 };
 
 std::map<win::HWND, Outline>& outlines();
@@ -46,5 +51,8 @@ Outline* outline(win::HWND hwnd);
 // WM_COMMAND to the parent: the control id, and in lParam the code in the high
 // word, the selected item (or the window) in the low word.
 void notify_parent(win::HWND hwnd, const Outline& o, win::WORD code);
+// Hides the branch below the item (Left or "-"). False when the item shows no
+// children.
+bool collapse(win::HWND hwnd, win::WORD item);
 
 }  // namespace trv

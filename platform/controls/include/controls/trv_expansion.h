@@ -5,7 +5,9 @@
 // An item is expanded when the person presses Right or "+" on it, or when
 // TRVEXPANDITEM is called: an item whose flags do not have 0x8000 (children
 // loaded) first sends its parent TRVN_EXPAND (17), with the item in lParam's
-// low word, so the parent can load the children.
+// low word, so the parent can load the children. Left or "-" collapses the
+// selected item: its branch is hidden (its children stay loaded, so no second
+// TRVN_EXPAND) until it is expanded again.
 #pragma once
 
 #include "win/types.h"
