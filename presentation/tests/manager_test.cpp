@@ -2,8 +2,10 @@
 // with a small repository, driven by the scripted user through its menus,
 // bars and outline.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "settings_file.h"
 #include "startup.h"
 #include "win/atoms.h"
+#include "win/gdi.h"
 #include "win/global_lock.h"
 #include "win/input.h"
 #include "win/kernel.h"
@@ -38,6 +41,7 @@
 #include "win/menus.h"
 #include "win/message_box.h"
 #include "win/messages.h"
+#include "win/profile.h"
 #include "win/resources.h"
 #include "win/tasks.h"
 #include "win/user.h"
@@ -558,6 +562,51 @@ TEST_F(ManagerRoad, LeftCollapsesATypeAndRightOpensItAgainWithoutLoading) {
                                         "1:FORMS", "2:QVWIN", "2:QVWINEXE"}));
 }
 
+TEST_F(ManagerRoad, PrintSendsTheShownItemsToTheDefaultPrinter) {
+    const auto printDir =
+        std::filesystem::temp_directory_path() / ("qv_manager_print_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(printDir);
+    win::gdi::set_print_directory(printDir.string());
+    win::WriteProfileString("windows", "device", "PDF,pdf,FILE:");
+    std::vector<std::string> printed;
+    run_manager("JOE", "secret1", [&] {
+        expand("QVWIN");
+        expand("STPROC");
+        TRVSELECTITEM(hOutline, TRVFINDITEM(hOutline, "STPROC", 2));
+        win::SendMessage(hOutline, win::WM_KEYDOWN, win::VK_LEFT, 0);
+        win::diag::start_drawing_record();
+        command(8209);
+        win::diag::stop_drawing_record();
+        for (const std::string& call : win::diag::drawing_record())
+            if (call.rfind("printer: ExtTextOut(", 0) == 0 ||
+                call.rfind("printer: TextOut(", 0) == 0)
+                printed.push_back(call.substr(0, call.find(')') + 1));
+        win::diag::clear_drawing_record();
+    });
+    const auto docs = win::diag::take_printed_documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].name, "AppOlnr");
+    EXPECT_EQ(docs[0].pages, 1);
+    EXPECT_FALSE(docs[0].aborted);
+    // Half an inch of margin, a quarter of an inch per level (300 dots an
+    // inch); STPROC's classes are hidden.
+    EXPECT_EQ(printed, (std::vector<std::string>{
+                           "printer: ExtTextOut(150,150,\"Local repository\")",
+                           "printer: ExtTextOut(225,198,\"Code\")",
+                           "printer: ExtTextOut(300,246,\"Stored procedure\")",
+                           "printer: ExtTextOut(225,294,\"Data\")",
+                           "printer: ExtTextOut(300,342,\"Table\")",
+                           "printer: ExtTextOut(225,390,\"Forms\")",
+                           "printer: ExtTextOut(300,438,\"Window\")",
+                           "printer: ExtTextOut(375,486,\"<null class>\")",
+                           "printer: ExtTextOut(450,534,\"CUSTOMERS\")",
+                           "printer: ExtTextOut(450,582,\"ORDERS\")",
+                           "printer: ExtTextOut(300,630,\"Window program\")",
+                       }));
+    win::gdi::set_print_directory(".");
+    std::filesystem::remove_all(printDir);
+}
+
 TEST_F(ManagerRoad, TheOutlineIsLoadedAgainAfterTheDeleteDialog) {
     std::size_t loads = 0;
     run_manager("JOE", "secret1", [&] {
@@ -725,6 +774,58 @@ TEST_F(SecondCopy, StartsTheNamedApplicationOrSaysWhyNot) {
     EXPECT_TRUE(shopShown);
     EXPECT_EQ(appLogin.application, nullptr);  // written back and freed at the end
     EXPECT_EQ(read_setting("Application", "^"), "INV");
+}
+
+// The outline control prints without the manager too: on the printer a
+// device names block names, over as many pages as its items need.
+class OutlinePrint : public qvtest::DesktopTest {
+  protected:
+    void SetUp() override {
+        qvtest::DesktopTest::SetUp();
+        printDir_ = std::filesystem::temp_directory_path() /
+                    ("qv_outline_print_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(printDir_);
+        win::gdi::set_print_directory(printDir_.string());
+        TRVLOAD();
+        window_ =
+            win::CreateWindow("Trv", "", win::WS_OVERLAPPED, 0, 0, 200, 200, 0, 0, 0, nullptr);
+        TRVCREATEOUTLINE(window_, "Parts", 2, 0, nullptr);
+    }
+    void TearDown() override {
+        win::DestroyWindow(window_);
+        win::gdi::set_print_directory(".");
+        std::filesystem::remove_all(printDir_);
+        qvtest::DesktopTest::TearDown();
+    }
+    std::filesystem::path printDir_;
+    win::HWND window_ = 0;
+};
+
+TEST_F(OutlinePrint, SeventyItemsTakeTwoPagesOnTheNamedPrinter) {
+    std::string list;
+    for (int i = 0; i < 70; ++i) list += (i ? FM : "") + "ITEM" + std::to_string(i);
+    TRVLOADLIST(window_, 0, 0, list.c_str(), 0, qv::FIELD_MARK, 1, nullptr);
+    // No default printer: nothing is printed.
+    EXPECT_EQ(TRVPRINTOUTLINE(0, 0, window_, 0, 0), win::FALSE);
+    EXPECT_TRUE(win::diag::take_printed_documents().empty());
+    // The block print set-up leaves: driver, device and port after the offsets.
+    const std::string names =
+        std::string("\x08\0\x0C\0\x10\0\x01\0", 8) + std::string("pdf\0PDF\0FILE:\0", 14);
+    const win::HGLOBAL block = win::new_bytes_block(
+        std::span(reinterpret_cast<const win::BYTE*>(names.data()), names.size()));
+    EXPECT_EQ(TRVPRINTOUTLINE(0, 0, window_, 0, block), win::TRUE);
+    auto docs = win::diag::take_printed_documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].name, "Parts");
+    EXPECT_EQ(docs[0].pages, 2);  // 62 lines of 10 points fit between the margins
+    // A block whose texts run past its end names no printer.
+    const std::string cut = names.substr(0, names.size() - 1);
+    const win::HGLOBAL bad =
+        win::new_bytes_block(std::span(reinterpret_cast<const win::BYTE*>(cut.data()), cut.size()));
+    EXPECT_EQ(TRVPRINTOUTLINE(0, 0, window_, 0, bad), win::FALSE);
+    EXPECT_TRUE(win::diag::take_printed_documents().empty());
+    win::GlobalFree(block);
+    win::GlobalFree(bad);
 }
 
 }  // namespace

@@ -159,8 +159,4 @@ void TRVREPAINT(win::HWND hwnd) {
     win::InvalidateRect(hwnd, nullptr, win::TRUE);
     win::UpdateWindow(hwnd);
 }
-
-win::BOOL TRVPRINTOUTLINE(win::HINSTANCE, win::HWND, win::HWND, win::HGLOBAL, win::HGLOBAL) {
-    return win::FALSE;
-}
 }

@@ -41,7 +41,10 @@ win::WORD TRVFINDFIRST(win::HWND outline, const char* text, win::WORD level, win
 // Drawing off (FALSE) while items go in; TRVREPAINT draws again when it is on.
 void TRVSETREDRAW(win::HWND outline, win::BOOL on);
 void TRVREPAINT(win::HWND outline);
-// Printing is not offered by this control: FALSE, nothing printed.
+// Prints the shown items, each indented by its level, on the printer the
+// device names block names (the default printer when it is 0), as a document
+// named after the outline. FALSE when there is nothing to print, no printer or
+// the printer fails.
 win::BOOL TRVPRINTOUTLINE(win::HINSTANCE instance, win::HWND owner, win::HWND outline,
                           win::HGLOBAL dev_mode, win::HGLOBAL dev_names);
 }
