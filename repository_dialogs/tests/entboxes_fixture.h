@@ -69,6 +69,9 @@ class EntboxesTest : public qvtest::DesktopTest {
             eng.row("SYSREPOS", key, entity("ANN"));
         session = eng.open_session();
         ASSERT_NE(session, 0);
+        // The session works in SALESAPP, as after opening it: an empty
+        // application id names it.
+        SETAPPID("SALESAPP");
         eng->clear_log();
     }
 

@@ -107,12 +107,37 @@ TEST_F(CommonEngine, CheckEngineTellsBusyAndEnded) {
 }
 
 TEST_F(CommonEngine, RepositoryListsAndRecords) {
-    EXPECT_EQ(take(QVCGETENTITYTYPES("")), "DOC\xFEQVWINEXE");
-    EXPECT_EQ(take(QVCGETENTITYCLASSES("", "DOC")), "BMP\xFETXT");
     EXPECT_EQ(take(QVCGETENTITYCLASSES("DEMO", "DOC")), "TXT");
     EXPECT_EQ(take(QVCGETENTITYCLASSES("DEMO", "QVWINEXE")), "");  // one class, the empty one
+    // The empty application id is the session's current application: none yet.
+    EXPECT_EQ(take(QVCGETENTITYTYPES("")), "<null>");
+    EXPECT_EQ(take(QVCGETENTITIES("", "QVWINEXE", "")), "<null>");
+    EXPECT_EQ(take(QVCRUNCOMMAND("RUN SETAPPID 'DEMO'", nullptr, nullptr, nullptr)), "1");
+    EXPECT_EQ(take(QVCGETENTITYTYPES("")), "DOC\xFEQVWINEXE");
+    EXPECT_EQ(take(QVCGETENTITYCLASSES("", "DOC")), "TXT");
     EXPECT_EQ(take(QVCGETENTITIES("", "QVWINEXE", "")), "MAIN\xFEPOPUP_MAIN");
+    EXPECT_EQ(take(QVCGETENTITIES("", "DOC", "BMP")), "<null>");
+    // ... with the applications it inherits from (field 14), a loop walked once.
+    eng_.row("SYSAPPS", "DEMO",
+             "Demo application\xFE"
+             "DEMODB\xFE\xFE\xFE\xFE"
+             "ANN\xFE"
+             "BOB\xFD"
+             "CY\xFE\xFE\xFE\xFE\xFE\xFE\xFE"
+             "OTHER");
+    eng_.row("SYSAPPS", "OTHER",
+             "Other\xFE"
+             "DEMODB\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE"
+             "DEMO");
+    EXPECT_EQ(take(QVCGETENTITYCLASSES("", "DOC")), "BMP\xFETXT");
     EXPECT_EQ(take(QVCGETENTITIES("", "DOC", "BMP")), "LOGO");
+    EXPECT_EQ(take(QVCGETENTITIES("OTHER", "DOC", "TXT")), "<null>");  // a named one: its own
+    eng_.row("SYSAPPS", "DEMO",
+             "Demo application\xFE"
+             "DEMODB\xFE\xFE\xFE\xFE"
+             "ANN\xFE"
+             "BOB\xFD"
+             "CY");
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN R_GET_REPOS_ENTITIES 'DEMO', 'QVWINEXE', '', 1, 0, 0",
                                  engine::kFieldMarkText, engine::kFieldMarkText, nullptr)),
               "MAIN\xFD\xFEPOPUP_MAIN\xFD");

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "applications_in_view.h"
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
 #include "engine/password.h"
@@ -225,13 +226,16 @@ void register_manager_procedures(Engine& e) {
             c.results.push_back(type + VALUE_MARK + std::string(field(*row, FIELD_MARK, 1)));
         }
     });
-    // The types of an application's entities, or every type.
+    // The types of an application's entities; the empty id stands for the
+    // session's current application with those it inherits from.
     e.register_native("GET_REPOS_TYPES", [](NativeCall& c) {
         Store& s = c.engine.store();
         const std::string app = upper(c.arg(1));
-        if (app.empty()) return void(c.results = s.keys("SYSREPOSTYPES"));
+        const std::set<std::string> apps =
+            app.empty() ? applications_in_view(s, c.session) : std::set{app};
         std::set<std::string> types;
-        for (const auto& id : entities_of(s, app)) types.insert(id.type);
+        for (const auto& id : entities_of(s, ""))
+            if (apps.contains(id.application)) types.insert(id.type);
         c.results.assign(types.begin(), types.end());
     });
     e.register_native("GET_REPOS_STORAGE_NAMES", [](NativeCall& c) {

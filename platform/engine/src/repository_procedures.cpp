@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "applications_in_view.h"
 #include "checkout.h"
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
@@ -24,13 +25,18 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-// The entities of an application ("" = every application) and type.
-std::vector<EntityKey> entities(Store& store, std::string_view app, std::string_view type) {
+// The entities of an application and type ("" = every type) in the store; the
+// empty application id stands for the session's current application with
+// those it inherits from.
+std::vector<EntityKey> entities(Store& store, const Session& session, const std::string& app,
+                                std::string_view type) {
+    const std::set<std::string> apps =
+        app.empty() ? applications_in_view(store, session) : std::set{app};
     std::vector<EntityKey> out;
     for (const auto& key : store.keys("SYSREPOS")) {
         auto id = parse_key(key);
         if (!id) continue;
-        if (!app.empty() && id->application != app) continue;
+        if (!apps.contains(id->application)) continue;
         if (!type.empty() && id->type != type) continue;
         out.push_back(std::move(*id));
     }
@@ -99,7 +105,8 @@ bool is_set(int op) {
 void register_repository_procedures(Engine& e) {
     e.register_native("GET_REPOS_CLASSES", [](NativeCall& c) {
         std::set<std::string> classes;
-        for (const auto& id : entities(c.engine.store(), upper(c.arg(1)), upper(c.arg(2))))
+        for (const auto& id :
+             entities(c.engine.store(), c.session, upper(c.arg(1)), upper(c.arg(2))))
             classes.insert(id.klass);
         c.results.assign(classes.begin(), classes.end());
     });
@@ -110,7 +117,7 @@ void register_repository_procedures(Engine& e) {
         std::unique_ptr<Store> remote;
         if (c.arg(6) == "1") remote = open_attached_repository(c.engine);
         Store& store = remote ? *remote : c.engine.store();
-        for (const auto& id : entities(store, upper(c.arg(1)), upper(c.arg(2)))) {
+        for (const auto& id : entities(store, c.session, upper(c.arg(1)), upper(c.arg(2)))) {
             if (!klass.empty() && id.klass != klass) continue;
             std::string entry = id.name;
             if (flags)

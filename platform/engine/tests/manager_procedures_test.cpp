@@ -67,7 +67,13 @@ TEST_F(ManagerProcedures, TypesStoragesFamiliesAndClasses) {
               "DOC\xFD\xFEQVWINEXE\xFDWindow\xFESTPROC\xFDStored procedure");
     EXPECT_EQ(shell("RUN GET_REPOS_TYPES 'A', 1").value(), "DOC\xFEQVWINEXE\xFESTPROC");
     EXPECT_EQ(shell("RUN GET_REPOS_TYPES 'B', 1").value(), "QVWINEXE");
+    // The empty id is the session's current application.
+    ASSERT_TRUE(shell("RUN SETAPPID 'B'"));
+    EXPECT_EQ(shell("RUN GET_REPOS_TYPES '', 1 ").value(), "QVWINEXE");
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITIES '', 'QVWINEXE', '', 0, 0, 0").value(), "OTHER");
+    ASSERT_TRUE(shell("RUN SETAPPID 'A'"));
     EXPECT_EQ(shell("RUN GET_REPOS_TYPES '', 1 ").value(), "DOC\xFEQVWINEXE\xFESTPROC");
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITIES '', 'QVWINEXE', '', 0, 0, 0").value(), "MAIN");
     using namespace std::string_literals;
     EXPECT_EQ(shell("RUN GET_REPOS_STORAGE_NAMES '' ").value(),
               "DATA\0Data\0DESIGN\0Application design\0\0"s);
