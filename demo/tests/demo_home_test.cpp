@@ -121,16 +121,19 @@ TEST_F(DemoHome, HoldsARepositoryToBrowse) {
     EXPECT_EQ(types.results, (std::vector<std::string>{"DBTABLE", "DOC", "QVWINEXE", "STPROC"}));
     const auto apps = enginetest::run_request(session_, "RUN LIST_KEYS 'SYSAPPS'", {}, 1);
     EXPECT_EQ(apps.results, (std::vector<std::string>{"DEMO", "INVENTORY"}));
-    // The special views: what needs evaluation, what is checked out, what has documents.
+    // The special views of the application open (the empty id): what needs
+    // evaluation, what has documents, what is checked out.
+    EXPECT_EQ(one("RUN SETAPPID 'DEMO'"), "1");
     EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'E'"),
               "DEMO*STPROC**CUST_CLOSE\xFD"
               "E");
-    EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'C'"),
-              "INVENTORY*STPROC**REORDER\xFD"
-              "C");
     EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'D'"),
               "DEMO*QVWINEXE**CUSTFORM\xFD"
               "D");
+    EXPECT_EQ(one("RUN SETAPPID 'INVENTORY'"), "1");
+    EXPECT_EQ(one("RUN R_GET_REPOS_ENTITY_FLAGS '', '', 'C'"),
+              "INVENTORY*STPROC**REORDER\xFD"
+              "C");
     EXPECT_EQ(one("RUN REPOSITORY 'COMPILE', 'INVENTORY*STPROC**REORDER', '0'"), "1");
 }
 

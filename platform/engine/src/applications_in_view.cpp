@@ -22,4 +22,10 @@ std::set<std::string> applications_in_view(Store& store, const Session& session)
     return seen;
 }
 
+std::set<std::string> applications_named(Store& store, const Session& session,
+                                         const std::string& application) {
+    return application.empty() ? applications_in_view(store, session)
+                               : std::set<std::string>{application};
+}
+
 }  // namespace engine

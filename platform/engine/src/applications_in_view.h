@@ -13,4 +13,9 @@ namespace engine {
 
 std::set<std::string> applications_in_view(Store& store, const Session& session);
 
+// The applications an application id argument names: that one, or for the
+// empty id those in view.
+std::set<std::string> applications_named(Store& store, const Session& session,
+                                         const std::string& application);
+
 }  // namespace engine

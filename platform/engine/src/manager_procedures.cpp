@@ -231,8 +231,7 @@ void register_manager_procedures(Engine& e) {
     e.register_native("GET_REPOS_TYPES", [](NativeCall& c) {
         Store& s = c.engine.store();
         const std::string app = upper(c.arg(1));
-        const std::set<std::string> apps =
-            app.empty() ? applications_in_view(s, c.session) : std::set{app};
+        const std::set<std::string> apps = applications_named(s, c.session, app);
         std::set<std::string> types;
         for (const auto& id : entities_of(s, ""))
             if (apps.contains(id.application)) types.insert(id.type);
@@ -268,30 +267,33 @@ void register_manager_procedures(Engine& e) {
         }
         c.results.push_back(pairs(list));
     });
-    // The classes of a type (of every application for the empty id), each with
-    // its display text; the empty answer when the type has no class.
+    // The classes of a type (for the empty id, of the applications in view),
+    // each with its display text; the empty answer when the type has no class.
     e.register_native("QVNOTES_GET_REPOS_CLASSES", [](NativeCall& c) {
-        const std::string app = upper(c.arg(1)), type = upper(c.arg(2));
+        const std::string type = upper(c.arg(2));
+        const std::set<std::string> apps =
+            applications_named(c.engine.store(), c.session, upper(c.arg(1)));
         std::set<std::string> classes;
-        for (const auto& id : entities_of(c.engine.store(), app))
-            if (id.type == type && !id.klass.empty()) classes.insert(id.klass);
+        for (const auto& id : entities_of(c.engine.store(), ""))
+            if (apps.contains(id.application) && id.type == type && !id.klass.empty())
+                classes.insert(id.klass);
         if (classes.empty()) return c.results.push_back("");
         std::vector<std::pair<std::string, std::string>> list;
         for (const auto& k : classes) list.emplace_back(k, k);
         c.results.push_back(pairs(list));
     });
-    // Entity keys of an application ("" = every one) and type ("" = every
+    // Entity keys of an application ("" = those in view) and type ("" = every
     // one), each with VALUE_MARK and its flag letters; with a list of letters
     // only the entities that have one of them.
     e.register_native("R_GET_REPOS_ENTITY_FLAGS", [](NativeCall& c) {
         Store& s = c.engine.store();
-        const std::string app = upper(c.arg(1)), type = upper(c.arg(2));
+        const std::string type = upper(c.arg(2));
+        const std::set<std::string> apps = applications_named(s, c.session, upper(c.arg(1)));
         std::string wanted;
         for (auto letter : split(c.arg(3), VALUE_MARK)) wanted += upper(letter);
         for (const auto& key : s.keys("SYSREPOS")) {
             const auto id = parse_key(key);
-            if (!id || (!app.empty() && id->application != app) ||
-                (!type.empty() && id->type != type))
+            if (!id || !apps.contains(id->application) || (!type.empty() && id->type != type))
                 continue;
             const std::string letters = entity_flag_letters(s, key);
             if (!wanted.empty() && letters.find_first_of(wanted) == std::string::npos) continue;

@@ -30,8 +30,7 @@ std::string upper(std::string_view s) {
 // those it inherits from.
 std::vector<EntityKey> entities(Store& store, const Session& session, const std::string& app,
                                 std::string_view type) {
-    const std::set<std::string> apps =
-        app.empty() ? applications_in_view(store, session) : std::set{app};
+    const std::set<std::string> apps = applications_named(store, session, app);
     std::vector<EntityKey> out;
     for (const auto& key : store.keys("SYSREPOS")) {
         auto id = parse_key(key);

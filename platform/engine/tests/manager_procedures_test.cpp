@@ -84,6 +84,10 @@ TEST_F(ManagerProcedures, TypesStoragesFamiliesAndClasses) {
     EXPECT_EQ(shell("RUN QVNOTES_GET_REPOS_CLASSES 'A', 'DOC', 'DATA', 'FILES'").value(),
               "TXT\0TXT\0\0"s);
     EXPECT_EQ(shell("RUN QVNOTES_GET_REPOS_CLASSES 'A', 'STPROC', 'DESIGN', 'LOGIC'").value(), "");
+    EXPECT_EQ(shell("RUN QVNOTES_GET_REPOS_CLASSES '', 'DOC', 'DATA', 'FILES'").value(),
+              "TXT\0TXT\0\0"s);  // A is current
+    ASSERT_TRUE(shell("RUN SETAPPID 'B'"));
+    EXPECT_EQ(shell("RUN QVNOTES_GET_REPOS_CLASSES '', 'DOC', 'DATA', 'FILES'").value(), "");
 }
 
 TEST_F(ManagerProcedures, EntityFlags) {
@@ -114,8 +118,12 @@ TEST_F(ManagerProcedures, EntityFlags) {
          "A*STPROC**UTIL\xFD"
          "C"},
     };
+    ASSERT_TRUE(shell("RUN SETAPPID 'A'"));
     for (const auto& [command, answer] : cases)
         EXPECT_EQ(shell(command).value(), answer) << command;
+    // The empty id is the current application: B's entities are not A's.
+    ASSERT_TRUE(shell("RUN SETAPPID 'B'"));
+    EXPECT_EQ(shell("RUN R_GET_REPOS_ENTITY_FLAGS '', '', ''").value(), "B*QVWINEXE**OTHER\xFD");
 }
 
 TEST_F(ManagerProcedures, RepositoryVerbs) {
