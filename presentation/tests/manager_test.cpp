@@ -607,6 +607,21 @@ TEST_F(ManagerRoad, PrintSendsTheShownItemsToTheDefaultPrinter) {
     std::filesystem::remove_all(printDir);
 }
 
+TEST_F(ManagerRoad, TheFirstRunOnADriveWithoutItsWindowsFolderHasItsMenus) {
+    std::filesystem::remove_all(drive_c() / "WINDOWS");
+    win::HMENU attached = 0, full = 0;
+    int popups = 0;
+    run_manager("JOE", "secret1", [&] {
+        attached = win::GetMenu(hwndMain);
+        full = hMenuMain;
+        popups = win::GetMenuItemCount(attached);
+    });
+    EXPECT_NE(attached, 0);
+    EXPECT_EQ(attached, full);
+    EXPECT_GT(popups, 5);
+    EXPECT_TRUE(std::filesystem::exists(drive_c() / "WINDOWS" / "Quorvue.ini"));
+}
+
 TEST_F(ManagerRoad, TheOutlineIsLoadedAgainAfterTheDeleteDialog) {
     std::size_t loads = 0;
     run_manager("JOE", "secret1", [&] {
