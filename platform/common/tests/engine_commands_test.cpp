@@ -2,6 +2,8 @@
 // engine stand-in.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/divirude.h"
 #include "engine/dynamic_array.h"
 #include "engine/test_engine.h"
@@ -17,6 +19,12 @@ std::string take(char* block) {
 
 class CommonEngine : public ::testing::Test {
   protected:
+    static constexpr char kDemoApplication[] =
+        "Demo application\xFE"
+        "DEMODB\xFE\xFE\xFE\xFE"
+        "ANN\xFE"
+        "BOB\xFD"
+        "CY";
     void SetUp() override {
         eng_.row("SYSREPOSTYPES", "QVWINEXE",
                  "Window\xFEWindows\xFE"
@@ -30,12 +38,7 @@ class CommonEngine : public ::testing::Test {
         eng_.row("SYSREPOS", "DEMO*QVWINEXE**POPUP_MAIN", "popup");
         eng_.row("SYSREPOS", "DEMO*DOC*TXT*README", "doc");
         eng_.row("SYSREPOS", "OTHER*DOC*BMP*LOGO", "logo");
-        eng_.row("SYSAPPS", "DEMO",
-                 "Demo application\xFE"
-                 "DEMODB\xFE\xFE\xFE\xFE"
-                 "ANN\xFE"
-                 "BOB\xFD"
-                 "CY");
+        eng_.row("SYSAPPS", "DEMO", kDemoApplication);
         eng_.user("DEMODB", "ANN", "secret1", 2);
         session_ = eng_.open_session();
         ASSERT_NE(session_, 0);
@@ -106,10 +109,8 @@ TEST_F(CommonEngine, CheckEngineTellsBusyAndEnded) {
     eng_.idle();
 }
 
-TEST_F(CommonEngine, RepositoryListsAndRecords) {
-    EXPECT_EQ(take(QVCGETENTITYCLASSES("DEMO", "DOC")), "TXT");
-    EXPECT_EQ(take(QVCGETENTITYCLASSES("DEMO", "QVWINEXE")), "");  // one class, the empty one
-    // The empty application id is the session's current application: none yet.
+TEST_F(CommonEngine, TheEmptyApplicationIdIsTheCurrentOneWithThoseItInherits) {
+    // No current application yet: nothing.
     EXPECT_EQ(take(QVCGETENTITYTYPES("")), "<null>");
     EXPECT_EQ(take(QVCGETENTITIES("", "QVWINEXE", "")), "<null>");
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN SETAPPID 'DEMO'", nullptr, nullptr, nullptr)), "1");
@@ -117,14 +118,9 @@ TEST_F(CommonEngine, RepositoryListsAndRecords) {
     EXPECT_EQ(take(QVCGETENTITYCLASSES("", "DOC")), "TXT");
     EXPECT_EQ(take(QVCGETENTITIES("", "QVWINEXE", "")), "MAIN\xFEPOPUP_MAIN");
     EXPECT_EQ(take(QVCGETENTITIES("", "DOC", "BMP")), "<null>");
-    // ... with the applications it inherits from (field 14), a loop walked once.
+    // DEMO inherits from OTHER (field 14), OTHER from DEMO: the loop is walked once.
     eng_.row("SYSAPPS", "DEMO",
-             "Demo application\xFE"
-             "DEMODB\xFE\xFE\xFE\xFE"
-             "ANN\xFE"
-             "BOB\xFD"
-             "CY\xFE\xFE\xFE\xFE\xFE\xFE\xFE"
-             "OTHER");
+             std::string(kDemoApplication) + "\xFE\xFE\xFE\xFE\xFE\xFE\xFEOTHER");
     eng_.row("SYSAPPS", "OTHER",
              "Other\xFE"
              "DEMODB\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE"
@@ -132,12 +128,11 @@ TEST_F(CommonEngine, RepositoryListsAndRecords) {
     EXPECT_EQ(take(QVCGETENTITYCLASSES("", "DOC")), "BMP\xFETXT");
     EXPECT_EQ(take(QVCGETENTITIES("", "DOC", "BMP")), "LOGO");
     EXPECT_EQ(take(QVCGETENTITIES("OTHER", "DOC", "TXT")), "<null>");  // a named one: its own
-    eng_.row("SYSAPPS", "DEMO",
-             "Demo application\xFE"
-             "DEMODB\xFE\xFE\xFE\xFE"
-             "ANN\xFE"
-             "BOB\xFD"
-             "CY");
+}
+
+TEST_F(CommonEngine, RepositoryListsAndRecords) {
+    EXPECT_EQ(take(QVCGETENTITYCLASSES("DEMO", "DOC")), "TXT");
+    EXPECT_EQ(take(QVCGETENTITYCLASSES("DEMO", "QVWINEXE")), "");  // one class, the empty one
     EXPECT_EQ(take(QVCRUNCOMMAND("RUN R_GET_REPOS_ENTITIES 'DEMO', 'QVWINEXE', '', 1, 0, 0",
                                  engine::kFieldMarkText, engine::kFieldMarkText, nullptr)),
               "MAIN\xFD\xFEPOPUP_MAIN\xFD");
