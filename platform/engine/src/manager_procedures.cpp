@@ -6,7 +6,6 @@
 //
 // Storages are rows of SYSREPOSSTORAGE (description); type families rows of
 // SYSREPOSTYPEFAMILIES (description FM storage FM types as a VALUE_MARK list).
-#include "checkout.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <set>
 
 #include "applications_in_view.h"
+#include "checkout.h"
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
 #include "engine/password.h"
