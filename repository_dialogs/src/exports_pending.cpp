@@ -21,9 +21,3 @@ QV_EXPORT int NEWENTBOXES(HWND owner, char**, char**, char**) {
 QV_EXPORT int APPPROPDLG(HWND owner, const char*, char**, const char*, const char*, WORD) {
     return pending(owner, "Application Properties");
 }
-QV_EXPORT int SETENTRYPOINTDLG(HWND owner, WORD, char**) {
-    return pending(owner, "Entry Point");
-}
-QV_EXPORT int SETPERMITDLG(HWND owner, WORD, WORD, char**, const char*, const char*) {
-    return pending(owner, "Permissions");
-}

@@ -11,6 +11,7 @@
 #include "history_dialog.h"
 #include "new_entity_dialogs.h"
 #include "outline_support.h"
+#include "permit_dialogs.h"
 #include "preferences_dialog.h"
 #include "relation_templates.h"
 #include "string_table.h"
@@ -42,6 +43,7 @@ win::HINSTANCE instance() {
         register_properties_templates(m.instance);
         register_copy_entity_template(m.instance);
         register_document_entity_template(m.instance);
+        register_permit_templates(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

@@ -190,6 +190,9 @@ int APPPROPDLG(win::HWND owner, const char* application, char** database, const 
 int SETENTRYPOINTDLG(win::HWND owner, win::WORD mode, char** name);
 int SETPERMITDLG(win::HWND owner, win::WORD read_only, win::WORD mode, char** permits,
                  const char* new_user_text, const char* database);
+win::BOOL SETENTRYPOINTPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam,
+                            win::LPARAM lParam);
+win::BOOL SETPERMITPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 int APPSETTINGDLG(win::HWND owner, const char* application, const char* user,
                   tagAPPSETTINGREC* settings);
 win::BOOL APPSETTINGPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
