@@ -1,6 +1,7 @@
 // The library's module-wide state.
 #include "module_state.h"
 
+#include "application_properties.h"
 #include "checkout_templates.h"
 #include "controls/impactui.h"
 #include "controls/trv.h"
@@ -44,6 +45,7 @@ win::HINSTANCE instance() {
         register_copy_entity_template(m.instance);
         register_document_entity_template(m.instance);
         register_permit_templates(m.instance);
+        register_application_properties_template(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

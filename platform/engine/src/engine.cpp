@@ -1,9 +1,10 @@
-#include "checkout.h"
 #include "engine/engine.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
+#include "application_record_procedures.h"
+#include "checkout.h"
 #include "engine/command.h"
 #include "engine/dictionary_procedures.h"
 #include "engine/dynamic_array.h"
@@ -49,6 +50,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     register_checkout_procedures(*this);
     register_manager_procedures(*this);
     register_application_manager_procedures(*this);
+    register_application_record_procedures(*this);
     register_entity_procedures(*this);
     register_debugger_procedures(*this);
     register_dictionary_procedures(*this);

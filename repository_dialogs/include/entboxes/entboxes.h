@@ -187,6 +187,7 @@ win::LRESULT EDITTBLTRAPCHKDETLINSDELPROC(win::HWND window, win::UINT msg, win::
 int NEWENTBOXES(win::HWND owner, char** application, char** user, char** password);
 int APPPROPDLG(win::HWND owner, const char* application, char** database, const char* user,
                const char* password, win::WORD read_only);
+win::BOOL APPPROPPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 int SETENTRYPOINTDLG(win::HWND owner, win::WORD mode, char** name);
 int SETPERMITDLG(win::HWND owner, win::WORD read_only, win::WORD mode, char** permits,
                  const char* new_user_text, const char* database);

@@ -1,5 +1,6 @@
-// Exported functions of ENTBOXES: the entry-point picker and the permit list
-// editor.
+// Exported functions of ENTBOXES: application properties, the entry-point
+// picker and the permit list editor.
+#include "application_properties.h"
 #include "entboxes/entboxes.h"
 #include "permit_dialogs.h"
 #include "qv/barrier.h"
@@ -27,4 +28,16 @@ QV_EXPORT int SETPERMITDLG(HWND owner, WORD read_only, WORD mode, char** permits
 QV_EXPORT win::BOOL SETPERMITPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     return qv::guarded<win::BOOL>(
         win::FALSE, [&] { return entboxes::permit_proc(dialog, msg, wParam, lParam); });
+}
+QV_EXPORT int APPPROPDLG(HWND owner, const char* application, char** database, const char* user,
+                         const char* password, WORD read_only) {
+    return qv::guarded(0, [&] {
+        return entboxes::application_properties_dialog(owner, application, database, user, password,
+                                                       read_only);
+    });
+}
+QV_EXPORT win::BOOL APPPROPPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return qv::guarded<win::BOOL>(win::FALSE, [&] {
+        return entboxes::application_properties_proc(dialog, msg, wParam, lParam);
+    });
 }
