@@ -195,6 +195,57 @@ TEST_F(AppProperties, AnotherDatabaseAskedAboutAndRefusedKeepsTheOld) {
     EXPECT_EQ(stored(2), "SALES");
 }
 
+TEST_F(AppProperties, AnotherDatabaseEmptiesThePermitsAndAsksForNewOnes) {
+    qvtest::when_dialog(kCaption, [this](DialogUser& d) {
+        user().answer_message_box("Swapping database might cause unexpected result.", win::IDYES);
+        qvtest::when_dialog("User Create Permission", [](DialogUser& p) {
+            EXPECT_TRUE(list_items(p, 8546).empty());
+            EXPECT_EQ(list_items(p, 8545), (std::vector<std::string>{"ANN", "BOB"}));
+            p.choose(8545, "BOB");
+            p.press(8597);  // Add >
+            p.press("OK");
+        });
+        d.choose(kDatabase, "STOCKDB");
+        EXPECT_EQ(combo_text(d), "STOCKDB");
+        EXPECT_EQ(list_items(d, kPermits), (std::vector<std::string>{"BOB"}));
+        d.press("OK");
+    });
+    EXPECT_EQ(open("ANN"), 1);
+    // The caller's text is replaced at once.
+    EXPECT_STREQ(database, "STOCKDB");
+    EXPECT_EQ(stored(2), "STOCKDB");
+    EXPECT_EQ(stored(7), "BOB");
+}
+
+TEST_F(AppProperties, ADatabaseTheUserMayNotUseIsRefused) {
+    eng.user("OTHERDB", "BOB", "bobpass", 1);
+    qvtest::when_dialog(kCaption, [this](DialogUser& d) {
+        user().answer_message_box(win::IDOK);
+        d.choose(kDatabase, "OTHERDB");
+        EXPECT_EQ(combo_text(d), "SALES");
+        d.press("OK");
+    });
+    EXPECT_EQ(open("ANN"), 0);
+    EXPECT_STREQ(database, "SALES");
+    ASSERT_EQ(user().message_boxes().size(), 1u);
+    EXPECT_EQ(stored(2), "SALES");
+}
+
+TEST_F(AppProperties, TheAbstractIsEditedInItsOwnDialog) {
+    qvtest::when_dialog(kCaption, [](DialogUser& d) {
+        qvtest::when_dialog("Application Abstract", [](DialogUser& a) {
+            EXPECT_EQ(control_text(a, 8567), "The abstract");
+            a.type(8567, "Ann's sales");
+            a.press("OK");
+        });
+        d.press(kAbstract);
+        d.press("OK");
+    });
+    EXPECT_EQ(open("ANN"), 1);
+    EXPECT_EQ(stored(8), "Ann's sales");
+    EXPECT_EQ(stored(1), "Sales");
+}
+
 TEST_F(AppProperties, ABusyEngineKeepsItShut) {
     eng.busy();
     user().answer_message_box(win::IDOK);
