@@ -8,24 +8,14 @@
 #include "engine/dynamic_array.h"
 #include "engine/engine.h"
 #include "rights.h"
+#include "win/text.h"
 
 namespace engine {
-
-namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
-}  // namespace
 
 void register_application_record_procedures(Engine& e) {
     e.register_native("ADD_REPOS_APP", [](NativeCall& c) {
         Store& s = c.engine.store();
-        const std::string app = upper(c.arg(1));
+        const std::string app = win::text::upper(c.arg(1));
         if (app.empty()) throw ProcError{"REP160 Application  not found"};
         const auto row = s.read_row("SYSAPPS", app);
         if (c.arg(3) == "0") {
