@@ -246,6 +246,21 @@ TEST_F(AppProperties, TheAbstractIsEditedInItsOwnDialog) {
     EXPECT_EQ(stored(1), "Sales");
 }
 
+TEST_F(AppProperties, AFailedSynchronisationIsShownAfterTheRecordIsWritten) {
+    eng->register_native("SYNCH_REPOS_DATABASE", [](engine::NativeCall&) {
+        throw engine::ProcError{"REP300 The columns could not be synchronised"};
+    });
+    qvtest::when_dialog(kCaption, [this](DialogUser& d) {
+        d.check(kMaintainColumns);
+        user().answer_message_box("REP300 The columns could not be synchronised", win::IDOK);
+        d.press("OK");
+    });
+    EXPECT_EQ(open("ANN"), 1);
+    EXPECT_EQ(stored(14), "1");
+    ASSERT_EQ(user().message_boxes().size(), 1u);
+    EXPECT_EQ(user().message_boxes()[0].caption, "Application Manager");
+}
+
 TEST_F(AppProperties, ABusyEngineKeepsItShut) {
     eng.busy();
     user().answer_message_box(win::IDOK);
