@@ -15,9 +15,6 @@ int pending(HWND owner, const char* name) {
 }
 }  // namespace
 
-QV_EXPORT int NEWENTBOXES(HWND owner, char**, char**, char**) {
-    return pending(owner, "New Application");
-}
 QV_EXPORT int APPPROPDLG(HWND owner, const char*, char**, const char*, const char*, WORD) {
     return pending(owner, "Application Properties");
 }

@@ -9,6 +9,7 @@
 #include "document_entity_dialog.h"
 #include "entity_properties.h"
 #include "history_dialog.h"
+#include "new_application_dialog.h"
 #include "new_entity_dialogs.h"
 #include "outline_support.h"
 #include "preferences_dialog.h"
@@ -42,6 +43,7 @@ win::HINSTANCE instance() {
         register_properties_templates(m.instance);
         register_copy_entity_template(m.instance);
         register_document_entity_template(m.instance);
+        register_new_application_template(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

@@ -14,7 +14,6 @@ class PendingDialogs : public qvtest::DesktopTest {};
 TEST_F(PendingDialogs, EachSaysItIsNotThereYetAndAnswersZero) {
     char* text = nullptr;
     const std::pair<const char*, std::function<int()>> cases[] = {
-        {"New Application", [&] { return NEWENTBOXES(0, &text, &text, &text); }},
         {"Application Properties", [&] { return APPPROPDLG(0, "A", &text, "U", "", 0); }},
     };
     for (const auto& [name, call] : cases) {

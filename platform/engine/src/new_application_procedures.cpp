@@ -1,0 +1,75 @@
+// The commands that define a new application: its repository row and its
+// database, cloned from the database of the application it inherits from.
+#include "engine/engine.h"
+#include "rights.h"
+
+namespace engine {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+bool database_known(Store& store, const std::string& name) {
+    if (name == "SYSPROG") return true;
+    for (const auto& d : store.databases())
+        if (d == name) return true;
+    return false;
+}
+
+}  // namespace
+
+void register_new_application_procedures(Engine& e) {
+    // ADD_REPOS_APP name, record, new: writes the application's SYSAPPS row;
+    // with new 1 an application of that name already there is refused.
+    e.register_native("ADD_REPOS_APP", [](NativeCall& c) {
+        if (c.args.size() < 2) throw ProcError{"ADD_REPOS_APP needs 2 argument(s)"};
+        const std::string name = upper(c.arg(1));
+        if (name.empty()) throw ProcError{"REP120 An application needs a name"};
+        rights::check_row_change(c.session, "SYSAPPS", false);
+        Store& s = c.engine.store();
+        if (c.arg(3) == "1" && s.read_row("SYSAPPS", name))
+            throw ProcError{"REP121 Application " + name + " already exists"};
+        s.write_row("SYSAPPS", name, c.arg(2));
+        c.results.push_back("1");
+    });
+    // CREATESWAP_NEWDB source, author, login text, new database: the new
+    // database gets the users of the source and the author as its owner
+    // (level 2) with the password of the login text, and the session moves
+    // to it. Every check comes before the first write, so a refusal leaves
+    // nothing behind.
+    e.register_native("CREATESWAP_NEWDB", [](NativeCall& c) {
+        if (c.args.size() < 4) throw ProcError{"CREATESWAP_NEWDB needs 4 argument(s)"};
+        Store& s = c.engine.store();
+        const std::string source = upper(c.arg(1)), author = upper(c.arg(2)),
+                          target = upper(c.arg(4));
+        if (!s.user("SYSPROG", c.session.user)) {
+            const auto me = s.user(source, c.session.user);
+            if (!me || me->level < 2)
+                throw ProcError{"SSP331 " + c.session.user + " may not create databases"};
+        }
+        if (!database_known(s, source)) throw ProcError{"SSP322 Database " + source + " not found"};
+        if (target.empty()) throw ProcError{"SSP333 A database needs a name"};
+        if (database_known(s, target))
+            throw ProcError{"SSP334 Database " + target + " already exists"};
+        if (author.empty()) throw ProcError{"SSP332 A user needs a name"};
+        const std::string password = c.engine.password_of(author, c.arg(3));
+        Store::Transaction t(s);
+        s.add_database(target);
+        for (UserRecord u : s.users(source)) {
+            if (u.name == author) continue;
+            u.database = target;
+            s.put_user(u);
+        }
+        c.engine.add_user(target, author, password, 2);
+        t.commit();
+        c.session.database = target;
+        c.results.push_back("1");
+    });
+}
+
+}  // namespace engine
