@@ -273,6 +273,41 @@ TEST_F(NewApplication, ARowTheRepositoryRefusesStopsBeforeTheClone) {
     EXPECT_EQ(c.application, nullptr);
 }
 
+TEST_F(NewApplication, EngineRefusalsShowTheEngineTextAndLeaveNoRow) {
+    struct Case {
+        const char *login_as, *name, *message;
+    };
+    const Case cases[] = {
+        // A database of that name is already there.
+        {nullptr, "SALES", "SSP334 Database SALES already exists"},
+        // A user who may not change the repository's applications.
+        {"ANN", "ANNAPP", "SSP340 User ANN may not change rows of SYSAPPS"},
+    };
+    for (const Case& k : cases) {
+        if (k.login_as) {
+            HSHELLCLOSESESSION();
+            ASSERT_NE(eng.open_session("SALES", k.login_as, "secret1"), 0);
+            SETAPPID("SALESAPP");
+        }
+        CallerTexts c(nullptr, nullptr, nullptr);
+        qvtest::when_dialog("New Application", [&](DialogUser& d) {
+            user().answer_message_box(k.message, win::IDOK, "Application Manager");
+            d.type(kName, k.name);
+            d.choose(kInheritance, "<Default Inheritance>");
+            d.type(kAuthor, "carol");
+            d.press("OK");
+            d.press("Cancel");
+        });
+        EXPECT_EQ(create(c), 0) << k.message;
+        ASSERT_FALSE(user().message_boxes().empty());
+        EXPECT_NE(user().message_boxes().back().text.find(k.message), std::string::npos)
+            << user().message_boxes().back().text;
+        EXPECT_FALSE(eng->store().read_row("SYSAPPS", k.name)) << k.message;
+        EXPECT_EQ(eng->session(current_session())->application, "SALESAPP") << k.message;
+        EXPECT_EQ(c.application, nullptr);
+    }
+}
+
 void expect_cloned_from_system(NewApplication* t, const char* choice, const char* inherited) {
     CallerTexts c(nullptr, nullptr, nullptr);
     qvtest::when_dialog("New Application", [&](DialogUser& d) {
