@@ -87,27 +87,24 @@ const std::vector<win::BYTE>& new_application_template() {
 // The enabling states of the controls (the name is always enabled).
 enum class State { kAll = 1, kNone, kNoLogin, kNamed, kAuthored };
 
-void enable(win::HWND dialog, std::initializer_list<int> ids, bool on) {
-    enable_controls(dialog, ids, on);
-}
-
 void apply(win::HWND dialog, State state) {
     switch (state) {
         case State::kAll:
-            enable(dialog, {kTitle, kInheritance, kAuthor, kPassword, kCompany}, true);
+            enable_controls(dialog, {kTitle, kInheritance, kAuthor, kPassword, kCompany}, true);
             break;
         case State::kNone:
-            enable(dialog, {kTitle, kInheritance, kAuthor, kPassword, kCompany, kAbstractButton},
-                   false);
+            enable_controls(dialog,
+                            {kTitle, kInheritance, kAuthor, kPassword, kCompany, kAbstractButton},
+                            false);
             break;
         case State::kNoLogin:
-            enable(dialog, {kPassword, kCompany}, false);
+            enable_controls(dialog, {kPassword, kCompany}, false);
             break;
         case State::kNamed:
-            enable(dialog, {kTitle, kInheritance, kAuthor, kAbstractButton}, true);
+            enable_controls(dialog, {kTitle, kInheritance, kAuthor, kAbstractButton}, true);
             break;
         case State::kAuthored:
-            enable(dialog, {kAuthor, kPassword, kCompany}, true);
+            enable_controls(dialog, {kAuthor, kPassword, kCompany}, true);
             break;
     }
 }
@@ -129,16 +126,6 @@ bool acceptable_text(std::string_view text) {
     return true;
 }
 
-std::string field(const std::string& record, int n) {
-    std::size_t at = 0;
-    for (int i = 1; i < n; ++i) {
-        at = record.find(static_cast<char>(qv::FIELD_MARK), at);
-        if (at == std::string::npos) return {};
-        ++at;
-    }
-    return record.substr(at, record.find(static_cast<char>(qv::FIELD_MARK), at) - at);
-}
-
 // The inheritance list's choice: "SYSPROG" for the default entry, empty when
 // nothing is chosen.
 std::string inheritance(win::HWND dialog) {
@@ -156,7 +143,9 @@ std::string source_database(const std::string& inherited) {
     if (inherited.empty() || inherited == kSystemDatabase || inherited == "MASTER")
         return kSystemDatabase;
     const Text record(QVCGETAPPRECORD(inherited.c_str()));
-    return record ? field(record.get(), 2) : std::string();
+    if (!record) return {};
+    const Text database(QVCEXTRACTFIELD(record.get(), static_cast<char>(qv::FIELD_MARK), 2));
+    return text_of(database.get());
 }
 
 bool init(win::HWND dialog) {

@@ -2,17 +2,13 @@
 // database, cloned from the database of the application it inherits from.
 #include "engine/engine.h"
 #include "rights.h"
+#include "win/text.h"
 
 namespace engine {
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
+using win::text::upper;
 
 bool database_known(Store& store, const std::string& name) {
     if (name == "SYSPROG") return true;
