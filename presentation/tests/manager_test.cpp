@@ -845,3 +845,37 @@ TEST_F(OutlinePrint, SeventyItemsTakeTwoPagesOnTheNamedPrinter) {
 
 }  // namespace
 }  // namespace quorvue::testing
+
+namespace quorvue::testing {
+namespace {
+
+class NewApplicationRoad : public Manager {};
+
+TEST_F(NewApplicationRoad, NewApplicationMakesTheNewApplicationCurrentForItsAuthor) {
+    std::string application, database, user, title;
+    run_manager("JOE", "secret1", [&] {
+        qvtest::when_dialog("New Application", [](qvtest::DialogUser& d) {
+            d.type(8561, "shop");
+            d.type(8562, "Shop front");
+            d.choose(8671, "INV");
+            d.type(8563, "joe");
+            d.type(8564, "secret9");
+            d.press("OK");
+        });
+        command(8201);
+        application = appLogin.application ? appLogin.application : "";
+        database = appLogin.database ? appLogin.database : "";
+        user = appLogin.user ? appLogin.user : "";
+    });
+    EXPECT_EQ(application, "SHOP");
+    EXPECT_EQ(database, "SHOP");
+    EXPECT_EQ(user, "JOE");
+    EXPECT_EQ(commands_sent("CREATESWAP_NEWDB 'INV', 'JOE', ").size(), 1u);
+    ASSERT_TRUE(engine_->store().read_row("SYSAPPS", "SHOP"));
+    // ANN and RON came with the database it was cloned from.
+    EXPECT_TRUE(engine_->store().user("SHOP", "ANN"));
+    EXPECT_EQ(engine_->store().user("SHOP", "JOE")->level, 2);
+}
+
+}  // namespace
+}  // namespace quorvue::testing

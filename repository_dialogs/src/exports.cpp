@@ -12,7 +12,6 @@
 #include "module_state.h"
 #include "open_entity.h"
 #include "outline_support.h"
-#include "pending_dialogs.h"
 #include "qv/barrier.h"
 #include "qv/export.h"
 #include "relation_templates.h"

@@ -10,6 +10,7 @@
 #include "document_entity_dialog.h"
 #include "entity_properties.h"
 #include "history_dialog.h"
+#include "new_application_dialog.h"
 #include "new_entity_dialogs.h"
 #include "outline_support.h"
 #include "permit_dialogs.h"
@@ -46,6 +47,7 @@ win::HINSTANCE instance() {
         register_document_entity_template(m.instance);
         register_permit_templates(m.instance);
         register_application_properties_template(m.instance);
+        register_new_application_template(m.instance);
         // The outside modules the library links are loaded with it.
         IMPACTUILOAD();
         TRVLOAD();

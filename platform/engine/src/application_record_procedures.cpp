@@ -1,6 +1,7 @@
 // ADD_REPOS_APP application, record, flag: writes the application's SYSAPPS
 // row. Flag "0" updates an existing application, which only its author or an
-// administrator may; any other flag adds one that is not there yet.
+// administrator may; any other flag adds one that is not there yet, which
+// needs the right to change SYSAPPS.
 #include "application_record_procedures.h"
 
 #include <string>
@@ -23,8 +24,9 @@ void register_application_record_procedures(Engine& e) {
             if (field(*row, FIELD_MARK, 6) != c.session.user &&
                 c.session.level < rights::kAdministratorLevel)
                 throw ProcError{"REP162 User " + c.session.user + " may not change " + app};
-        } else if (row) {
-            throw ProcError{"REP163 Application " + app + " exists"};
+        } else {
+            if (row) throw ProcError{"REP163 Application " + app + " exists"};
+            rights::check_row_change(c.session, "SYSAPPS", false);
         }
         s.write_row("SYSAPPS", app, c.arg(2));
         c.results.push_back("1");

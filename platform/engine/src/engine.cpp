@@ -51,6 +51,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     register_manager_procedures(*this);
     register_application_manager_procedures(*this);
     register_application_record_procedures(*this);
+    register_new_application_procedures(*this);
     register_entity_procedures(*this);
     register_debugger_procedures(*this);
     register_dictionary_procedures(*this);

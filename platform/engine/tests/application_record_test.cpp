@@ -56,8 +56,10 @@ TEST_F(ApplicationRecord, OthersAndMissingApplicationsAreRefused) {
               "App\xFE"
               "ADB\xFE\xFE\xFE\xFE"
               "ANN");
-    EXPECT_TRUE(shell("RUN ADD_REPOS_APP 'NEW', 'New', '1'"));
-    EXPECT_EQ(row("NEW"), "New");
+    // A new application needs the right to change SYSAPPS.
+    EXPECT_FALSE(shell("RUN ADD_REPOS_APP 'NEW', 'New', '1'"));
+    EXPECT_EQ(last_error().substr(0, 6), "SSP340");
+    EXPECT_EQ(row("NEW"), "(none)");
 }
 
 }  // namespace

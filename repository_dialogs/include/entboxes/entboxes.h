@@ -185,6 +185,7 @@ win::LRESULT EDITTBLTRAPCHKDETLINSDELPROC(win::HWND window, win::UINT msg, win::
 // ---- applications
 // The new application's id, its author and password into the pointers.
 int NEWENTBOXES(win::HWND owner, char** application, char** user, char** password);
+win::BOOL NEWAPPPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);
 int APPPROPDLG(win::HWND owner, const char* application, char** database, const char* user,
                const char* password, win::WORD read_only);
 win::BOOL APPPROPPROC(win::HWND dialog, win::UINT msg, win::WPARAM wParam, win::LPARAM lParam);

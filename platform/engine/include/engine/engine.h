@@ -263,6 +263,8 @@ void register_manager_procedures(Engine& engine);
 // The application manager's own commands: affected applications, deleting an
 // application, the synchronisation and index commands, the debugger switch.
 void register_application_manager_procedures(Engine& engine);
+// The repository row and the cloned database of a new application.
+void register_new_application_procedures(Engine& engine);
 // Makes the call go on with the engine's own procedure that starts the window
 // (START_QVWIN, then the client's CREATE), as executing a window entity does.
 void run_window_entity(NativeCall& call, std::string_view window);
