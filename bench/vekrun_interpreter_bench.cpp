@@ -16,16 +16,6 @@
 
 namespace {
 
-class EmptyQueue final : public vekrun::Desktop {
-  public:
-    bool peek_message(vekrun::PumpMessage&) override { return false; }
-    void dispatch(const vekrun::PumpMessage&) override {}
-    void post_quit(int) override {}
-    void error_box(vekrun::HWND, const char*) override {}
-    vekrun::UINT abort_message() override { return 0xC000; }
-    int send_to_top_level_windows(vekrun::UINT, vekrun::WORD, vekrun::LPARAM) override { return 1; }
-};
-
 // Number 300 switches the pump off for the rest of the run.
 vekrun::DWORD pump_off(tagRUNCONTEXT* ctx, vekrun::WORD, void*) {
     ctx->wPumpCount = 0;
@@ -109,7 +99,7 @@ void BM_EmptyPump(benchmark::State& state) {
 
 // The same with a desktop that has nothing at all to do, for comparison.
 void BM_EmptyPumpWithoutDesktop(benchmark::State& state) {
-    EmptyQueue queue;
+    vekrun::QuietDesktop queue;
     vekrun::Desktop* old = vekrun::set_desktop(&queue);
     vekrun::PumpMessage msg;
     for (auto _ : state) benchmark::DoNotOptimize(vekrun::desktop().peek_message(msg));

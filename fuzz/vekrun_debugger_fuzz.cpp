@@ -20,16 +20,6 @@
 
 namespace {
 
-class QuietDesktop final : public vekrun::Desktop {
-  public:
-    bool peek_message(vekrun::PumpMessage&) override { return false; }
-    void dispatch(const vekrun::PumpMessage&) override {}
-    void post_quit(int) override {}
-    void error_box(vekrun::HWND, const char*) override {}
-    vekrun::UINT abort_message() override { return 0xC000; }
-    int send_to_top_level_windows(vekrun::UINT, vekrun::WORD, vekrun::LPARAM) override { return 1; }
-};
-
 struct Actions {
     const std::uint8_t* p = nullptr;
     const std::uint8_t* end = nullptr;
@@ -100,7 +90,7 @@ std::int16_t hook(tagRUNCONTEXT* ctx, std::int16_t line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QuietDesktop desktop;
+    static vekrun::QuietDesktop desktop;
     volatile std::size_t procs =
         basic::debug_procedures(std::span<const std::uint8_t>(data, size)).size();
     (void)procs;

@@ -19,16 +19,6 @@
 
 namespace {
 
-class QuietDesktop final : public vekrun::Desktop {
-  public:
-    bool peek_message(vekrun::PumpMessage&) override { return false; }
-    void dispatch(const vekrun::PumpMessage&) override {}
-    void post_quit(int) override {}
-    void error_box(vekrun::HWND, const char*) override {}
-    vekrun::UINT abort_message() override { return 0xC000; }
-    int send_to_top_level_windows(vekrun::UINT, vekrun::WORD, vekrun::LPARAM) override { return 1; }
-};
-
 volatile std::size_t g_sink = 0;
 void keep(std::size_t n) {
     g_sink = n;
@@ -76,7 +66,7 @@ basic::ModuleImage module_around(const std::uint8_t* code, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static QuietDesktop desktop;
+    static vekrun::QuietDesktop desktop;
     vekrun::Desktop* old = vekrun::set_desktop(&desktop);
     // Small enough that a loop over a heavy built-in (a message box laid out
     // and answered each time) still ends well inside the fuzzer's time-out.

@@ -46,6 +46,18 @@ class Desktop {
     virtual int send_to_top_level_windows(UINT message, WORD wParam, LPARAM lParam) = 0;
 };
 
+// A desktop where nothing ever waits and nothing is shown: for runs that
+// must not touch the platform (benchmarks, fuzz targets).
+class QuietDesktop final : public Desktop {
+  public:
+    bool peek_message(PumpMessage&) override { return false; }
+    void dispatch(const PumpMessage&) override {}
+    void post_quit(int) override {}
+    void error_box(HWND, const char*) override {}
+    UINT abort_message() override { return 0xC000; }
+    int send_to_top_level_windows(UINT, WORD, LPARAM) override { return 1; }
+};
+
 namespace detail {
 extern Desktop* current_desktop;
 }  // namespace detail
