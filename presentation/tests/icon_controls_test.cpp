@@ -6,6 +6,7 @@
 
 #include "form_fixture.h"
 #include "object_registry.h"
+#include "qvtest/input.h"
 #include "win/messages.h"
 #include "win/user.h"
 
@@ -71,7 +72,15 @@ TEST_F(IconControls, SystemCommandsRaiseEventsAndTheLastIconIsTheActiveOne) {
 }
 
 TEST_F(IconControls, APressOnAnIconMakesItTheFormsFirstFocus) {
-    win::SendMessage(form, win::WM_PARENTNOTIFY, win::WM_LBUTTONDOWN, win::MAKELPARAM(70, 20));
+    // A press on the form itself leaves the first focus alone; one on an icon
+    // reaches the form as WM_PARENTNOTIFY and makes that icon its first focus.
+    const win::HANDLE first = win::GetProp(form, "IFOC");
+    ASSERT_NE(first, b);
+    qvtest::device_click(form, 150, 120);
+    pump();
+    EXPECT_EQ(win::GetProp(form, "IFOC"), first);
+    qvtest::device_click(form, 70, 20);
+    pump();
     EXPECT_EQ(win::GetProp(form, "IFOC"), b);
     // The focus coming back to the form activates the icon.
     win::SendMessage(form, win::WM_SETFOCUS, 0, 0);

@@ -131,4 +131,12 @@ void double_click(win::HWND hwnd, int x, int y) {
     win::PostMessage(hwnd, win::WM_LBUTTONUP, 0, at);
 }
 
+void device_click(win::HWND hwnd, int x, int y, bool right_button) {
+    win::POINT at{x, y};
+    win::ClientToScreen(hwnd, &at);
+    const win::DWORD time = win::GetTickCount();
+    win::display::mouse_event(right_button ? win::WM_RBUTTONDOWN : win::WM_LBUTTONDOWN, at, time);
+    win::display::mouse_event(right_button ? win::WM_RBUTTONUP : win::WM_LBUTTONUP, at, time);
+}
+
 }  // namespace qvtest

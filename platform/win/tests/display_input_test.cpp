@@ -33,8 +33,13 @@ bool is_input(UINT m) {
            (m >= WM_KEYFIRST && m <= WM_KEYLAST) || m == WM_MOUSEACTIVATE;
 }
 
+// A press told to a parent (not a child's creation or destruction).
+bool is_press_notice(UINT m, WPARAM w) {
+    return m == WM_PARENTNOTIFY && w != WM_CREATE && w != WM_DESTROY;
+}
+
 LRESULT record_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (is_input(m)) seen().push_back({h, m, w, l});
+    if (is_input(m) || is_press_notice(m, w)) seen().push_back({h, m, w, l});
     return DefWindowProc(h, m, w, l);
 }
 
@@ -311,6 +316,94 @@ TEST_F(DisplayInput, ClickingAndTypingFillAnEditControl) {
     char text[32] = {};
     GetWindowText(edit, text, sizeof text);
     EXPECT_STREQ(text, "hi 2");
+}
+
+TEST_F(DisplayInput, APressOverAChildIsToldToEachParentUpTheChain) {
+    // main > middle at (20, 30) > leaf at (10, 15) of the middle's client area.
+    struct Press {
+        const char* what;
+        DWORD middle_ex, leaf_ex;
+        UINT message;
+        bool middle_told, main_told;
+    };
+    const Press presses[] = {
+        {"left press: both parents", 0, 0, WM_LBUTTONDOWN, true, true},
+        {"right press", 0, 0, WM_RBUTTONDOWN, true, true},
+        {"middle press", 0, 0, WM_MBUTTONDOWN, true, true},
+        {"a release tells nobody", 0, 0, WM_LBUTTONUP, false, false},
+        {"a move tells nobody", 0, 0, WM_MOUSEMOVE, false, false},
+        {"the leaf asks not to be told of", 0, WS_EX_NOPARENTNOTIFY, WM_LBUTTONDOWN, false, false},
+        {"the middle window stops the walk", WS_EX_NOPARENTNOTIFY, 0, WM_LBUTTONDOWN, true, false},
+    };
+    DWORD time = 1000;
+    for (const Press& c : presses) {
+        SCOPED_TRACE(c.what);
+        display::reset_input();
+        const HWND middle =
+            CreateWindowEx(c.middle_ex, "DisplayRecorder", "", WS_CHILD | WS_VISIBLE, 20, 30, 200,
+                           150, main_, static_cast<HMENU>(1), 0, nullptr);
+        const HWND leaf = CreateWindowEx(c.leaf_ex, "DisplayRecorder", "", WS_CHILD | WS_VISIBLE,
+                                         10, 15, 50, 50, middle, static_cast<HMENU>(2), 0, nullptr);
+        drain();
+        seen().clear();
+        display::mouse_event(c.message, client_to_screen(leaf, 5, 5), time += 10000);
+        drain();
+        std::vector<Seen> notices;
+        for (const Seen& s : seen())
+            if (s.message == WM_PARENTNOTIFY) notices.push_back(s);
+        std::vector<Seen> expected;
+        if (c.middle_told)
+            expected.push_back({middle, WM_PARENTNOTIFY, c.message, MAKELPARAM(15, 20)});
+        if (c.main_told)
+            expected.push_back({main_, WM_PARENTNOTIFY, c.message, MAKELPARAM(35, 50)});
+        ASSERT_EQ(notices.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(notices[i].hwnd, expected[i].hwnd) << i;
+            EXPECT_EQ(notices[i].wParam, expected[i].wParam) << i;
+            EXPECT_EQ(notices[i].lParam, expected[i].lParam) << i;
+        }
+        // The parents hear of it before the leaf gets the press itself.
+        ASSERT_FALSE(seen().empty());
+        EXPECT_EQ(seen().back().hwnd, leaf);
+        EXPECT_EQ(seen().back().message, c.message);
+        // The buttons go up again where nothing takes them.
+        for (UINT up : {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP})
+            display::mouse_event(up, POINT{0, 0}, time + 5);
+        DestroyWindow(middle);
+        drain();
+    }
+}
+
+TEST_F(DisplayInput, ADoubleClickAndACapturedPressAreToldAsPresses) {
+    const HWND leaf = CreateWindow("DisplayRecorder", "", WS_CHILD | WS_VISIBLE, 40, 30, 50, 50,
+                                   main_, static_cast<HMENU>(3), 0, nullptr);
+    drain();
+    seen().clear();
+    const POINT at = client_to_screen(leaf, 5, 6);
+    click(at, 1000);
+    click(at, 1100);
+    // While the leaf holds the capture a press far away is told with its point.
+    SetCapture(leaf);
+    display::mouse_event(WM_RBUTTONDOWN, client_to_screen(main_, 200, 100), 5000);
+    ReleaseCapture();
+    drain();
+    std::vector<std::pair<WPARAM, LPARAM>> notices;
+    std::vector<UINT> to_leaf;
+    for (const Seen& s : seen()) {
+        if (s.message == WM_PARENTNOTIFY) {
+            EXPECT_EQ(s.hwnd, main_);
+            notices.emplace_back(s.wParam, s.lParam);
+        } else if (s.hwnd == leaf) {
+            to_leaf.push_back(s.message);
+        }
+    }
+    EXPECT_EQ(notices,
+              (std::vector<std::pair<WPARAM, LPARAM>>{{WM_LBUTTONDOWN, MAKELPARAM(45, 36)},
+                                                      {WM_LBUTTONDOWN, MAKELPARAM(45, 36)},
+                                                      {WM_RBUTTONDOWN, MAKELPARAM(200, 100)}}));
+    EXPECT_EQ(to_leaf, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                          WM_LBUTTONUP, WM_RBUTTONDOWN}));
+    DestroyWindow(leaf);
 }
 
 TEST(DisplayKeys, KeysymsOfTheUsLayout) {

@@ -1,8 +1,15 @@
+#include "win/hooks.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "qvtest/desktop_test.h"
 #include "qvtest/test_window.h"
 #include "win/desktop.h"
+#include "win/diag.h"
+#include "win/tasks.h"
 #include "win/user.h"
 
 using namespace win;
@@ -125,4 +132,62 @@ TEST_F(Hooks, JournalPlaybackTypesIntoTheFocusWindow) {
     const auto keys = qvtest::logged(w, {WM_KEYDOWN});
     EXPECT_EQ(keys.size(), 3u);
     DestroyWindow(w);
+}
+
+namespace {
+struct Creation {
+    HWND hwnd;
+    std::string cls;
+    HWND parent;
+    UINT first_message;  // what the window had got when the hook saw it (0: nothing)
+};
+std::vector<Creation> creations;
+UINT first_message = 0;
+bool refuse_buttons = false;
+
+LRESULT first_message_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (!first_message) first_message = m;
+    return DefWindowProc(h, m, w, l);
+}
+
+LRESULT cbt_hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const auto* cbt = reinterpret_cast<const CBT_CREATEWND*>(lParam);
+        creations.push_back({static_cast<HWND>(wParam), cbt->lpcs->lpszClass, cbt->lpcs->hwndParent,
+                             first_message});
+        if (refuse_buttons && std::string(cbt->lpcs->lpszClass) == "Button") return 1;
+    }
+    return 0;
+}
+}  // namespace
+
+TEST_F(Hooks, TheCreationHookSeesEachWindowBeforeItsFirstMessageAndMayRefuseIt) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = first_message_proc;
+    wc.lpszClassName = "FirstMessage";
+    ASSERT_TRUE(RegisterClass(&wc));
+    creations.clear();
+    first_message = 0;
+    refuse_buttons = false;
+    const HHOOK hook = SetWindowsHookEx(WH_CBT, cbt_hook, 0, GetCurrentTask());
+    ASSERT_NE(hook, 0);
+    const HWND main =
+        CreateWindow("FirstMessage", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(main, 0);
+    const HWND edit = CreateWindow("Edit", "", WS_CHILD, 0, 0, 50, 20, main, 0, 0, nullptr);
+    ASSERT_EQ(creations.size(), 2u);
+    EXPECT_EQ(creations[0].hwnd, main);
+    EXPECT_EQ(creations[0].cls, "FirstMessage");
+    EXPECT_EQ(creations[0].first_message, 0u);
+    EXPECT_EQ(creations[1].hwnd, edit);
+    EXPECT_EQ(creations[1].parent, main);
+    // A refused window is never made; the others still are.
+    refuse_buttons = true;
+    const std::size_t windows = diag::live_windows();
+    EXPECT_EQ(CreateWindow("Button", "No", WS_CHILD, 0, 0, 50, 20, main, 0, 0, nullptr), 0);
+    EXPECT_EQ(diag::live_windows(), windows);
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    EXPECT_NE(CreateWindow("Button", "Yes", WS_CHILD, 0, 0, 50, 20, main, 0, 0, nullptr), 0);
+    EXPECT_EQ(creations.size(), 3u);
+    DestroyWindow(main);
 }

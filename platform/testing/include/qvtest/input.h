@@ -31,5 +31,10 @@ void type_text(std::string_view text, win::HWND hwnd = 0);
 // Button down and up at a point of the window's client area.
 void click(win::HWND hwnd, int x, int y, bool right_button = false);
 void double_click(win::HWND hwnd, int x, int y);
+// Button down and up at a point of the window's client area through the
+// display's device input, as the mouse brings them: the window under the
+// pointer gets the press, its parents are told of it, a click on an inactive
+// window activates it.
+void device_click(win::HWND hwnd, int x, int y, bool right_button = false);
 
 }  // namespace qvtest

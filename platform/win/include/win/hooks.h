@@ -42,6 +42,16 @@ constexpr int HC_NOREM = HC_NOREMOVE;
 constexpr int HC_SYSMODALON = 4;
 constexpr int HC_SYSMODALOFF = 5;
 
+// WH_CBT: CreateWindow calls the chain with HCBT_CREATEWND once the window
+// exists and before it gets any message (wParam the window, lParam a
+// CBT_CREATEWND); a nonzero answer makes the creation fail.
+constexpr int HCBT_CREATEWND = 3;
+struct CREATESTRUCT;
+struct CBT_CREATEWND {
+    CREATESTRUCT* lpcs;
+    HWND hwndInsertAfter;
+};
+
 constexpr int MSGF_DIALOGBOX = 0;
 constexpr int MSGF_MESSAGEBOX = 1;
 constexpr int MSGF_MENU = 2;

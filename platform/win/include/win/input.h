@@ -117,4 +117,14 @@ bool hardware_input_enabled();
 void reset();
 }  // namespace keyboard
 
+namespace mouse_input {
+// A mouse button pressed over a child window, as the person's input brings it:
+// WM_PARENTNOTIFY goes to its parent, and on up the chain through each parent
+// that is itself a child, unless the window told (or the one below it) has
+// WS_EX_NOPARENTNOTIFY. wParam is the button-down message (WM_LBUTTONDOWN,
+// WM_MBUTTONDOWN or WM_RBUTTONDOWN, also for a double click or a press on the
+// non-client area), lParam the pointer in that parent's client coordinates.
+void notify_parents_of_press(HWND hwnd, UINT button_down, POINT screen);
+}  // namespace mouse_input
+
 }  // namespace win

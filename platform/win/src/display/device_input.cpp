@@ -121,6 +121,10 @@ void mouse_event(UINT message, POINT screen, DWORD time) {
         } else if (is_button_down(message)) {
             last_click() = LastClick{capture, message, HTCLIENT, screen, time, true};
         }
+        if (is_button_down(message)) {
+            mouse_input::notify_parents_of_press(capture, message, screen);
+            if (!IsWindow(capture)) return;
+        }
         post_mouse(capture, m, mouse_keys(), p);
         return;
     }
@@ -138,6 +142,9 @@ void mouse_event(UINT message, POINT screen, DWORD time) {
     if (!IsWindow(hwnd) || hit == HTERROR || hit == HTNOWHERE || hit == HTTRANSPARENT) return;
 
     if (is_button_down(message)) {
+        // The parents hear of the press first, then the activation follows.
+        mouse_input::notify_parents_of_press(hwnd, message, screen);
+        if (!IsWindow(hwnd)) return;
         // A click on a window of an inactive top-level window activates it
         // first, unless the window answers otherwise; "and eat" drops the click.
         const HWND top = top_level(hwnd);

@@ -6,6 +6,7 @@
 #include "../kernel/tasks_internal.h"
 #include "state.h"
 #include "win/diag.h"
+#include "win/hooks.h"
 #include "win/tasks.h"
 #include "win/text.h"
 
@@ -141,17 +142,28 @@ void place(Window& w, HWND after) {
     list.insert(it, w.hwnd);
 }
 
-void send_parent_notify(HWND child, UINT event) {
+// WM_PARENTNOTIFY up the chain of a child: each parent is told in turn, the
+// walk going on past a parent that is itself a child without
+// WS_EX_NOPARENTNOTIFY, and ending at a top-level window. lparam_for gives the
+// lParam for each parent.
+template <typename LParamFor>
+void notify_parents(HWND child, WPARAM event, LParamFor lparam_for) {
     Window* w = window(child);
     if (!w || !(w->style & WS_CHILD) || (w->ex_style & WS_EX_NOPARENTNOTIFY)) return;
-    const LPARAM lParam = MAKELPARAM(child, w->id_or_menu);
     HWND p = w->parent;
-    while (Window* pw = window(p)) {
-        SendMessage(p, WM_PARENTNOTIFY, static_cast<WPARAM>(event), lParam);
-        pw = window(p);
+    while (window(p)) {
+        SendMessage(p, WM_PARENTNOTIFY, event, lparam_for(p));
+        const Window* pw = window(p);
         if (!pw || !(pw->style & WS_CHILD) || (pw->ex_style & WS_EX_NOPARENTNOTIFY)) break;
         p = pw->parent;
     }
+}
+
+void send_parent_notify(HWND child, UINT event) {
+    const Window* w = window(child);
+    if (!w) return;
+    const LPARAM lParam = MAKELPARAM(child, w->id_or_menu);
+    notify_parents(child, static_cast<WPARAM>(event), [lParam](HWND) { return lParam; });
 }
 
 void send_size_move(HWND hwnd) {
@@ -223,6 +235,19 @@ using user::state;
 using user::Window;
 using user::window;
 
+namespace mouse_input {
+
+void notify_parents_of_press(HWND hwnd, UINT button_down, POINT screen) {
+    user::notify_parents(hwnd, static_cast<WPARAM>(button_down), [screen](HWND parent) {
+        POINT p = screen;
+        ScreenToClient(parent, &p);
+        return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)),
+                          static_cast<WORD>(static_cast<SHORT>(p.y)));
+    });
+}
+
+}  // namespace mouse_input
+
 HWND CreateWindow(LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     return CreateWindowEx(0, class_name, window_name, style, x, y, width, height, parent, menu,
@@ -288,6 +313,14 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
                     window_name,
                     cls->name.c_str(),
                     ex_style};
+    if (hooks::installed(WH_CBT)) {
+        CBT_CREATEWND cbt{&cs, child ? HWND_BOTTOM : HWND_TOP};
+        if (hooks::call_chain(WH_CBT, HCBT_CREATEWND, hwnd, reinterpret_cast<LPARAM>(&cbt))) {
+            if (window(hwnd)) user::free_window(hwnd);
+            return 0;
+        }
+        if (!window(hwnd)) return 0;
+    }
     if (!child) {
         MINMAXINFO mmi{};
         mmi.ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
