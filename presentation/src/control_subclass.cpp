@@ -4,6 +4,7 @@
 
 #include "control_keyboard.h"
 #include "control_properties.h"
+#include "controls/ctl3d.h"
 #include "definition.h"
 #include "events.h"
 #include "form_colours.h"

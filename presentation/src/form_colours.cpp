@@ -1,7 +1,9 @@
 #include "form_colours.h"
 
+#include "controls/ctl3d.h"
 #include "definition.h"
 #include "object_registry.h"
+#include "ps_flags.h"
 #include "win/gdi.h"
 #include "win/paint.h"
 #include "win/user.h"
@@ -28,14 +30,28 @@ win::LRESULT erase_background(win::HWND hwnd, win::HDC dc) {
     return 1;
 }
 
-win::LRESULT control_colours(win::HWND form, win::HDC dc, win::HWND control) {
+win::LRESULT control_colours(win::HWND form, win::HDC dc, win::LPARAM lParam) {
+    const win::HWND control = win::LOWORD(lParam);
     const win::WORD type = object_type_of(control);
-    win::HBRUSH brush = control ? inherited(control, "BRSH") : 0;
-    if (!brush) brush = win::GetProp(form, "BRSH");
-    if (!brush) return win::DefWindowProc(form, win::WM_CTLCOLOR, dc, win::MAKELONG(control, 0));
-    if (type == OT_PUSHBMP || type == OT_RADIOBMP || type == OT_CHECKBMP) return brush;
-    win::HPEN pen = control ? inherited(control, "PEN") : 0;
-    if (!pen) pen = win::GetProp(form, "PEN");
+    const bool bitmap_button = type == OT_PUSHBMP || type == OT_RADIOBMP || type == OT_CHECKBMP;
+    win::HBRUSH brush = 0;
+    win::HPEN pen = 0;
+    if (!bitmap_button && (PSFLAGS & PSF_CONTROL3D) && !(win::GetProp(form, "PSS") & 0x8000)) {
+        // The three-dimensional colours, unless the control has its own; a
+        // kind they do not cover keeps the platform's colours.
+        brush = Ctl3dCtlColorEx(win::WM_CTLCOLOR, dc, lParam);
+        if (const win::HBRUSH own = control ? win::GetProp(control, "BRSH") : 0) brush = own;
+        pen = control ? win::GetProp(control, "PEN") : 0;
+        if (!brush) return win::DefWindowProc(form, win::WM_CTLCOLOR, dc, lParam);
+    } else {
+        brush = control ? inherited(control, "BRSH") : 0;
+        if (!brush) brush = win::GetProp(form, "BRSH");
+        if (!brush)
+            return win::DefWindowProc(form, win::WM_CTLCOLOR, dc, win::MAKELONG(control, 0));
+        if (bitmap_button) return brush;
+        pen = control ? inherited(control, "PEN") : 0;
+        if (!pen) pen = win::GetProp(form, "PEN");
+    }
     if (pen) {
         win::LOGPEN logPen{};
         if (win::GetObject(pen, sizeof logPen, &logPen)) win::SetTextColor(dc, logPen.lopnColor);

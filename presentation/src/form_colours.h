@@ -14,8 +14,10 @@ win::HANDLE inherited(win::HWND hwnd, const char* key);
 // WM_ERASEBKGND of a form or ICON control.
 win::LRESULT erase_background(win::HWND hwnd, win::HDC dc);
 
-// WM_CTLCOLOR of a form: the brush of the control (or the form's), with the
-// text and background colours set in the device context.
-win::LRESULT control_colours(win::HWND form, win::HDC dc, win::HWND control);
+// WM_CTLCOLOR of a form (lParam: the control and the kind): the brush of the
+// control (or the form's), with the text and background colours set in the
+// device context. With three-dimensional colours on a form that wants them,
+// CTL3D's brush, which the control's own brush and pen override.
+win::LRESULT control_colours(win::HWND form, win::HDC dc, win::LPARAM lParam);
 
 }  // namespace quorvue

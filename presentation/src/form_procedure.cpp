@@ -1,5 +1,6 @@
 #include "form_procedure.h"
 
+#include "controls/ctl3d.h"
 #include "definition.h"
 #include "engine_api.h"
 #include "events.h"
@@ -187,12 +188,15 @@ win::LRESULT PM_TRACEPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win
         case win::WM_ERASEBKGND:
             if (hwnd == server_window() || !object_type_of(hwnd)) break;
             return erase_background(hwnd, wParam);
+        case win::WM_SYSCOLORCHANGE:
+            if (PSFLAGS & PSF_CONTROL3D) Ctl3dColorChange();
+            break;
         case win::WM_CTLCOLOR:
             if (hwnd == server_window() || !object_type_of(hwnd)) break;
             if (const win::HWND control = win::LOWORD(lParam);
                 object_type_of(control) == OT_BITMAP && win::GetProp(control, "BMAP"))
                 return draw_bitmap_control(control, wParam);
-            return control_colours(hwnd, wParam, win::LOWORD(lParam));
+            return control_colours(hwnd, wParam, lParam);
         case win::WM_DRAWITEM:
             if (hwnd == server_window() || !object_type_of(hwnd)) break;
             if (lParam) PM_DRAWITEM(*reinterpret_cast<const win::DRAWITEMSTRUCT*>(lParam));

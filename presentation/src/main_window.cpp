@@ -5,6 +5,7 @@
 
 #include "app_login.h"
 #include "common_api.h"
+#include "controls/ctl3d.h"
 #include "controls/impactui.h"
 #include "controls/trv.h"
 #include "controls/trv_expansion.h"
@@ -800,11 +801,14 @@ win::LRESULT MAINWNDPROC(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win:
         case win::WM_QUERYENDSESSION:
             return QVCQUERYCLOSE(hwnd);
         case win::WM_SYSCOLORCHANGE:
+            Ctl3dColorChange();
+            return 0;
         case win::WM_ENDSESSION:
         case win::WM_DRAWITEM:
             return 0;
         case win::WM_CTLCOLOR:
             if (win::HIWORD(lParam) == win::CTLCOLOR_STATIC) {
+                if (const win::HBRUSH brush = Ctl3dCtlColorEx(msg, wParam, lParam)) return brush;
                 win::SetBkColor(static_cast<win::HDC>(wParam), win::RGB(193, 193, 193));
                 return static_cast<win::LRESULT>(greyBrush);
             }

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "common/divirude.h"
+#include "controls/ctl3d.h"
 #include "form_class.h"
 #include "main_window.h"
 #include "picture_drawing.h"
 #include "picture_files.h"
 #include "platform_seams.h"
+#include "ps_flags.h"
 #include "qv/marks.h"
 #include "settings_file.h"
 #include "startup.h"
@@ -54,21 +56,16 @@ void PM_SHUTDOWNSERVER() {
     destroy_monitor();
     free_default_pictures();
     if (control3d) Ctl3dUnregister(hInstQuorvue);
+    control3d = false;
     if (controlSegment) win::GlobalFree(controlSegment);
     controlSegment = 0;
 }
 
-win::BOOL Ctl3dRegister(win::HINSTANCE) {
-    return win::FALSE;
-}
-win::BOOL Ctl3dAutoSubclass(win::HINSTANCE) {
-    return win::FALSE;
-}
-win::BOOL Ctl3dSubclassCtl(win::HWND) {
-    return win::FALSE;
-}
-win::BOOL Ctl3dUnregister(win::HINSTANCE) {
-    return win::FALSE;
+void register_control3d(win::HINSTANCE instance) {
+    if (!Ctl3dRegister(instance)) return;
+    control3d = true;
+    PSFLAGS |= PSF_CONTROL3D;
+    Ctl3dAutoSubclass(instance);
 }
 
 }  // namespace quorvue

@@ -33,10 +33,9 @@ void draw_dib_with_palette(win::HDC dc, win::HBITMAP bitmap, win::HPALETTE palet
 win::BOOL PM_INITSERVER();
 void PM_SHUTDOWNSERVER();
 
-// Three-dimensional controls.
-win::BOOL Ctl3dRegister(win::HINSTANCE instance);
-win::BOOL Ctl3dAutoSubclass(win::HINSTANCE instance);
-win::BOOL Ctl3dSubclassCtl(win::HWND hwnd);
-win::BOOL Ctl3dUnregister(win::HINSTANCE instance);
+// The last step of class registration: the instance becomes a client of the
+// three-dimensional controls library; when it is accepted PSF_CONTROL3D is
+// set and the program's dialogs get the look. PM_SHUTDOWNSERVER ends it.
+void register_control3d(win::HINSTANCE instance);
 
 }  // namespace quorvue

@@ -4,6 +4,7 @@
 
 #include "app_login.h"
 #include "common_api.h"
+#include "controls/ctl3d.h"
 #include "debugger_objects.h"
 #include "engine_api.h"
 #include "entboxes/entboxes.h"
@@ -146,10 +147,7 @@ win::BOOL AM_REGISTERCLASSES(win::HINSTANCE instance) {
     if (!win::RegisterClass(&banner)) return win::FALSE;
 
     if (!PM_INITSERVER()) return win::FALSE;
-    if (Ctl3dRegister(instance)) {
-        PSFLAGS |= PSF_CONTROL3D;
-        Ctl3dAutoSubclass(instance);
-    }
+    register_control3d(instance);
     return win::TRUE;
 }
 
