@@ -34,11 +34,6 @@ win::COLORREF black_as_colour(win::COLORREF colour) {
     return colour ? colour : kBlackSystemColour;
 }
 
-bool three_d_colours(win::HWND hwnd) {
-    const win::HWND form = form_of(hwnd);
-    return (PSFLAGS & PSF_CONTROL3D) && form && pss_of(form) < 0x8000;
-}
-
 std::string back_colour(const PropertyAccess& a) {
     const win::HWND holder = colour_holder(a);
     win::HANDLE brush = win::GetProp(holder, "BRSH");

@@ -2,6 +2,7 @@
 
 #include "controls/ctl3d.h"
 #include "definition.h"
+#include "events.h"
 #include "object_registry.h"
 #include "ps_flags.h"
 #include "win/gdi.h"
@@ -17,6 +18,11 @@ win::HANDLE inherited(win::HWND hwnd, const char* key) {
         if (type == OT_WINDOW || (at != hwnd && !type)) break;
     }
     return 0;
+}
+
+bool three_d_colours(win::HWND hwnd) {
+    const win::HWND form = form_of(hwnd);
+    return (PSFLAGS & PSF_CONTROL3D) && form && win::GetProp(form, "PSS") < 0x8000;
 }
 
 win::LRESULT erase_background(win::HWND hwnd, win::HDC dc) {
@@ -36,7 +42,7 @@ win::LRESULT control_colours(win::HWND form, win::HDC dc, win::LPARAM lParam) {
     const bool bitmap_button = type == OT_PUSHBMP || type == OT_RADIOBMP || type == OT_CHECKBMP;
     win::HBRUSH brush = 0;
     win::HPEN pen = 0;
-    if (!bitmap_button && (PSFLAGS & PSF_CONTROL3D) && !(win::GetProp(form, "PSS") & 0x8000)) {
+    if (!bitmap_button && three_d_colours(form)) {
         // The three-dimensional colours, unless the control has its own; a
         // kind they do not cover keeps the platform's colours.
         brush = Ctl3dCtlColorEx(win::WM_CTLCOLOR, dc, lParam);

@@ -11,6 +11,10 @@ namespace quorvue {
 // form; the object itself may be a part of a control (a combo box's edit).
 win::HANDLE inherited(win::HWND hwnd, const char* key);
 
+// Three-dimensional colours are on and the object's form wants them (its PSS
+// below 0x8000).
+bool three_d_colours(win::HWND hwnd);
+
 // WM_ERASEBKGND of a form or ICON control.
 win::LRESULT erase_background(win::HWND hwnd, win::HDC dc);
 

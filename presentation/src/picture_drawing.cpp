@@ -161,7 +161,10 @@ void draw_list_item(const win::DRAWITEMSTRUCT& item, bool combo) {
         win::SetTextColor(dc, win::GetSysColor(win::COLOR_HIGHLIGHTTEXT));
         win::SetBkColor(dc, win::GetSysColor(win::COLOR_HIGHLIGHT));
     } else {
-        brush = static_cast<win::HBRUSH>(inherited(hwnd, "BRSH"));
+        // A list without colours of its own on a three-dimensional form stays
+        // white, as its own background does, rather than taking the form's face.
+        if (!three_d_colours(hwnd) || win::GetProp(hwnd, "BRSH"))
+            brush = static_cast<win::HBRUSH>(inherited(hwnd, "BRSH"));
         if (!brush) {
             brush = win::CreateSolidBrush(win::GetSysColor(win::COLOR_WINDOW));
             ownBrush = true;

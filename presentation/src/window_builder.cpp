@@ -15,9 +15,9 @@
 #include "name_tables.h"
 #include "next_part.h"
 #include "object_registry.h"
+#include "outline_list.h"
 #include "picture_controls.h"
 #include "picture_files.h"
-#include "outline_list.h"
 #include "ps_flags.h"
 #include "qv/marks.h"
 #include "request_layer.h"
@@ -336,6 +336,9 @@ bool PM_PARSEDEFINITION(const std::string& definition) {
         }
     }
     if (type == OT_PUSHBUTTON && (d.flags & 0x0001)) d.style |= BS_DEFPUSHBUTTON;
+    // With three-dimensional controls a window is grey, unless it asks not to be.
+    if (type == OT_WINDOW && (PSFLAGS & PSF_CONTROL3D) && !(d.flags & 0x8000))
+        d.fields.background = kButtonFaceColour;
     if (type == OT_MDICLIENT && d.flags == 0) d.flags = 0xC000;
 
     const std::string& parent = d.fields.parent;

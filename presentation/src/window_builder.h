@@ -6,6 +6,7 @@
 
 #include "definition.h"
 #include "win/types.h"
+#include "win/window_constants.h"
 
 namespace quorvue {
 
@@ -45,6 +46,10 @@ void PM_SETSCROLLRANGE(win::HWND hwnd, win::DWORD range, win::WORD step, win::WO
 // 0x80 is system colour 0); any other value stands unchanged. A system colour
 // that is black answers kBlackSystemColour, as 0 means no colour to callers.
 constexpr win::COLORREF kBlackSystemColour = 0x00010000;
+// A definition's colour value that stands for the system colour
+// COLOR_BTNFACE (high byte: the index less 128).
+constexpr win::DWORD kButtonFaceColour = static_cast<win::DWORD>(win::COLOR_BTNFACE - 128 + 256)
+                                         << 24;
 win::COLORREF PM_MAPCOLOR(win::DWORD value);
 
 // Frees what an engine-built object holds in its properties (name, brush, pen,
