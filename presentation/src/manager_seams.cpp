@@ -59,6 +59,7 @@ void PM_SHUTDOWNSERVER() {
     control3d = false;
     if (controlSegment) win::GlobalFree(controlSegment);
     controlSegment = 0;
+    win::GlobalCompact(0);
 }
 
 void register_control3d(win::HINSTANCE instance) {

@@ -4,24 +4,32 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_login.h"
 #include "common_api.h"
+#include "controls/ctl3d.h"
 #include "engine/engine.h"
 #include "main_window.h"
+#include "manager_bars.h"
 #include "object_registry.h"
 #include "program_entry.h"
+#include "property_request.h"
+#include "ps_flags.h"
 #include "quorvue_resources.h"
 #include "qv/marks.h"
 #include "qvtest/desktop_test.h"
 #include "qvtest/dialog_script.h"
 #include "settings_file.h"
 #include "win/atoms.h"
+#include "win/gdi.h"
 #include "win/hooks.h"
 #include "win/message_box.h"
+#include "win/paint.h"
 #include "win/profile.h"
 #include "win/resources.h"
+#include "win/system_settings.h"
 #include "win/tasks.h"
 #include "win/user.h"
 
@@ -256,6 +264,77 @@ TEST_F(Startup, ASecondStartWithoutCommandLineOnlySaysSo) {
     EXPECT_EQ(run_quorvue_task(""), 0);
     ASSERT_EQ(user().message_boxes().size(), 1u);
     EXPECT_NE(user().message_boxes()[0].owner, 0);
+}
+
+// The answer of the main window to WM_CTLCOLOR for the title text: the brush's
+// colour and the background colour left in the device context.
+std::pair<win::COLORREF, win::COLORREF> title_colours() {
+    const win::HDC dc = win::GetDC(hwndTitleText);
+    const auto brush = static_cast<win::HBRUSH>(win::SendMessage(
+        hwndMain, win::WM_CTLCOLOR, dc, win::MAKELPARAM(hwndTitleText, win::CTLCOLOR_STATIC)));
+    win::LOGBRUSH lb{};
+    win::GetObject(brush, sizeof lb, &lb);
+    const win::COLORREF back = win::GetBkColor(dc);
+    win::ReleaseDC(hwndTitleText, dc);
+    return {lb.lbColor, back};
+}
+
+win::COLORREF window_pixel(win::HWND hwnd, int x, int y) {
+    const win::HDC dc = win::GetWindowDC(hwnd);
+    const win::COLORREF c = win::GetPixel(dc, x, y);
+    win::ReleaseDC(hwnd, dc);
+    return c;
+}
+
+TEST_F(Startup, ThreeDimensionalControlsAreOnWhileTheProgramRuns) {
+    const win::COLORREF face = win::GetSysColor(win::COLOR_BTNFACE);
+    const win::COLORREF teal = win::RGB(0, 128, 128);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run) {  // a fresh engine: the first run stopped it
+            engine::Engine::shut_down();
+            engine_ = &engine::Engine::start({});
+        }
+        qvtest::when_dialog("", [](qvtest::DialogUser& d) { d.press("Cancel"); });
+        user().when_idle(win::MSGF_MAINLOOP, "look at the title strip", [&](win::HWND) {
+            EXPECT_TRUE(PSFLAGS & PSF_CONTROL3D);
+            EXPECT_EQ(PM_OBJECTPROPERTY("SYSTEM", "CONTROL3D", "", PR_GET), "4");
+            // The developer's level shows the title strip.
+            win::ShowWindow(hwndMain, win::SW_SHOWNORMAL);
+            show_bars_for_level(true);
+            // The title text takes CTL3D's face; the frame around it is raised.
+            EXPECT_EQ(title_colours(), std::make_pair(face, face));
+            win::RECT r{};
+            win::GetWindowRect(hwndTitleFrame, &r);
+            win::UpdateWindow(hwndTitleFrame);
+            EXPECT_EQ(window_pixel(hwndTitleFrame, (r.right - r.left) / 2, 0),
+                      win::GetSysColor(win::COLOR_BTNHIGHLIGHT));
+            EXPECT_EQ(window_pixel(hwndTitleFrame, (r.right - r.left) / 2, r.bottom - r.top - 1),
+                      win::GetSysColor(win::COLOR_BTNSHADOW));
+            // New system colours reach CTL3D through the main window and show
+            // when the title is painted again.
+            const int index = win::COLOR_BTNFACE;
+            win::SetSysColors(1, &index, &teal);
+            EXPECT_EQ(title_colours(), std::make_pair(teal, teal));
+            win::GetWindowRect(hwndTitleText, &r);
+            win::InvalidateRect(hwndTitleText, nullptr, win::TRUE);
+            win::UpdateWindow(hwndTitleText);
+            EXPECT_EQ(window_pixel(hwndTitleText, 1, r.bottom - r.top - 2), teal);
+            win::SetSysColors(1, &index, &face);
+            // Without CTL3D the title falls back on the light grey brush.
+            if (run == 1) {
+                ASSERT_TRUE(Ctl3dUnregister(hInstQuorvue));
+                EXPECT_EQ(title_colours(),
+                          std::make_pair(win::RGB(192, 192, 192), win::RGB(193, 193, 193)));
+            }
+            win::PostMessage(hwndMain, win::WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(run_quorvue_task(""), 0);
+        // The end of the program ended its registration: CTL3D has no client.
+        EXPECT_FALSE(Ctl3dColorChange());
+        EXPECT_EQ(Ctl3dCtlColorEx(win::WM_CTLCOLOR, 0, win::MAKELPARAM(0, win::CTLCOLOR_STATIC)),
+                  0);
+    }
 }
 
 TEST_F(Startup, F1InADialogOrMenuAsksTheMainWindowForHelp) {
