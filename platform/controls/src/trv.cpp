@@ -171,9 +171,6 @@ LRESULT trv_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             notify(hwnd, TRVN_KILLFOCUS);
             return 0;
         case WM_LBUTTONDOWN: {
-            // The parent hears of the press before the focus comes, as of a child's click.
-            if (const HWND parent = GetParent(hwnd))
-                SendMessage(parent, WM_PARENTNOTIFY, WM_LBUTTONDOWN, lParam);
             if (GetFocus() != hwnd) SetFocus(hwnd);
             select(hwnd, o, item_on_row(o, static_cast<std::int16_t>(HIWORD(lParam)) / kRowHeight));
             return 0;
