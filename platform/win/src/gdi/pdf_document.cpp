@@ -1,0 +1,323 @@
+// The PDF file's own structure: objects, streams, the xref table and trailer.
+#include "pdf_document.h"
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace win::gdi::pdf {
+namespace {
+
+// A font file deflated once for every document of the process.
+struct PackedFont {
+    bool loaded = false;
+    std::string data;
+    std::size_t length = 0;  // of the file before deflating
+};
+
+const PackedFont& packed_font(const std::string& path) {
+    static std::map<std::string, PackedFont> cache;
+    PackedFont& p = cache[path];
+    if (p.loaded) return p;
+    p.loaded = true;
+    std::ifstream in(path, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    p.length = file.size();
+    p.data = deflate(file, Z_BEST_COMPRESSION);
+    return p;
+}
+
+int font_flags(const FontProgram& f) {
+    int flags = 32;  // non-symbolic: codes name their characters
+    if (f.fixed_pitch) flags |= 1;
+    if (f.serif) flags |= 2;
+    if (f.italic_angle != 0) flags |= 64;
+    return flags;
+}
+
+// Thousandths of the em.
+int per_mille(const FontProgram& f, int units) {
+    return static_cast<int>(std::lround(units * 1000.0 / f.units_per_em));
+}
+
+}  // namespace
+
+void put(std::string& out, int value) {
+    char b[16];
+    const auto r = std::to_chars(b, b + sizeof b, value);
+    out.append(b, r.ptr);
+}
+
+void put(std::string& out, double value) {
+    const double rounded = std::round(value * 1000.0);
+    if (std::fabs(rounded) < 2e9) {
+        const long long thousandths = static_cast<long long>(rounded);
+        if (thousandths % 1000 == 0) {
+            put(out, static_cast<int>(thousandths / 1000));
+            return;
+        }
+    }
+    char b[32];
+    auto r = std::to_chars(b, b + sizeof b, rounded / 1000.0, std::chars_format::fixed, 3);
+    char* end = r.ptr;
+    while (end > b && end[-1] == '0') --end;
+    if (end > b && end[-1] == '.') --end;
+    out.append(b, end);
+}
+
+std::string deflate(std::string_view data, int level) {
+    z_stream z{};
+    if (deflateInit(&z, level) != Z_OK) return {};
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    ::deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+Document::Document(Sink sink) : sink_(std::move(sink)) {
+    offsets_.resize(3, 0);
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+int Document::width_of(const FontProgram& font, unsigned char code) {
+    if (code < kFirstCode) return 0;
+    return per_mille(font, font.advance[code]);
+}
+
+void Document::write(std::string_view s) {
+    written_ += s.size();
+    if (!failed_ && !sink_(s)) failed_ = true;
+}
+
+void Document::begin_object(int number) {
+    if (offsets_.size() <= static_cast<std::size_t>(number))
+        offsets_.resize(static_cast<std::size_t>(number) + 1, 0);
+    offsets_[static_cast<std::size_t>(number)] = written_;
+    std::string head;
+    put(head, number);
+    head += " 0 obj\n";
+    write(head);
+}
+
+void Document::write_stream(int number, std::string dictionary, std::string_view data,
+                            bool deflated, int level) {
+    begin_object(number);
+    std::string packed;
+    if (deflated) {
+        packed = deflate(data, level);
+        data = packed;
+        dictionary += " /Filter /FlateDecode";
+    }
+    std::string head = "<<" + dictionary + " /Length ";
+    put(head, static_cast<int>(data.size()));
+    head += " >>\nstream\n";
+    write(head);
+    write(data);
+    write("\nendstream\nendobj\n");
+}
+
+void Document::use(std::vector<const Resource*>& used, const Resource* r) {
+    for (const Resource* u : used)
+        if (u == r) return;
+    used.push_back(r);
+}
+
+void Document::begin_page(double width_pt, double height_pt) {
+    content_.clear();
+    images_.clear();
+    page_fonts_.clear();
+    page_patterns_.clear();
+    page_box_ = "[0 0 ";
+    put(page_box_, width_pt);
+    page_box_ += ' ';
+    put(page_box_, height_pt);
+    page_box_ += ']';
+}
+
+std::string_view Document::font(const FontProgram& font) {
+    auto [it, added] = fonts_.try_emplace(&font);
+    if (added) {
+        it->second.name = "F" + std::to_string(fonts_.size());
+        it->second.object = new_object();
+    }
+    use(page_fonts_, &it->second);
+    return it->second.name;
+}
+
+std::string_view Document::image(int width, int height, std::string_view rgb,
+                                 std::string_view alpha) {
+    std::string size = " /Width ";
+    put(size, width);
+    size += " /Height ";
+    put(size, height);
+    size += " /BitsPerComponent 8";
+    int mask = 0;
+    if (!alpha.empty()) {
+        mask = new_object();
+        write_stream(mask, " /Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceGray",
+                     alpha, true, Z_BEST_SPEED);
+    }
+    const int object = new_object();
+    std::string dict = " /Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceRGB";
+    if (mask) {
+        dict += " /SMask ";
+        put(dict, mask);
+        dict += " 0 R";
+    }
+    write_stream(object, dict, rgb, true, Z_BEST_SPEED);
+    images_.push_back(Resource{"Im" + std::to_string(++image_count_), object});
+    return images_.back().name;
+}
+
+std::string_view Document::pattern(const std::string& key, int step,
+                                   const std::array<double, 6>& matrix, std::string_view cell) {
+    auto [it, added] = patterns_.try_emplace(key);
+    if (added) {
+        it->second.name = "P" + std::to_string(patterns_.size());
+        it->second.object = new_object();
+        std::string dict = " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 ";
+        put(dict, step);
+        dict += ' ';
+        put(dict, step);
+        dict += "] /XStep ";
+        put(dict, step);
+        dict += " /YStep ";
+        put(dict, step);
+        dict += " /Resources << >> /Matrix [";
+        for (std::size_t i = 0; i < matrix.size(); ++i) {
+            if (i) dict += ' ';
+            put(dict, matrix[i]);
+        }
+        dict += ']';
+        write_stream(it->second.object, dict, cell, false, 0);
+    }
+    use(page_patterns_, &it->second);
+    return it->second.name;
+}
+
+bool Document::end_page() {
+    const int contents = new_object();
+    write_stream(contents, "", content_, true, Z_BEST_SPEED);
+    const int page = new_object();
+    begin_object(page);
+    std::string s = "<< /Type /Page /Parent 2 0 R /MediaBox " + page_box_ + " /Contents ";
+    put(s, contents);
+    s += " 0 R /Resources << /ProcSet [/PDF /Text /ImageB /ImageC]";
+    auto list = [&s](const char* kind, const auto& resources) {
+        if (resources.empty()) return;
+        s += " /";
+        s += kind;
+        s += " <<";
+        for (const auto& r : resources) {
+            const Resource& res = *r;
+            s += " /" + res.name + ' ';
+            put(s, res.object);
+            s += " 0 R";
+        }
+        s += " >>";
+    };
+    list("Font", page_fonts_);
+    list("Pattern", page_patterns_);
+    std::vector<const Resource*> images;
+    for (const Resource& r : images_) images.push_back(&r);
+    list("XObject", images);
+    s += " >> >>\nendobj\n";
+    write(s);
+    pages_.push_back(page);
+    content_.clear();
+    return !failed_;
+}
+
+bool Document::finish() {
+    for (const auto& [program, res] : fonts_) {
+        const FontProgram& f = *program;
+        const PackedFont& file = packed_font(f.path);
+        const int descriptor = new_object();
+        const int font_file = new_object();
+        begin_object(res.object);
+        std::string s = "<< /Type /Font /Subtype /TrueType /BaseFont /" + f.postscript_name +
+                        " /FirstChar 32 /LastChar 255 /Widths [";
+        for (int c = kFirstCode; c <= kLastCode; ++c) {
+            if (c > kFirstCode) s += ' ';
+            put(s, width_of(f, static_cast<unsigned char>(c)));
+        }
+        s += "] /Encoding /WinAnsiEncoding /FontDescriptor ";
+        put(s, descriptor);
+        s += " 0 R >>\nendobj\n";
+        write(s);
+        begin_object(descriptor);
+        s = "<< /Type /FontDescriptor /FontName /" + f.postscript_name + " /Flags ";
+        put(s, font_flags(f));
+        s += " /FontBBox [";
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i) s += ' ';
+            put(s, per_mille(f, f.bbox[i]));
+        }
+        s += "] /ItalicAngle ";
+        put(s, f.italic_angle);
+        s += " /Ascent ";
+        put(s, per_mille(f, f.ascent));
+        s += " /Descent ";
+        put(s, -per_mille(f, f.descent));
+        s += " /CapHeight ";
+        put(s, per_mille(f, f.cap_height));
+        s += " /StemV 80 /FontFile2 ";
+        put(s, font_file);
+        s += " 0 R >>\nendobj\n";
+        write(s);
+        std::string dict = " /Length1 ";
+        put(dict, static_cast<int>(file.length));
+        dict += " /Filter /FlateDecode";
+        begin_object(font_file);
+        std::string head = "<<" + dict + " /Length ";
+        put(head, static_cast<int>(file.data.size()));
+        head += " >>\nstream\n";
+        write(head);
+        write(file.data);
+        write("\nendstream\nendobj\n");
+    }
+    begin_object(2);
+    std::string s = "<< /Type /Pages /Kids [";
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        if (i) s += ' ';
+        put(s, pages_[i]);
+        s += " 0 R";
+    }
+    s += "] /Count ";
+    put(s, static_cast<int>(pages_.size()));
+    s += " >>\nendobj\n";
+    write(s);
+    begin_object(1);
+    write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    const std::size_t xref = written_;
+    const int count = next_object_;
+    offsets_.resize(static_cast<std::size_t>(count), 0);
+    std::string table = "xref\n0 ";
+    put(table, count);
+    table += "\n0000000000 65535 f \n";
+    for (int i = 1; i < count; ++i) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n",
+                      offsets_[static_cast<std::size_t>(i)]);
+        table += line;
+    }
+    table += "trailer\n<< /Size ";
+    put(table, count);
+    table += " /Root 1 0 R >>\nstartxref\n";
+    put(table, static_cast<int>(xref));
+    table += "\n%%EOF\n";
+    write(table);
+    return !failed_;
+}
+
+}  // namespace win::gdi::pdf
