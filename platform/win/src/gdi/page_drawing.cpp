@@ -164,20 +164,25 @@ bool PageDrawing::set_fill_brush(const Dc& d, HBRUSH brush) {
     const std::array<std::uint32_t, 64> cell = brush_cell(d, *b);
     std::string key(reinterpret_cast<const char*>(cell.data()), sizeof cell);
     key += std::to_string(d.st.brush_org.x) + "," + std::to_string(d.st.brush_org.y);
+    // The cell is an inline image, which poppler and others paint without
+    // seams; a hatch over a transparent background is a stencil in its colour.
     std::string ops;
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8;) {
-            const std::uint32_t v = cell[static_cast<std::size_t>(y * 8 + x)];
-            int end = x + 1;
-            while (end < 8 && cell[static_cast<std::size_t>(y * 8 + end)] == v) ++end;
-            if (v >> 24) {
-                put_color(ops, from_pixel(v), "rg");
-                put_rect(ops, x, y, end - x, 1);
-                ops += "f\n";
-            }
-            x = end;
+    bool opaque = true;
+    for (const std::uint32_t v : cell) opaque = opaque && (v >> 24) != 0;
+    if (opaque) {
+        ops = "q 8 0 0 -8 0 8 cm BI /W 8 /H 8 /CS /RGB /BPC 8 ID\n";
+        ops += pixels_rgb(cell);
+    } else {
+        put_color(ops, b->lb.lbColor, "rg");
+        ops += "q 8 0 0 -8 0 8 cm BI /W 8 /H 8 /IM true /D [1 0] ID\n";
+        for (int y = 0; y < 8; ++y) {
+            unsigned char row = 0;
+            for (int x = 0; x < 8; ++x)
+                if (cell[static_cast<std::size_t>(y * 8 + x)] >> 24) row |= 0x80 >> x;
+            ops += static_cast<char>(row);
         }
     }
+    ops += "\nEI Q\n";
     const double page_h = height_ * scale_;
     const std::array<double, 6> matrix{
         scale_, 0, 0, -scale_, d.st.brush_org.x * scale_, page_h - d.st.brush_org.y * scale_};
