@@ -158,6 +158,15 @@ const FaceFile* load_face(Family family, bool bold, bool italic) {
     p.fixed_pitch = family == kMono;
     p.serif = family == kSerif;
     p.advance = f.advance;
+    for (std::size_t c = 0; c < 256; ++c) {
+        if (FT_Load_Glyph(f.ft, static_cast<FT_UInt>(f.glyph[c]), FT_LOAD_NO_SCALE) != 0) continue;
+        const FT_Glyph_Metrics& gm = f.ft->glyph->metrics;
+        if (gm.width <= 0 || gm.height <= 0) continue;
+        p.ink[c] = {
+            static_cast<int>(gm.horiBearingX), static_cast<int>(gm.horiBearingY - gm.height),
+            static_cast<int>(gm.horiBearingX + gm.width), static_cast<int>(gm.horiBearingY)};
+        p.has_ink[c] = true;
+    }
     return &f;
 }
 

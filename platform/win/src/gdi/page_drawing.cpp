@@ -102,27 +102,38 @@ void PageDrawing::begin_page() {
     put(out_, height_ * scale_);
     out_ += " cm\nq\n";
     clip_.clear();
+    wanted_clip_.clear();
+    clip_changed_ = false;
+    forget_state();
+}
+
+void PageDrawing::forget_state() {
     fill_.reset();
     stroke_.reset();
     line_width_ = -1;
     dashes_ = {};
     font_ = {};
     font_size_ = 0;
+    char_space_ = 0;
 }
 
+// The clip is set when something is drawn under it, so a clip that nothing
+// was drawn under costs nothing.
 void PageDrawing::set_clip(const std::vector<RECT>& rects) {
-    if (same_rects(rects, clip_)) return;
+    wanted_clip_ = rects;
+    clip_changed_ = !same_rects(wanted_clip_, clip_);
+}
+
+void PageDrawing::sync_clip() {
+    if (!clip_changed_) return;
+    clip_changed_ = false;
     // The clip can only be narrowed, so a new one starts from a fresh group,
     // which also forgets the colours, line and font set in the old one.
     out_ += "Q q\n";
-    fill_.reset();
-    stroke_.reset();
-    line_width_ = -1;
-    dashes_ = {};
-    font_ = {};
-    clip_ = rects;
-    if (rects.empty()) return;
-    for (const RECT& r : rects) put_rect(out_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    forget_state();
+    clip_ = wanted_clip_;
+    if (clip_.empty()) return;
+    for (const RECT& r : clip_) put_rect(out_, r.left, r.top, r.right - r.left, r.bottom - r.top);
     out_ += "W n\n";
 }
 
@@ -148,6 +159,7 @@ void PageDrawing::fill_color(COLORREF c) {
 
 void PageDrawing::fill_rect(const RECT& r, COLORREF color) {
     if (r.right <= r.left || r.bottom <= r.top) return;
+    sync_clip();
     fill_color(color);
     put_rect(out_, r.left, r.top, r.right - r.left, r.bottom - r.top);
     out_ += "f\n";
@@ -156,6 +168,7 @@ void PageDrawing::fill_rect(const RECT& r, COLORREF color) {
 bool PageDrawing::set_fill_brush(const Dc& d, HBRUSH brush) {
     const Brush* b = get<Brush>(brush);
     if (!b || b->lb.lbStyle == BS_NULL) return false;
+    sync_clip();
     if (b->lb.lbStyle == BS_SOLID || b->lb.lbStyle == BS_INDEXED) {
         fill_color(b->lb.lbColor);
         return true;
@@ -195,6 +208,7 @@ bool PageDrawing::set_fill_brush(const Dc& d, HBRUSH brush) {
 }
 
 void PageDrawing::fill_rects(std::span<const RECT> rects) {
+    sync_clip();
     bool any = false;
     for (const RECT& r : rects) {
         if (r.right <= r.left || r.bottom <= r.top) continue;
@@ -204,21 +218,48 @@ void PageDrawing::fill_rects(std::span<const RECT> rects) {
     if (any) out_ += "f\n";
 }
 
+bool PageDrawing::ink_within(const FontMetrics& m, int x, int baseline, LPCSTR text, int count,
+                             int extra, const int* dx, const RECT& r) {
+    if (!m.program) return true;
+    const pdf::FontProgram& f = *m.program;
+    const double ky = m.em / f.units_per_em, kx = ky * m.hscale;
+    double pos = x;
+    for (int i = 0; i < count; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (f.has_ink[c]) {
+            const auto& box = f.ink[c];
+            if (pos + box[0] * kx < r.left || pos + box[2] * kx > r.right ||
+                baseline - box[3] * ky < r.top || baseline - box[1] * ky > r.bottom)
+                return false;
+        }
+        pos += dx ? dx[i] : m.widths[c] + extra;
+    }
+    return true;
+}
+
 void PageDrawing::text(const FontMetrics& m, int x, int baseline, LPCSTR text, int count, int extra,
                        const int* dx, COLORREF color) {
     if (!m.program || count <= 0) return;
+    sync_clip();
     fill_color(color);
-    const pdf::FontProgram& program = *m.program;
-    const std::string_view font = doc_.font(program);
+    const double size = m.em * m.hscale;  // device units a thousandth of the widths is of
+    const pdf::SizedFont font = doc_.font(&m, *m.program, m.widths, size);
     out_ += "BT\n";
-    if (font != font_ || m.em != font_size_) {
+    if (font.name != font_ || m.em != font_size_) {
         out_ += '/';
-        out_ += font;
+        out_ += font.name;
         out_ += ' ';
         put(out_, m.em);
         out_ += " Tf\n";
-        font_ = font;
+        font_ = font.name;
         font_size_ = m.em;
+    }
+    // Character extra is the text's character spacing, in text space.
+    const double char_space = dx ? 0.0 : extra / m.hscale;
+    if (char_space != char_space_) {
+        put(out_, char_space);
+        out_ += " Tc\n";
+        char_space_ = char_space;
     }
     put(out_, m.hscale);
     out_ += " 0 0 -1 ";
@@ -226,26 +267,28 @@ void PageDrawing::text(const FontMetrics& m, int x, int baseline, LPCSTR text, i
     out_ += ' ';
     put(out_, baseline);
     out_ += " Tm\n[(";
-    // Each character advances its width in the font at the size; where the
-    // desktop's whole-unit position differs, the difference is given in
-    // thousandths of the size, worked out from the positions so far, so
-    // rounding never adds up along the run.
+    // The font's widths advance each character as the desktop does; given
+    // positions, and what rounding leaves over, are put right where the
+    // positions differ, worked out from the positions so far so that
+    // nothing adds up along the run.
     const auto& bytes = string_bytes();
-    const double unit = m.em * m.hscale / 1000.0;  // device units per thousandth
-    double pdf_pos = 0;                            // where the viewer is, from x
-    long target = 0;                               // where the desktop is
+    const double unit = size / 1000.0;
+    const double spacing = char_space * m.hscale;
+    double pdf_pos = 0;  // where a viewer is, from x
+    long target = 0;     // where the desktop is
     for (int i = 0; i < count; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         out_ += bytes[c];
         target += dx ? dx[i] : m.widths[c] + extra;
-        pdf_pos += pdf::Document::width_of(program, c) * unit;
+        pdf_pos += (*font.widths)[c] * unit + spacing;
         if (i + 1 == count) break;
-        const double adjust = std::round((pdf_pos - static_cast<double>(target)) / unit * 1000.0);
-        if (adjust != 0) {
+        const double off = pdf_pos - static_cast<double>(target);
+        if (off > 0.001 || off < -0.001) {
+            const double adjust = std::round(off / unit * 1000.0) / 1000.0;
             out_ += ") ";
-            put(out_, adjust / 1000.0);
+            put(out_, adjust);
             out_ += " (";
-            pdf_pos -= adjust / 1000.0 * unit;
+            pdf_pos -= adjust * unit;
         }
     }
     out_ += ")] TJ\nET\n";
@@ -284,6 +327,7 @@ void PageDrawing::path_ops(const cairo_path_t* path) {
 
 void PageDrawing::fill_path(const cairo_path_t* path, bool even_odd) {
     if (!path || path->num_data == 0) return;
+    sync_clip();
     path_ops(path);
     out_ += even_odd ? "f*\n" : "f\n";
 }
@@ -291,6 +335,7 @@ void PageDrawing::fill_path(const cairo_path_t* path, bool even_odd) {
 void PageDrawing::stroke_path(const cairo_path_t* path, int width, std::span<const double> dashes,
                               COLORREF color) {
     if (!path || path->num_data == 0) return;
+    sync_clip();
     color &= 0xFFFFFF;
     if (!stroke_ || *stroke_ != color) {
         put_color(out_, color, "RG");
@@ -317,6 +362,7 @@ void PageDrawing::stroke_path(const cairo_path_t* path, int width, std::span<con
 
 void PageDrawing::image(int x, int y, int w, int h, std::span<const std::uint32_t> px) {
     if (w <= 0 || h <= 0) return;
+    sync_clip();
     const std::string_view name = doc_.image(w, h, pixels_rgb(px), {});
     out_ += "q ";
     put(out_, w);
@@ -370,7 +416,9 @@ void PageDrawing::place_overlay() {
         }
     }
     pixels_done(overlay_.get());
+    const std::vector<RECT> wanted = wanted_clip_;
     set_clip({});
+    sync_clip();
     const std::string_view name = doc_.image(w, h, pixels_rgb(px), alpha);
     out_ += "q ";
     put(out_, w);
@@ -383,6 +431,7 @@ void PageDrawing::place_overlay() {
     out_ += " cm /";
     out_ += name;
     out_ += " Do Q\n";
+    set_clip(wanted);
 }
 
 bool PageDrawing::end_page() {

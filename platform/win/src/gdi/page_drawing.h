@@ -31,6 +31,10 @@ class PageDrawing {
     bool set_fill_brush(const Dc& d, HBRUSH brush);
     // Fills the rectangles with the fill last set.
     void fill_rects(std::span<const RECT> rects);
+    // Whether every glyph of a run lies inside r, so that clipping to r
+    // would take nothing away.
+    static bool ink_within(const FontMetrics& m, int x, int baseline, LPCSTR text, int count,
+                           int extra, const int* dx, const RECT& r);
     // A run of text at device (x, baseline), each character advancing its
     // width plus extra, or dx[i] when dx is given.
     void text(const FontMetrics& m, int x, int baseline, LPCSTR text, int count, int extra,
@@ -55,6 +59,9 @@ class PageDrawing {
     void begin_page();
     void place_overlay();
     void set_clip(const std::vector<RECT>& rects);
+    // Writes the clip wanted when it is not the one in force.
+    void sync_clip();
+    void forget_state();
     void fill_color(COLORREF c);
     void path_ops(const cairo_path_t* path);
 
@@ -63,7 +70,10 @@ class PageDrawing {
     int height_;
     double scale_;  // points per device unit
     std::string& out_;
-    std::vector<RECT> clip_;  // empty: the whole page
+    std::vector<RECT> clip_;  // in force; empty: the whole page
+    std::vector<RECT> wanted_clip_;
+    bool clip_changed_ = false;
+    double char_space_ = 0;
     std::optional<COLORREF> fill_;
     std::optional<COLORREF> stroke_;
     int line_width_ = -1;

@@ -89,11 +89,6 @@ Document::Document(Sink sink) : sink_(std::move(sink)) {
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-int Document::width_of(const FontProgram& font, unsigned char code) {
-    if (code < kFirstCode) return 0;
-    return per_mille(font, font.advance[code]);
-}
-
 void Document::write(std::string_view s) {
     written_ += s.size();
     if (!failed_ && !sink_(s)) failed_ = true;
@@ -144,14 +139,26 @@ void Document::begin_page(double width_pt, double height_pt) {
     page_box_ += ']';
 }
 
-std::string_view Document::font(const FontProgram& font) {
-    auto [it, added] = fonts_.try_emplace(&font);
+SizedFont Document::font(const void* key, const FontProgram& program,
+                         const std::array<int, 256>& advance, double size) {
+    auto [it, added] = fonts_.try_emplace(key);
+    Font& f = it->second;
     if (added) {
-        it->second.name = "F" + std::to_string(fonts_.size());
-        it->second.object = new_object();
+        f.res.name = "F" + std::to_string(fonts_.size());
+        f.res.object = new_object();
+        f.program = &program;
+        // Widths that make each code advance exactly as the desktop measures it.
+        for (int c = kFirstCode; c <= kLastCode; ++c)
+            f.widths[static_cast<std::size_t>(c)] =
+                size > 0 ? std::round(advance[static_cast<std::size_t>(c)] * 1e6 / size) / 1000.0
+                         : 0;
+        if (!font_files_.count(&program)) {
+            const int descriptor = new_object();
+            font_files_[&program] = FontFile{descriptor, new_object()};
+        }
     }
-    use(page_fonts_, &it->second);
-    return it->second.name;
+    use(page_fonts_, &f.res);
+    return SizedFont{f.res.name, &f.widths};
 }
 
 std::string_view Document::image(int width, int height, std::string_view rgb,
@@ -239,24 +246,25 @@ bool Document::end_page() {
 }
 
 bool Document::finish() {
-    for (const auto& [program, res] : fonts_) {
-        const FontProgram& f = *program;
-        const PackedFont& file = packed_font(f.path);
-        const int descriptor = new_object();
-        const int font_file = new_object();
-        begin_object(res.object);
+    for (const auto& [key, font] : fonts_) {
+        const FontProgram& f = *font.program;
+        begin_object(font.res.object);
         std::string s = "<< /Type /Font /Subtype /TrueType /BaseFont /" + f.postscript_name +
                         " /FirstChar 32 /LastChar 255 /Widths [";
         for (int c = kFirstCode; c <= kLastCode; ++c) {
             if (c > kFirstCode) s += ' ';
-            put(s, width_of(f, static_cast<unsigned char>(c)));
+            put(s, font.widths[static_cast<std::size_t>(c)]);
         }
         s += "] /Encoding /WinAnsiEncoding /FontDescriptor ";
-        put(s, descriptor);
+        put(s, font_files_[&f].descriptor);
         s += " 0 R >>\nendobj\n";
         write(s);
-        begin_object(descriptor);
-        s = "<< /Type /FontDescriptor /FontName /" + f.postscript_name + " /Flags ";
+    }
+    for (const auto& [program, objects] : font_files_) {
+        const FontProgram& f = *program;
+        const PackedFont& file = packed_font(f.path);
+        begin_object(objects.descriptor);
+        std::string s = "<< /Type /FontDescriptor /FontName /" + f.postscript_name + " /Flags ";
         put(s, font_flags(f));
         s += " /FontBBox [";
         for (std::size_t i = 0; i < 4; ++i) {
@@ -272,14 +280,13 @@ bool Document::finish() {
         s += " /CapHeight ";
         put(s, per_mille(f, f.cap_height));
         s += " /StemV 80 /FontFile2 ";
-        put(s, font_file);
+        put(s, objects.file);
         s += " 0 R >>\nendobj\n";
         write(s);
-        std::string dict = " /Length1 ";
-        put(dict, static_cast<int>(file.length));
-        dict += " /Filter /FlateDecode";
-        begin_object(font_file);
-        std::string head = "<<" + dict + " /Length ";
+        begin_object(objects.file);
+        std::string head = "<< /Length1 ";
+        put(head, static_cast<int>(file.length));
+        head += " /Filter /FlateDecode /Length ";
         put(head, static_cast<int>(file.data.size()));
         head += " >>\nstream\n";
         write(head);

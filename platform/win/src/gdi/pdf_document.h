@@ -34,6 +34,17 @@ struct FontProgram {
     bool serif = false;
     // Advance of each byte's glyph in font units (the desktop's code page).
     std::array<int, 256> advance{};
+    // The box of each byte's glyph in font units, y up: left, bottom, right,
+    // top; has_ink false for glyphs that draw nothing.
+    std::array<std::array<int, 4>, 256> ink{};
+    std::array<bool, 256> has_ink{};
+};
+
+// A font at one size: the name it has on the page and the advance of each
+// code as its /Widths state it, in thousandths of the size.
+struct SizedFont {
+    std::string_view name;
+    const std::array<double, 256>* widths = nullptr;
 };
 
 // The first and last codes a font's /Widths describe; other codes are drawn
@@ -49,15 +60,13 @@ class Document {
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // The width each code advances in a font, in thousandths of its size, as
-    // the font's /Widths states it.
-    static int width_of(const FontProgram& font, unsigned char code);
-
     void begin_page(double width_pt, double height_pt);
     // The content stream of the page being written.
     std::string& content() { return content_; }
-    // The name of a font, image or pattern on the page being written.
-    std::string_view font(const FontProgram& font);
+    // A font on the page being written whose codes advance by advance[c] at
+    // size (any units, the same for both), one font for each key.
+    SizedFont font(const void* key, const FontProgram& program, const std::array<int, 256>& advance,
+                   double size);
     // An image of width x height pixels, rgb three bytes a pixel, alpha (when
     // not empty) one byte a pixel as its soft mask. Written at once.
     std::string_view image(int width, int height, std::string_view rgb, std::string_view alpha);
@@ -91,7 +100,17 @@ class Document {
     std::vector<int> pages_;
     std::string content_;
     std::string page_box_;
-    std::map<const FontProgram*, Resource> fonts_;
+    struct Font {
+        Resource res;
+        const FontProgram* program = nullptr;
+        std::array<double, 256> widths{};
+    };
+    struct FontFile {
+        int descriptor = 0;
+        int file = 0;
+    };
+    std::map<const void*, Font> fonts_;
+    std::map<const FontProgram*, FontFile> font_files_;
     std::map<std::string, Resource> patterns_;
     std::vector<Resource> images_;  // of the page being written
     std::vector<const Resource*> page_fonts_;

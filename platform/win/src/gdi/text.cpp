@@ -42,8 +42,23 @@ void draw_text_cell(Dc& d, const FontMetrics& m, int x, int top, int width, LPCS
     const int under_y = top + m.ascent + std::max(1, m.descent / 2);
     if (PageDrawing* page = native_page(d)) {
         if (opaque) page->fill_rect(*opaque, d.st.bk_color);
-        if (clip)
-            page->prepare(Region::combine(effective_clip(d), Region::from_rect(*clip), RGN_AND));
+        // A run that stays inside its clipping rectangle needs no clip.
+        if (clip) {
+            auto inside = [&](const RECT& r) {
+                return r.left >= clip->left && r.top >= clip->top && r.right <= clip->right &&
+                       r.bottom <= clip->bottom;
+            };
+            const bool lines = (f && (f->lf.lfUnderline || f->lf.lfStrikeOut)) ||
+                               (underline_from >= 0 && underline_from < count);
+            const bool fits = PageDrawing::ink_within(m, x, top + m.ascent, text, count,
+                                                      d.st.char_extra, dx, *clip) &&
+                              (!lines || inside(RECT{x, top, x + width, under_y + thick})) &&
+                              (d.st.bk_mode != OPAQUE || opaque ||
+                               inside(RECT{x, top, x + width, top + m.height}));
+            if (!fits)
+                page->prepare(
+                    Region::combine(effective_clip(d), Region::from_rect(*clip), RGN_AND));
+        }
         if (d.st.bk_mode == OPAQUE && !opaque)
             page->fill_rect(RECT{x, top, x + width, top + m.height}, d.st.bk_color);
         page->text(m, x, top + m.ascent, text, count, d.st.char_extra, dx, d.st.text_color);
