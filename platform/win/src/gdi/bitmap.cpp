@@ -340,6 +340,8 @@ bool apply_brush(cairo_t* cr, const Dc& d, HBRUSH brush) {
 }
 
 void fill_device_region(Dc& d, const Region& r, HBRUSH brush) {
+    const Brush* b = get<Brush>(brush);
+    if (!b || b->lb.lbStyle == BS_NULL) return;
     if (PageDrawing* page = native_page(d)) {
         if (page->set_fill_brush(d, brush)) page->fill_rects(r.rects);
         return;

@@ -124,9 +124,21 @@ void PageDrawing::set_clip(const std::vector<RECT>& rects) {
     clip_changed_ = !same_rects(wanted_clip_, clip_);
 }
 
+void PageDrawing::end_text() {
+    if (!in_text_) return;
+    out_ += "ET\n";
+    in_text_ = false;
+}
+
+void PageDrawing::graphics() {
+    end_text();
+    sync_clip();
+}
+
 void PageDrawing::sync_clip() {
     if (!clip_changed_) return;
     clip_changed_ = false;
+    end_text();
     // The clip can only be narrowed, so a new one starts from a fresh group,
     // which also forgets the colours, line and font set in the old one.
     out_ += "Q q\n";
@@ -159,7 +171,7 @@ void PageDrawing::fill_color(COLORREF c) {
 
 void PageDrawing::fill_rect(const RECT& r, COLORREF color) {
     if (r.right <= r.left || r.bottom <= r.top) return;
-    sync_clip();
+    graphics();
     fill_color(color);
     put_rect(out_, r.left, r.top, r.right - r.left, r.bottom - r.top);
     out_ += "f\n";
@@ -168,7 +180,7 @@ void PageDrawing::fill_rect(const RECT& r, COLORREF color) {
 bool PageDrawing::set_fill_brush(const Dc& d, HBRUSH brush) {
     const Brush* b = get<Brush>(brush);
     if (!b || b->lb.lbStyle == BS_NULL) return false;
-    sync_clip();
+    graphics();
     if (b->lb.lbStyle == BS_SOLID || b->lb.lbStyle == BS_INDEXED) {
         fill_color(b->lb.lbColor);
         return true;
@@ -208,7 +220,7 @@ bool PageDrawing::set_fill_brush(const Dc& d, HBRUSH brush) {
 }
 
 void PageDrawing::fill_rects(std::span<const RECT> rects) {
-    sync_clip();
+    graphics();
     bool any = false;
     for (const RECT& r : rects) {
         if (r.right <= r.left || r.bottom <= r.top) continue;
@@ -244,7 +256,10 @@ void PageDrawing::text(const FontMetrics& m, int x, int baseline, LPCSTR text, i
     fill_color(color);
     const double size = m.em * m.hscale;  // device units a thousandth of the widths is of
     const pdf::SizedFont font = doc_.font(&m, *m.program, m.widths, size);
-    out_ += "BT\n";
+    if (!in_text_) {
+        out_ += "BT\n";
+        in_text_ = true;
+    }
     if (font.name != font_ || m.em != font_size_) {
         out_ += '/';
         out_ += font.name;
@@ -266,7 +281,11 @@ void PageDrawing::text(const FontMetrics& m, int x, int baseline, LPCSTR text, i
     put(out_, x);
     out_ += ' ';
     put(out_, baseline);
-    out_ += " Tm\n[(";
+    out_ += " Tm\n";
+    // A run shown as it is, unless a position needs putting right.
+    const std::size_t start = out_.size();
+    bool adjusted = false;
+    out_ += '(';
     // The font's widths advance each character as the desktop does; given
     // positions, and what rounding leaves over, are put right where the
     // positions differ, worked out from the positions so far so that
@@ -285,13 +304,15 @@ void PageDrawing::text(const FontMetrics& m, int x, int baseline, LPCSTR text, i
         const double off = pdf_pos - static_cast<double>(target);
         if (off > 0.001 || off < -0.001) {
             const double adjust = std::round(off / unit * 1000.0) / 1000.0;
+            if (!adjusted) out_.insert(start, 1, '[');
+            adjusted = true;
             out_ += ") ";
             put(out_, adjust);
             out_ += " (";
             pdf_pos -= adjust * unit;
         }
     }
-    out_ += ")] TJ\nET\n";
+    out_ += adjusted ? ")] TJ\n" : ") Tj\n";
 }
 
 void PageDrawing::path_ops(const cairo_path_t* path) {
@@ -327,7 +348,7 @@ void PageDrawing::path_ops(const cairo_path_t* path) {
 
 void PageDrawing::fill_path(const cairo_path_t* path, bool even_odd) {
     if (!path || path->num_data == 0) return;
-    sync_clip();
+    graphics();
     path_ops(path);
     out_ += even_odd ? "f*\n" : "f\n";
 }
@@ -335,7 +356,7 @@ void PageDrawing::fill_path(const cairo_path_t* path, bool even_odd) {
 void PageDrawing::stroke_path(const cairo_path_t* path, int width, std::span<const double> dashes,
                               COLORREF color) {
     if (!path || path->num_data == 0) return;
-    sync_clip();
+    graphics();
     color &= 0xFFFFFF;
     if (!stroke_ || *stroke_ != color) {
         put_color(out_, color, "RG");
@@ -362,7 +383,7 @@ void PageDrawing::stroke_path(const cairo_path_t* path, int width, std::span<con
 
 void PageDrawing::image(int x, int y, int w, int h, std::span<const std::uint32_t> px) {
     if (w <= 0 || h <= 0) return;
-    sync_clip();
+    graphics();
     const std::string_view name = doc_.image(w, h, pixels_rgb(px), {});
     out_ += "q ";
     put(out_, w);
@@ -418,7 +439,7 @@ void PageDrawing::place_overlay() {
     pixels_done(overlay_.get());
     const std::vector<RECT> wanted = wanted_clip_;
     set_clip({});
-    sync_clip();
+    graphics();
     const std::string_view name = doc_.image(w, h, pixels_rgb(px), alpha);
     out_ += "q ";
     put(out_, w);
@@ -436,6 +457,7 @@ void PageDrawing::place_overlay() {
 
 bool PageDrawing::end_page() {
     if (overlay_drawn_) place_overlay();
+    end_text();
     out_ += "Q\nQ\n";
     const bool ok = doc_.end_page();
     begin_page();
@@ -445,6 +467,7 @@ bool PageDrawing::end_page() {
 bool PageDrawing::finish(bool keep_page) {
     if (keep_page) {
         if (overlay_drawn_) place_overlay();
+        end_text();
         out_ += "Q\nQ\n";
         doc_.end_page();
     }

@@ -61,6 +61,9 @@ class PageDrawing {
     void set_clip(const std::vector<RECT>& rects);
     // Writes the clip wanted when it is not the one in force.
     void sync_clip();
+    // Readies the page for a drawing operation outside text.
+    void graphics();
+    void end_text();
     void forget_state();
     void fill_color(COLORREF c);
     void path_ops(const cairo_path_t* path);
@@ -74,6 +77,7 @@ class PageDrawing {
     std::vector<RECT> wanted_clip_;
     bool clip_changed_ = false;
     double char_space_ = 0;
+    bool in_text_ = false;  // consecutive runs share one text object
     std::optional<COLORREF> fill_;
     std::optional<COLORREF> stroke_;
     int line_width_ = -1;

@@ -214,7 +214,9 @@ std::string_view Document::pattern(const std::string& key, int step,
 
 bool Document::end_page() {
     const int contents = new_object();
-    write_stream(contents, "", content_, true, Z_BEST_SPEED);
+    // Plain: deflating the text of a page would cost more than all the rest
+    // of writing it.
+    write_stream(contents, "", content_, false, 0);
     const int page = new_object();
     begin_object(page);
     std::string s = "<< /Type /Page /Parent 2 0 R /MediaBox " + page_box_ + " /Contents ";
