@@ -239,3 +239,34 @@ TEST(GdiPrintedPage, ThePageShowsWhatAMemoryDcShows) {
     EXPECT_LE(worst, 24) << "worst area at " << where;
     std::filesystem::remove_all(dir);
 }
+
+TEST(GdiPrintedPage, AnImageFarLargerThanThePageIsPlacedWhereItShows) {
+    const auto dir = temp_dir("huge");
+    const std::string file = (dir / "huge.pdf").string();
+    const HDC printer = CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
+    DOCINFO di{sizeof(DOCINFO), "huge", file.c_str()};
+    ASSERT_GT(StartDoc(printer, &di), 0);
+    const HDC mem = CreateCompatibleDC(printer);
+    const BYTE red[4] = {0, 0, 255, 0};  // blue, green, red, padding
+    const HBITMAP dot = CreateBitmap(1, 1, 1, 24, red);
+    const HGDIOBJ old = SelectObject(mem, dot);
+    // Ten billion pixels stretched, of which the page shows a few million.
+    EXPECT_TRUE(StretchBlt(printer, -50000, -50000, 100000, 100000, mem, 0, 0, 1, 1, SRCCOPY));
+    SelectObject(mem, old);
+    DeleteObject(dot);
+    DeleteDC(mem);
+    ASSERT_EQ(EndDoc(printer), 1);
+    DeleteDC(printer);
+    diag::take_printed_documents();
+    const auto err = dir / "stderr.txt";
+    run("pdftoppm -r 10 -singlefile '" + file + "' '" + (dir / "page").string() + "'", err);
+    EXPECT_EQ(read_file(err), "");
+    const Raster page = read_ppm(dir / "page.ppm");
+    ASSERT_GT(page.width, 0);
+    for (const auto& [x, y] : {std::pair{0, 0}, {page.width - 1, page.height - 1}, {40, 50}}) {
+        // Red, give or take the rendering's shading at this resolution.
+        EXPECT_GE(page.at(x, y, 0), 250) << x << "," << y;
+        EXPECT_LE(page.at(x, y, 1), 5) << x << "," << y;
+    }
+    std::filesystem::remove_all(dir);
+}

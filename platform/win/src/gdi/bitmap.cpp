@@ -289,16 +289,23 @@ void blit(Dc& d, int x, int y, int w, int h, const SourceImage* src, int sx, int
         pixels_done(d.target);
         return;
     }
-    // A page: the result is worked out over white paper and placed as an image.
+    // A page: the result is worked out over white paper and placed as an
+    // image, of only the part the clip lets through.
     PageDrawing* page = native_page(d);
     if (!page) return;
-    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-            px[static_cast<std::size_t>(yy * w + xx)] =
-                rop3(code, uses_pattern(code) ? pat_at(x + xx, y + yy) : 0,
-                     need_src ? src_at(xx, yy) : 0, 0xFFFFFF);
-    page->image(x, y, w, h, px);
+    const RECT box = clip.box();
+    const int x0 = std::max(x, box.left), y0 = std::max(y, box.top);
+    const int x1 = std::min(x + w, box.right), y1 = std::min(y + h, box.bottom);
+    if (x1 <= x0 || y1 <= y0) return;
+    const int vw = x1 - x0, vh = y1 - y0;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh));
+    for (int yy = y0; yy < y1; ++yy)
+        for (int xx = x0; xx < x1; ++xx)
+            px[static_cast<std::size_t>(yy - y0) * static_cast<std::size_t>(vw) +
+               static_cast<std::size_t>(xx - x0)] =
+                rop3(code, uses_pattern(code) ? pat_at(xx, yy) : 0,
+                     need_src ? src_at(xx - x, yy - y) : 0, 0xFFFFFF);
+    page->image(x0, y0, vw, vh, px);
 }
 
 std::array<std::uint32_t, 64> brush_cell(const Dc& d, const Brush& b) {

@@ -3,9 +3,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -315,15 +315,20 @@ bool Document::finish() {
     put(table, count);
     table += "\n0000000000 65535 f \n";
     for (int i = 1; i < count; ++i) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n",
-                      offsets_[static_cast<std::size_t>(i)]);
-        table += line;
+        // Ten digits of offset, zero-filled.
+        char digits[24];
+        const auto r =
+            std::to_chars(digits, digits + sizeof digits, offsets_[static_cast<std::size_t>(i)]);
+        table.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, 10 - (r.ptr - digits))),
+                     '0');
+        table.append(digits, r.ptr);
+        table += " 00000 n \n";
     }
     table += "trailer\n<< /Size ";
     put(table, count);
     table += " /Root 1 0 R >>\nstartxref\n";
-    put(table, static_cast<int>(xref));
+    char digits[24];
+    table.append(digits, std::to_chars(digits, digits + sizeof digits, xref).ptr);
     table += "\n%%EOF\n";
     write(table);
     return !failed_;
