@@ -149,6 +149,12 @@ void PageDrawing::sync_clip() {
     out_ += "W n\n";
 }
 
+void PageDrawing::prepare_whole_page() {
+    if (overlay_drawn_) place_overlay();
+    wanted_clip_.clear();
+    clip_changed_ = !clip_.empty();
+}
+
 void PageDrawing::prepare(const Region& clip) {
     if (overlay_drawn_) place_overlay();
     // The whole page needs no clip; nothing visible clips to an empty rectangle.
@@ -478,7 +484,11 @@ PageDrawing* native_page(const Dc& d) {
     if (d.kind != DcKind::Printer || !d.job || !d.job->page) return nullptr;
     d.job->in_page = true;
     PageDrawing* page = d.job->page.get();
-    page->prepare(effective_clip(d));
+    // Most drawing has no clip but the page: that needs no region worked out.
+    if (!d.st.clip && !d.bounds && !d.visible)
+        page->prepare_whole_page();
+    else
+        page->prepare(effective_clip(d));
     return page;
 }
 

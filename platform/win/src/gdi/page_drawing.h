@@ -25,6 +25,7 @@ class PageDrawing {
 
     // Readies the page for a call drawn here: the overlay placed, the clip set.
     void prepare(const Region& clip);
+    void prepare_whole_page();
 
     void fill_rect(const RECT& r, COLORREF color);
     // Sets the fill to the DC's brush; false for a hollow brush.
