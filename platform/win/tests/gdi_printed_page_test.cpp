@@ -15,24 +15,20 @@
 #include "win/gdi.h"
 
 using namespace win;
+using gditest::read_file;
+using gditest::temp_dir;
 
 namespace {
 
 constexpr int kWidth = 1200;
 constexpr int kHeight = 1000;
 
-std::filesystem::path temp_dir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("qv-gdi-" + std::string(name) + "-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// A printer DC with a document started that goes to file.
+HDC start_printing(const std::string& file) {
+    const HDC printer = CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
+    DOCINFO di{sizeof(DOCINFO), "test", file.c_str()};
+    EXPECT_GT(StartDoc(printer, &di), 0);
+    return printer;
 }
 
 // The drawing every kind of DC takes: text in two faces and sizes with
@@ -180,9 +176,7 @@ std::string run(const std::string& command, const std::filesystem::path& err) {
 TEST(GdiPrintedPage, ThePageShowsWhatAMemoryDcShows) {
     const auto dir = temp_dir("page");
     const std::string file = (dir / "script.pdf").string();
-    const HDC printer = CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
-    DOCINFO di{sizeof(DOCINFO), "script", file.c_str()};
-    ASSERT_GT(StartDoc(printer, &di), 0);
+    const HDC printer = start_printing(file);
     ASSERT_EQ(StartPage(printer), 1);
     draw_script(printer);
     ASSERT_EQ(EndPage(printer), 1);
@@ -243,9 +237,7 @@ TEST(GdiPrintedPage, ThePageShowsWhatAMemoryDcShows) {
 TEST(GdiPrintedPage, AnImageFarLargerThanThePageIsPlacedWhereItShows) {
     const auto dir = temp_dir("huge");
     const std::string file = (dir / "huge.pdf").string();
-    const HDC printer = CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
-    DOCINFO di{sizeof(DOCINFO), "huge", file.c_str()};
-    ASSERT_GT(StartDoc(printer, &di), 0);
+    const HDC printer = start_printing(file);
     const HDC mem = CreateCompatibleDC(printer);
     const BYTE red[4] = {0, 0, 255, 0};  // blue, green, red, padding
     const HBITMAP dot = CreateBitmap(1, 1, 1, 24, red);

@@ -30,15 +30,19 @@ void put_color(std::string& out, COLORREF c, const char* op) {
     out += '\n';
 }
 
-void put_rect(std::string& out, int l, int t, int w, int h) {
-    put(out, l);
-    out += ' ';
-    put(out, t);
-    out += ' ';
-    put(out, w);
-    out += ' ';
-    put(out, h);
+void put_rect(std::string& out, const RECT& r) {
+    put(out, {r.left, r.top, r.right - r.left, r.bottom - r.top});
     out += " re\n";
+}
+
+// Paints an image XObject on the device rectangle at (x, y) of w x h; an
+// image's first row is its top.
+void put_image(std::string& out, std::string_view name, int x, int y, int w, int h) {
+    out += "q ";
+    put(out, {w, 0, 0, -h, x, y + h});
+    out += " cm /";
+    out += name;
+    out += " Do Q\n";
 }
 
 // Each byte as it stands in a PDF string: ( ) \ escaped, bytes outside
@@ -145,7 +149,7 @@ void PageDrawing::sync_clip() {
     forget_state();
     clip_ = wanted_clip_;
     if (clip_.empty()) return;
-    for (const RECT& r : clip_) put_rect(out_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const RECT& r : clip_) put_rect(out_, r);
     out_ += "W n\n";
 }
 
@@ -179,7 +183,7 @@ void PageDrawing::fill_rect(const RECT& r, COLORREF color) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     graphics();
     fill_color(color);
-    put_rect(out_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    put_rect(out_, r);
     out_ += "f\n";
 }
 
@@ -230,7 +234,7 @@ void PageDrawing::fill_rects(std::span<const RECT> rects) {
     bool any = false;
     for (const RECT& r : rects) {
         if (r.right <= r.left || r.bottom <= r.top) continue;
-        put_rect(out_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        put_rect(out_, r);
         any = true;
     }
     if (any) out_ += "f\n";
@@ -390,18 +394,7 @@ void PageDrawing::stroke_path(const cairo_path_t* path, int width, std::span<con
 void PageDrawing::image(int x, int y, int w, int h, std::span<const std::uint32_t> px) {
     if (w <= 0 || h <= 0) return;
     graphics();
-    const std::string_view name = doc_.image(w, h, pixels_rgb(px), {});
-    out_ += "q ";
-    put(out_, w);
-    out_ += " 0 0 ";
-    put(out_, -h);
-    out_ += ' ';
-    put(out_, x);
-    out_ += ' ';
-    put(out_, y + h);
-    out_ += " cm /";
-    out_ += name;
-    out_ += " Do Q\n";
+    put_image(out_, doc_.image(w, h, pixels_rgb(px), {}), x, y, w, h);
 }
 
 cairo_surface_t* PageDrawing::overlay() {
@@ -446,18 +439,7 @@ void PageDrawing::place_overlay() {
     const std::vector<RECT> wanted = wanted_clip_;
     set_clip({});
     graphics();
-    const std::string_view name = doc_.image(w, h, pixels_rgb(px), alpha);
-    out_ += "q ";
-    put(out_, w);
-    out_ += " 0 0 ";
-    put(out_, -h);
-    out_ += ' ';
-    put(out_, left);
-    out_ += ' ';
-    put(out_, bottom);
-    out_ += " cm /";
-    out_ += name;
-    out_ += " Do Q\n";
+    put_image(out_, doc_.image(w, h, pixels_rgb(px), alpha), left, top, w, h);
     set_clip(wanted);
 }
 

@@ -70,6 +70,15 @@ void put(std::string& out, double value) {
     out.append(b, end);
 }
 
+void put(std::string& out, std::initializer_list<int> values) {
+    bool first = true;
+    for (int v : values) {
+        if (!first) out += ' ';
+        put(out, v);
+        first = false;
+    }
+}
+
 std::string deflate(std::string_view data, int level) {
     z_stream z{};
     if (deflateInit(&z, level) != Z_OK) return {};
@@ -192,10 +201,8 @@ std::string_view Document::pattern(const std::string& key, int step,
     if (added) {
         it->second.name = "P" + std::to_string(patterns_.size());
         it->second.object = new_object();
-        std::string dict = " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 ";
-        put(dict, step);
-        dict += ' ';
-        put(dict, step);
+        std::string dict = " /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [";
+        put(dict, {0, 0, step, step});
         dict += "] /XStep ";
         put(dict, step);
         dict += " /YStep ";

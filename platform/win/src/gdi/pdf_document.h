@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@ namespace win::gdi::pdf {
 // most three decimals and no trailing zeros.
 void put(std::string& out, int value);
 void put(std::string& out, double value);
+// Numbers one after the other, a blank between them.
+void put(std::string& out, std::initializer_list<int> values);
 
 // A TrueType font file and what its font descriptor says of it.
 struct FontProgram {
