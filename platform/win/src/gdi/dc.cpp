@@ -260,28 +260,27 @@ BOOL RestoreDC(HDC h, int saved) {
     const int n = static_cast<int>(d->saved.size());
     const int level = saved < 0 ? n + 1 + saved : saved;
     if (level < 1 || level > n) return FALSE;
-    DcState s = d->saved[static_cast<std::size_t>(level - 1)];
-    d->saved.resize(static_cast<std::size_t>(level - 1));
-    // Objects deleted since the state was saved fall back to the defaults.
-    auto keep = [](HGDIOBJ& cur, HGDIOBJ restored, int type, HGDIOBJ fallback) {
-        cur = object(restored, type) ? restored : fallback;
-    };
     const HBITMAP old_bitmap = d->st.bitmap;
     DcState& st = d->st;
-    const DcState prev = st;
-    st = s;
-    keep(st.pen, s.pen, OBJ_PEN, GetStockObject(BLACK_PEN));
-    keep(st.brush, s.brush, OBJ_BRUSH, GetStockObject(WHITE_BRUSH));
-    keep(st.font, s.font, OBJ_FONT, GetStockObject(SYSTEM_FONT));
-    keep(st.palette, s.palette, OBJ_PALETTE, GetStockObject(DEFAULT_PALETTE));
-    if (d->kind == DcKind::Memory && s.bitmap != old_bitmap) {
-        Bitmap* nb = get<Bitmap>(s.bitmap);
+    st = std::move(d->saved[static_cast<std::size_t>(level - 1)]);
+    d->saved.resize(static_cast<std::size_t>(level - 1));
+    // Objects deleted since the state was saved fall back to the defaults.
+    auto keep = [](HGDIOBJ& cur, int type, HGDIOBJ fallback) {
+        if (!object(cur, type)) cur = fallback;
+    };
+    keep(st.pen, OBJ_PEN, GetStockObject(BLACK_PEN));
+    keep(st.brush, OBJ_BRUSH, GetStockObject(WHITE_BRUSH));
+    keep(st.font, OBJ_FONT, GetStockObject(SYSTEM_FONT));
+    keep(st.palette, OBJ_PALETTE, GetStockObject(DEFAULT_PALETTE));
+    const HBITMAP restored = st.bitmap;
+    if (d->kind == DcKind::Memory && restored != old_bitmap) {
+        Bitmap* nb = get<Bitmap>(restored);
         if (!nb || (nb->selected_in && nb->selected_in != h)) {
-            st.bitmap = prev.bitmap;
+            st.bitmap = old_bitmap;
         } else {
             if (Bitmap* ob = get<Bitmap>(old_bitmap); ob && ob->selected_in == h)
                 ob->selected_in = 0;
-            if (s.bitmap != default_bitmap()) nb->selected_in = h;
+            if (restored != default_bitmap()) nb->selected_in = h;
             d->target = nb->surface.get();
             d->width = nb->width;
             d->height = nb->height;

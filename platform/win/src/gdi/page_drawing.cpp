@@ -307,7 +307,10 @@ void PageDrawing::text(const FontMetrics& m, int x, int baseline, LPCSTR text, i
     long target = 0;     // where the desktop is
     for (int i = 0; i < count; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        out_ += bytes[c];
+        if (c >= 32 && c <= 126 && c != '(' && c != ')' && c != '\\')
+            out_ += static_cast<char>(c);
+        else
+            out_ += bytes[c];
         target += dx ? dx[i] : m.widths[c] + extra;
         pdf_pos += (*font.widths)[c] * unit + spacing;
         if (i + 1 == count) break;
