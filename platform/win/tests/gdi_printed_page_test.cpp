@@ -43,7 +43,7 @@ void draw_script(HDC dc) {
     HGDIOBJ old_font = SelectObject(dc, sans);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 160));
-    TextOut(dc, 40, 30, "Grouped (totals) \\ 1,234.50", 27);
+    TextOut(dc, 40, 30, "Grouped (totals) \\ \x80 1,234.50", 29);
     SetTextCharacterExtra(dc, 6);
     TextOut(dc, 40, 100, "Spaced out", 10);
     SetTextCharacterExtra(dc, 0);
@@ -196,7 +196,7 @@ TEST(GdiPrintedPage, ThePageShowsWhatAMemoryDcShows) {
     const std::string text = run("pdftotext -layout '" + file + "' -", err);
     EXPECT_EQ(read_file(err), "");
     for (const char* expected :
-         {"Grouped (totals) \\ 1,234.50", "Caf\xC3\xA9 Opaque", "Clipped text run"})
+         {"Grouped (totals) \\ \xE2\x82\xAC 1,234.50", "Caf\xC3\xA9 Opaque", "Clipped text run"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 
     run("pdftoppm -r 300 -x 0 -y 0 -W " + std::to_string(kWidth) + " -H " +

@@ -158,6 +158,9 @@ const FaceFile* load_face(Family family, bool bold, bool italic) {
     p.fixed_pitch = family == kMono;
     p.serif = family == kSerif;
     p.advance = f.advance;
+    for (int c = 0; c < 256; ++c)
+        p.unicode[static_cast<std::size_t>(c)] =
+            code_page::to_unicode(static_cast<unsigned char>(c));
     for (std::size_t c = 0; c < 256; ++c) {
         if (FT_Load_Glyph(f.ft, static_cast<FT_UInt>(f.glyph[c]), FT_LOAD_NO_SCALE) != 0) continue;
         const FT_Glyph_Metrics& gm = f.ft->glyph->metrics;

@@ -45,6 +45,58 @@ int per_mille(const FontProgram& f, int units) {
     return static_cast<int>(std::lround(units * 1000.0 / f.units_per_em));
 }
 
+bool is_control(char32_t u) {
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+// WinAnsiEncoding, less the codes that stand for no character on the
+// desktop: those show the font's missing glyph, as the desktop does.
+std::string encoding(const FontProgram& f) {
+    std::string missing;
+    for (int c = kFirstCode; c <= kLastCode; ++c) {
+        if (!is_control(f.unicode[static_cast<std::size_t>(c)])) continue;
+        missing += ' ';
+        put(missing, c);
+        missing += " /.notdef";
+    }
+    if (missing.empty()) return "/WinAnsiEncoding";
+    return "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [" + missing + " ] >>";
+}
+
+void put_hex(std::string& out, unsigned value, int digits) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) out += kHex[(value >> (4 * i)) & 0xF];
+}
+
+// The characters of the codes, for text taken out of the page.
+std::string to_unicode_cmap(const FontProgram& f) {
+    std::string s =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    std::vector<int> codes;
+    for (int c = kFirstCode; c <= kLastCode; ++c)
+        if (!is_control(f.unicode[static_cast<std::size_t>(c)])) codes.push_back(c);
+    // At most a hundred entries to a block.
+    for (std::size_t at = 0; at < codes.size(); at += 100) {
+        const std::size_t n = std::min<std::size_t>(100, codes.size() - at);
+        put(s, static_cast<int>(n));
+        s += " beginbfchar\n";
+        for (std::size_t i = at; i < at + n; ++i) {
+            const auto c = static_cast<std::size_t>(codes[i]);
+            s += '<';
+            put_hex(s, static_cast<unsigned>(c), 2);
+            s += "> <";
+            put_hex(s, static_cast<unsigned>(f.unicode[c]), 4);
+            s += ">\n";
+        }
+        s += "endbfchar\n";
+    }
+    s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return s;
+}
+
 }  // namespace
 
 void put(std::string& out, int value) {
@@ -162,8 +214,10 @@ SizedFont Document::font(const void* key, const FontProgram& program,
                 size > 0 ? std::round(advance[static_cast<std::size_t>(c)] * 1e6 / size) / 1000.0
                          : 0;
         if (!font_files_.count(&program)) {
-            const int descriptor = new_object();
-            font_files_[&program] = FontFile{descriptor, new_object()};
+            FontFile& objects = font_files_[&program];
+            objects.descriptor = new_object();
+            objects.file = new_object();
+            objects.to_unicode = new_object();
         }
     }
     use(page_fonts_, &f.res);
@@ -264,8 +318,11 @@ bool Document::finish() {
             if (c > kFirstCode) s += ' ';
             put(s, font.widths[static_cast<std::size_t>(c)]);
         }
-        s += "] /Encoding /WinAnsiEncoding /FontDescriptor ";
-        put(s, font_files_[&f].descriptor);
+        const FontFile& objects = font_files_[&f];
+        s += "] /Encoding " + encoding(f) + " /FontDescriptor ";
+        put(s, objects.descriptor);
+        s += " 0 R /ToUnicode ";
+        put(s, objects.to_unicode);
         s += " 0 R >>\nendobj\n";
         write(s);
     }
@@ -301,6 +358,7 @@ bool Document::finish() {
         write(head);
         write(file.data);
         write("\nendstream\nendobj\n");
+        write_stream(objects.to_unicode, "", to_unicode_cmap(f), false, 0);
     }
     begin_object(2);
     std::string s = "<< /Type /Pages /Kids [";

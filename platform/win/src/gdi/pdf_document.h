@@ -41,6 +41,8 @@ struct FontProgram {
     // top; has_ink false for glyphs that draw nothing.
     std::array<std::array<int, 4>, 256> ink{};
     std::array<bool, 256> has_ink{};
+    // The character each byte stands for, for text taken out of the page.
+    std::array<char32_t, 256> unicode{};
 };
 
 // A font at one size: the name it has on the page and the advance of each
@@ -111,6 +113,7 @@ class Document {
     struct FontFile {
         int descriptor = 0;
         int file = 0;
+        int to_unicode = 0;
     };
     std::map<const void*, Font> fonts_;
     std::map<const FontProgram*, FontFile> font_files_;
