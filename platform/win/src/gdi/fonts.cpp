@@ -9,6 +9,7 @@
 #include FT_ADVANCES_H
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,10 @@ const FaceFile* load_face(Family family, bool bold, bool italic) {
             static_cast<int>(gm.horiBearingX), static_cast<int>(gm.horiBearingY - gm.height),
             static_cast<int>(gm.horiBearingX + gm.width), static_cast<int>(gm.horiBearingY)};
         p.has_ink[c] = true;
+        p.ink_left = std::min(p.ink_left, p.ink[c][0]);
+        p.ink_bottom = std::min(p.ink_bottom, p.ink[c][1]);
+        p.ink_over = std::max(p.ink_over, p.ink[c][2] - p.advance[c]);
+        p.ink_top = std::max(p.ink_top, p.ink[c][3]);
     }
     return &f;
 }

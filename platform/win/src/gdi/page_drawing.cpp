@@ -245,6 +245,14 @@ bool PageDrawing::ink_within(const FontMetrics& m, int x, int baseline, LPCSTR t
     if (!m.program) return true;
     const pdf::FontProgram& f = *m.program;
     const double ky = m.em / f.units_per_em, kx = ky * m.hscale;
+    // Runs with characters side by side are inside when the extremes of
+    // every glyph are; a character's width is rounded, by half a unit at most.
+    if (!dx && extra >= 0) {
+        const int width = text_width(m, text, count, extra);
+        if (x + f.ink_left * kx >= r.left && x + width + f.ink_over * kx + 0.5 <= r.right &&
+            baseline - f.ink_top * ky >= r.top && baseline - f.ink_bottom * ky <= r.bottom)
+            return true;
+    }
     double pos = x;
     for (int i = 0; i < count; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -286,7 +294,10 @@ void PageDrawing::text(const FontMetrics& m, int x, int baseline, LPCSTR text, i
         out_ += " Tc\n";
         char_space_ = char_space;
     }
-    put(out_, m.hscale);
+    if (m.hscale == 1)
+        out_ += '1';
+    else
+        put(out_, m.hscale);
     out_ += " 0 0 -1 ";
     put(out_, x);
     out_ += ' ';

@@ -41,6 +41,13 @@ struct FontProgram {
     // top; has_ink false for glyphs that draw nothing.
     std::array<std::array<int, 4>, 256> ink{};
     std::array<bool, 256> has_ink{};
+    // The extremes of the glyphs' boxes, in font units: the least left,
+    // the most any glyph reaches right of its advance, the most top and the
+    // least bottom.
+    int ink_left = 0;
+    int ink_over = 0;
+    int ink_top = 0;
+    int ink_bottom = 0;
     // The character each byte stands for, for text taken out of the page.
     std::array<char32_t, 256> unicode{};
 };

@@ -457,6 +457,8 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (recording())
         record(*d, "FillRect" + args({rect->left, rect->top, rect->right, rect->bottom}) + " " +
                        brush_desc(*d, brush));
+    // A hollow brush paints nothing.
+    if (get<Brush>(brush)->lb.lbStyle == BS_NULL) return 1;
     const RECT rc = to_device_rect(*d, rect->left, rect->top, rect->right, rect->bottom);
     fill_device_region(*d, Region::from_rect(rc), brush);
     return 1;
