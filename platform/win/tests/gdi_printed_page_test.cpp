@@ -35,7 +35,8 @@ HDC start_printing(const std::string& file) {
 // character extra and given positions, opaque and transparent, underlined;
 // rectangles with hatched and pattern brushes; a dashed and a wide pen; an
 // ellipse and a pie; a clip of two rectangles; a colour and a monochrome
-// bitmap stretched; single pixels, drawn without a page's own calls.
+// bitmap stretched; arcs, chords, rounded rectangles, lines and polygons in
+// both fill modes; single pixels, drawn without a page's own calls.
 void draw_script(HDC dc) {
     const HFONT sans = CreateFont(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     const HFONT serif =
@@ -129,6 +130,29 @@ void draw_script(HDC dc) {
     DeleteDC(mem);
     DeleteObject(mono);
     DeleteObject(colour);
+
+    // The other shapes, a dotted line, and a star filled both ways.
+    const HPEN dot = CreatePen(PS_DOT, 1, RGB(0, 0, 200));
+    const HBRUSH lime = CreateSolidBrush(RGB(120, 220, 0));
+    old_pen = SelectObject(dc, dot);
+    old_brush = SelectObject(dc, lime);
+    Arc(dc, 600, 760, 700, 860, 700, 810, 600, 810);
+    Chord(dc, 720, 760, 820, 860, 820, 780, 720, 840);
+    RoundRect(dc, 840, 760, 960, 860, 40, 30);
+    MoveToEx(dc, 600, 900, nullptr);
+    LineTo(dc, 960, 980);
+    const POINT star[] = {{1040, 760}, {1070, 860}, {990, 800}, {1090, 800}, {1010, 860}};
+    Polygon(dc, star, 5);
+    SetPolyFillMode(dc, WINDING);
+    const POINT star2[] = {{1040, 870}, {1070, 970}, {990, 910}, {1090, 910}, {1010, 970}};
+    Polygon(dc, star2, 5);
+    SetPolyFillMode(dc, ALTERNATE);
+    const POINT zigzag[] = {{200, 900}, {260, 980}, {320, 900}, {380, 980}};
+    Polyline(dc, zigzag, 4);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(lime);
+    DeleteObject(dot);
 
     // Pixels, then a bar drawn over half of them: the order is kept.
     for (int y = 800; y < 840; ++y)
