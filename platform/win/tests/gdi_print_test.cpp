@@ -7,18 +7,14 @@
 #include <sstream>
 #include <string>
 
+#include "gdi_support.h"
 #include "win/gdi.h"
 
 using namespace win;
+using gditest::read_file;
+using gditest::temp_dir;
 
 namespace {
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int count_pages(const std::string& pdf) {
     int n = 0;
@@ -26,13 +22,6 @@ int count_pages(const std::string& pdf) {
          at = pdf.find("/Type /Page", at + 1))
         if (pdf.compare(at, 12, "/Type /Pages") != 0) ++n;
     return n;
-}
-
-std::filesystem::path temp_dir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("qv-gdi-" + std::string(name) + "-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 }  // namespace

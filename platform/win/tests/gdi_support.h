@@ -1,7 +1,13 @@
 // Small helpers for the GDI tests: a memory DC with a bitmap of its own.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "win/gdi.h"
 
@@ -42,6 +48,21 @@ inline win::RECT ink_box(win::HDC dc, int w, int h) {
             }
     if (r.right == 0) return win::RECT{0, 0, 0, 0};
     return r;
+}
+
+// A private directory for a test's files.
+inline std::filesystem::path temp_dir(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("qv-gdi-" + std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace gditest

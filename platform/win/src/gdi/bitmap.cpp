@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "page_drawing.h"
 
 namespace win::gdi {
 namespace {
@@ -288,20 +289,37 @@ void blit(Dc& d, int x, int y, int w, int h, const SourceImage* src, int sx, int
         pixels_done(d.target);
         return;
     }
-    // A page: the result is worked out over white paper and painted.
-    DrawContext cr = begin_draw(d);
-    if (!cr) return;
-    SurfacePtr tmp(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-    Pixels p = pixels_of(tmp.get());
-    for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-            p.at(xx, yy) = rop3(code, uses_pattern(code) ? pat_at(x + xx, y + yy) : 0,
-                                need_src ? src_at(xx, yy) : 0, 0xFFFFFF);
-    pixels_done(tmp.get());
-    cairo_set_source_surface(cr.get(), tmp.get(), x, y);
-    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr.get(), x, y, w, h);
-    cairo_fill(cr.get());
+    // A page: the result is worked out over white paper and placed as an
+    // image, of only the part the clip lets through.
+    PageDrawing* page = native_page(d);
+    if (!page) return;
+    const RECT box = clip.box();
+    const int x0 = std::max(x, box.left), y0 = std::max(y, box.top);
+    const int x1 = std::min(x + w, box.right), y1 = std::min(y + h, box.bottom);
+    if (x1 <= x0 || y1 <= y0) return;
+    const int vw = x1 - x0, vh = y1 - y0;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(vw) * static_cast<std::size_t>(vh));
+    for (int yy = y0; yy < y1; ++yy)
+        for (int xx = x0; xx < x1; ++xx)
+            px[static_cast<std::size_t>(yy - y0) * static_cast<std::size_t>(vw) +
+               static_cast<std::size_t>(xx - x0)] =
+                rop3(code, uses_pattern(code) ? pat_at(xx, yy) : 0,
+                     need_src ? src_at(xx - x, yy - y) : 0, 0xFFFFFF);
+    page->image(x0, y0, vw, vh, px);
+}
+
+std::array<std::uint32_t, 64> brush_cell(const Dc& d, const Brush& b) {
+    std::array<std::uint32_t, 64> cell{};
+    const bool transparent_bk = b.lb.lbStyle == BS_HATCHED && d.st.bk_mode == TRANSPARENT;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            if (transparent_bk && !hatch_bit(b.lb.lbHatch, x, y)) continue;
+            // Pattern positions are relative to the brush origin: cell pixel
+            // (x, y) is the brush pixel at device (x + org.x, y + org.y).
+            cell[static_cast<std::size_t>(y * 8 + x)] =
+                0xFF000000u | brush_pixel(d, b, x + d.st.brush_org.x, y + d.st.brush_org.y);
+        }
+    return cell;
 }
 
 bool apply_brush(cairo_t* cr, const Dc& d, HBRUSH brush) {
@@ -313,18 +331,9 @@ bool apply_brush(cairo_t* cr, const Dc& d, HBRUSH brush) {
     }
     SurfacePtr tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
     Pixels p = pixels_of(tile.get());
-    const bool transparent_bk = b->lb.lbStyle == BS_HATCHED && d.st.bk_mode == TRANSPARENT;
+    const std::array<std::uint32_t, 64> cell = brush_cell(d, *b);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            if (transparent_bk && !hatch_bit(b->lb.lbHatch, x, y)) {
-                p.at(x, y) = 0;
-                continue;
-            }
-            // Pattern positions are relative to the brush origin: tile pixel
-            // (x, y) is the brush pixel at device (x + org.x, y + org.y).
-            p.at(x, y) =
-                0xFF000000u | brush_pixel(d, *b, x + d.st.brush_org.x, y + d.st.brush_org.y);
-        }
+        for (int x = 0; x < 8; ++x) p.at(x, y) = cell[static_cast<std::size_t>(y * 8 + x)];
     pixels_done(tile.get());
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile.get());
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
@@ -338,6 +347,12 @@ bool apply_brush(cairo_t* cr, const Dc& d, HBRUSH brush) {
 }
 
 void fill_device_region(Dc& d, const Region& r, HBRUSH brush) {
+    const Brush* b = get<Brush>(brush);
+    if (!b || b->lb.lbStyle == BS_NULL) return;
+    if (PageDrawing* page = native_page(d)) {
+        if (page->set_fill_brush(d, brush)) page->fill_rects(r.rects);
+        return;
+    }
     DrawContext cr = begin_draw(d);
     if (!cr || !apply_brush(cr.get(), d, brush)) return;
     for (const RECT& rc : r.rects)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gdi_internal.h"
+#include "page_drawing.h"
 #include "win/desktop.h"
 #include "win/window.h"
 
@@ -133,11 +134,14 @@ DrawContext::~DrawContext() {
 }
 
 DrawContext begin_draw(const Dc& d) {
-    if (!d.target || d.kind == DcKind::Info) return DrawContext();
+    cairo_surface_t* target = d.target;
     if (d.kind == DcKind::Printer) {
+        // What a printer's page does not draw itself is drawn on its overlay.
         if (!d.job) return DrawContext();
         d.job->in_page = true;
+        target = d.job->page->overlay();
     }
+    if (!target || d.kind == DcKind::Info) return DrawContext();
     Region clip = effective_clip(d);
     DrawingCache& c = d.drawing;
     const bool same_clip = std::equal(c.clip.begin(), c.clip.end(), clip.rects.begin(),
@@ -148,17 +152,16 @@ DrawContext begin_draw(const Dc& d) {
     // The kept context holds a reference to its target, so a target seen again
     // is the same surface. A context that went wrong (a call left it in an
     // error) is not used again.
-    if (!c.cr || c.target != d.target || c.origin.x != d.origin.x || c.origin.y != d.origin.y ||
+    if (!c.cr || c.target != target || c.origin.x != d.origin.x || c.origin.y != d.origin.y ||
         !same_clip || cairo_status(c.cr.get()) != CAIRO_STATUS_SUCCESS) {
-        c.cr.reset(cairo_create(d.target));
+        c.cr.reset(cairo_create(target));
         cairo_t* cr = c.cr.get();
-        if (d.kind == DcKind::Printer) cairo_scale(cr, 72.0 / d.dpi, 72.0 / d.dpi);
         cairo_translate(cr, d.origin.x, d.origin.y);
         for (const RECT& r : clip.rects)
             cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
         cairo_clip(cr);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        c.target = d.target;
+        c.target = target;
         c.origin = d.origin;
         c.clip = std::move(clip.rects);
     }
@@ -257,28 +260,27 @@ BOOL RestoreDC(HDC h, int saved) {
     const int n = static_cast<int>(d->saved.size());
     const int level = saved < 0 ? n + 1 + saved : saved;
     if (level < 1 || level > n) return FALSE;
-    DcState s = d->saved[static_cast<std::size_t>(level - 1)];
-    d->saved.resize(static_cast<std::size_t>(level - 1));
-    // Objects deleted since the state was saved fall back to the defaults.
-    auto keep = [](HGDIOBJ& cur, HGDIOBJ restored, int type, HGDIOBJ fallback) {
-        cur = object(restored, type) ? restored : fallback;
-    };
     const HBITMAP old_bitmap = d->st.bitmap;
     DcState& st = d->st;
-    const DcState prev = st;
-    st = s;
-    keep(st.pen, s.pen, OBJ_PEN, GetStockObject(BLACK_PEN));
-    keep(st.brush, s.brush, OBJ_BRUSH, GetStockObject(WHITE_BRUSH));
-    keep(st.font, s.font, OBJ_FONT, GetStockObject(SYSTEM_FONT));
-    keep(st.palette, s.palette, OBJ_PALETTE, GetStockObject(DEFAULT_PALETTE));
-    if (d->kind == DcKind::Memory && s.bitmap != old_bitmap) {
-        Bitmap* nb = get<Bitmap>(s.bitmap);
+    st = std::move(d->saved[static_cast<std::size_t>(level - 1)]);
+    d->saved.resize(static_cast<std::size_t>(level - 1));
+    // Objects deleted since the state was saved fall back to the defaults.
+    auto keep = [](HGDIOBJ& cur, int type, HGDIOBJ fallback) {
+        if (!object(cur, type)) cur = fallback;
+    };
+    keep(st.pen, OBJ_PEN, GetStockObject(BLACK_PEN));
+    keep(st.brush, OBJ_BRUSH, GetStockObject(WHITE_BRUSH));
+    keep(st.font, OBJ_FONT, GetStockObject(SYSTEM_FONT));
+    keep(st.palette, OBJ_PALETTE, GetStockObject(DEFAULT_PALETTE));
+    const HBITMAP restored = st.bitmap;
+    if (d->kind == DcKind::Memory && restored != old_bitmap) {
+        Bitmap* nb = get<Bitmap>(restored);
         if (!nb || (nb->selected_in && nb->selected_in != h)) {
-            st.bitmap = prev.bitmap;
+            st.bitmap = old_bitmap;
         } else {
             if (Bitmap* ob = get<Bitmap>(old_bitmap); ob && ob->selected_in == h)
                 ob->selected_in = 0;
-            if (s.bitmap != default_bitmap()) nb->selected_in = h;
+            if (restored != default_bitmap()) nb->selected_in = h;
             d->target = nb->surface.get();
             d->width = nb->width;
             d->height = nb->height;

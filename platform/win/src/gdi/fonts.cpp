@@ -9,6 +9,7 @@
 #include FT_ADVANCES_H
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <tuple>
 
 #include "gdi_internal.h"
+#include "pdf_document.h"
 #include "win/code_page.h"
 
 namespace win::gdi {
@@ -70,6 +72,7 @@ struct FaceFile {
     int max_advance = 0;
     std::array<int, 256> advance{};
     std::array<unsigned long, 256> glyph{};
+    pdf::FontProgram program;  // what a printed document embeds
 };
 
 FT_Library library() {
@@ -141,6 +144,37 @@ const FaceFile* load_face(Family family, bool bold, bool italic) {
     sum += static_cast<long>(kWeights[26]) * f.advance[' '];
     if (sum > 0) f.avg_width = static_cast<int>(sum / 1000);
     f.cairo = cairo_ft_font_face_create_for_ft_face(f.ft, 0);
+    pdf::FontProgram& p = f.program;
+    p.path = path;
+    const char* ps = FT_Get_Postscript_Name(f.ft);
+    p.postscript_name = ps ? ps : kFamilyFile[family] + style;
+    p.units_per_em = f.units_per_em;
+    p.ascent = f.hhea_ascent;
+    p.descent = f.hhea_descent;
+    p.cap_height = os2 && os2->version >= 2 ? os2->sCapHeight : f.hhea_ascent * 7 / 10;
+    p.bbox = {static_cast<int>(f.ft->bbox.xMin), static_cast<int>(f.ft->bbox.yMin),
+              static_cast<int>(f.ft->bbox.xMax), static_cast<int>(f.ft->bbox.yMax)};
+    if (const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(f.ft, FT_SFNT_POST)))
+        p.italic_angle = post->italicAngle / 65536.0;
+    p.fixed_pitch = family == kMono;
+    p.serif = family == kSerif;
+    p.advance = f.advance;
+    for (int c = 0; c < 256; ++c)
+        p.unicode[static_cast<std::size_t>(c)] =
+            code_page::to_unicode(static_cast<unsigned char>(c));
+    for (std::size_t c = 0; c < 256; ++c) {
+        if (FT_Load_Glyph(f.ft, static_cast<FT_UInt>(f.glyph[c]), FT_LOAD_NO_SCALE) != 0) continue;
+        const FT_Glyph_Metrics& gm = f.ft->glyph->metrics;
+        if (gm.width <= 0 || gm.height <= 0) continue;
+        p.ink[c] = {
+            static_cast<int>(gm.horiBearingX), static_cast<int>(gm.horiBearingY - gm.height),
+            static_cast<int>(gm.horiBearingX + gm.width), static_cast<int>(gm.horiBearingY)};
+        p.has_ink[c] = true;
+        p.ink_left = std::min(p.ink_left, p.ink[c][0]);
+        p.ink_bottom = std::min(p.ink_bottom, p.ink[c][1]);
+        p.ink_over = std::max(p.ink_over, p.ink[c][2] - p.advance[c]);
+        p.ink_top = std::max(p.ink_top, p.ink[c][3]);
+    }
     return &f;
 }
 
@@ -222,6 +256,7 @@ const FontMetrics& realize_font(const LOGFONT& lf, double scale) {
     m.em = em;
     m.hscale = hscale;
     m.glyphs = &f->glyph;
+    m.program = &f->program;
     return m;
 }
 

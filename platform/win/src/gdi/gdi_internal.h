@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -15,6 +16,11 @@
 #include "win/handle_table.h"
 
 namespace win::gdi {
+
+namespace pdf {
+struct FontProgram;
+}
+class PageDrawing;
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -132,8 +138,8 @@ class PrintFile {
     PrintFile(const PrintFile&) = delete;
     PrintFile& operator=(const PrintFile&) = delete;
     ~PrintFile() { close(); }
-    // The PDF surface's write function; the closure is the PrintFile.
-    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length);
+    // Takes bytes of the document; false once any write failed.
+    bool write(std::string_view data);
     // Writes what is buffered and closes the file; false when any write failed.
     bool close();
     bool failed() const { return failed_; }
@@ -145,13 +151,17 @@ class PrintFile {
     std::string buffer_;
 };
 
+struct PageDrawingDeleter {
+    void operator()(PageDrawing* p) const;
+};
+
 struct PrintJob {
     std::string name;
     std::string file;
     int pages = 0;
     mutable bool in_page = false;    // something was drawn since the last page ended
-    std::unique_ptr<PrintFile> out;  // outlives the surface that writes to it
-    SurfacePtr surface;
+    std::unique_ptr<PrintFile> out;  // outlives the page drawing that writes to it
+    std::unique_ptr<PageDrawing, PageDrawingDeleter> page;
 };
 
 // The cairo context a DC draws through, kept from one drawing call to the
@@ -168,8 +178,8 @@ struct Dc {
     DcKind kind = DcKind::Memory;
     DcState st;
     std::vector<DcState> saved;
-    // The surface drawn on: the selected bitmap's, the screen's, a window's,
-    // or the print job's PDF page. Not owned except the PDF.
+    // The image drawn on: the selected bitmap's, the screen's or a window's.
+    // Not owned. Printers have none: they draw on their job's page.
     cairo_surface_t* target = nullptr;
     // Where the DC's device (0,0) lies on the target, and the part of the
     // target the DC may touch (a window's client area), in DC device units.
@@ -270,6 +280,10 @@ SourceImage source_of(const Dc& d, const RECT& device_rect);
 // and be negative (mirror).
 void blit(Dc& d, int x, int y, int w, int h, const SourceImage* src, int sx, int sy, int sw, int sh,
           DWORD rop, HBRUSH brush);
+// A hatched or pattern brush's 8x8 cell as drawn: pixel (x, y) is the one
+// at (x, y) from the brush origin, 0xFF in the top byte where it is painted
+// and 0 where a hatch leaves the background alone.
+std::array<std::uint32_t, 64> brush_cell(const Dc& d, const Brush& b);
 // Sets the cairo source to the brush; false for a hollow brush.
 bool apply_brush(cairo_t* cr, const Dc& d, HBRUSH brush);
 
@@ -298,7 +312,8 @@ struct FontMetrics {
     double em = 0;        // the em size in device units, for drawing
     double hscale = 1.0;  // horizontal stretch for a logical font with a width
     const std::array<unsigned long, 256>* glyphs = nullptr;  // glyph of each byte
-    cairo_font_face_t* face = nullptr;  // null when no font file could be loaded
+    cairo_font_face_t* face = nullptr;          // null when no font file could be loaded
+    const pdf::FontProgram* program = nullptr;  // the font file, for printed documents
     bool fixed_pitch = false;
     std::string face_name;
 };

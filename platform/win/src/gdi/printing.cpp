@@ -1,6 +1,5 @@
 // Printing: a printer DC writes its document as a PDF file, a page for each
 // page printed. Escape answers the codes the system uses.
-#include <cairo-pdf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "page_drawing.h"
 
 namespace win::gdi {
 namespace {
@@ -40,23 +40,23 @@ std::string file_for(const std::string& name) {
 
 // Whether the document's file has taken every byte written so far.
 bool written(const PrintJob& job) {
-    return cairo_surface_status(job.surface.get()) == CAIRO_STATUS_SUCCESS && !job.out->failed();
+    return !job.page->failed() && !job.out->failed();
 }
 
 // Ends the document; false when its file could not be written whole.
 bool finish_job(Dc& d, bool aborted) {
     if (!d.job) return false;
     PrintJob& job = *d.job;
-    if (!aborted && (job.in_page || job.pages == 0)) {
-        ++job.pages;
-    }
-    cairo_surface_finish(job.surface.get());
+    // The last page counts when something was drawn on it, and a document
+    // always has a page.
+    const bool last_page = !aborted && (job.in_page || job.pages == 0);
+    if (last_page) ++job.pages;
+    job.page->finish(last_page);
     const bool closed = job.out->close();
     const bool ok = written(job) && closed;
     printed().push_back(diag::PrintedDocument{job.name, job.file, job.pages, aborted || !ok});
     forget_drawing(d);
     d.job.reset();
-    d.target = nullptr;
     return ok;
 }
 
@@ -64,12 +64,14 @@ bool finish_job(Dc& d, bool aborted) {
 
 constexpr std::size_t kPrintBuffer = 64 * 1024;
 
-cairo_status_t PrintFile::write(void* closure, const unsigned char* data, unsigned int length) {
-    auto* self = static_cast<PrintFile*>(closure);
-    if (self->failed_) return CAIRO_STATUS_WRITE_ERROR;
-    self->buffer_.append(reinterpret_cast<const char*>(data), length);
-    if (self->buffer_.size() >= kPrintBuffer && !self->flush()) return CAIRO_STATUS_WRITE_ERROR;
-    return CAIRO_STATUS_SUCCESS;
+bool PrintFile::write(std::string_view data) {
+    if (failed_) return false;
+    buffer_.append(data);
+    return buffer_.size() < kPrintBuffer || flush();
+}
+
+void PageDrawingDeleter::operator()(PageDrawing* p) const {
+    std::default_delete<PageDrawing>()(p);
 }
 
 bool PrintFile::flush() {
@@ -116,12 +118,13 @@ int StartDoc(HDC h, const DOCINFO* info) {
     const int fd = ::open(job.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return SP_ERROR;
     job.out = std::make_unique<PrintFile>(fd);
-    job.surface.reset(cairo_pdf_surface_create_for_stream(
-        &PrintFile::write, job.out.get(), d->width * 72.0 / d->dpi, d->height * 72.0 / d->dpi));
-    if (cairo_surface_status(job.surface.get()) != CAIRO_STATUS_SUCCESS) return SP_ERROR;
+    PrintFile* out = job.out.get();
+    job.page.reset(
+        std::make_unique<PageDrawing>([out](std::string_view s) { return out->write(s); }, d->width,
+                                      d->height, d->dpi)
+            .release());
     job.in_page = false;
     d->job = std::move(job);
-    d->target = d->job->surface.get();
     record(*d,
            "StartDoc(" + quoted(d->job->name.c_str(), static_cast<int>(d->job->name.size())) + ")");
     static int next_job = 1;
@@ -142,7 +145,7 @@ int EndPage(HDC h) {
         AbortDoc(h);
         return SP_APPABORT;
     }
-    cairo_surface_show_page(d->job->surface.get());
+    d->job->page->end_page();
     ++d->job->pages;
     d->job->in_page = false;
     record(*d, "EndPage() page " + std::to_string(d->job->pages));

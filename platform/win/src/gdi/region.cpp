@@ -122,6 +122,16 @@ Region Region::from_rect(const RECT& r) {
 }
 
 Region Region::combine(const Region& a, const Region& b, int mode) {
+    // The common case of a clip: one region within a rectangle.
+    if (mode == RGN_AND && !a.empty() && !b.empty()) {
+        auto within = [](const Region& inner, const RECT& r) {
+            const RECT box = inner.box();
+            return box.left >= r.left && box.top >= r.top && box.right <= r.right &&
+                   box.bottom <= r.bottom;
+        };
+        if (a.rects.size() == 1 && within(b, a.rects[0])) return b;
+        if (b.rects.size() == 1 && within(a, b.rects[0])) return a;
+    }
     std::vector<int> ys;
     for (const RECT& r : a.rects) ys.insert(ys.end(), {r.top, r.bottom});
     for (const RECT& r : b.rects) ys.insert(ys.end(), {r.top, r.bottom});

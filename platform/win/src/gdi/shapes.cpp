@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <span>
 
 #include "gdi_internal.h"
+#include "page_drawing.h"
 
 namespace win::gdi {
 namespace {
@@ -30,31 +33,33 @@ PenInfo pen_of(const Dc& d) {
     return p;
 }
 
+// The dashes of a pen's style, in device units; none for a solid line.
+std::span<const double> pen_dashes(int style) {
+    static const double dash[] = {18, 6};
+    static const double dot[] = {3, 3};
+    static const double dashdot[] = {9, 6, 3, 6};
+    static const double dashdotdot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+        case PS_DASH:
+            return dash;
+        case PS_DOT:
+            return dot;
+        case PS_DASHDOT:
+            return dashdot;
+        case PS_DASHDOTDOT:
+            return dashdotdot;
+        default:
+            return {};
+    }
+}
+
 void apply_pen(cairo_t* cr, const PenInfo& p) {
     set_source_color(cr, p.color);
     cairo_set_line_width(cr, p.width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    static const double dash[] = {18, 6};
-    static const double dot[] = {3, 3};
-    static const double dashdot[] = {9, 6, 3, 6};
-    static const double dashdotdot[] = {9, 3, 3, 3, 3, 3};
-    switch (p.style) {
-        case PS_DASH:
-            cairo_set_dash(cr, dash, 2, 0);
-            break;
-        case PS_DOT:
-            cairo_set_dash(cr, dot, 2, 0);
-            break;
-        case PS_DASHDOT:
-            cairo_set_dash(cr, dashdot, 4, 0);
-            break;
-        case PS_DASHDOTDOT:
-            cairo_set_dash(cr, dashdotdot, 6, 0);
-            break;
-        default:
-            break;
-    }
+    const std::span<const double> dashes = pen_dashes(p.style);
+    if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
 }
 
 std::string pen_desc(const Dc& d) {
@@ -81,6 +86,24 @@ std::uint32_t rop2(int code, std::uint32_t p, std::uint32_t d) {
 }
 
 using PathFn = std::function<void(cairo_t*)>;
+
+struct PathDeleter {
+    void operator()(cairo_path_t* p) const { cairo_path_destroy(p); }
+};
+using PathPtr = std::unique_ptr<cairo_path_t, PathDeleter>;
+
+// The path a path function makes, in device units, for a printer's page.
+PathPtr path_of(const PathFn& fn) {
+    static const CairoPtr scratch = [] {
+        const SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+        return CairoPtr(cairo_create(s.get()));
+    }();
+    cairo_new_path(scratch.get());
+    fn(scratch.get());
+    PathPtr path(cairo_copy_path(scratch.get()));
+    cairo_new_path(scratch.get());
+    return path;
+}
 
 // Paints a path's area with a solid colour combined with the destination by
 // the DC's binary raster operation, through a mask.
@@ -125,6 +148,14 @@ void draw_shape(Dc& d, const PathFn& fill_path, const PathFn& stroke_path, bool 
     if (d.st.rop2 != R2_COPYPEN) {
         if (has_brush) paint_rop2(d, fill_path, false, pen, b->lb.lbColor);
         if (pen.visible && stroke_path) paint_rop2(d, stroke_path, true, pen, pen.color);
+        return;
+    }
+    if (PageDrawing* page = native_page(d)) {
+        if (has_brush && fill_path && page->set_fill_brush(d, d.st.brush))
+            page->fill_path(path_of(fill_path).get(), d.st.poly_fill != WINDING);
+        if (pen.visible && stroke_path)
+            page->stroke_path(path_of(stroke_path).get(), pen.width, pen_dashes(pen.style),
+                              pen.color);
         return;
     }
     DrawContext cr = begin_draw(d);
@@ -258,6 +289,10 @@ void device_line(Dc& d, POINT a, POINT b) {
         if (d.st.rop2 == R2_NOP) return;
         if (d.st.rop2 != R2_COPYPEN) {
             paint_rop2(d, path, false, pen, pen.color);
+            return;
+        }
+        if (PageDrawing* page = native_page(d)) {
+            page->fill_rect(r, pen.color);
             return;
         }
         DrawContext cr = begin_draw(d);
@@ -422,6 +457,8 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (recording())
         record(*d, "FillRect" + args({rect->left, rect->top, rect->right, rect->bottom}) + " " +
                        brush_desc(*d, brush));
+    // A hollow brush paints nothing.
+    if (get<Brush>(brush)->lb.lbStyle == BS_NULL) return 1;
     const RECT rc = to_device_rect(*d, rect->left, rect->top, rect->right, rect->bottom);
     fill_device_region(*d, Region::from_rect(rc), brush);
     return 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "page_drawing.h"
 
 namespace win::gdi {
 namespace {
@@ -36,6 +37,44 @@ std::string font_desc(const Dc& d) {
 void draw_text_cell(Dc& d, const FontMetrics& m, int x, int top, int width, LPCSTR text, int count,
                     const int* dx, const RECT* clip, const RECT* opaque, int underline_from = -1,
                     int underline_len = 0) {
+    const Font* f = get<Font>(d.st.font);
+    const int thick = std::max(1, m.height / 16);
+    const int under_y = top + m.ascent + std::max(1, m.descent / 2);
+    if (PageDrawing* page = native_page(d)) {
+        if (opaque) page->fill_rect(*opaque, d.st.bk_color);
+        // A run that stays inside its clipping rectangle needs no clip.
+        if (clip) {
+            auto inside = [&](const RECT& r) {
+                return r.left >= clip->left && r.top >= clip->top && r.right <= clip->right &&
+                       r.bottom <= clip->bottom;
+            };
+            const bool lines = (f && (f->lf.lfUnderline || f->lf.lfStrikeOut)) ||
+                               (underline_from >= 0 && underline_from < count);
+            const bool fits = PageDrawing::ink_within(m, x, top + m.ascent, text, count,
+                                                      d.st.char_extra, dx, *clip) &&
+                              (!lines || inside(RECT{x, top, x + width, under_y + thick})) &&
+                              (d.st.bk_mode != OPAQUE || opaque ||
+                               inside(RECT{x, top, x + width, top + m.height}));
+            if (!fits)
+                page->prepare(
+                    Region::combine(effective_clip(d), Region::from_rect(*clip), RGN_AND));
+        }
+        if (d.st.bk_mode == OPAQUE && !opaque)
+            page->fill_rect(RECT{x, top, x + width, top + m.height}, d.st.bk_color);
+        page->text(m, x, top + m.ascent, text, count, d.st.char_extra, dx, d.st.text_color);
+        if (f && f->lf.lfUnderline) {
+            page->fill_rect(RECT{x, under_y, x + width, under_y + thick}, d.st.text_color);
+        } else if (underline_from >= 0 && underline_from < count) {
+            const int ux = x + text_width(m, text, underline_from, d.st.char_extra);
+            const int uw = text_width(m, text + underline_from, underline_len, d.st.char_extra);
+            page->fill_rect(RECT{ux, under_y, ux + uw, under_y + thick}, d.st.text_color);
+        }
+        if (f && f->lf.lfStrikeOut) {
+            const int sy = top + m.ascent - m.ascent / 3;
+            page->fill_rect(RECT{x, sy, x + width, sy + thick}, d.st.text_color);
+        }
+        return;
+    }
     DrawContext cr = begin_draw(d);
     if (!cr) return;
     if (opaque) {
@@ -56,9 +95,6 @@ void draw_text_cell(Dc& d, const FontMetrics& m, int x, int top, int width, LPCS
     }
     set_source_color(cr.get(), d.st.text_color);
     draw_run(cr.get(), m, x, top + m.ascent, text, count, d.st.char_extra, dx);
-    const Font* f = get<Font>(d.st.font);
-    const int thick = std::max(1, m.height / 16);
-    const int under_y = top + m.ascent + std::max(1, m.descent / 2);
     if (f && f->lf.lfUnderline) {
         cairo_rectangle(cr.get(), x, under_y, width, thick);
         cairo_fill(cr.get());
@@ -111,7 +147,9 @@ int tabbed(Dc& d, int x, int top, LPCSTR text, int count, const std::vector<int>
         if (i < count) {
             const int next = next_tab(m, pos, origin, stops);
             if (draw && d.st.bk_mode == OPAQUE && next > pos) {
-                if (DrawContext cr = begin_draw(d)) {
+                if (PageDrawing* page = native_page(d)) {
+                    page->fill_rect(RECT{pos, top, next, top + m.height}, d.st.bk_color);
+                } else if (DrawContext cr = begin_draw(d)) {
                     set_source_color(cr.get(), d.st.bk_color);
                     cairo_rectangle(cr.get(), pos, top, next - pos, m.height);
                     cairo_fill(cr.get());
