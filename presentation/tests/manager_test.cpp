@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "settings_file.h"
 #include "startup.h"
 #include "win/atoms.h"
+#include "win/commdlg.h"
 #include "win/gdi.h"
 #include "win/global_lock.h"
 #include "win/input.h"
@@ -841,6 +844,39 @@ TEST_F(OutlinePrint, SeventyItemsTakeTwoPagesOnTheNamedPrinter) {
     EXPECT_TRUE(win::diag::take_printed_documents().empty());
     win::GlobalFree(block);
     win::GlobalFree(bad);
+}
+
+// What Print Setup chose goes to the printer: the pages turned on their side
+// and the copies asked for in the document.
+TEST_F(OutlinePrint, PrintSetupTurnsThePagesAndAsksForCopies) {
+    std::string list;
+    for (int i = 0; i < 70; ++i) list += (i ? FM : "") + "ITEM" + std::to_string(i);
+    TRVLOADLIST(window_, 0, 0, list.c_str(), 0, qv::FIELD_MARK, 1, nullptr);
+    win::WriteProfileString("windows", "device", "PDF,pdf,FILE:");
+    win::PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = win::PD_PRINTSETUP;
+    qvtest::when_dialog("Print Setup", [](qvtest::DialogUser&) {
+        win::commdlg::answer_print({3, 0, 0, win::DMORIENT_LANDSCAPE});
+    });
+    ASSERT_TRUE(win::PrintDlg(&pd));
+    EXPECT_EQ(TRVPRINTOUTLINE(0, 0, window_, pd.hDevMode, pd.hDevNames), win::TRUE);
+    auto docs = win::diag::take_printed_documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].copies, 3);
+    EXPECT_EQ(docs[0].pages, 2);  // 46 lines fit between the margins of a page on its side
+    std::ifstream in(docs[0].file, std::ios::binary);
+    const std::string pdf{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(pdf.find("/MediaBox [0 0 792 612]"), std::string::npos);
+    EXPECT_NE(pdf.find("/NumCopies 3"), std::string::npos);
+    // Without the settings the printer prints one upright copy.
+    EXPECT_EQ(TRVPRINTOUTLINE(0, 0, window_, 0, pd.hDevNames), win::TRUE);
+    docs = win::diag::take_printed_documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].copies, 1);
+    EXPECT_EQ(docs[0].pages, 2);
+    win::GlobalFree(pd.hDevMode);
+    win::GlobalFree(pd.hDevNames);
 }
 
 }  // namespace

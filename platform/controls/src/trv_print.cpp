@@ -17,8 +17,10 @@ constexpr int kPointSize = 10;
 constexpr int kIndentInches = 4;  // a level's indent: a quarter of an inch
 
 // A printer DC for the device names block (driver, device and port), or for
-// the default printer when there is none; 0 when no printer is there.
-win::HDC printer_dc(win::HWND owner, win::HGLOBAL dev_names) {
+// the default printer when there is none, with the settings of the device
+// mode block; 0 when no printer is there.
+win::HDC printer_dc(win::HWND owner, win::HGLOBAL dev_mode, win::HGLOBAL dev_names) {
+    const win::GlobalLocked<win::DEVMODE> mode(dev_mode);
     if (dev_names) {
         const win::GlobalLocked<win::DEVNAMES> names(dev_names);
         if (!names) return 0;
@@ -33,7 +35,7 @@ win::HDC printer_dc(win::HWND owner, win::HGLOBAL dev_names) {
         const char* device = text(names->wDeviceOffset);
         const char* port = text(names->wOutputOffset);
         if (!driver || !device || !port) return 0;
-        return win::CreateDC(driver, device, port, nullptr);
+        return win::CreateDC(driver, device, port, mode ? mode.get() : nullptr);
     }
     win::PRINTDLG pd{};
     pd.lStructSize = sizeof pd;
@@ -82,13 +84,13 @@ bool print_items(win::HDC dc, const Outline& o, const std::vector<int>& shown) {
 
 extern "C" {
 
-win::BOOL TRVPRINTOUTLINE(win::HINSTANCE, win::HWND owner, win::HWND hwnd, win::HGLOBAL,
+win::BOOL TRVPRINTOUTLINE(win::HINSTANCE, win::HWND owner, win::HWND hwnd, win::HGLOBAL dev_mode,
                           win::HGLOBAL dev_names) {
     const Outline* o = trv::outline(hwnd);
     if (!o) return win::FALSE;
     const std::vector<int> shown = o->shown_positions();
     if (shown.empty()) return win::FALSE;
-    const win::HDC dc = printer_dc(owner, dev_names);
+    const win::HDC dc = printer_dc(owner, dev_mode, dev_names);
     if (!dc) return win::FALSE;
     const std::string name = o->name.empty() ? "Outline" : o->name;
     win::DOCINFO doc{sizeof(win::DOCINFO), name.c_str(), nullptr};

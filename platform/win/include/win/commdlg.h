@@ -161,6 +161,13 @@ struct DEVNAMES {
     WORD wDefault;
 };
 
+// Which fields of a DEVMODE are set (dmFields), and the orientations.
+constexpr DWORD DM_ORIENTATION = 0x0000001;
+constexpr DWORD DM_PAPERSIZE = 0x0000002;
+constexpr DWORD DM_COPIES = 0x0000100;
+constexpr short DMORIENT_PORTRAIT = 1;
+constexpr short DMORIENT_LANDSCAPE = 2;
+
 // The printer settings of hDevMode (the fields of the platform's 3.1 layout).
 struct DEVMODE {
     char dmDeviceName[32];
@@ -214,6 +221,7 @@ bool answer_font(const FontChoice& font);
 struct PrintChoice {
     UINT copies = 1;
     UINT from_page = 0, to_page = 0;  // 0: all pages
+    short orientation = 0;            // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE; 0: as set
 };
 bool answer_print(const PrintChoice& choice);
 // Closes the common dialog that waits, as Cancel would.

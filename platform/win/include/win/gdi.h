@@ -648,6 +648,7 @@ struct PrintedDocument {
     std::string file;
     int pages = 0;
     bool aborted = false;
+    int copies = 1;  // asked of the printer for the document
 };
 std::vector<PrintedDocument> take_printed_documents();
 }  // namespace diag

@@ -17,9 +17,6 @@ constexpr WORD DM_PROMPT = 4;
 constexpr WORD DM_MODIFY = 8;
 constexpr WORD DM_IN_BUFFER = DM_MODIFY;
 constexpr WORD DM_OUT_BUFFER = DM_COPY;
-constexpr DWORD DM_ORIENTATION = 0x0000001;
-constexpr short DMORIENT_PORTRAIT = 1;
-constexpr short DMORIENT_LANDSCAPE = 2;
 
 constexpr WORD kExtDeviceModeOrdinal = 90;
 

@@ -2,6 +2,7 @@
 // the person's answer; the structures are then filled as the platform does.
 #include "win/commdlg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "win/hooks.h"
 #include "win/kernel.h"
 #include "win/message_box.h"
+#include "win/printer_driver.h"
 #include "win/profile.h"
 #include "win/window.h"
 
@@ -184,17 +186,21 @@ HGLOBAL dev_names(const Printer& p) {
     return new_block(b.data(), b.size());
 }
 
-HGLOBAL dev_mode(const Printer& p, UINT copies) {
+// The settings chosen: the printer's own orientation unless one was chosen.
+DEVMODE dev_mode_record(const Printer& p, const commdlg::PrintChoice& choice) {
     DEVMODE dm{};
     std::strncpy(dm.dmDeviceName, p.device.c_str(), sizeof dm.dmDeviceName - 1);
     dm.dmSpecVersion = 0x30A;
     dm.dmSize = sizeof(DEVMODE);
-    dm.dmFields = 0x0001 | 0x0002 | 0x0100;  // orientation, paper size, copies
-    dm.dmOrientation = 1;                    // portrait
-    dm.dmPaperSize = 1;                      // letter
-    dm.dmCopies = static_cast<short>(copies);
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    dm.dmOrientation =
+        choice.orientation == DMORIENT_LANDSCAPE || choice.orientation == DMORIENT_PORTRAIT
+            ? choice.orientation
+            : printer_driver::orientation(p.device);
+    dm.dmPaperSize = 1;  // letter
+    dm.dmCopies = static_cast<short>(std::clamp<UINT>(choice.copies, 1, 32767));
     dm.dmPrintQuality = static_cast<short>(gdi::kPrinterDpi);
-    return new_block(&dm, sizeof dm);
+    return dm;
 }
 
 }  // namespace
@@ -279,8 +285,9 @@ BOOL PrintDlg(PRINTDLG* pd) {
     }
     if (pd->hDevNames) GlobalFree(pd->hDevNames);
     if (pd->hDevMode) GlobalFree(pd->hDevMode);
+    const DEVMODE settings = dev_mode_record(*printer, choice);
     pd->hDevNames = dev_names(*printer);
-    pd->hDevMode = dev_mode(*printer, choice.copies);
+    pd->hDevMode = new_block(&settings, sizeof settings);
     if (!(pd->Flags & (PD_PRINTSETUP | PD_RETURNDEFAULT))) {
         pd->nCopies = choice.copies;
         if (choice.from_page || choice.to_page) {
@@ -293,10 +300,10 @@ BOOL PrintDlg(PRINTDLG* pd) {
     }
     if (pd->Flags & PD_RETURNDC)
         pd->hDC = CreateDC(printer->driver.c_str(), printer->device.c_str(), printer->port.c_str(),
-                           nullptr);
+                           &settings);
     else if (pd->Flags & PD_RETURNIC)
         pd->hDC = CreateIC(printer->driver.c_str(), printer->device.c_str(), printer->port.c_str(),
-                           nullptr);
+                           &settings);
     return TRUE;
 }
 

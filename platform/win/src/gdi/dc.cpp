@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "gdi_internal.h"
 #include "page_drawing.h"
 #include "win/desktop.h"
+#include "win/printer_driver.h"
 #include "win/window.h"
 
 namespace win::gdi {
@@ -191,7 +193,7 @@ void set_source_color(cairo_t* cr, COLORREF c) {
 namespace win {
 using namespace gdi;
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data) {
     auto d = std::make_unique<Dc>();
     if (same_name(driver, "DISPLAY") || (!driver && same_name(device, "DISPLAY"))) {
         d->kind = DcKind::Display;
@@ -204,13 +206,25 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
     const std::string dev = text_or_empty(device);
     const std::string drv = text_or_empty(driver);
     if (dev.empty() && drv.empty()) return 0;
-    // Every printer of this desktop prints PDF pages on Letter paper.
+    // Every printer of this desktop prints PDF pages on Letter paper, upright
+    // or on its side as the settings given (else the driver's own) say.
     d->kind = DcKind::Printer;
     d->device = dev.empty() ? drv : dev;
     d->output = text_or_empty(output);
     d->dpi = kPrinterDpi;
+    short orientation = printer_driver::orientation(d->device);
+    const auto* settings = static_cast<const DEVMODE*>(init_data);
+    if (settings && settings->dmSize >= offsetof(DEVMODE, dmCopies) + sizeof settings->dmCopies) {
+        if ((settings->dmFields & DM_ORIENTATION) &&
+            (settings->dmOrientation == DMORIENT_PORTRAIT ||
+             settings->dmOrientation == DMORIENT_LANDSCAPE))
+            orientation = settings->dmOrientation;
+        if ((settings->dmFields & DM_COPIES) && settings->dmCopies > 0)
+            d->copies = settings->dmCopies;
+    }
     d->width = kPrinterDpi * 17 / 2;
     d->height = kPrinterDpi * 11;
+    if (orientation == DMORIENT_LANDSCAPE) std::swap(d->width, d->height);
     d->label = "printer";
     return add_dc(std::move(d));
 }

@@ -466,14 +466,14 @@ bool PageDrawing::end_page() {
     return ok;
 }
 
-bool PageDrawing::finish(bool keep_page) {
+bool PageDrawing::finish(bool keep_page, int copies) {
     if (keep_page) {
         if (overlay_drawn_) place_overlay();
         end_text();
         out_ += "Q\nQ\n";
         doc_.end_page();
     }
-    return doc_.finish();
+    return doc_.finish(copies);
 }
 
 PageDrawing* native_page(const Dc& d) {

@@ -53,7 +53,7 @@ class PageDrawing {
     // Ends the page being written and starts the next.
     bool end_page();
     // Ends the document; the page being written is kept when keep_page.
-    bool finish(bool keep_page);
+    bool finish(bool keep_page, int copies);
     bool failed() const { return doc_.failed(); }
 
   private:

@@ -308,7 +308,7 @@ bool Document::end_page() {
     return !failed_;
 }
 
-bool Document::finish() {
+bool Document::finish(int copies) {
     for (const auto& [key, font] : fonts_) {
         const FontProgram& f = *font.program;
         begin_object(font.res.object);
@@ -372,7 +372,17 @@ bool Document::finish() {
     s += " >>\nendobj\n";
     write(s);
     begin_object(1);
-    write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    if (copies > 1) {
+        // The copy count is a viewer preference of version 1.7, which the
+        // catalogue then names over the header's 1.4.
+        std::string catalog =
+            "<< /Type /Catalog /Version /1.7 /Pages 2 0 R /ViewerPreferences << /NumCopies ";
+        put(catalog, copies);
+        catalog += " >> >>\nendobj\n";
+        write(catalog);
+    } else {
+        write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    }
     const std::size_t xref = written_;
     const int count = next_object_;
     offsets_.resize(static_cast<std::size_t>(count), 0);

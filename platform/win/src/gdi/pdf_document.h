@@ -88,8 +88,9 @@ class Document {
     std::string_view pattern(const std::string& key, int step, const std::array<double, 6>& matrix,
                              std::string_view cell);
     bool end_page();
-    // Writes the fonts, the page tree, the catalogue and the xref table.
-    bool finish();
+    // Writes the fonts, the page tree, the catalogue and the xref table; a
+    // document of more than one copy asks for them when it is printed.
+    bool finish(int copies = 1);
     bool failed() const { return failed_; }
 
   private:

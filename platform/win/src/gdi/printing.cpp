@@ -51,10 +51,11 @@ bool finish_job(Dc& d, bool aborted) {
     // always has a page.
     const bool last_page = !aborted && (job.in_page || job.pages == 0);
     if (last_page) ++job.pages;
-    job.page->finish(last_page);
+    job.page->finish(last_page, d.copies);
     const bool closed = job.out->close();
     const bool ok = written(job) && closed;
-    printed().push_back(diag::PrintedDocument{job.name, job.file, job.pages, aborted || !ok});
+    printed().push_back(
+        diag::PrintedDocument{job.name, job.file, job.pages, aborted || !ok, d.copies});
     forget_drawing(d);
     d.job.reset();
     return ok;
