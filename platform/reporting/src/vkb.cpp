@@ -35,6 +35,17 @@ std::string_view table_part(std::string_view name) {
     return file;
 }
 
+// Whether the text held in a block is `name` in any case: the block's
+// bytes up to its zero or its end, compared without measuring it first.
+bool named(FARPTR block, std::string_view name) {
+    const auto* s = static_cast<const char*>(far_resolve(block));
+    const std::size_t room = s ? far_size(block) : 0;
+    if (room < name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (s[i] == 0 || win::text::upper(s[i]) != win::text::upper(name[i])) return false;
+    return room == name.size() || s[name.size()] == 0;
+}
+
 struct Function {
     const char* name;
     int args;  // -1: one or more
@@ -301,7 +312,7 @@ class Compiler : Reader {
             if (!r) continue;
             if (r->kind == kKindDbField) {
                 auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-                if (!win::text::equal_nocase(far_text(f->name.v), name)) continue;
+                if (!named(f->name.v, name)) continue;
                 if (!table.empty()) {
                     auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
                     tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
@@ -313,8 +324,7 @@ class Compiler : Reader {
             if (table.empty() &&
                 (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
                 auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-                if (win::text::equal_nocase(far_text(f->name.v), name))
-                    return f->dataType > 0 ? f->dataType : kReal;
+                if (named(f->name.v, name)) return f->dataType > 0 ? f->dataType : kReal;
             }
         }
         return bad("Unknown field: " + (table.empty() ? std::string() : std::string(table) + "!") +
@@ -922,7 +932,7 @@ class Evaluator {
             SHORT type = 0;
             if (r->kind == kKindDbField) {
                 auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-                if (!win::text::equal_nocase(far_text(f->name.v), name)) continue;
+                if (!named(f->name.v, name)) continue;
                 if (!table.empty()) {
                     auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
                     tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
@@ -934,7 +944,7 @@ class Evaluator {
             } else if (table.empty() && (r->kind == kKindCalcField || r->kind == kKindBuiltIn ||
                                          r->kind == kKindSummary)) {
                 auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-                if (!win::text::equal_nocase(far_text(f->name.v), name)) continue;
+                if (!named(f->name.v, name)) continue;
                 fname = f->name.v;
                 type = f->dataType;
             } else {

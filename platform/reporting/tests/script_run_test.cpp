@@ -147,6 +147,8 @@ TEST_F(ScriptJob, FormulasGiveTheirValues) {
         {"orders!amount + items!qty", "16.5"},
         {"NOPE!AMOUNT", "fails"},
         {"MISSING", "fails"},
+        {"AMOUN", "fails"},
+        {"AMOUNTS", "fails"},
         {"CUST", "text Ann"},
         {"TWICE / 5", "5"},
         // Arithmetic from left to right, precedence, signs and division by 0.
