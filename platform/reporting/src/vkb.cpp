@@ -426,7 +426,22 @@ struct Step {
     std::vector<int> parts;
     // Sum and Product: the sign before each part after the first (+ - * /).
     std::vector<char> signs;
+    // Field: the node found while a print run keeps its job's objects.
+    mutable unsigned kept_generation = 0;
+    mutable DWORD kept_job = 0;
+    mutable FARPTR kept_list = 0;  // the job's first object then
+    mutable FARPTR kept_node = 0;
 };
+
+// Whether a print run keeps its jobs' objects, and which run it is.
+struct Kept {
+    bool on = false;
+    unsigned generation = 1;
+};
+Kept& kept_fields() {
+    static Kept k;
+    return k;
+}
 
 // How an aggregate accumulates, from the name its script starts with.
 enum class Accumulate : unsigned char { Sum, Min, Max, Avg, Count, StdDev, Variance };
@@ -739,7 +754,7 @@ class Evaluator {
             case Op::Text:
                 return txt(s.text);
             case Op::Field:
-                return field(s.table, s.text);
+                return field(s);
             case Op::Call:
                 return call(s);
             case Op::Not:
@@ -923,41 +938,65 @@ class Evaluator {
         aggregate_cond = count > 1 ? truthy(arg(1)) : true;
         return arg(0);
     }
-    // The value of the first field of the name in the job's objects.
-    Value field(std::string_view table, std::string_view name) {
-        for (tagOBJNODE* n = job_ ? job_->objects.get() : nullptr; n; n = n->next.get()) {
-            tagTPLOBJREC* r = n->record.get();
-            if (!r) continue;
-            FARPTR fname = 0;
-            SHORT type = 0;
-            if (r->kind == kKindDbField) {
-                auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-                if (!named(f->name.v, name)) continue;
-                if (!table.empty()) {
-                    auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
-                    tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
-                    if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
-                        continue;
-                }
-                fname = f->name.v;
-                type = f->dataType;
-            } else if (table.empty() && (r->kind == kKindCalcField || r->kind == kKindBuiltIn ||
-                                         r->kind == kKindSummary)) {
-                auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-                if (!named(f->name.v, name)) continue;
-                fname = f->name.v;
-                type = f->dataType;
-            } else {
-                continue;
+    // Whether a node is a field the name (and table) find, and its type.
+    static bool finds(tagOBJNODE* n, std::string_view table, std::string_view name, SHORT& type) {
+        tagTPLOBJREC* r = n->record.get();
+        if (!r) return false;
+        if (r->kind == kKindDbField) {
+            auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
+            if (!named(f->name.v, name)) return false;
+            if (!table.empty()) {
+                auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
+                tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
+                if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
+                    return false;
             }
-            // A field without its evaluation block has no value to give.
-            const tagEVALREC* ev = n->eval.get();
-            if (!ev || !fname) return fail();
-            if (type == 1 || type == 2 || type == 10 || type == 16)
-                return txt(std::string(far_text(ev->text.v)));
-            return num(ev->value);
+            type = f->dataType;
+            return true;
         }
-        return fail();
+        if (table.empty() &&
+            (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
+            auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
+            if (!named(f->name.v, name)) return false;
+            type = f->dataType;
+            return true;
+        }
+        return false;
+    }
+    // The value of the first field of the name in the job's objects. While
+    // a print run keeps the objects, the field found is kept with the step
+    // and taken again while it still has the name.
+    Value field(const Step& s) {
+        if (!job_) return fail();
+        SHORT type = 0;
+        tagOBJNODE* found = nullptr;
+        const Kept& kept = kept_fields();
+        if (kept.on && s.kept_generation == kept.generation && s.kept_job == job_->jobId &&
+            s.kept_list == job_->objects.v)
+            if (auto* n = static_cast<tagOBJNODE*>(far_resolve(s.kept_node));
+                n && finds(n, s.table, s.text, type))
+                found = n;
+        for (FARPTR p = found ? 0 : job_->objects.v; p;) {
+            auto* n = static_cast<tagOBJNODE*>(far_resolve(p));
+            if (!n) break;
+            if (finds(n, s.table, s.text, type)) {
+                found = n;
+                if (kept.on) {
+                    s.kept_generation = kept.generation;
+                    s.kept_job = job_->jobId;
+                    s.kept_list = job_->objects.v;
+                    s.kept_node = p;
+                }
+                break;
+            }
+            p = n->next.v;
+        }
+        // A field without its evaluation block has no value to give.
+        const tagEVALREC* ev = found ? found->eval.get() : nullptr;
+        if (!ev) return fail();
+        if (type == 1 || type == 2 || type == 10 || type == 16)
+            return txt(std::string(far_text(ev->text.v)));
+        return num(ev->value);
     }
     Value fail() {
         ok_ = false;
@@ -1073,6 +1112,12 @@ int VKBREADSCRIPT(ScriptFile& file, FARPTR* text, FARPTR* compiled) {
 int VKBFREESCRIPT(FARPTR compiled) {
     far_free(compiled);
     return 1;
+}
+
+void vkb_keep_fields(bool keep) {
+    Kept& k = kept_fields();
+    k.on = keep;
+    ++k.generation;
 }
 
 int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error) {

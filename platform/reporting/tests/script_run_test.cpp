@@ -290,4 +290,35 @@ TEST_F(ScriptJob, ChangesBetweenRunsAreSeen) {
     EXPECT_EQ(VKBRUNSCRIPT(nullptr, code("AMOUNT"), target_), 0);
 }
 
+// While a print run keeps the objects, the field a formula found is taken
+// again as long as it still holds the name; a run's start and end forget it.
+TEST_F(ScriptJob, KeptFieldsAreTakenAgainWhileTheyHoldTheirNames) {
+    const FARPTR script = code("AMOUNT");
+    const auto run = [&] {
+        target_->eval->value = 0;
+        return VKBRUNSCRIPT(job(), script, target_) == 1 ? target_->eval->value : -1.0;
+    };
+    vkb_keep_fields(true);
+    EXPECT_EQ(run(), 12.5);
+    set_value(amount_, 3);
+    EXPECT_EQ(run(), 3);
+    auto* renamed = reinterpret_cast<tagDBFIELDREC*>(amount_->record.get());
+    far_free(renamed->name.v);
+    renamed->name.v = keep(far_strdup("PRICE"));
+    EXPECT_EQ(run(), 99);
+    item_amount_->record->kind = kKindDbBox;
+    EXPECT_EQ(run(), -1.0);
+    // The next run finds a field given the name again.
+    renamed->name.v = keep(far_strdup("amount"));
+    vkb_keep_fields(false);
+    vkb_keep_fields(true);
+    EXPECT_EQ(run(), 3);
+    // A job of another id looks for its own field.
+    job()->jobId = 2;
+    set_value(amount_, 4);
+    EXPECT_EQ(run(), 4);
+    vkb_keep_fields(false);
+    EXPECT_EQ(run(), 4);
+}
+
 }  // namespace
