@@ -119,9 +119,19 @@ constexpr int kItemSection = 2;
 struct PageEntry {
     int number = 0;
     // In the order recorded; each item keeps its place while the page lives.
-    std::vector<std::unique_ptr<DisplayItem>> items;
+    std::vector<DisplayItem*> items;
     int continuation = 0;
     int complete = 0;
+
+    // A new item at the end of the page.
+    DisplayItem* new_item();
+
+  private:
+    // Where the items live: blocks made as the page fills, each twice the
+    // size of the one before up to a limit, so that a page of many items
+    // takes few allocations and a page of few takes little room.
+    std::vector<std::unique_ptr<DisplayItem[]>> blocks_;
+    std::size_t block_size_ = 0, used_ = 0;
 };
 
 // What the text engine measures a font by: the height of a line, the width
