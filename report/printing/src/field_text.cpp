@@ -14,27 +14,13 @@
 namespace lyt {
 namespace {
 
-// Formats a value text with a picture; the buffer holds the text, the
-// picture and room for what the picture adds.
+// Formats a value text with a picture. The formatter writes at most 99
+// characters and their zero, or nothing (the output then stays empty).
 std::string format(const std::string& value, const char* picture, SHORT type) {
-    const std::size_t room = value.size() + strnlen(picture, 64) + 130;
-    // Most values fit the buffers on the stack.
-    constexpr std::size_t kSmall = 512;
-    char small_in[kSmall], small_out[kSmall];
-    std::vector<char> big_in, big_out;
-    char* in = small_in;
-    char* out = small_out;
-    if (room > kSmall) {
-        big_in.resize(room);
-        big_out.resize(room);
-        in = big_in.data();
-        out = big_out.data();
-    }
-    std::memset(in, 0, room);
-    std::memset(out, 0, room);
-    std::memcpy(in, value.data(), value.size());
-    TPLFORMATDATA(in, picture, out, type);
-    out[room - 1] = 0;
+    char out[128];
+    out[0] = 0;
+    TPLFORMATDATA(value.c_str(), picture, out, type);
+    out[sizeof out - 1] = 0;
     return std::string(out);
 }
 
