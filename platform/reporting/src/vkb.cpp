@@ -9,14 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "reporting/modules.h"
+#include "reporting/text_map.h"
 #include "win/text.h"
 #include "win/timers.h"
 
@@ -531,25 +530,20 @@ class Parser : Reader {
     int expr() {
         const Nesting level(depth_);
         if (level.too_deep()) return -1;
-        const int v = conj();
-        if (v < 0 || !word("Or")) return v;
-        Step s = of(Op::Or, {v});
-        do {
-            const int r = conj();
-            if (r < 0) return -1;
-            s.parts.push_back(r);
-        } while (word("Or"));
-        return step(std::move(s));
+        return joined(Op::Or, &Parser::word, "Or", &Parser::conj);
     }
-    int conj() {
-        const int v = neg();
-        if (v < 0 || !word("And")) return v;
-        Step s = of(Op::And, {v});
+    int conj() { return joined(Op::And, &Parser::word, "And", &Parser::neg); }
+    // Parts joined by a word or a symbol, from left to right.
+    int joined(Op op, bool (Parser::*joins)(std::string_view), std::string_view by,
+               int (Parser::*next)()) {
+        const int v = (this->*next)();
+        if (v < 0 || !(this->*joins)(by)) return v;
+        Step s = of(op, {v});
         do {
-            const int r = neg();
+            const int r = (this->*next)();
             if (r < 0) return -1;
             s.parts.push_back(r);
-        } while (word("And"));
+        } while ((this->*joins)(by));
         return step(std::move(s));
     }
     int neg() {
@@ -579,17 +573,7 @@ class Parser : Reader {
         }
         return v;
     }
-    int concat() {
-        const int v = add();
-        if (v < 0 || !sym("&")) return v;
-        Step s = of(Op::Concat, {v});
-        do {
-            const int r = add();
-            if (r < 0) return -1;
-            s.parts.push_back(r);
-        } while (sym("&"));
-        return step(std::move(s));
-    }
+    int concat() { return joined(Op::Concat, &Parser::sym, "&", &Parser::add); }
     // Parts joined by either of two signs.
     template <class Next>
     int chain(Op op, const char* signs, Next next) {
@@ -697,13 +681,7 @@ class Parser : Reader {
 // programs are kept by text, so a script changed in place is read afresh;
 // when many texts have run the store starts again.
 const Program& program_of(std::string_view text) {
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>()(s);
-        }
-    };
-    static std::unordered_map<std::string, Program, Hash, std::equal_to<>> programs;
+    static TextMap<Program> programs;
     static std::size_t kept_bytes = 0;
     constexpr std::size_t kMostPrograms = 1024, kMostBytes = 1 << 22;
     if (const auto found = programs.find(text); found != programs.end()) return found->second;

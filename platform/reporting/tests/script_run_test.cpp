@@ -121,6 +121,17 @@ class ScriptJob : public ::testing::Test {
         std::snprintf(b, sizeof b, "%.17g", ev->value);
         return b;
     }
+    // The number a script block gives into the TARGET field, -1 when it
+    // does not run.
+    double number(FARPTR script) {
+        target_->eval->value = 0;
+        return VKBRUNSCRIPT(job(), script, target_) == 1 ? target_->eval->value : -1.0;
+    }
+    // Gives a field another name (the blocks of names are freed at the end).
+    void rename(tagOBJNODE* field, const char* name) {
+        reinterpret_cast<tagDBFIELDREC*>(field->record.get())->name.v = keep(far_strdup(name));
+    }
+
     // The filter's verdict: 0 keeps the record, 1 skips it.
     int verdict(const std::string& script) {
         job()->printState.get()[24] = 7;
@@ -257,18 +268,12 @@ TEST_F(ScriptJob, AggregatesAccumulate) {
 // own text changed gives what the changed job and text say.
 TEST_F(ScriptJob, ChangesBetweenRunsAreSeen) {
     const FARPTR script = code("AMOUNT + QTY");
-    const auto run = [&] {
-        target_->eval->value = 0;
-        EXPECT_EQ(VKBRUNSCRIPT(job(), script, target_), 1);
-        return target_->eval->value;
-    };
+    const auto run = [&] { return number(script); };
     EXPECT_EQ(run(), 16.5);
     set_value(amount_, 1);
     EXPECT_EQ(run(), 5);
     // A field renamed: the name now finds the other table's field.
-    auto* renamed = reinterpret_cast<tagDBFIELDREC*>(amount_->record.get());
-    far_free(renamed->name.v);
-    renamed->name.v = keep(far_strdup("PRICE"));
+    rename(amount_, "PRICE");
     EXPECT_EQ(run(), 103);
     // A new field of the name earlier in the list would be found first; one
     // at the end is not.
@@ -294,22 +299,17 @@ TEST_F(ScriptJob, ChangesBetweenRunsAreSeen) {
 // again as long as it still holds the name; a run's start and end forget it.
 TEST_F(ScriptJob, KeptFieldsAreTakenAgainWhileTheyHoldTheirNames) {
     const FARPTR script = code("AMOUNT");
-    const auto run = [&] {
-        target_->eval->value = 0;
-        return VKBRUNSCRIPT(job(), script, target_) == 1 ? target_->eval->value : -1.0;
-    };
+    const auto run = [&] { return number(script); };
     vkb_keep_fields(true);
     EXPECT_EQ(run(), 12.5);
     set_value(amount_, 3);
     EXPECT_EQ(run(), 3);
-    auto* renamed = reinterpret_cast<tagDBFIELDREC*>(amount_->record.get());
-    far_free(renamed->name.v);
-    renamed->name.v = keep(far_strdup("PRICE"));
+    rename(amount_, "PRICE");
     EXPECT_EQ(run(), 99);
     item_amount_->record->kind = kKindDbBox;
     EXPECT_EQ(run(), -1.0);
     // The next run finds a field given the name again.
-    renamed->name.v = keep(far_strdup("amount"));
+    rename(amount_, "amount");
     vkb_keep_fields(false);
     vkb_keep_fields(true);
     EXPECT_EQ(run(), 3);

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "reporting/text_map.h"
 
 namespace tpl {
 namespace {
@@ -753,13 +753,7 @@ std::string format_number_section(std::string_view value, const NumberSection& n
 using NumberPicture = std::vector<NumberSection>;
 
 const NumberPicture& number_picture(std::string_view picture) {
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>()(s);
-        }
-    };
-    static std::unordered_map<std::string, NumberPicture, Hash, std::equal_to<>> read;
+    static rpt::TextMap<NumberPicture> read;
     // Pictures come from report files: a file of very many is not kept whole.
     constexpr std::size_t kKept = 256;
     if (const auto it = read.find(picture); it != read.end()) return it->second;
