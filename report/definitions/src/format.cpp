@@ -381,12 +381,12 @@ std::string format_plain_section(std::string_view value, const PlainNumber& in,
     const bool negative = value[0] == '-';
     const bool has_point = ns.has_point;
     const int requested = ns.requested;
-    // The integer digits and decimals, at most 40 and 9 of them before
-    // rounding; rounding may add one integer digit.
+    // The integer digits and decimals, at most 40 of each; rounding may add
+    // one integer digit.
     char intd[48], frac[48];
     std::size_t ni = in.intd.size(), nf = in.frac.size();
     std::memcpy(intd, in.intd.data(), ni);
-    std::memcpy(frac, in.frac.data(), nf);
+    if (nf) std::memcpy(frac, in.frac.data(), nf);
     bool point = in.point;
     const auto significant_digits = [&] {
         if (!point) return static_cast<int>(ni);
