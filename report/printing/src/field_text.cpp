@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "run.h"
 #include "tpl/exports.h"
@@ -134,8 +135,8 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     if (!rec || !ev) return 0;
     win::RECT rect{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
     if (rec->kind == rpt::kKindTextBlock) {
-        const std::string text(rpt::far_text(reinterpret_cast<rpt::tagTEXTBLOCKREC*>(rec)->text.v));
-        if (!text.empty()) record_text(job, dc, info, node, rect, text, 0, 0);
+        std::string text(rpt::far_text(reinterpret_cast<rpt::tagTEXTBLOCKREC*>(rec)->text.v));
+        if (!text.empty()) record_text(job, dc, info, node, rect, std::move(text), 0, 0);
         return 0;
     }
     tagOBJNODE* source = source_of(job, node);
@@ -199,7 +200,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
             if (!text_p) return 0;
             std::string t(rpt::far_text(text_p));
             while (!t.empty() && t.back() == ' ') t.pop_back();
-            shown = picture[0] ? format(t + ".", picture, 3) : t;
+            shown = picture[0] ? format(t + ".", picture, 3) : std::move(t);
             measure = true;
             break;
         }
@@ -230,7 +231,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     }
     if (!shown.empty()) {
         DisplayItem* item =
-            record_text(job, dc, info, node, rect, shown, ev->resume, ev->remaining);
+            record_text(job, dc, info, node, rect, std::move(shown), ev->resume, ev->remaining);
         // The page shows the text up to where it stopped fitting.
         if (item && result > 0) item->textLimit = result;
     }
@@ -286,10 +287,10 @@ int text_width(DrawContext* dc, tagOBJNODE* node, const std::string& text) {
     return w;
 }
 
-DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
-                        const std::string& text, int resume, int remaining) {
-    DisplayItem* item =
-        record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect, text);
+DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect, std::string text,
+                        int resume, int remaining) {
+    DisplayItem* item = record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect,
+                                    std::move(text));
     if (!item) return nullptr;
     item->red = node->eval ? node->eval->redNow : 0;
     item->textStart = resume;
@@ -300,12 +301,12 @@ DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
 }  // namespace
 
 DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, const std::string& text, int resume, int remaining) {
+                         win::RECT rect, std::string text, int resume, int remaining) {
     tagEVALREC* ev = node->eval.get();
     const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
     PrintRun& r = run();
     if (!ev || !r.pages || W <= 0 || rect.right + L <= W)
-        return record_one(job, node, rect, text, resume, remaining);
+        return record_one(job, node, rect, std::move(text), resume, remaining);
     // The text spreads over the row of pages to the right.
     ev->continuation = 1;
     const int first = first_of_row();
@@ -330,7 +331,7 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
             n = n > off ? n - off : 0;
         }
         if (n >= text.size()) {
-            last = record_one(job, node, rect, text, resume, remaining);
+            last = record_one(job, node, rect, std::move(text), resume, remaining);
         } else {
             record_one(job, node, {rect.left, rect.top, W - L, rect.bottom}, text.substr(0, n),
                        resume, remaining);
@@ -340,7 +341,7 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
                               rest, 0, 0);
         }
     } else {
-        last = record_one(job, node, rect, text, resume, remaining);
+        last = record_one(job, node, rect, std::move(text), resume, remaining);
     }
     r.current = first;
     ev->continuation = 0;

@@ -1,6 +1,7 @@
 // The page table: every built page kept as a chain of display items, drawn
 // from them as often as the host asks without reading records again.
 #include <algorithm>
+#include <utility>
 
 #include "run.h"
 #include "win/gdi.h"
@@ -42,13 +43,13 @@ DisplayItem* PageEntry::new_item() {
 }
 
 DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         const std::string& text) {
+                         std::string text) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
     DisplayItem* item = page->new_item();
     item->kind = kind;
     item->node = node;
-    item->text = text;
+    item->text = std::move(text);
     item->rect = rect;
     if (run().info) position_rect(job, run().info, item->rect);
     if (kind == kItemObject) state_of(job)->objectRecorded = 1;

@@ -268,7 +268,7 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
 int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
                tagSECNODE* section);
 DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, const std::string& text, int resume, int remaining);
+                         win::RECT rect, std::string text, int resume, int remaining);
 void real_to_value_text(double value, char* out);
 // A far block holding a copy of `text`: `block` when that is a block with
 // room for it, otherwise a new one (and `block` is freed).
@@ -285,7 +285,7 @@ bool look_up_page(unsigned number);
 void append_page();
 PageEntry* current_page();
 DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         const std::string& text);
+                         std::string text);
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page);
 void free_pages();
 
