@@ -200,8 +200,23 @@ tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id);
 // keeps its objects), at other times afresh.
 const RecordObjects& record_objects(tagJOBREC* job);
 tagSECNODE* section_of(FARPTR node);
-// The objects of a section in their sorted order.
-std::vector<tagOBJNODE*> section_objects(tagSECNODE* s);
+// The objects of a section in their sorted order, as they are when asked
+// for: most sections have few, which are kept without an allocation.
+class SectionObjects {
+  public:
+    explicit SectionObjects(tagSECNODE* s);
+    std::size_t size() const { return size_; }
+    tagOBJNODE* operator[](std::size_t i) const { return many_.empty() ? few_[i] : many_[i]; }
+
+  private:
+    static constexpr std::size_t kFew = 16;
+    std::array<tagOBJNODE*, kFew> few_{};
+    std::vector<tagOBJNODE*> many_;
+    std::size_t size_ = 0;
+};
+inline SectionObjects section_objects(tagSECNODE* s) {
+    return SectionObjects(s);
+}
 // The field a box shows, or null.
 tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box);
 SHORT data_type_of(tagOBJNODE* field);
