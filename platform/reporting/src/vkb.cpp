@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "reporting/modules.h"
+#include "reporting/text_map.h"
 #include "win/text.h"
 #include "win/timers.h"
 
@@ -29,6 +32,17 @@ std::string_view table_part(std::string_view name) {
     std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
     if (auto dot = file.rfind('.'); dot != std::string_view::npos) file = file.substr(0, dot);
     return file;
+}
+
+// Whether the text held in a block is `name` in any case: the block's
+// bytes up to its zero or its end, compared without measuring it first.
+bool named(FARPTR block, std::string_view name) {
+    const auto* s = static_cast<const char*>(far_resolve(block));
+    const std::size_t room = s ? far_size(block) : 0;
+    if (room < name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (s[i] == 0 || win::text::upper(s[i]) != win::text::upper(name[i])) return false;
+    return room == name.size() || s[name.size()] == 0;
 }
 
 struct Function {
@@ -297,7 +311,7 @@ class Compiler : Reader {
             if (!r) continue;
             if (r->kind == kKindDbField) {
                 auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-                if (!win::text::equal_nocase(far_text(f->name.v), name)) continue;
+                if (!named(f->name.v, name)) continue;
                 if (!table.empty()) {
                     auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
                     tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
@@ -309,8 +323,7 @@ class Compiler : Reader {
             if (table.empty() &&
                 (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
                 auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-                if (win::text::equal_nocase(far_text(f->name.v), name))
-                    return f->dataType > 0 ? f->dataType : kReal;
+                if (named(f->name.v, name)) return f->dataType > 0 ? f->dataType : kReal;
             }
         }
         return bad("Unknown field: " + (table.empty() ? std::string() : std::string(table) + "!") +
@@ -351,147 +364,270 @@ std::string lower(std::string_view s) {
     return l;
 }
 
-class Evaluator : Reader {
+// ---- a formula read once ------------------------------------------------
+//
+// A script is read once into a tree of steps that follows the reader's own
+// rules (what it accepts, how it nests, what it evaluates first) and kept by
+// its text; running it walks the tree. Field names are looked up in the job
+// at every run, so that renamed, added and removed fields are seen.
+
+enum class Op : unsigned char {
+    Number,   // a number written in the formula
+    Text,     // a text written in the formula
+    Field,    // a field's value, by name (and table)
+    Call,     // a built-in function over its arguments
+    Or,       // parts joined by Or
+    And,      // parts joined by And
+    Not,      // Not of the one part
+    Compare,  // the two parts compared
+    Concat,   // parts joined by &
+    Sum,      // parts added and subtracted, from left to right
+    Product,  // parts multiplied and divided, from left to right
+    Negate,   // minus the one part
+};
+
+enum class Fn : unsigned char {
+    Now,
+    Date,
+    DateText,
+    TimeText,
+    TimeValue,
+    DateValue,
+    Page,
+    Str,
+    Val,
+    Len,
+    UpperCase,
+    LowerCase,
+    Trim,
+    Left,
+    Right,
+    Mid,
+    Abs,
+    Int,
+    Round,
+    IIf,
+    Year,
+    Month,
+    Day,
+    Aggregate,  // the aggregates and any other name: the first argument
+};
+
+enum class Relation : unsigned char { LessOrEqual, GreaterOrEqual, Unequal, Equal, Less, Greater };
+
+struct Step {
+    Op op = Op::Number;
+    Fn fn = Fn::Aggregate;
+    Relation relation = Relation::Equal;
+    double number = 0;
+    std::string text;   // Text: the text; Field: the field's name
+    std::string table;  // Field: the table named before !, or empty
+    std::vector<int> parts;
+    // Sum and Product: the sign before each part after the first (+ - * /).
+    std::vector<char> signs;
+    // Field: the node found while a print run keeps its job's objects.
+    mutable unsigned kept_generation = 0;
+    mutable DWORD kept_job = 0;
+    mutable FARPTR kept_list = 0;  // the job's first object then
+    mutable FARPTR kept_node = 0;
+};
+
+// Whether a print run keeps its jobs' objects, and which run it is.
+struct Kept {
+    bool on = false;
+    unsigned generation = 1;
+};
+Kept& kept_fields() {
+    static Kept k;
+    return k;
+}
+
+// How an aggregate accumulates, from the name its script starts with.
+enum class Accumulate : unsigned char { Sum, Min, Max, Avg, Count, StdDev, Variance };
+
+struct Program {
+    bool formula = false;  // the text reads as a whole formula
+    std::vector<Step> steps;
+    int root = -1;
+    Accumulate accumulate = Accumulate::Variance;
+};
+
+Fn function_of(std::string_view name) {
+    static constexpr std::pair<const char*, Fn> kNames[] = {
+        {"now", Fn::Now},
+        {"date", Fn::Date},
+        {"date$", Fn::DateText},
+        {"time$", Fn::TimeText},
+        {"timevalue", Fn::TimeValue},
+        {"datevalue", Fn::DateValue},
+        {"page", Fn::Page},
+        {"str$", Fn::Str},
+        {"val", Fn::Val},
+        {"len", Fn::Len},
+        {"ucase$", Fn::UpperCase},
+        {"lcase$", Fn::LowerCase},
+        {"trim$", Fn::Trim},
+        {"left$", Fn::Left},
+        {"right$", Fn::Right},
+        {"mid$", Fn::Mid},
+        {"abs", Fn::Abs},
+        {"int", Fn::Int},
+        {"round", Fn::Round},
+        {"iif", Fn::IIf},
+        {"year", Fn::Year},
+        {"month", Fn::Month},
+        {"day", Fn::Day},
+    };
+    for (const auto& [n, fn] : kNames)
+        if (win::text::equal_nocase(n, name)) return fn;
+    return Fn::Aggregate;
+}
+
+// The aggregate a script's text names: the name before its first bracket,
+// blanks before it skipped, without a Cond or Report ending.
+Accumulate accumulate_of(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    const std::string lowered = lower(text.substr(0, text.find('(')));
+    std::string_view head = lowered;
+    for (const std::string_view suffix : {std::string_view("cond"), std::string_view("report")})
+        if (head.size() > suffix.size() && head.substr(head.size() - suffix.size()) == suffix)
+            head.remove_suffix(suffix.size());
+    if (head == "sum") return Accumulate::Sum;
+    if (head == "min") return Accumulate::Min;
+    if (head == "max") return Accumulate::Max;
+    if (head == "avg") return Accumulate::Avg;
+    if (head == "count") return Accumulate::Count;
+    if (head == "stddev") return Accumulate::StdDev;
+    return Accumulate::Variance;
+}
+
+class Parser : Reader {
   public:
-    Evaluator(tagJOBREC* job, std::string_view s) : Reader(s), job_(job) {}
+    explicit Parser(std::string_view s) : Reader(s) {}
 
-    bool run(Value& out) {
+    Program run() && {
+        Program p;
         skip();
-        out = expr();
+        p.root = expr();
         skip();
-        return ok_ && pos_ == s_.size();
+        p.formula = p.root >= 0 && pos_ == s_.size();
+        p.steps = std::move(steps_);
+        return p;
     }
-
-    Value aggregate_arg;
-    bool aggregate_cond = true;
 
   private:
-    static Value num(double v) { return Value{false, v, {}}; }
-    static Value txt(std::string s) { return Value{true, 0, std::move(s)}; }
-    static Value truth(bool b) { return num(b ? -1 : 0); }
-    static bool truthy(const Value& v) { return v.text ? !v.str.empty() : v.num != 0; }
-    static std::string as_text(const Value& v) {
-        if (v.text) return v.str;
-        char b[64];
-        std::snprintf(b, sizeof b, "%.15g", v.num);
-        return b;
+    int step(Step s) {
+        steps_.push_back(std::move(s));
+        return static_cast<int>(steps_.size()) - 1;
     }
-    static double as_num(const Value& v) {
-        return v.text ? std::strtod(v.str.c_str(), nullptr) : v.num;
+    static Step of(Op op, std::vector<int> parts) {
+        Step s;
+        s.op = op;
+        s.parts = std::move(parts);
+        return s;
     }
 
-    Value expr() {
+    int expr() {
         const Nesting level(depth_);
-        if (level.too_deep()) return fail();
-        Value v = conj();
-        while (ok_ && word("Or")) {
-            const Value r = conj();
-            v = truth(truthy(v) || truthy(r));
-        }
-        return v;
+        if (level.too_deep()) return -1;
+        return joined(Op::Or, &Parser::word, "Or", &Parser::conj);
     }
-    Value conj() {
-        Value v = neg();
-        while (ok_ && word("And")) {
-            const Value r = neg();
-            v = truth(truthy(v) && truthy(r));
-        }
-        return v;
+    int conj() { return joined(Op::And, &Parser::word, "And", &Parser::neg); }
+    // Parts joined by a word or a symbol, from left to right.
+    int joined(Op op, bool (Parser::*joins)(std::string_view), std::string_view by,
+               int (Parser::*next)()) {
+        const int v = (this->*next)();
+        if (v < 0 || !(this->*joins)(by)) return v;
+        Step s = of(op, {v});
+        do {
+            const int r = (this->*next)();
+            if (r < 0) return -1;
+            s.parts.push_back(r);
+        } while ((this->*joins)(by));
+        return step(std::move(s));
     }
-    Value neg() {
+    int neg() {
         if (word("Not")) {
             const Nesting level(depth_);
-            if (level.too_deep()) return fail();
-            return truth(!truthy(neg()));
+            if (level.too_deep()) return -1;
+            const int v = neg();
+            return v < 0 ? -1 : step(of(Op::Not, {v}));
         }
         return cmp();
     }
-    Value cmp() {
-        Value v = concat();
-        if (!next_is("<>=")) return v;
-        for (const char* op : {"<=", ">=", "<>", "=", "<", ">"}) {
-            if (!sym(op)) continue;
-            const Value r = concat();
-            int c;
-            if (v.text && r.text)
-                c = v.str < r.str ? -1 : v.str > r.str ? 1 : 0;
-            else
-                c = as_num(v) < as_num(r) ? -1 : as_num(v) > as_num(r) ? 1 : 0;
-            const std::string o = op;
-            if (o == "=") return truth(c == 0);
-            if (o == "<>") return truth(c != 0);
-            if (o == "<") return truth(c < 0);
-            if (o == ">") return truth(c > 0);
-            if (o == "<=") return truth(c <= 0);
-            return truth(c >= 0);
+    int cmp() {
+        const int v = concat();
+        if (v < 0 || !next_is("<>=")) return v;
+        static constexpr std::pair<const char*, Relation> kRelations[] = {
+            {"<=", Relation::LessOrEqual}, {">=", Relation::GreaterOrEqual},
+            {"<>", Relation::Unequal},     {"=", Relation::Equal},
+            {"<", Relation::Less},         {">", Relation::Greater},
+        };
+        for (const auto& [text, relation] : kRelations) {
+            if (!sym(text)) continue;
+            const int r = concat();
+            if (r < 0) return -1;
+            Step s = of(Op::Compare, {v, r});
+            s.relation = relation;
+            return step(std::move(s));
         }
         return v;
     }
-    Value concat() {
-        Value v = add();
-        while (ok_ && sym("&")) {
-            const Value r = add();
-            v = txt(as_text(v) + as_text(r));
-        }
-        return v;
-    }
-    Value add() {
-        Value v = mul();
+    int concat() { return joined(Op::Concat, &Parser::sym, "&", &Parser::add); }
+    // Parts joined by either of two signs.
+    template <class Next>
+    int chain(Op op, const char* signs, Next next) {
+        const int v = (this->*next)();
+        if (v < 0) return v;
+        Step s = of(op, {v});
         for (;;) {
-            if (sym("+")) {
-                const Value r = mul();
-                v = v.text && r.text ? txt(v.str + r.str) : num(as_num(v) + as_num(r));
-            } else if (sym("-")) {
-                v = num(as_num(v) - as_num(mul()));
-            } else {
-                return v;
-            }
+            const char sign = sym({signs, 1}) ? signs[0] : sym({signs + 1, 1}) ? signs[1] : 0;
+            if (!sign) break;
+            const int r = (this->*next)();
+            if (r < 0) return -1;
+            s.parts.push_back(r);
+            s.signs.push_back(sign);
         }
+        return s.signs.empty() ? v : step(std::move(s));
     }
-    Value mul() {
-        Value v = unary();
-        for (;;) {
-            if (sym("*")) {
-                v = num(as_num(v) * as_num(unary()));
-            } else if (sym("/")) {
-                const double d = as_num(unary());
-                v = num(d == 0 ? 0 : as_num(v) / d);
-            } else {
-                return v;
-            }
-        }
-    }
-    Value unary() {
+    int add() { return chain(Op::Sum, "+-", &Parser::mul); }
+    int mul() { return chain(Op::Product, "*/", &Parser::unary); }
+    int unary() {
         if (sym("-")) {
             const Nesting level(depth_);
-            if (level.too_deep()) return fail();
-            return num(-as_num(unary()));
+            if (level.too_deep()) return -1;
+            const int v = unary();
+            return v < 0 ? -1 : step(of(Op::Negate, {v}));
         }
         return primary();
     }
-    Value primary() {
+    int primary() {
         skip();
-        if (pos_ >= s_.size()) return fail();
+        if (pos_ >= s_.size()) return -1;
         const char c = s_[pos_];
         if (c == '(') {
             ++pos_;
-            Value v = expr();
-            if (!sym(")")) return fail();
-            return v;
+            const int v = expr();
+            return v >= 0 && sym(")") ? v : -1;
         }
         if (c == '"') {
             const std::size_t end = s_.find('"', pos_ + 1);
-            if (end == std::string_view::npos) return fail();
-            Value v = txt(std::string(s_.substr(pos_ + 1, end - pos_ - 1)));
+            if (end == std::string_view::npos) return -1;
+            Step s;
+            s.op = Op::Text;
+            s.text = std::string(s_.substr(pos_ + 1, end - pos_ - 1));
             pos_ = end + 1;
-            return v;
+            return step(std::move(s));
         }
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
             const std::size_t start = pos_;
             while (pos_ < s_.size() &&
                    (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.'))
                 ++pos_;
-            return num(std::strtod(std::string(s_.substr(start, pos_ - start)).c_str(), nullptr));
+            Step s;
+            s.op = Op::Number;
+            s.number = std::strtod(std::string(s_.substr(start, pos_ - start)).c_str(), nullptr);
+            return step(std::move(s));
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             const std::size_t start = pos_;
@@ -512,130 +648,333 @@ class Evaluator : Reader {
             if (pos_ < s_.size() && s_[pos_] == '(') return call(name);
             return field({}, name);
         }
-        return fail();
+        return -1;
     }
-    Value call(std::string_view name) {
+    int call(std::string_view name) {
         ++pos_;
-        std::vector<Value> args;
+        Step s;
+        s.op = Op::Call;
+        s.fn = function_of(name);
         if (!sym(")")) {
-            do args.push_back(expr());
-            while (ok_ && sym(","));
-            if (!sym(")")) return fail();
+            do {
+                const int a = expr();
+                if (a < 0) return -1;
+                s.parts.push_back(a);
+            } while (sym(","));
+            if (!sym(")")) return -1;
         }
-        auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value{}; };
-        const std::string lowered = lower(name);
-        const std::string_view n = lowered;
-        if (n == "now") return num(serial_now());
-        if (n == "date") return num(std::floor(serial_now()));
-        if (n == "date$") {
-            const win::clock::DateTime t = win::clock::local_time();
-            char b[64];
-            std::snprintf(b, sizeof b, "%02d-%02d-%04d", t.month, t.day, t.year);
-            return txt(b);
+        return step(std::move(s));
+    }
+    int field(std::string_view table, std::string_view name) {
+        Step s;
+        s.op = Op::Field;
+        s.table = std::string(table);
+        s.text = std::string(name);
+        return step(std::move(s));
+    }
+
+    std::vector<Step> steps_;
+    int depth_ = 0;  // levels of nesting being read
+};
+
+// The program of a script's text, read the first time the text runs. The
+// programs are kept by text, so a script changed in place is read afresh;
+// when many texts have run the store starts again.
+const Program& program_of(std::string_view text) {
+    static TextMap<Program> programs;
+    static std::size_t kept_bytes = 0;
+    constexpr std::size_t kMostPrograms = 1024, kMostBytes = 1 << 22;
+    if (const auto found = programs.find(text); found != programs.end()) return found->second;
+    if (programs.size() >= kMostPrograms || kept_bytes + text.size() > kMostBytes) {
+        programs.clear();
+        kept_bytes = 0;
+    }
+    Program p = Parser(text).run();
+    p.accumulate = accumulate_of(text);
+    kept_bytes += text.size();
+    return programs.emplace(std::string(text), std::move(p)).first->second;
+}
+
+// Runs a program on the job's current record.
+class Evaluator {
+  public:
+    Evaluator(tagJOBREC* job, const Program& p) : job_(job), p_(p) {}
+
+    bool run(Value& out) {
+        if (!p_.formula) return false;
+        out = eval(p_.root);
+        return ok_;
+    }
+
+    Value aggregate_arg;
+    bool aggregate_cond = true;
+
+  private:
+    static Value num(double v) { return Value{false, v, {}}; }
+    static Value txt(std::string s) { return Value{true, 0, std::move(s)}; }
+    static Value truth(bool b) { return num(b ? -1 : 0); }
+    static bool truthy(const Value& v) { return v.text ? !v.str.empty() : v.num != 0; }
+    static std::string as_text(const Value& v) {
+        if (v.text) return v.str;
+        char b[64];
+        std::snprintf(b, sizeof b, "%.15g", v.num);
+        return b;
+    }
+    static double as_num(const Value& v) {
+        return v.text ? std::strtod(v.str.c_str(), nullptr) : v.num;
+    }
+
+    Value eval(int at) {
+        const Step& s = p_.steps[static_cast<std::size_t>(at)];
+        switch (s.op) {
+            case Op::Number:
+                return num(s.number);
+            case Op::Text:
+                return txt(s.text);
+            case Op::Field:
+                return field(s);
+            case Op::Call:
+                return call(s);
+            case Op::Not:
+                return truth(!truthy(eval(s.parts[0])));
+            case Op::Negate:
+                return num(-as_num(eval(s.parts[0])));
+            case Op::Compare:
+                return compare(s);
+            default:
+                return fold(s);
         }
-        if (n == "time$") {
-            const double now = serial_now();
-            const long secs = std::lround((now - std::floor(now)) * 86400);
-            char b[64];
-            std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld", secs / 3600, (secs / 60) % 60,
-                          secs % 60);
-            return txt(b);
+    }
+    // Parts joined from left to right.
+    Value fold(const Step& s) {
+        Value v = eval(s.parts[0]);
+        for (std::size_t i = 1; ok_ && i < s.parts.size(); ++i) {
+            const Value r = eval(s.parts[i]);
+            switch (s.op) {
+                case Op::Or:
+                    v = truth(truthy(v) || truthy(r));
+                    break;
+                case Op::And:
+                    v = truth(truthy(v) && truthy(r));
+                    break;
+                case Op::Concat:
+                    v = txt(as_text(v) + as_text(r));
+                    break;
+                case Op::Sum:
+                    if (s.signs[i - 1] == '-')
+                        v = num(as_num(v) - as_num(r));
+                    else
+                        v = v.text && r.text ? txt(v.str + r.str) : num(as_num(v) + as_num(r));
+                    break;
+                default:  // Product
+                    if (s.signs[i - 1] == '*') {
+                        v = num(as_num(v) * as_num(r));
+                    } else {
+                        const double d = as_num(r);
+                        v = num(d == 0 ? 0 : as_num(v) / d);
+                    }
+                    break;
+            }
         }
-        if (n == "timevalue") {
-            int h = 0, m = 0, sec = 0;
-            std::sscanf(as_text(arg(0)).c_str(), "%d:%d:%d", &h, &m, &sec);
-            return num((h * 3600 + m * 60 + sec) / 86400.0);
+        return v;
+    }
+    Value compare(const Step& s) {
+        const Value v = eval(s.parts[0]);
+        const Value r = eval(s.parts[1]);
+        int c;
+        if (v.text && r.text)
+            c = v.str < r.str ? -1 : v.str > r.str ? 1 : 0;
+        else
+            c = as_num(v) < as_num(r) ? -1 : as_num(v) > as_num(r) ? 1 : 0;
+        switch (s.relation) {
+            case Relation::Equal:
+                return truth(c == 0);
+            case Relation::Unequal:
+                return truth(c != 0);
+            case Relation::Less:
+                return truth(c < 0);
+            case Relation::Greater:
+                return truth(c > 0);
+            case Relation::LessOrEqual:
+                return truth(c <= 0);
+            default:
+                return truth(c >= 0);
         }
-        if (n == "datevalue") return num(as_num(arg(0)));
-        if (n == "page") return num(0);
-        if (n == "str$") return txt(as_text(arg(0)));
-        if (n == "val") return num(as_num(arg(0)));
-        if (n == "len") return num(static_cast<double>(as_text(arg(0)).size()));
-        if (n == "ucase$" || n == "lcase$") {
-            std::string t = as_text(arg(0));
-            for (char& ch : t)
-                ch =
-                    static_cast<char>(n == "ucase$" ? std::toupper(static_cast<unsigned char>(ch))
-                                                    : std::tolower(static_cast<unsigned char>(ch)));
-            return txt(t);
+    }
+    Value call(const Step& s) {
+        // Most calls have few arguments: those are kept on the stack.
+        constexpr std::size_t kFew = 3;
+        Value few[kFew];
+        std::vector<Value> many;
+        const std::size_t count = s.parts.size();
+        Value* args = few;
+        if (count > kFew) {
+            many.resize(count);
+            args = many.data();
         }
-        if (n == "trim$") {
-            std::string t = as_text(arg(0));
-            while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-            while (!t.empty() && t.back() == ' ') t.pop_back();
-            return txt(t);
+        for (std::size_t i = 0; i < count; ++i) {
+            args[i] = eval(s.parts[i]);
+            if (!ok_) return Value{};
         }
-        if (n == "left$" || n == "right$") {
-            const std::string t = as_text(arg(0));
-            const std::size_t k =
-                std::min(t.size(), static_cast<std::size_t>(std::max(0.0, as_num(arg(1)))));
-            return txt(n == "left$" ? t.substr(0, k) : t.substr(t.size() - k));
-        }
-        if (n == "mid$") {
-            const std::string t = as_text(arg(0));
-            const std::size_t from = static_cast<std::size_t>(std::max(1.0, as_num(arg(1)))) - 1;
-            const std::size_t k = args.size() > 2
-                                      ? static_cast<std::size_t>(std::max(0.0, as_num(arg(2))))
-                                      : t.size();
-            return txt(from < t.size() ? t.substr(from, k) : std::string());
-        }
-        if (n == "abs") return num(std::fabs(as_num(arg(0))));
-        if (n == "int") return num(std::floor(as_num(arg(0))));
-        if (n == "round") {
-            const double p = std::pow(10.0, args.size() > 1 ? as_num(arg(1)) : 0);
-            return num(std::round(as_num(arg(0)) * p) / p);
-        }
-        if (n == "iif") return truthy(arg(0)) ? arg(1) : arg(2);
-        if (n == "year" || n == "month" || n == "day") {
-            // Day serial to the Gregorian date.
-            const long long z = static_cast<long long>(std::floor(as_num(arg(0)))) - 25569 + 719468;
-            const long long era = (z >= 0 ? z : z - 146096) / 146097;
-            const long long doe = z - era * 146097;
-            const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-            const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-            const long long mp = (5 * doy + 2) / 153;
-            const long long d = doy - (153 * mp + 2) / 5 + 1;
-            const long long m = mp < 10 ? mp + 3 : mp - 9;
-            const long long y = yoe + era * 400 + (m <= 2);
-            return num(static_cast<double>(n == "year" ? y : n == "month" ? m : d));
+        const Value none;
+        auto arg = [&](std::size_t i) -> const Value& { return i < count ? args[i] : none; };
+        switch (s.fn) {
+            case Fn::Now:
+                return num(serial_now());
+            case Fn::Date:
+                return num(std::floor(serial_now()));
+            case Fn::DateText: {
+                const win::clock::DateTime t = win::clock::local_time();
+                char b[64];
+                std::snprintf(b, sizeof b, "%02d-%02d-%04d", t.month, t.day, t.year);
+                return txt(b);
+            }
+            case Fn::TimeText: {
+                const double now = serial_now();
+                const long secs = std::lround((now - std::floor(now)) * 86400);
+                char b[64];
+                std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld", secs / 3600, (secs / 60) % 60,
+                              secs % 60);
+                return txt(b);
+            }
+            case Fn::TimeValue: {
+                int h = 0, m = 0, sec = 0;
+                std::sscanf(as_text(arg(0)).c_str(), "%d:%d:%d", &h, &m, &sec);
+                return num((h * 3600 + m * 60 + sec) / 86400.0);
+            }
+            case Fn::DateValue:
+            case Fn::Val:
+                return num(as_num(arg(0)));
+            case Fn::Page:
+                return num(0);
+            case Fn::Str:
+                return txt(as_text(arg(0)));
+            case Fn::Len:
+                return num(static_cast<double>(as_text(arg(0)).size()));
+            case Fn::UpperCase:
+            case Fn::LowerCase: {
+                std::string t = as_text(arg(0));
+                for (char& ch : t)
+                    ch = static_cast<char>(s.fn == Fn::UpperCase
+                                               ? std::toupper(static_cast<unsigned char>(ch))
+                                               : std::tolower(static_cast<unsigned char>(ch)));
+                return txt(std::move(t));
+            }
+            case Fn::Trim: {
+                std::string t = as_text(arg(0));
+                while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+                while (!t.empty() && t.back() == ' ') t.pop_back();
+                return txt(std::move(t));
+            }
+            case Fn::Left:
+            case Fn::Right: {
+                const std::string t = as_text(arg(0));
+                const std::size_t k =
+                    std::min(t.size(), static_cast<std::size_t>(std::max(0.0, as_num(arg(1)))));
+                return txt(s.fn == Fn::Left ? t.substr(0, k) : t.substr(t.size() - k));
+            }
+            case Fn::Mid: {
+                const std::string t = as_text(arg(0));
+                const std::size_t from =
+                    static_cast<std::size_t>(std::max(1.0, as_num(arg(1)))) - 1;
+                const std::size_t k =
+                    count > 2 ? static_cast<std::size_t>(std::max(0.0, as_num(arg(2)))) : t.size();
+                return txt(from < t.size() ? t.substr(from, k) : std::string());
+            }
+            case Fn::Abs:
+                return num(std::fabs(as_num(arg(0))));
+            case Fn::Int:
+                return num(std::floor(as_num(arg(0))));
+            case Fn::Round: {
+                const double p = std::pow(10.0, count > 1 ? as_num(arg(1)) : 0);
+                return num(std::round(as_num(arg(0)) * p) / p);
+            }
+            case Fn::IIf:
+                return truthy(arg(0)) ? arg(1) : arg(2);
+            case Fn::Year:
+            case Fn::Month:
+            case Fn::Day: {
+                // Day serial to the Gregorian date.
+                const long long z =
+                    static_cast<long long>(std::floor(as_num(arg(0)))) - 25569 + 719468;
+                const long long era = (z >= 0 ? z : z - 146096) / 146097;
+                const long long doe = z - era * 146097;
+                const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+                const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+                const long long mp = (5 * doy + 2) / 153;
+                const long long d = doy - (153 * mp + 2) / 5 + 1;
+                const long long m = mp < 10 ? mp + 3 : mp - 9;
+                const long long y = yoe + era * 400 + (m <= 2);
+                return num(static_cast<double>(s.fn == Fn::Year ? y : s.fn == Fn::Month ? m : d));
+            }
+            case Fn::Aggregate:
+                break;
         }
         // Aggregates give the argument's value for this record; the field that
         // holds the script accumulates it.
         aggregate_arg = arg(0);
-        aggregate_cond = args.size() > 1 ? truthy(arg(1)) : true;
+        aggregate_cond = count > 1 ? truthy(arg(1)) : true;
         return arg(0);
     }
-    Value field(std::string_view table, std::string_view name) {
-        for (tagOBJNODE* n = job_ ? job_->objects.get() : nullptr; n; n = n->next.get()) {
-            tagTPLOBJREC* r = n->record.get();
-            if (!r) continue;
-            FARPTR fname = 0;
-            SHORT type = 0;
-            if (r->kind == kKindDbField) {
-                auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-                if (!table.empty()) {
-                    auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
-                    tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
-                    if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
-                        continue;
-                }
-                fname = f->name.v;
-                type = f->dataType;
-            } else if (table.empty() && (r->kind == kKindCalcField || r->kind == kKindBuiltIn ||
-                                         r->kind == kKindSummary)) {
-                auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-                fname = f->name.v;
-                type = f->dataType;
-            } else {
-                continue;
+    // Whether a node is a field the name (and table) find, and its type.
+    static bool finds(tagOBJNODE* n, std::string_view table, std::string_view name, SHORT& type) {
+        tagTPLOBJREC* r = n->record.get();
+        if (!r) return false;
+        if (r->kind == kKindDbField) {
+            auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
+            if (!named(f->name.v, name)) return false;
+            if (!table.empty()) {
+                auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
+                tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
+                if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
+                    return false;
             }
-            if (!win::text::equal_nocase(far_text(fname), name)) continue;
-            tagEVALREC* ev = n->eval.get();
-            if (type == 1 || type == 2 || type == 10 || type == 16)
-                return txt(std::string(far_text(ev->text.v)));
-            return num(ev->value);
+            type = f->dataType;
+            return true;
         }
-        return fail();
+        if (table.empty() &&
+            (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
+            auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
+            if (!named(f->name.v, name)) return false;
+            type = f->dataType;
+            return true;
+        }
+        return false;
+    }
+    // The value of the first field of the name in the job's objects. While
+    // a print run keeps the objects, the field found is kept with the step
+    // and taken again while it still has the name.
+    Value field(const Step& s) {
+        if (!job_) return fail();
+        SHORT type = 0;
+        tagOBJNODE* found = nullptr;
+        const Kept& kept = kept_fields();
+        if (kept.on && s.kept_generation == kept.generation && s.kept_job == job_->jobId &&
+            s.kept_list == job_->objects.v)
+            if (auto* n = static_cast<tagOBJNODE*>(far_resolve(s.kept_node));
+                n && finds(n, s.table, s.text, type))
+                found = n;
+        for (FARPTR p = found ? 0 : job_->objects.v; p;) {
+            auto* n = static_cast<tagOBJNODE*>(far_resolve(p));
+            if (!n) break;
+            if (finds(n, s.table, s.text, type)) {
+                found = n;
+                if (kept.on) {
+                    s.kept_generation = kept.generation;
+                    s.kept_job = job_->jobId;
+                    s.kept_list = job_->objects.v;
+                    s.kept_node = p;
+                }
+                break;
+            }
+            p = n->next.v;
+        }
+        // A field without its evaluation block has no value to give.
+        const tagEVALREC* ev = found ? found->eval.get() : nullptr;
+        if (!ev) return fail();
+        if (type == 1 || type == 2 || type == 10 || type == 16)
+            return txt(std::string(far_text(ev->text.v)));
+        return num(ev->value);
     }
     Value fail() {
         ok_ = false;
@@ -643,7 +982,7 @@ class Evaluator : Reader {
     }
 
     tagJOBREC* job_;
-    int depth_ = 0;  // levels of nesting being read
+    const Program& p_;
     bool ok_ = true;
 };
 
@@ -666,7 +1005,8 @@ int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
     if (!code || far_size(compiled) < 6) return 0;
     const std::size_t len = std::min<std::size_t>(peek<WORD>(code, 4), far_size(compiled) - 6);
     const std::string_view text(reinterpret_cast<const char*>(code + 6), len);
-    Evaluator e(job, text);
+    const Program& program = program_of(text);
+    Evaluator e(job, program);
     Value v;
     const bool ok = e.run(v);
     if (!node) {
@@ -682,33 +1022,27 @@ int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
         if (!e.aggregate_cond) return 1;
         const Value& a = e.aggregate_arg;
         const double x = a.text ? std::strtod(a.str.c_str(), nullptr) : a.num;
-        std::string_view s = text;
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-        const std::string lowered = lower(s.substr(0, s.find('(')));
-        std::string_view head = lowered;
-        for (const std::string_view suffix : {std::string_view("cond"), std::string_view("report")})
-            if (head.size() > suffix.size() && head.substr(head.size() - suffix.size()) == suffix)
-                head.remove_suffix(suffix.size());
+        const Accumulate how = program.accumulate;
         const bool first = ev->counter == 0;
         ev->counter = static_cast<SHORT>(ev->counter + 1);
-        if (head == "min") {
+        if (how == Accumulate::Min) {
             ev->work1 = first ? x : std::min<double>(ev->work1, x);
-        } else if (head == "max") {
+        } else if (how == Accumulate::Max) {
             ev->work1 = first ? x : std::max<double>(ev->work1, x);
         } else {
             ev->work1 = ev->work1 + x;
             ev->work2 = ev->work2 + x * x;
         }
         const double n = ev->counter;
-        if (head == "sum" || head == "min" || head == "max") {
+        if (how == Accumulate::Sum || how == Accumulate::Min || how == Accumulate::Max) {
             ev->value = ev->work1;
-        } else if (head == "avg") {
+        } else if (how == Accumulate::Avg) {
             ev->value = ev->work1 / n;
-        } else if (head == "count") {
+        } else if (how == Accumulate::Count) {
             ev->value = n;
         } else {
             const double var = n > 1 ? (ev->work2 - ev->work1 * ev->work1 / n) / (n - 1) : 0;
-            ev->value = head == "stddev" ? std::sqrt(std::max(var, 0.0)) : var;
+            ev->value = how == Accumulate::StdDev ? std::sqrt(std::max(var, 0.0)) : var;
         }
         return 1;
     }
@@ -756,6 +1090,12 @@ int VKBREADSCRIPT(ScriptFile& file, FARPTR* text, FARPTR* compiled) {
 int VKBFREESCRIPT(FARPTR compiled) {
     far_free(compiled);
     return 1;
+}
+
+void vkb_keep_fields(bool keep) {
+    Kept& k = kept_fields();
+    k.on = keep;
+    ++k.generation;
 }
 
 int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error) {

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+
+#include "reporting/text_map.h"
 
 namespace tpl {
 namespace {
@@ -111,6 +113,17 @@ std::string fixed(double v, int decimals) {
     if (error == std::errc()) return std::string(buf, end);
     std::snprintf(buf, sizeof buf, "%.*f", places, v);
     return buf;
+}
+
+// strtod of a text: from_chars, which reads a plain decimal number to the
+// same nearest double without strtod's cost, when it reads the whole text;
+// strtod itself for anything else (blanks, signs, hexadecimal, trailing text).
+double text_to_double(const std::string& text) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, v);
+    if (error == std::errc() && at == end) return v;
+    return std::strtod(text.c_str(), nullptr);
 }
 
 std::string nine_decimals_stripped(double v) {
@@ -235,6 +248,11 @@ struct NumberSection {
     int requested = 0;     // decimals asked for
     int placeholders = 0;  // integer placeholders
     bool thousands = false;
+    // The section is nothing but the placeholders # and 0, commas before its
+    // point and at most one point: its characters, which the short way of
+    // formatting reads.
+    bool plain = false;
+    std::string plain_chars;
 };
 
 NumberSection read_number_section(std::vector<Item> sec) {
@@ -318,8 +336,192 @@ NumberSection read_number_section(std::vector<Item> sec) {
         if (is_placeholder(sec[k])) ++ns.placeholders;
         ns.thousands = ns.thousands || is_char(sec[k], ',');
     }
+    ns.plain =
+        !ns.sci && !ns.has_percent && ns.scale_commas == 0 && !ns.sign_first && ns.requested <= 9;
+    for (std::size_t k = 0; ns.plain && k < sec.size(); ++k) {
+        const Item& it = sec[k];
+        const bool before_point = k < ns.sec_point;
+        ns.plain =
+            it.kind == Item::Char && (it.c == '#' || it.c == '0' || (it.c == ',' && before_point) ||
+                                      (it.c == '.' && k == ns.sec_point));
+        ns.plain_chars += it.c;
+    }
     ns.sec = std::move(sec);
     return ns;
+}
+
+// A number text as the short way reads it: an optional minus, at least one
+// integer digit, and an optional point with decimals.
+struct PlainNumber {
+    std::string_view intd;
+    bool point = false;
+    std::string_view frac;
+};
+
+bool read_plain_number(std::string_view value, PlainNumber& n) {
+    constexpr std::size_t kMostDigits = 40;
+    if (!value.empty() && value[0] == '-') value.remove_prefix(1);
+    const std::size_t point = value.find('.');
+    n.intd = value.substr(0, point);
+    n.point = point != std::string_view::npos;
+    n.frac = n.point ? value.substr(point + 1) : std::string_view();
+    const auto digits = [](std::string_view s) {
+        for (const char c : s)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    return !n.intd.empty() && n.intd.size() <= kMostDigits && n.frac.size() <= kMostDigits &&
+           digits(n.intd) && digits(n.frac);
+}
+
+// format_number_section for a plain section and a plain number: the same
+// steps on the characters themselves, without the picture's items.
+std::string format_plain_section(std::string_view value, const PlainNumber& in,
+                                 const NumberSection& ns, bool sign_shown) {
+    const bool negative = value[0] == '-';
+    const bool has_point = ns.has_point;
+    const int requested = ns.requested;
+    // The integer digits and decimals, at most 40 of each; rounding may add
+    // one integer digit.
+    char intd[48], frac[48];
+    std::size_t ni = in.intd.size(), nf = in.frac.size();
+    std::memcpy(intd, in.intd.data(), ni);
+    if (nf) std::memcpy(frac, in.frac.data(), nf);
+    bool point = in.point;
+    const auto significant_digits = [&] {
+        if (!point) return static_cast<int>(ni);
+        std::size_t k = 0;
+        while (k < ni && intd[k] == '0') ++k;
+        return static_cast<int>(ni - k);
+    };
+    int sig = significant_digits();
+    int dc = static_cast<int>(nf);
+    if (!point && has_point) point = true;
+    if (dc < requested) {
+        std::memset(frac + nf, '0', static_cast<std::size_t>(requested - dc));
+        nf = static_cast<std::size_t>(requested);
+        dc = requested;
+    }
+
+    // Rounding: the last integer digit and the decimals, as in the long way.
+    if (point && dc > requested) {
+        if (dc > 9) dc = 9;
+        if (nf > static_cast<std::size_t>(dc)) nf = static_cast<std::size_t>(dc);
+        char part[16];
+        part[0] = intd[ni - 1];
+        part[1] = '.';
+        std::memcpy(part + 2, frac, nf);
+        double x = 0;
+        std::from_chars(part, part + 2 + nf, x);
+        const double r = round_stepwise(x, dc, requested);
+        char rt[32];
+        const char* rt_end =
+            std::to_chars(rt, rt + sizeof rt, r, std::chars_format::fixed, requested).ptr;
+        const char* rt_at = rt;
+        std::size_t prefix = ni - 1;
+        if (r >= 10.0 && rt_end - rt > 1) {
+            // The carry goes into the digits before the last one.
+            std::size_t i = prefix;
+            while (i > 0 && intd[i - 1] == '9') intd[--i] = '0';
+            if (i > 0) {
+                ++intd[i - 1];
+            } else {
+                std::memmove(intd + 1, intd, prefix);
+                intd[0] = '1';
+                ++prefix;
+            }
+            ++rt_at;
+        }
+        const char* rt_point = std::find(rt_at, rt_end, '.');
+        std::memcpy(intd + prefix, rt_at, static_cast<std::size_t>(rt_point - rt_at));
+        ni = prefix + static_cast<std::size_t>(rt_point - rt_at);
+        point = rt_point != rt_end;
+        nf = point ? static_cast<std::size_t>(rt_end - rt_point - 1) : 0;
+        if (point) std::memcpy(frac, rt_point + 1, nf);
+        if (has_point) point = true;
+        sig = significant_digits();
+    }
+    if (!has_point) nf = 0;
+
+    // The integer digits shown, filled with zeros to the placeholders.
+    char digits[64];
+    const std::size_t shown = sig <= 0 ? 0 : std::min(ni, static_cast<std::size_t>(sig));
+    const std::size_t placeholders = static_cast<std::size_t>(ns.placeholders);
+    const std::size_t fill = placeholders > shown ? placeholders - shown : 0;
+    std::memset(digits, '0', fill);
+    std::memcpy(digits + fill, intd + ni - shown, shown);
+    const std::size_t nd = fill + shown;
+    const int repeat_first = static_cast<int>(nd) - ns.placeholders;
+
+    // Integer part.
+    char out[128];
+    std::size_t no = 0;
+    std::size_t next_digit = 0;
+    bool seen_nonzero = false, first_placeholder = true;
+    std::size_t sign_at = std::string::npos;
+    const auto put_sign = [&] {
+        if (negative && !sign_shown && sign_at == std::string::npos) {
+            sign_at = no;
+            out[no++] = '-';
+        }
+    };
+    const std::string_view chars = ns.plain_chars;
+    for (std::size_t k = 0; k < ns.sec_point; ++k) {
+        const char c = chars[k];
+        if (c == ',') continue;
+        put_sign();
+        int count = 1;
+        if (first_placeholder) count += repeat_first > 0 ? repeat_first : 0;
+        first_placeholder = false;
+        for (int i = 0; i < count && next_digit < nd; ++i) {
+            const char d = digits[next_digit++];
+            if (d != '0') seen_nonzero = true;
+            if (c == '0' || seen_nonzero) out[no++] = d;
+        }
+    }
+    if (placeholders == 0 && has_point) put_sign();
+
+    std::string result;
+    result.reserve(no + no / 3 + nf + 2);
+    if (ns.thousands) {
+        // A comma before a digit that follows a digit and has a multiple of
+        // three digits from it to the end.
+        const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+        std::size_t remaining = static_cast<std::size_t>(std::count_if(out, out + no, is_digit));
+        for (std::size_t i = 0; i < no; ++i) {
+            const bool digit = is_digit(out[i]);
+            if (digit && i > 0 && remaining % 3 == 0 && is_digit(out[i - 1])) result += ',';
+            result += out[i];
+            if (digit) --remaining;
+        }
+        if (sign_at != std::string::npos) sign_at = result.find('-');
+    } else {
+        result.append(out, no);
+    }
+
+    // Decimal part, read from the last placeholder back.
+    if (has_point) {
+        result += '.';
+        char dec[16];
+        std::size_t n = 0;
+        int fi = static_cast<int>(nf) - 1;
+        bool nonzero_after = false;
+        for (std::size_t k = chars.size() - 1; k > ns.sec_point; --k) {
+            const char d = fi >= 0 ? frac[fi] : '0';
+            --fi;
+            if (d != '0') nonzero_after = true;
+            if (chars[k] == '0' || nonzero_after) dec[n++] = d;
+        }
+        while (n > 0) result += dec[--n];
+    }
+
+    if (sign_at != std::string::npos && sign_at < result.size() && result[sign_at] == '-') {
+        bool digit_follows = false;
+        for (std::size_t k = sign_at + 1; k < result.size(); ++k)
+            if (result[k] >= '1' && result[k] <= '9') digit_follows = true;
+        if (!digit_follows) result.erase(sign_at, 1);
+    }
+    return result;
 }
 
 std::string format_number_section(std::string_view value, const NumberSection& ns,
@@ -359,7 +561,7 @@ std::string format_number_section(std::string_view value, const NumberSection& n
     int exponent = 0;
     double mantissa = 0;
     if (sci) {
-        double v = std::strtod(number.c_str(), nullptr);
+        double v = text_to_double(number);
         if (v < 0) v = -v;
         int magnitude = 0;
         bool exp_negative = false;
@@ -399,7 +601,7 @@ std::string format_number_section(std::string_view value, const NumberSection& n
             prefix.clear();
             part = n.intd + "." + n.frac;
         }
-        double r = round_stepwise(std::strtod(part.c_str(), nullptr), dc, requested);
+        double r = round_stepwise(text_to_double(part), dc, requested);
         if (sci) {
             mantissa = r;
             int digits = 1;
@@ -551,10 +753,10 @@ std::string format_number_section(std::string_view value, const NumberSection& n
 using NumberPicture = std::vector<NumberSection>;
 
 const NumberPicture& number_picture(std::string_view picture) {
-    static std::unordered_map<std::string, NumberPicture> read;
+    static rpt::TextMap<NumberPicture> read;
     // Pictures come from report files: a file of very many is not kept whole.
     constexpr std::size_t kKept = 256;
-    if (const auto it = read.find(std::string(picture)); it != read.end()) return it->second;
+    if (const auto it = read.find(picture); it != read.end()) return it->second;
     if (read.size() >= kKept) read.clear();
     std::vector<std::vector<Item>> sections(1);
     for (const Item& it : tokenize(picture, true)) {
@@ -593,9 +795,11 @@ std::string format_number(std::string_view value, std::string_view picture) {
             else if (picture[i] != ' ')
                 only = false;
         }
-        const long month = integer_part(value);
-        if (only && any_m && month >= 1 && month <= 12)
-            return format_date_month(static_cast<int>(month), picture);
+        if (only && any_m) {
+            const long month = integer_part(value);
+            if (month >= 1 && month <= 12)
+                return format_date_month(static_cast<int>(month), picture);
+        }
     }
     const NumberPicture& sections = number_picture(picture);
     const bool negative = !value.empty() && value[0] == '-';
@@ -610,6 +814,8 @@ std::string format_number(std::string_view value, std::string_view picture) {
         chosen = 2;
     }
     if (!sections[chosen].written) return {};
+    if (PlainNumber plain; sections[chosen].plain && read_plain_number(value, plain))
+        return format_plain_section(value, plain, sections[chosen], sign_shown);
     return format_number_section(value, sections[chosen], sign_shown);
 }
 
@@ -951,7 +1157,8 @@ Formatted format_value(std::string_view value_in, std::string_view picture, int 
     if (value_in.empty()) return f;
     const Class cls = class_of(type);
     std::string value(value_in);
-    if (cls != Class::Text) value = plain_decimal(value);
+    if (cls != Class::Text && value.find_first_of("eE") != std::string::npos)
+        value = plain_decimal(value);
     f.written = true;
     if (picture.empty()) {
         f.text = value;

@@ -122,6 +122,34 @@ TEST(FormatDates, PartExamplesAndEdges) {
     for (const Case& c : cases) check(c);
 }
 
+// Pictures of nothing but digits, commas and a point, with the value texts
+// the print library makes (nine decimals) and others: carries through the
+// integer digits, a minus that stays or goes with the digits rounded away,
+// and texts that are no plain number.
+TEST(FormatNumbers, DigitPicturesRoundAndCarryLikeEveryOther) {
+    const Case cases[] = {
+        {"9.995000000", "#,##0.00", 7, "9.99", 0},
+        {"9.995000000", "#,##0", 7, "10", 0},
+        {"9.995000000", "000.000", 7, "009.995", 0},
+        {"999.995000000", "#,###", 7, "1,000", 0},
+        {"99999.995000000", "#,##0", 7, "100,000", 0},
+        {"123456789.125000000", "#,##0.00", 7, "123,456,789.13", 0},
+        {"-999.995000000", "#,###", 7, "-1,000", 0},
+        {"-999.995000000", "0,000.00", 7, "-0,999.99", 0},
+        {"-0.005000000", "#,##0.00", 7, "-0.01", 0},
+        {"-0.005000000", "#,###", 7, "", 0},
+        {"-0.005000000", "#,##0", 7, "0", 0},
+        {"-0.005000000", ".00", 7, "-.01", 0},
+        {"0.045000000", ".00", 7, ".04", 0},
+        {"-0", "#,##0.00", 7, "0.00", 0},
+        {"12", "0.000", 3, "12.000", 0},
+        {"+3.25", "0,000.00", 7, "0,003.25", 0},
+        {"-.5", "#,##0.00", 7, "-0.50", 0},
+        {"1 .5", "#.##", 7, "1 .5", 0},
+    };
+    for (const Case& c : cases) check(c);
+}
+
 TEST(FormatDates, NoLetterLeavesOutputUnwritten) {
     const tpl::Formatted f = tpl::format_value("36526", "###", 12);
     EXPECT_EQ(f.result, -3);

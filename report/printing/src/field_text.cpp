@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "run.h"
 #include "tpl/exports.h"
@@ -14,27 +15,13 @@
 namespace lyt {
 namespace {
 
-// Formats a value text with a picture; the buffer holds the text, the
-// picture and room for what the picture adds.
+// Formats a value text with a picture. The formatter writes at most 99
+// characters and their zero, or nothing (the output then stays empty).
 std::string format(const std::string& value, const char* picture, SHORT type) {
-    const std::size_t room = value.size() + strnlen(picture, 64) + 130;
-    // Most values fit the buffers on the stack.
-    constexpr std::size_t kSmall = 512;
-    char small_in[kSmall], small_out[kSmall];
-    std::vector<char> big_in, big_out;
-    char* in = small_in;
-    char* out = small_out;
-    if (room > kSmall) {
-        big_in.resize(room);
-        big_out.resize(room);
-        in = big_in.data();
-        out = big_out.data();
-    }
-    std::memset(in, 0, room);
-    std::memset(out, 0, room);
-    std::memcpy(in, value.data(), value.size());
-    TPLFORMATDATA(in, picture, out, type);
-    out[room - 1] = 0;
+    char out[128];
+    out[0] = 0;
+    TPLFORMATDATA(value.c_str(), picture, out, type);
+    out[sizeof out - 1] = 0;
     return std::string(out);
 }
 
@@ -148,8 +135,8 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     if (!rec || !ev) return 0;
     win::RECT rect{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
     if (rec->kind == rpt::kKindTextBlock) {
-        const std::string text(rpt::far_text(reinterpret_cast<rpt::tagTEXTBLOCKREC*>(rec)->text.v));
-        if (!text.empty()) record_text(job, dc, info, node, rect, text, 0, 0);
+        std::string text(rpt::far_text(reinterpret_cast<rpt::tagTEXTBLOCKREC*>(rec)->text.v));
+        if (!text.empty()) record_text(job, dc, info, node, rect, std::move(text), 0, 0);
         return 0;
     }
     tagOBJNODE* source = source_of(job, node);
@@ -213,7 +200,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
             if (!text_p) return 0;
             std::string t(rpt::far_text(text_p));
             while (!t.empty() && t.back() == ' ') t.pop_back();
-            shown = picture[0] ? format(t + ".", picture, 3) : t;
+            shown = picture[0] ? format(t + ".", picture, 3) : std::move(t);
             measure = true;
             break;
         }
@@ -244,7 +231,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     }
     if (!shown.empty()) {
         DisplayItem* item =
-            record_text(job, dc, info, node, rect, shown, ev->resume, ev->remaining);
+            record_text(job, dc, info, node, rect, std::move(shown), ev->resume, ev->remaining);
         // The page shows the text up to where it stopped fitting.
         if (item && result > 0) item->textLimit = result;
     }
@@ -300,10 +287,10 @@ int text_width(DrawContext* dc, tagOBJNODE* node, const std::string& text) {
     return w;
 }
 
-DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
-                        const std::string& text, int resume, int remaining) {
-    DisplayItem* item =
-        record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect, text);
+DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect, std::string text,
+                        int resume, int remaining) {
+    DisplayItem* item = record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect,
+                                    std::move(text));
     if (!item) return nullptr;
     item->red = node->eval ? node->eval->redNow : 0;
     item->textStart = resume;
@@ -314,12 +301,12 @@ DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
 }  // namespace
 
 DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, const std::string& text, int resume, int remaining) {
+                         win::RECT rect, std::string text, int resume, int remaining) {
     tagEVALREC* ev = node->eval.get();
     const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
     PrintRun& r = run();
     if (!ev || !r.pages || W <= 0 || rect.right + L <= W)
-        return record_one(job, node, rect, text, resume, remaining);
+        return record_one(job, node, rect, std::move(text), resume, remaining);
     // The text spreads over the row of pages to the right.
     ev->continuation = 1;
     const int first = first_of_row();
@@ -344,7 +331,7 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
             n = n > off ? n - off : 0;
         }
         if (n >= text.size()) {
-            last = record_one(job, node, rect, text, resume, remaining);
+            last = record_one(job, node, rect, std::move(text), resume, remaining);
         } else {
             record_one(job, node, {rect.left, rect.top, W - L, rect.bottom}, text.substr(0, n),
                        resume, remaining);
@@ -354,7 +341,7 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
                               rest, 0, 0);
         }
     } else {
-        last = record_one(job, node, rect, text, resume, remaining);
+        last = record_one(job, node, rect, std::move(text), resume, remaining);
     }
     r.current = first;
     ev->continuation = 0;

@@ -1,5 +1,8 @@
 // The page table: every built page kept as a chain of display items, drawn
 // from them as often as the host asks without reading records again.
+#include <algorithm>
+#include <utility>
+
 #include "run.h"
 #include "win/gdi.h"
 
@@ -27,14 +30,26 @@ PageEntry* current_page() {
     return &(*r.pages)[static_cast<std::size_t>(r.current)];
 }
 
+DisplayItem* PageEntry::new_item() {
+    constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
+    if (blocks_.empty() || used_ == block_size_) {
+        block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
+        blocks_.push_back(std::make_unique<DisplayItem[]>(block_size_));
+        used_ = 0;
+    }
+    DisplayItem* item = &blocks_.back()[used_++];
+    items.push_back(item);
+    return item;
+}
+
 DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         const std::string& text) {
+                         std::string text) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
-    DisplayItem* item = page->items.emplace_back(std::make_unique<DisplayItem>()).get();
+    DisplayItem* item = page->new_item();
     item->kind = kind;
     item->node = node;
-    item->text = text;
+    item->text = std::move(text);
     item->rect = rect;
     if (run().info) position_rect(job, run().info, item->rect);
     if (kind == kItemObject) state_of(job)->objectRecorded = 1;
@@ -47,8 +62,7 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
     r.drawingStoredPage = 1;
     // Drawing the items changes neither the clipping area nor the mapping.
     const ClipTest clip(dc->out);
-    for (const std::unique_ptr<DisplayItem>& owned : page->items) {
-        DisplayItem* item = owned.get();
+    for (DisplayItem* item : page->items) {
         const win::RECT wide{item->rect.left - 5, item->rect.top - 5, item->rect.right + 5,
                              item->rect.bottom + 5};
         if (!clip.visible(wide)) continue;

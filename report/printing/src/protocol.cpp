@@ -73,6 +73,7 @@ int LYTONPREPAREPRINTING(DWORD id, CPrintInfo* info, tagPRINTREQREC* request) {
     std::memset(st, 0, sizeof *st);
     free_pages();
     run() = PrintRun{};
+    rpt::vkb_keep_fields(true);
     record_counter() = 0;
     run().job = job;
     run().jobId = id;
@@ -167,6 +168,7 @@ int LYTONENDPRINTING(DWORD id, CDC*, CPrintInfo*) {
     run().objectsById.clear();
     run().recordObjects.clear();
     run().jobId = 0;
+    rpt::vkb_keep_fields(false);
     return 1;
 }
 

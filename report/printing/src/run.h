@@ -119,9 +119,19 @@ constexpr int kItemSection = 2;
 struct PageEntry {
     int number = 0;
     // In the order recorded; each item keeps its place while the page lives.
-    std::vector<std::unique_ptr<DisplayItem>> items;
+    std::vector<DisplayItem*> items;
     int continuation = 0;
     int complete = 0;
+
+    // A new item at the end of the page.
+    DisplayItem* new_item();
+
+  private:
+    // Where the items live: blocks made as the page fills, each twice the
+    // size of the one before up to a limit, so that a page of many items
+    // takes few allocations and a page of few takes little room.
+    std::vector<std::unique_ptr<DisplayItem[]>> blocks_;
+    std::size_t block_size_ = 0, used_ = 0;
 };
 
 // What the text engine measures a font by: the height of a line, the width
@@ -190,8 +200,23 @@ tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id);
 // keeps its objects), at other times afresh.
 const RecordObjects& record_objects(tagJOBREC* job);
 tagSECNODE* section_of(FARPTR node);
-// The objects of a section in their sorted order.
-std::vector<tagOBJNODE*> section_objects(tagSECNODE* s);
+// The objects of a section in their sorted order, as they are when asked
+// for: most sections have few, which are kept without an allocation.
+class SectionObjects {
+  public:
+    explicit SectionObjects(tagSECNODE* s);
+    std::size_t size() const { return size_; }
+    tagOBJNODE* operator[](std::size_t i) const { return many_.empty() ? few_[i] : many_[i]; }
+
+  private:
+    static constexpr std::size_t kFew = 16;
+    std::array<tagOBJNODE*, kFew> few_{};
+    std::vector<tagOBJNODE*> many_;
+    std::size_t size_ = 0;
+};
+inline SectionObjects section_objects(tagSECNODE* s) {
+    return SectionObjects(s);
+}
 // The field a box shows, or null.
 tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box);
 SHORT data_type_of(tagOBJNODE* field);
@@ -258,7 +283,7 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
 int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
                tagSECNODE* section);
 DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, const std::string& text, int resume, int remaining);
+                         win::RECT rect, std::string text, int resume, int remaining);
 void real_to_value_text(double value, char* out);
 // A far block holding a copy of `text`: `block` when that is a block with
 // room for it, otherwise a new one (and `block` is freed).
@@ -275,7 +300,7 @@ bool look_up_page(unsigned number);
 void append_page();
 PageEntry* current_page();
 DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         const std::string& text);
+                         std::string text);
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page);
 void free_pages();
 

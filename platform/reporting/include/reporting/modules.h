@@ -140,6 +140,10 @@ int VKBWRITESCRIPT(ScriptFile& file, FARPTR text, FARPTR compiled);
 int VKBREADSCRIPT(ScriptFile& file, FARPTR* text, FARPTR* compiled);
 int VKBFREESCRIPT(FARPTR compiled);
 
+// While a print run keeps its jobs' objects (on from its start to its end),
+// the field a formula names is looked for once per job and kept while it
+// still has the name; each start and end forgets what was kept.
+void vkb_keep_fields(bool keep);
 // Data type a script yields, -1 when it does not compile; `error` receives
 // the reason. Field references are looked up in the job.
 int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error);

@@ -1,0 +1,324 @@
+// Running scripts: what a formula gives for a record, read from the job's
+// fields, and what it gives once the fields, their values or the script
+// itself have changed since it last ran.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "reporting/modules.h"
+
+namespace {
+
+using namespace rpt;
+
+// A job with two tables and its fields in far memory, as the report
+// libraries leave it for a run: ORDERS has AMOUNT, CUST and NOTE, ITEMS has
+// AMOUNT and QTY, and TWICE is a calculated field.
+class ScriptJob : public ::testing::Test {
+  protected:
+    ScriptJob() {
+        job_ = far_alloc(sizeof(tagJOBREC));
+        job()->printState.v = far_alloc(kPrintStateSize);
+        orders_ = table("C:\\DATA\\ORDERS.DBF");
+        items_ = table("C:\\DATA\\ITEMS.DBF");
+        amount_ = db_field(orders_, "AMOUNT", 7);
+        cust_ = db_field(orders_, "CUST", 10);
+        note_ = db_field(orders_, "NOTE", 10);
+        item_amount_ = db_field(items_, "AMOUNT", 7);
+        qty_ = db_field(items_, "QTY", 3);
+        twice_ = calc_field("TWICE", 7);
+        target_ = calc_field("TARGET", 7);
+        set_value(amount_, 12.5);
+        set_text(cust_, "Ann");
+        set_text(note_, "");
+        set_value(item_amount_, 99);
+        set_value(qty_, 4);
+        set_value(twice_, 25);
+    }
+    ~ScriptJob() override {
+        for (const FARPTR p : blocks_) far_free(p);
+        for (FARPTR n = job()->objects.v; n;) {
+            auto* node = static_cast<tagOBJNODE*>(far_resolve(n));
+            const FARPTR next = node->next.v;
+            if (node->eval) far_free(node->eval->text.v);
+            far_free(node->eval.v);
+            far_free(node->record.v);
+            far_free(n);
+            n = next;
+        }
+        far_free(job()->printState.v);
+        far_free(job_);
+    }
+
+    tagJOBREC* job() { return static_cast<tagJOBREC*>(far_resolve(job_)); }
+
+    FARPTR table(const char* name) {
+        const FARPTR rec = keep(far_alloc(sizeof(tagTABLEREC)));
+        static_cast<tagTABLEREC*>(far_resolve(rec))->name.v = keep(far_strdup(name));
+        const FARPTR node = keep(far_alloc(sizeof(tagTABLENODE)));
+        static_cast<tagTABLENODE*>(far_resolve(node))->record.v = rec;
+        return node;
+    }
+    // A node at the end of the job's object list.
+    tagOBJNODE* append(FARPTR record) {
+        const FARPTR n = far_alloc(sizeof(tagOBJNODE));
+        auto* node = static_cast<tagOBJNODE*>(far_resolve(n));
+        node->record.v = record;
+        node->eval.v = far_alloc(sizeof(tagEVALREC));
+        FARSLOT* slot = &job()->objects.v;
+        while (*slot) slot = &static_cast<tagOBJNODE*>(far_resolve(*slot))->next.v;
+        *slot = n;
+        return node;
+    }
+    tagOBJNODE* db_field(FARPTR table_node, const char* name, SHORT type) {
+        const FARPTR r = far_alloc(sizeof(tagDBFIELDREC));
+        auto* f = static_cast<tagDBFIELDREC*>(far_resolve(r));
+        f->obj.kind = kKindDbField;
+        f->name.v = keep(far_strdup(name));
+        f->dataType = type;
+        f->tableId = table_node;
+        return append(r);
+    }
+    tagOBJNODE* calc_field(const char* name, SHORT type) {
+        const FARPTR r = far_alloc(sizeof(tagCALCFIELDREC));
+        auto* f = static_cast<tagCALCFIELDREC*>(far_resolve(r));
+        f->obj.kind = kKindCalcField;
+        f->name.v = keep(far_strdup(name));
+        f->dataType = type;
+        return append(r);
+    }
+    static void set_value(tagOBJNODE* n, double v) { n->eval->value = v; }
+    static void set_text(tagOBJNODE* n, const std::string& t) {
+        far_free(n->eval->text.v);
+        n->eval->text.v = far_strdup(t);
+    }
+    // A compiled script block holding `script`.
+    FARPTR code(const std::string& script) {
+        const FARPTR c = keep(far_alloc(6 + script.size()));
+        auto* b = static_cast<unsigned char*>(far_resolve(c));
+        poke<WORD>(b, 4, static_cast<WORD>(script.size()));
+        std::memcpy(b + 6, script.data(), script.size());
+        return c;
+    }
+    FARPTR keep(FARPTR p) {
+        blocks_.push_back(p);
+        return p;
+    }
+
+    // What a script gives into the TARGET field: "fails" when it does not
+    // run, the text it gives, or its number.
+    std::string result(const std::string& script) {
+        tagEVALREC* ev = target_->eval.get();
+        ev->value = -12345;
+        far_free(ev->text.v);
+        ev->text.v = 0;
+        if (VKBRUNSCRIPT(job(), code(script), target_) != 1) return "fails";
+        if (ev->text) return "text " + std::string(far_text(ev->text.v));
+        char b[64];
+        std::snprintf(b, sizeof b, "%.17g", ev->value);
+        return b;
+    }
+    // The number a script block gives into the TARGET field, -1 when it
+    // does not run.
+    double number(FARPTR script) {
+        target_->eval->value = 0;
+        return VKBRUNSCRIPT(job(), script, target_) == 1 ? target_->eval->value : -1.0;
+    }
+    // Gives a field another name (the blocks of names are freed at the end).
+    void rename(tagOBJNODE* field, const char* name) {
+        reinterpret_cast<tagDBFIELDREC*>(field->record.get())->name.v = keep(far_strdup(name));
+    }
+
+    // The filter's verdict: 0 keeps the record, 1 skips it.
+    int verdict(const std::string& script) {
+        job()->printState.get()[24] = 7;
+        VKBRUNSCRIPT(job(), code(script), nullptr);
+        return job()->printState.get()[24];
+    }
+
+    FARPTR job_ = 0, orders_ = 0, items_ = 0;
+    tagOBJNODE *amount_ = nullptr, *cust_ = nullptr, *note_ = nullptr, *item_amount_ = nullptr,
+               *qty_ = nullptr, *twice_ = nullptr, *target_ = nullptr;
+    std::vector<FARPTR> blocks_;
+};
+
+TEST_F(ScriptJob, FormulasGiveTheirValues) {
+    struct Case {
+        const char* script;
+        const char* gives;
+    };
+    const Case cases[] = {
+        // Fields: by name in any case, the first of a name, or by table.
+        {"AMOUNT", "12.5"},
+        {"amount * 2", "25"},
+        {"ITEMS!AMOUNT", "99"},
+        {"orders!amount + items!qty", "16.5"},
+        {"NOPE!AMOUNT", "fails"},
+        {"MISSING", "fails"},
+        {"AMOUN", "fails"},
+        {"AMOUNTS", "fails"},
+        {"CUST", "text Ann"},
+        {"TWICE / 5", "5"},
+        // Arithmetic from left to right, precedence, signs and division by 0.
+        {"1 + 2 * 3 - 4", "3"},
+        {"(1 + 2) * 3", "9"},
+        {"10 / 4 / 5", "0.5"},
+        {"7 / 0", "0"},
+        {"- - 3", "3"},
+        {"-AMOUNT + 1", "-11.5"},
+        {"1.5.5 + 1", "2.5"},
+        {".", "0"},
+        // Texts, joined and compared; numbers joined as texts.
+        {"\"a\" & \"b\" & 1.25", "text ab1.25"},
+        {"CUST + \"!\"", "text Ann!"},
+        {"CUST + 1", "1"},
+        {"\"3\" * 2", "6"},
+        {"\"abc\" < \"abd\"", "-1"},
+        {"CUST = \"Ann\"", "-1"},
+        {"CUST <> \"Ann\"", "0"},
+        {"2 >= 3", "0"},
+        {"2 <= 3 = -1", "fails"},
+        {"1/3 & \"\"", "text 0.333333333333333"},
+        // Logic: And, Or, Not; a text is true when it is not empty.
+        {"1 And 0 Or 1", "-1"},
+        {"Not 1 Or Not 0", "-1"},
+        {"not CUST", "0"},
+        {"NOTE Or 0", "0"},
+        {"1 and 2 AND 3", "-1"},
+        // Functions, in any case; arguments beyond the given count are 0.
+        {"Len(CUST & \"xy\")", "5"},
+        {"Left$(\"abcdef\", 2) & Right$(\"abcdef\", 10)", "text ababcdef"},
+        {"Mid$(\"abcdef\", 2, 3) & Mid$(\"abcdef\", 5) & Mid$(\"abc\", 9)", "text bcdef"},
+        {"UCase$(CUST) & LCase$(\"XY\")", "text ANNxy"},
+        {"\"[\" & Trim$(\"  a b  \") & \"]\"", "text [a b]"},
+        {"Abs(-2.5) + Int(-1.5)", "0.5"},
+        {"Round(2.345, 2)", "2.3500000000000001"},
+        {"Round(2.5)", "3"},
+        {"IIf(AMOUNT > 10, \"big\", \"small\")", "text big"},
+        {"Val(\"12abc\") + Str$(1)", "13"},
+        {"Year(35000) * 10000 + Month(35000) * 100 + Day(35000)", "19951028"},
+        {"Page()", "0"},
+        {"Str$(Len())", "text 1"},  // Len of the missing argument, 0 as a text
+        // Unknown functions give their first argument, as aggregates do.
+        {"Whatever(AMOUNT, 1)", "12.5"},
+        {"Sum(AMOUNT) + 1", "13.5"},
+        // What is not a formula.
+        {"", "fails"},
+        {"1 +", "fails"},
+        {"(1", "fails"},
+        {"1 2", "fails"},
+        {"\"open", "fails"},
+        {"#", "fails"},
+        {"Abs(1, ", "fails"},
+        {"IIf(1, MISSING, 2)", "fails"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(result(c.script), c.gives);
+    }
+}
+
+TEST_F(ScriptJob, FilterVerdicts) {
+    EXPECT_EQ(verdict("AMOUNT > 10"), 0);
+    EXPECT_EQ(verdict("AMOUNT > 20"), 1);
+    EXPECT_EQ(verdict("CUST"), 0);
+    EXPECT_EQ(verdict("NOTE"), 1);
+    EXPECT_EQ(verdict("MISSING > 1"), 1);
+    EXPECT_EQ(verdict("1 +"), 1);
+}
+
+// Aggregates accumulate into the field that holds the script, each in its
+// own way; a condition that is false leaves the record out.
+TEST_F(ScriptJob, AggregatesAccumulate) {
+    struct Case {
+        const char* script;
+        double gives;
+    };
+    const double values[] = {3, 1, 2};
+    const Case cases[] = {
+        {"Sum(AMOUNT)", 6},
+        {"SumReport(AMOUNT)", 6},
+        {"  min(AMOUNT)", 1},
+        {"MaxCond(AMOUNT, AMOUNT < 3)", 2},
+        {"Avg(AMOUNT)", 2},
+        {"CountReport(AMOUNT)", 3},
+        {"CountCond(AMOUNT, AMOUNT > 1)", 2},
+        {"Variance(AMOUNT)", 1},
+        {"StdDev(AMOUNT * 2)", 2},
+        {"Sum (AMOUNT)", 1},  // "sum " is no aggregate it knows: the variance
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        tagEVALREC* ev = target_->eval.get();
+        *ev = tagEVALREC{};
+        ev->aggFlag = 0x8000;
+        const FARPTR script = code(c.script);
+        for (const double v : values) {
+            set_value(amount_, v);
+            EXPECT_EQ(VKBRUNSCRIPT(job(), script, target_), 1);
+        }
+        EXPECT_DOUBLE_EQ(ev->value, c.gives);
+    }
+}
+
+// The same script block run again after its fields, their values or its
+// own text changed gives what the changed job and text say.
+TEST_F(ScriptJob, ChangesBetweenRunsAreSeen) {
+    const FARPTR script = code("AMOUNT + QTY");
+    const auto run = [&] { return number(script); };
+    EXPECT_EQ(run(), 16.5);
+    set_value(amount_, 1);
+    EXPECT_EQ(run(), 5);
+    // A field renamed: the name now finds the other table's field.
+    rename(amount_, "PRICE");
+    EXPECT_EQ(run(), 103);
+    // A new field of the name earlier in the list would be found first; one
+    // at the end is not.
+    db_field(orders_, "AMOUNT", 7)->eval->value = 1000;
+    EXPECT_EQ(run(), 103);
+    item_amount_->record->kind = kKindDbBox;
+    EXPECT_EQ(run(), 1004);
+    // The text of the block rewritten in place.
+    auto* b = static_cast<unsigned char*>(far_resolve(script));
+    std::memcpy(b + 6, "QTY  *  2   ", 12);
+    EXPECT_EQ(run(), 8);
+    poke<WORD>(b, 4, 3);
+    EXPECT_EQ(run(), 4);
+    // A field that goes away makes the script fail again.
+    qty_->record->kind = kKindDbBox;
+    target_->eval->value = 0;
+    EXPECT_EQ(VKBRUNSCRIPT(job(), script, target_), 0);
+    // Another job with none of these fields.
+    EXPECT_EQ(VKBRUNSCRIPT(nullptr, code("AMOUNT"), target_), 0);
+}
+
+// While a print run keeps the objects, the field a formula found is taken
+// again as long as it still holds the name; a run's start and end forget it.
+TEST_F(ScriptJob, KeptFieldsAreTakenAgainWhileTheyHoldTheirNames) {
+    const FARPTR script = code("AMOUNT");
+    const auto run = [&] { return number(script); };
+    vkb_keep_fields(true);
+    EXPECT_EQ(run(), 12.5);
+    set_value(amount_, 3);
+    EXPECT_EQ(run(), 3);
+    rename(amount_, "PRICE");
+    EXPECT_EQ(run(), 99);
+    item_amount_->record->kind = kKindDbBox;
+    EXPECT_EQ(run(), -1.0);
+    // The next run finds a field given the name again.
+    rename(amount_, "amount");
+    vkb_keep_fields(false);
+    vkb_keep_fields(true);
+    EXPECT_EQ(run(), 3);
+    // A job of another id looks for its own field.
+    job()->jobId = 2;
+    set_value(amount_, 4);
+    EXPECT_EQ(run(), 4);
+    vkb_keep_fields(false);
+    EXPECT_EQ(run(), 4);
+}
+
+}  // namespace
