@@ -58,7 +58,8 @@ std::string default_extension(const std::string& list) {
     return ext;
 }
 
-BOOL file_dialog_hook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+// A hook procedure of the common dialogs: UINT, as the dialog calls it.
+UINT file_dialog_hook(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         const auto* ofn = reinterpret_cast<const OPENFILENAME*>(lParam);
         OpenDialogs<FileDialogData>::add(dialog, reinterpret_cast<FileDialogData*>(ofn->lCustData));
@@ -101,7 +102,7 @@ void file_name(tagRUNCONTEXT* ctx, bool save) {
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
     ofn.lCustData = reinterpret_cast<LPARAM>(&data);
-    ofn.lpfnHook = reinterpret_cast<void*>(&file_dialog_hook);
+    ofn.lpfnHook = reinterpret_cast<void*>(static_cast<LPOFNHOOKPROC>(&file_dialog_hook));
     ofn.Flags = save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK
                      : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
                            OFN_ENABLEHOOK;
