@@ -56,7 +56,7 @@ struct PumpCount {
 // come between them), and it runs them only when the pump cannot fall due
 // among them.
 struct Fusion {
-    basic::Op ops[5];
+    basic::Op ops[6];
     int count;  // the last one is run as its own operation
 };
 constexpr Fusion kFusions[] = {
@@ -77,6 +77,27 @@ constexpr Fusion kFusions[] = {
     {{basic::OP_LDL, basic::OP_AINDEX, basic::OP_ASTORE}, 3},
     {{basic::OP_LDL, basic::OP_AINDEX, basic::OP_ALOAD}, 3},
     {{basic::OP_CVTLI, basic::OP_PUSH}, 2},
+    // The sequences of a procedure call, in the order of CallForm.
+    {{basic::OP_SAVE, basic::OP_ALLOC, basic::OP_ENTER}, 3},
+    {{basic::OP_LEAVE, basic::OP_RESTORE, basic::OP_RET}, 3},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LEQ, basic::OP_NOT,
+      basic::OP_JZ},
+     6},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGT, basic::OP_NOT,
+      basic::OP_JZ},
+     6},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGE, basic::OP_NOT,
+      basic::OP_JZ},
+     6},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LEQ, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGT, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGE, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDIND32}, 2},
+    {{basic::OP_LDL, basic::OP_STIND32}, 2},
+    {{basic::OP_SAVE, basic::OP_SUBI}, 2},
+    {{basic::OP_LDI32, basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH, basic::OP_CALL}, 5},
+    {{basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH}, 3},
+    {{basic::OP_LDG32, basic::OP_RESTORE}, 2},
 };
 constexpr int kFusionCount = static_cast<int>(std::size(kFusions));
 
@@ -179,9 +200,105 @@ inline bool below_pointers(WORD r) {
     return r + 4u <= basic::REG_SP;
 }
 
+// The sequences of a procedure call the cycle runs in a fast form, kinds of
+// kFusions: the frame set up (SAVE FP; ALLOC n; ENTER) and torn down (LEAVE;
+// RESTORE FP; RET); a BYREF long argument compared with a constant for a
+// conditional jump, with or without a NOT (its reference read from the frame,
+// then the long it points at); a BYREF long argument read or stored through
+// its reference; the frame of a call's temporaries (SAVE GP; SUBI SP, n); the
+// function result's slot set, its address pushed and the call made; a
+// temporary argument stored and its address pushed; the result read back
+// before the temporaries go. Each runs only when nothing in it can fail and
+// the pump cannot fall due in it; otherwise its instructions run one by one.
+enum CallForm {
+    kFrameEnter = 13,
+    kFrameLeave = 14,
+    kTestByRefNot = 15,  // three kinds: LEQ, LGT, LGE
+    kTestByRef = 18,     // three kinds: LEQ, LGT, LGE
+    kLoadByRef = 21,
+    kStoreByRef = 22,
+    kTemporaries = 23,
+    kResultCall = 24,
+    kTemporaryArgument = 25,
+    kResultRead = 26,
+};
+
+static_assert(kResultRead + 1 == kFusionCount);
+
+inline bool frame_pointer(WORD r) {
+    return r == basic::REG_FP || r == basic::REG_GP;
+}
+
+// Whether the call sequence kFusions[kind] at `at` may run in its fast form:
+// its instructions have the lengths the fast form assumes and pass their
+// values on through the registers it assumes.
+bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
+    using ops::W;
+    static constexpr WORD kLengths[][6] = {
+        {4, 4, 2},
+        {2, 4, 2},
+        {6, 6, 8, 6, 4, 6},
+        {6, 6, 8, 6, 4, 6},
+        {6, 6, 8, 6, 4, 6},
+        {6, 6, 8, 6, 6},
+        {6, 6, 8, 6, 6},
+        {6, 6, 8, 6, 6},
+        {6, 6},
+        {6, 6},
+        {4, 6},
+        {8, 6, 6, 4, 4},
+        {6, 6, 4},
+        {6, 4},
+    };
+    const WORD* lengths = kLengths[kind - kFrameEnter];
+    WORD q = static_cast<WORD>(at);
+    for (int k = 0; k < kFusions[kind].count; ++k) {
+        if (after(code, q) != q + lengths[k]) return false;
+        q = after(code, q);
+    }
+    const BYTE* p = code + at + 2;  // the first instruction's operands
+    switch (kind) {
+        case kFrameEnter:
+            return W(p, 0) == basic::REG_FP;
+        case kFrameLeave:
+            return W(p + 2, 0) == basic::REG_FP;
+        case kTemporaries:
+            return frame_pointer(W(p, 0)) && W(p + 4, 0) == basic::REG_SP;
+        case kLoadByRef:
+        case kStoreByRef:
+            return true;
+        case kResultCall: {
+            // LDI32 a, k; STG32 off, a; LEAG a, off; PUSH a; CALL t
+            const WORD a = W(p, 0);
+            return below_pointers(a) && W(p + 8, 1) == a && W(p + 14, 0) == a &&
+                   W(p + 14, 1) == W(p + 8, 0) && W(p + 20, 0) == a;
+        }
+        case kTemporaryArgument: {
+            // STG32 off, b; LEAG a, off; PUSH a
+            const WORD a = W(p + 6, 0);
+            return below_pointers(a) && below_pointers(W(p, 1)) && W(p + 6, 1) == W(p, 0) &&
+                   W(p + 12, 0) == a;
+        }
+        case kResultRead:
+            return below_pointers(W(p, 0)) && frame_pointer(W(p + 6, 0));
+        default: {
+            // LDL a, off; LDIND32 b, a; LDI32 a, k; compare b, a; [NOT b;] JZ b, t
+            const WORD a = W(p, 0);
+            const WORD b = W(p + 6, 0);
+            const bool negated = kind < kTestByRef;
+            if (!below_pointers(a) || !below_pointers(b) || !register_apart(a, b)) return false;
+            if (W(p + 6, 1) != a || W(p + 12, 0) != a) return false;
+            if (W(p + 20, 0) != b || W(p + 20, 1) != a) return false;
+            if (negated && W(p + 26, 0) != b) return false;
+            return W(p + (negated ? 30 : 26), 0) == b;
+        }
+    }
+}
+
 // Whether the sequence kFusions[kind] at `at` may run in its fast form.
 bool fast_form_fits(const BYTE* code, std::size_t at, int kind) {
     using ops::W;
+    if (kind >= kFrameEnter) return call_form_fits(code, at, kind);
     const FastLayout l = fast_layout(kind);
     // The layout must be the one the instruction words give.
     WORD q = static_cast<WORD>(at);
@@ -373,19 +490,14 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     // start and knows the offset after it, from tables made when it first starts.
     const void* const* threaded = nullptr;
     const WORD* sequel = nullptr;
-    [[maybe_unused]] static const void* const kFused[kFusionCount] = {&&l_test32,
-                                                                      &&l_test32_local,
-                                                                      &&l_test16,
-                                                                      &&l_test16_local,
-                                                                      &&l_step32,
-                                                                      &&l_step16,
-                                                                      &&l_step32_local,
-                                                                      &&l_greater32,
-                                                                      &&l_greater32_local,
-                                                                      &&l_subscript32,
-                                                                      &&l_fused_store_element,
-                                                                      &&l_fused_load_element,
-                                                                      &&l_fused_push_integer};
+    [[maybe_unused]] static const void* const kFused[kFusionCount] = {
+        &&l_test32, &&l_test32_local, &&l_test16, &&l_test16_local, &&l_step32, &&l_step16,
+        &&l_step32_local, &&l_greater32, &&l_greater32_local, &&l_subscript32,
+        &&l_fused_store_element, &&l_fused_load_element, &&l_fused_push_integer,
+        // The call forms
+        // run one by one.
+        &&l_save, &&l_leave, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl,
+        &&l_save, &&l_ldi32, &&l_stg32, &&l_ldg32};
     [[maybe_unused]] static const void* const kFast[kFusionCount] = {&&l_fast_test32,
                                                                      &&l_fast_test32_local,
                                                                      nullptr,
@@ -398,7 +510,21 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_subscript32,
                                                                      &&l_fast_store_element,
                                                                      &&l_fast_load_element,
-                                                                     &&l_fast_push_integer};
+                                                                     &&l_fast_push_integer,
+                                                                     &&l_call_frame_enter,
+                                                                     &&l_call_frame_leave,
+                                                                     &&l_call_test_not,
+                                                                     &&l_call_test_not,
+                                                                     &&l_call_test_not,
+                                                                     &&l_call_test,
+                                                                     &&l_call_test,
+                                                                     &&l_call_test,
+                                                                     &&l_call_load_byref,
+                                                                     &&l_call_store_byref,
+                                                                     &&l_call_temporaries,
+                                                                     &&l_call_result_call,
+                                                                     &&l_call_temporary_argument,
+                                                                     &&l_call_result_read};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -434,7 +560,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -999,6 +1125,126 @@ l_fast_load_element : {
     goto l_aload;
 }
 #undef VEKRUN_FAST_ELEMENT
+
+// The fast forms of the call sequences (CallForm). Each first makes sure
+// that none of its pure instructions can fail and that the pump cannot
+// fall due among them, else runs them one by one; then does what they do
+// and runs the last instruction as its own operation, the pump count
+// lowered for the pure ones.
+#define VEKRUN_CALL_ENTRY(pure)                                                      \
+    if (pump.count - 1u < (pure)) goto* kOperations[operation(get_word(code + ip))]; \
+    [[maybe_unused]] const BYTE* const p = code + ip
+#define VEKRUN_CALL_PLAIN() goto* kOperations[operation(get_word(code + ip))]
+#define VEKRUN_CALL_LAST(pure, at, length, label)                                 \
+    pump.count = static_cast<WORD>(pump.count - (pump.count != 0 ? (pure) : 0u)); \
+    ip = static_cast<WORD>(ip + (at));                                            \
+    ctx.lpIP = code + ip;                                                         \
+    o = code + ip + 2;                                                            \
+    next = static_cast<WORD>(ip + (length));                                      \
+    goto label
+l_call_frame_enter : {
+    // SAVE FP; ALLOC n; ENTER
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD n = W(p + 6, 0);
+    const WORD top = run.sp();
+    if (top > kStackSize || top < n + 2u + kStackGuard) VEKRUN_CALL_PLAIN();
+    const auto frame = static_cast<WORD>(top - 2);
+    put_word(run.stack + frame, run.fp());
+    run.set_reg16(REG_FP, frame);
+    std::memset(run.stack + frame - n, 0, n);
+    run.set_sp(static_cast<WORD>(frame - n));
+    VEKRUN_CALL_LAST(2u, 8, 2, l_enter);
+}
+l_call_frame_leave : {
+    // LEAVE; RESTORE FP; RET
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD frame = run.fp();
+    if (frame + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    op_leave(run);
+    run.set_reg16(REG_FP, get_word(run.stack + frame));
+    run.set_sp(static_cast<WORD>(frame + 2));
+    VEKRUN_CALL_LAST(2u, 6, 2, l_ret);
+}
+#define VEKRUN_CALL_TEST(pure, jz_at)                                                      \
+    VEKRUN_CALL_ENTRY(pure);                                                               \
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));                            \
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();                                        \
+    const WORD at = get_word(run.stack + ref);                                             \
+    if (at + 4u > kStackSize) VEKRUN_CALL_PLAIN();                                         \
+    const auto x = static_cast<std::int32_t>(get_dword(run.stack + at));                   \
+    const auto y = static_cast<std::int32_t>(get_dword(p + 16));                           \
+    const int compare = get_word(p + 20) >> 3;                                             \
+    const bool truth_of = compare == OP_LEQ ? x == y : compare == OP_LGT ? x > y : x >= y; \
+    const WORD b = W(p + 8, 0);                                                            \
+    run.set_reg32(b, x);                                                                   \
+    run.set_reg32(W(p + 2, 0), y);                                                         \
+    run.set_reg16(b, static_cast<WORD>(truth(truth_of) ^ ((pure) == 5u ? 0xFFFF : 0)));    \
+    VEKRUN_CALL_LAST(pure, jz_at, 6, l_jz)
+l_call_test_not : { VEKRUN_CALL_TEST(5u, 30); }
+l_call_test : { VEKRUN_CALL_TEST(4u, 26); }
+#undef VEKRUN_CALL_TEST
+l_call_load_byref : {
+    // LDL a, off; then LDIND32 through a
+    VEKRUN_CALL_ENTRY(1u);
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));
+    VEKRUN_CALL_LAST(1u, 6, 6, l_ldind32);
+}
+l_call_store_byref : {
+    // LDL a, off; then STIND32 through a
+    VEKRUN_CALL_ENTRY(1u);
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));
+    VEKRUN_CALL_LAST(1u, 6, 6, l_stind32);
+}
+l_call_temporaries : {
+    // SAVE GP; then SUBI SP, n
+    VEKRUN_CALL_ENTRY(1u);
+    const WORD top = run.sp();
+    if (top > kStackSize || top < 2u + kStackGuard) VEKRUN_CALL_PLAIN();
+    const WORD r = W(p + 2, 0);
+    const auto frame = static_cast<WORD>(top - 2);
+    put_word(run.stack + frame, run.reg16(r));
+    run.set_sp(frame);
+    run.set_reg16(r, frame);
+    VEKRUN_CALL_LAST(1u, 4, 6, l_subi);
+}
+l_call_result_call : {
+    // LDI32 a, k; STG32 off, a; LEAG a, off; PUSH a; then CALL
+    VEKRUN_CALL_ENTRY(4u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 10, 0));
+    const WORD top = run.sp();
+    if (slot + 4u > kStackSize || top < 2 || top > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD a = W(p + 2, 0);
+    std::memcpy(run.reg(a), p + 4, 4);
+    std::memcpy(run.stack + slot, p + 4, 4);
+    run.set_reg16(a, slot);
+    put_word(run.stack + top - 2, slot);
+    run.set_sp(static_cast<WORD>(top - 2));
+    VEKRUN_CALL_LAST(4u, 24, 4, l_call);
+}
+l_call_temporary_argument : {
+    // STG32 off, b; LEAG a, off; then PUSH a
+    VEKRUN_CALL_ENTRY(2u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 2, 0));
+    if (slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    std::memcpy(run.stack + slot, run.reg(W(p + 2, 1)), 4);
+    run.set_reg16(W(p + 8, 0), slot);
+    VEKRUN_CALL_LAST(2u, 12, 4, l_push);
+}
+l_call_result_read : {
+    // LDG32 a, off; then RESTORE GP
+    VEKRUN_CALL_ENTRY(1u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 2, 1));
+    if (slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    std::memcpy(run.reg(W(p + 2, 0)), run.stack + slot, 4);
+    VEKRUN_CALL_LAST(1u, 6, 4, l_restore);
+}
+#undef VEKRUN_CALL_LAST
+#undef VEKRUN_CALL_PLAIN
+#undef VEKRUN_CALL_ENTRY
 l_fast_jz:
     ctx.lpIP = code + ip;
     o = code + ip + 2;
