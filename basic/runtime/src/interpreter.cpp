@@ -56,7 +56,7 @@ struct PumpCount {
 // come between them), and it runs them only when the pump cannot fall due
 // among them.
 struct Fusion {
-    basic::Op ops[6];
+    basic::Op ops[7];
     int count;  // the last one is run as its own operation
 };
 constexpr Fusion kFusions[] = {
@@ -92,6 +92,12 @@ constexpr Fusion kFusions[] = {
     {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LEQ, basic::OP_JZ}, 5},
     {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGT, basic::OP_JZ}, 5},
     {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGE, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LSUB, basic::OP_STG32,
+      basic::OP_LEAG, basic::OP_PUSH},
+     7},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LADD, basic::OP_STG32,
+      basic::OP_LEAG, basic::OP_PUSH},
+     7},
     {{basic::OP_LDL, basic::OP_LDIND32}, 2},
     {{basic::OP_LDL, basic::OP_STIND32}, 2},
     {{basic::OP_SAVE, basic::OP_SUBI}, 2},
@@ -213,14 +219,15 @@ inline bool below_pointers(WORD r) {
 enum CallForm {
     kFrameEnter = 13,
     kFrameLeave = 14,
-    kTestByRefNot = 15,  // three kinds: LEQ, LGT, LGE
-    kTestByRef = 18,     // three kinds: LEQ, LGT, LGE
-    kLoadByRef = 21,
-    kStoreByRef = 22,
-    kTemporaries = 23,
-    kResultCall = 24,
-    kTemporaryArgument = 25,
-    kResultRead = 26,
+    kTestByRefNot = 15,        // three kinds: LEQ, LGT, LGE
+    kTestByRef = 18,           // three kinds: LEQ, LGT, LGE
+    kArgumentArithmetic = 21,  // two kinds: LSUB, LADD
+    kLoadByRef = 23,
+    kStoreByRef = 24,
+    kTemporaries = 25,
+    kResultCall = 26,
+    kTemporaryArgument = 27,
+    kResultRead = 28,
 };
 
 static_assert(kResultRead + 1 == kFusionCount);
@@ -234,7 +241,7 @@ inline bool frame_pointer(WORD r) {
 // values on through the registers it assumes.
 bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
     using ops::W;
-    static constexpr WORD kLengths[][6] = {
+    static constexpr WORD kLengths[][7] = {
         {4, 4, 2},
         {2, 4, 2},
         {6, 6, 8, 6, 4, 6},
@@ -243,6 +250,8 @@ bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
         {6, 6, 8, 6, 6},
         {6, 6, 8, 6, 6},
         {6, 6, 8, 6, 6},
+        {6, 6, 8, 6, 6, 6, 4},
+        {6, 6, 8, 6, 6, 6, 4},
         {6, 6},
         {6, 6},
         {4, 6},
@@ -281,6 +290,19 @@ bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
         }
         case kResultRead:
             return below_pointers(W(p, 0)) && frame_pointer(W(p + 6, 0));
+        case kArgumentArithmetic:
+        case kArgumentArithmetic + 1: {
+            // LDL a, off; LDIND32 b, a; LDI32 a, k; LSUB or LADD b, a; STG32 s, b;
+            // LEAG a, s; PUSH a
+            const WORD a = W(p, 0);
+            const WORD b = W(p + 6, 0);
+            if (!below_pointers(a) || !below_pointers(b) || !register_apart(a, b)) return false;
+            if (W(p + 6, 1) != a || W(p + 12, 0) != a) return false;
+            if (W(p + 20, 0) != b || W(p + 20, 1) != a) return false;
+            if (W(p + 26, 1) != b || W(p + 32, 0) != a || W(p + 32, 1) != W(p + 26, 0))
+                return false;
+            return W(p + 38, 0) == a;
+        }
         default: {
             // LDL a, off; LDIND32 b, a; LDI32 a, k; compare b, a; [NOT b;] JZ b, t
             const WORD a = W(p, 0);
@@ -497,7 +519,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         // The call forms
         // run one by one.
         &&l_save, &&l_leave, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl,
-        &&l_save, &&l_ldi32, &&l_stg32, &&l_ldg32};
+        &&l_ldl, &&l_ldl, &&l_save, &&l_ldi32, &&l_stg32, &&l_ldg32};
     [[maybe_unused]] static const void* const kFast[kFusionCount] = {&&l_fast_test32,
                                                                      &&l_fast_test32_local,
                                                                      nullptr,
@@ -519,6 +541,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_call_test,
                                                                      &&l_call_test,
                                                                      &&l_call_test,
+                                                                     &&l_call_argument_arithmetic,
+                                                                     &&l_call_argument_arithmetic,
                                                                      &&l_call_load_byref,
                                                                      &&l_call_store_byref,
                                                                      &&l_call_temporaries,
@@ -560,7 +584,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1135,13 +1159,13 @@ l_fast_load_element : {
     if (pump.count - 1u < (pure)) goto* kOperations[operation(get_word(code + ip))]; \
     [[maybe_unused]] const BYTE* const p = code + ip
 #define VEKRUN_CALL_PLAIN() goto* kOperations[operation(get_word(code + ip))]
-#define VEKRUN_CALL_LAST(pure, at, length, label)                                 \
+#define VEKRUN_CALL_LAST(pure, at, length, ...)                                   \
     pump.count = static_cast<WORD>(pump.count - (pump.count != 0 ? (pure) : 0u)); \
     ip = static_cast<WORD>(ip + (at));                                            \
     ctx.lpIP = code + ip;                                                         \
     o = code + ip + 2;                                                            \
     next = static_cast<WORD>(ip + (length));                                      \
-    goto label
+    __VA_ARGS__
 l_call_frame_enter : {
     // SAVE FP; ALLOC n; ENTER
     VEKRUN_CALL_ENTRY(2u);
@@ -1153,7 +1177,7 @@ l_call_frame_enter : {
     run.set_reg16(REG_FP, frame);
     std::memset(run.stack + frame - n, 0, n);
     run.set_sp(static_cast<WORD>(frame - n));
-    VEKRUN_CALL_LAST(2u, 8, 2, l_enter);
+    VEKRUN_CALL_LAST(2u, 8, 2, op_enter(run); VEKRUN_NEXT(true, true));
 }
 l_call_frame_leave : {
     // LEAVE; RESTORE FP; RET
@@ -1163,7 +1187,11 @@ l_call_frame_leave : {
     op_leave(run);
     run.set_reg16(REG_FP, get_word(run.stack + frame));
     run.set_sp(static_cast<WORD>(frame + 2));
-    VEKRUN_CALL_LAST(2u, 6, 2, l_ret);
+    VEKRUN_CALL_LAST(
+        2u, 6, 2, if (const WORD t = op_ret(run)) {
+            next = t;
+            VEKRUN_NEXT(false, true);
+        } VEKRUN_NEXT(true, false));
 }
 #define VEKRUN_CALL_TEST(pure, jz_at)                                                      \
     VEKRUN_CALL_ENTRY(pure);                                                               \
@@ -1179,7 +1207,11 @@ l_call_frame_leave : {
     run.set_reg32(b, x);                                                                   \
     run.set_reg32(W(p + 2, 0), y);                                                         \
     run.set_reg16(b, static_cast<WORD>(truth(truth_of) ^ ((pure) == 5u ? 0xFFFF : 0)));    \
-    VEKRUN_CALL_LAST(pure, jz_at, 6, l_jz)
+    VEKRUN_CALL_LAST(                                                                      \
+        pure, jz_at, 6, if (run.reg16(W(o, 0)) == 0) {                                     \
+            next = run.target(W(o, 1));                                                    \
+            VEKRUN_NEXT(next <= ip, true);                                                 \
+        } VEKRUN_NEXT(true, true))
 l_call_test_not : { VEKRUN_CALL_TEST(5u, 30); }
 l_call_test : { VEKRUN_CALL_TEST(4u, 26); }
 #undef VEKRUN_CALL_TEST
@@ -1189,7 +1221,7 @@ l_call_load_byref : {
     const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
     if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
     run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));
-    VEKRUN_CALL_LAST(1u, 6, 6, l_ldind32);
+    VEKRUN_CALL_LAST(1u, 6, 6, op_ldind32(run, o); VEKRUN_NEXT(true, true));
 }
 l_call_store_byref : {
     // LDL a, off; then STIND32 through a
@@ -1197,7 +1229,7 @@ l_call_store_byref : {
     const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
     if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
     run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));
-    VEKRUN_CALL_LAST(1u, 6, 6, l_stind32);
+    VEKRUN_CALL_LAST(1u, 6, 6, op_stind32(run, o); VEKRUN_NEXT(true, true));
 }
 l_call_temporaries : {
     // SAVE GP; then SUBI SP, n
@@ -1209,7 +1241,7 @@ l_call_temporaries : {
     put_word(run.stack + frame, run.reg16(r));
     run.set_sp(frame);
     run.set_reg16(r, frame);
-    VEKRUN_CALL_LAST(1u, 4, 6, l_subi);
+    VEKRUN_CALL_LAST(1u, 4, 6, op_subi(run, o); VEKRUN_NEXT(true, true));
 }
 l_call_result_call : {
     // LDI32 a, k; STG32 off, a; LEAG a, off; PUSH a; then CALL
@@ -1223,7 +1255,7 @@ l_call_result_call : {
     run.set_reg16(a, slot);
     put_word(run.stack + top - 2, slot);
     run.set_sp(static_cast<WORD>(top - 2));
-    VEKRUN_CALL_LAST(4u, 24, 4, l_call);
+    VEKRUN_CALL_LAST(4u, 24, 4, next = op_call(run, o, next); VEKRUN_NEXT(false, true));
 }
 l_call_temporary_argument : {
     // STG32 off, b; LEAG a, off; then PUSH a
@@ -1232,7 +1264,7 @@ l_call_temporary_argument : {
     if (slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
     std::memcpy(run.stack + slot, run.reg(W(p + 2, 1)), 4);
     run.set_reg16(W(p + 8, 0), slot);
-    VEKRUN_CALL_LAST(2u, 12, 4, l_push);
+    VEKRUN_CALL_LAST(2u, 12, 4, op_push(run, o); VEKRUN_NEXT(true, true));
 }
 l_call_result_read : {
     // LDG32 a, off; then RESTORE GP
@@ -1240,7 +1272,32 @@ l_call_result_read : {
     const auto slot = static_cast<WORD>(run.gp() + S(p + 2, 1));
     if (slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
     std::memcpy(run.reg(W(p + 2, 0)), run.stack + slot, 4);
-    VEKRUN_CALL_LAST(1u, 6, 4, l_restore);
+    VEKRUN_CALL_LAST(1u, 6, 4, op_restore(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_argument_arithmetic : {
+    // LDL a, off; LDIND32 b, a; LDI32 a, k; LSUB or LADD b, a; STG32 s, b; LEAG a, s;
+    // then PUSH a
+    VEKRUN_CALL_ENTRY(6u);
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD at = get_word(run.stack + ref);
+    if (at + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    const long long x = static_cast<std::int32_t>(get_dword(run.stack + at));
+    const auto k = static_cast<std::int32_t>(get_dword(p + 16));
+    const long long value = (get_word(p + 20) >> 3) == OP_LSUB ? x - k : x + k;
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        VEKRUN_CALL_PLAIN();
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 28, 0));
+    const WORD top = run.sp();
+    if (slot + 4u > kStackSize || top < 2 || top > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD a = W(p + 2, 0);
+    run.set_reg32(W(p + 8, 0), static_cast<std::int32_t>(value));
+    run.set_reg32(a, k);
+    run.set_reg16(a, slot);
+    put_dword(run.stack + slot, static_cast<DWORD>(value));
+    put_word(run.stack + top - 2, slot);
+    VEKRUN_CALL_LAST(6u, 38, 4, run.set_sp(static_cast<WORD>(top - 2)); VEKRUN_NEXT(true, true));
 }
 #undef VEKRUN_CALL_LAST
 #undef VEKRUN_CALL_PLAIN

@@ -122,6 +122,8 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 // A new array of integers with the given bounds, its handle at FP - 6.
 #define ARRAY(bounds, dims) \
     "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
+// A BYREF long at FP - 4 with the given value, its reference at FP - 6.
+#define BYREF(value) "STLI32 -4, " value "; LEAL R0, -4; STL -6, R0"
     struct Case {
         const char* what;
         const char* setup;
@@ -180,7 +182,23 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
         {"a function result's slot pushed on a full stack", "SAVE GP; LDI R0, 1",
          "MOV SP, R0; LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL loop"},
         {"a function result read outside the stack", "", "SAVE GP; LDG32 R0, 3000; RESTORE GP"},
+        {"an argument's sum that overflows", BYREF("2147483647"),
+         "SAVE GP; SUBI SP, 8; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LADD R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
+        {"an argument's difference that overflows", BYREF("-2147483647"),
+         "SAVE GP; SUBI SP, 8; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 2; LSUB R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
+        {"an argument read outside the stack", BYREF("5"),
+         "SAVE GP; SUBI SP, 8; LDL R0, 3000; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
+        {"an argument's temporary outside the stack", BYREF("5"),
+         "SAVE GP; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0\n"
+         "STG32 3000, R1; LEAG R0, 3000; PUSH R0"},
+        {"an argument pushed on a full stack", BYREF("5") "; SAVE GP; LDI R2, 1",
+         "MOV SP, R2; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
     };
+#undef BYREF
 #undef ARRAY
 #undef STEP
     for (const Case& c : cases) {
@@ -212,10 +230,11 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 // to the function result or two calls with temporary arguments, their
 // results added. `test` is the compare (and NOT) after LDI32 R0, k; `first`
 // names the body the test falls into; the second call's argument is n -
-// `second`. SUB main calls it with `n` after `before` instructions, so that
-// the pump falls due at every place of every sequence.
+// `second`, or n + `second` for LADD. SUB main calls it with `n` after `before` instructions, so
+// that the pump falls due at every place of every sequence.
 std::string recursive_function(const char* test, const char* first, int second, int n, int before,
-                               const char* main_handler = "", const char* own_handler = "") {
+                               const char* second_op = "LSUB", const char* main_handler = "",
+                               const char* own_handler = "") {
     std::string prefix;
     for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
     const std::string base = "base: LDL R0, 6; LDIND32 R1, R0; LDL R0, 4; STIND32 R0, R1";
@@ -226,8 +245,8 @@ std::string recursive_function(const char* test, const char* first, int second, 
         "LDG32 R0, -4; RESTORE GP\n"
         "SAVE GP; SUBI SP, 16; STIND64 GP, -12, R0\n"
         "LDL R1, 6; LDIND32 R2, R1; LDI32 R1, " +
-        std::to_string(second) +
-        "; LSUB R2, R1; STG32 -16, R2; LEAG R1, -16; PUSH R1\n"
+        std::to_string(second) + "; " + second_op +
+        " R2, R1; STG32 -16, R2; LEAG R1, -16; PUSH R1\n"
         "LDI32 R1, 0; STG32 -4, R1; LEAG R1, -4; PUSH R1; CALL f\n"
         "LDIND64 R0, GP, -12; LDG32 R1, -4; RESTORE GP\n"
         "LADD R0, R1; LDL R1, 4; STIND32 R1, R0";
@@ -258,25 +277,28 @@ TEST_F(FusedSequences, CallsPumpAsInstructionByInstruction) {
         const char* test;
         const char* first;
         int second;
+        const char* second_op;
         int n;
         std::int32_t result;
     };
     const Case cases[] = {
-        {"n < 2", "LDI32 R0, 2; LGE R1, R0; NOT R1", "base", 2, 9, 34},
-        {"n <= 1", "LDI32 R0, 1; LGT R1, R0; NOT R1", "base", 2, 9, 34},
-        {"n > 1", "LDI32 R0, 1; LGT R1, R0", "recurse", 2, 9, 34},
-        {"n >= 2", "LDI32 R0, 2; LGE R1, R0", "recurse", 2, 9, 34},
-        {"n = 1", "LDI32 R0, 1; LEQ R1, R0", "base", 1, 9, 256},
-        {"n <> 1", "LDI32 R0, 1; LEQ R1, R0; NOT R1", "recurse", 1, 9, 256},
+        {"n < 2", "LDI32 R0, 2; LGE R1, R0; NOT R1", "base", 2, "LSUB", 9, 34},
+        {"n <= 1", "LDI32 R0, 1; LGT R1, R0; NOT R1", "base", 2, "LSUB", 9, 34},
+        {"n > 1", "LDI32 R0, 1; LGT R1, R0", "recurse", 2, "LSUB", 9, 34},
+        {"n >= 2", "LDI32 R0, 2; LGE R1, R0", "recurse", 2, "LSUB", 9, 34},
+        {"n = 1", "LDI32 R0, 1; LEQ R1, R0", "base", 1, "LSUB", 9, 256},
+        {"n <> 1", "LDI32 R0, 1; LEQ R1, R0; NOT R1", "recurse", 1, "LSUB", 9, 256},
+        {"n < 2, the second argument n + -2", "LDI32 R0, 2; LGE R1, R0; NOT R1", "base", -2, "LADD",
+         9, 34},
         // Longs with both halves set, in the registers as in the frames.
-        {"n < 65538", "LDI32 R0, 65538; LGE R1, R0; NOT R1", "base", 2, 65545, 3604514},
+        {"n < 65538", "LDI32 R0, 65538; LGE R1, R0; NOT R1", "base", 2, "LSUB", 65545, 3604514},
     };
     for (const Case& c : cases) {
         for (int before = 0; before < 20; ++before) {
             const std::string what = std::string(c.what) + " after " + std::to_string(before);
             snapshots.clear();
-            const Trace t =
-                expect_same(recursive_function(c.test, c.first, c.second, c.n, before), what);
+            const Trace t = expect_same(
+                recursive_function(c.test, c.first, c.second, c.n, before, c.second_op), what);
             EXPECT_TRUE(t.errors.empty()) << what;
             EXPECT_GT(t.pumps.size(), 50u) << what;
             ASSERT_EQ(snapshots.size(), 4u) << what;  // two probes a run
@@ -310,7 +332,7 @@ TEST_F(FusedSequences, DeepRecursionOverflowsAsInstructionByInstruction) {
         for (const int depth : depths) {
             const std::string what = std::string(c.what) + " from " + std::to_string(depth);
             std::string text = recursive_function("LDI32 R0, 0; LGE R1, R0", "recurse", 2, 1000000,
-                                                  0, c.main_handler, c.own_handler);
+                                                  0, "LSUB", c.main_handler, c.own_handler);
             text.replace(text.find(".line 2\n"), 8,
                          ".line 2\nSUBI SP, " + std::to_string(depth) + "\n");
             const Trace t = expect_same(text, what);
