@@ -98,11 +98,14 @@ constexpr Fusion kFusions[] = {
     {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LADD, basic::OP_STG32,
       basic::OP_LEAG, basic::OP_PUSH},
      7},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDL, basic::OP_STIND32}, 4},
     {{basic::OP_LDL, basic::OP_LDIND32}, 2},
     {{basic::OP_LDL, basic::OP_STIND32}, 2},
+    {{basic::OP_SAVE, basic::OP_SUBI, basic::OP_STIND64}, 3},
     {{basic::OP_SAVE, basic::OP_SUBI}, 2},
     {{basic::OP_LDI32, basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH, basic::OP_CALL}, 5},
     {{basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH}, 3},
+    {{basic::OP_LDIND64, basic::OP_LDG32, basic::OP_RESTORE}, 3},
     {{basic::OP_LDG32, basic::OP_RESTORE}, 2},
 };
 constexpr int kFusionCount = static_cast<int>(std::size(kFusions));
@@ -210,24 +213,31 @@ inline bool below_pointers(WORD r) {
 // kFusions: the frame set up (SAVE FP; ALLOC n; ENTER) and torn down (LEAVE;
 // RESTORE FP; RET); a BYREF long argument compared with a constant for a
 // conditional jump, with or without a NOT (its reference read from the frame,
-// then the long it points at); a BYREF long argument read or stored through
-// its reference; the frame of a call's temporaries (SAVE GP; SUBI SP, n); the
-// function result's slot set, its address pushed and the call made; a
-// temporary argument stored and its address pushed; the result read back
-// before the temporaries go. Each runs only when nothing in it can fail and
-// the pump cannot fall due in it; otherwise its instructions run one by one.
+// then the long it points at); a BYREF long argument plus or minus a constant
+// passed as a temporary; a BYREF long copied to another (a function result
+// set from an argument); a BYREF long argument read or stored through its
+// reference; the frame of a call's temporaries (SAVE GP; SUBI SP, n), with or
+// without a value kept in it; the function result's slot set, its address
+// pushed and the call made (and with it the callee's frame set up, when the
+// callee starts with one); a temporary argument stored and its address
+// pushed; the result read back before the temporaries go, with or without the
+// kept value. Each runs only when nothing in it can fail and the pump cannot
+// fall due in it; otherwise its instructions run one by one.
 enum CallForm {
     kFrameEnter = 13,
     kFrameLeave = 14,
     kTestByRefNot = 15,        // three kinds: LEQ, LGT, LGE
     kTestByRef = 18,           // three kinds: LEQ, LGT, LGE
     kArgumentArithmetic = 21,  // two kinds: LSUB, LADD
-    kLoadByRef = 23,
-    kStoreByRef = 24,
-    kTemporaries = 25,
-    kResultCall = 26,
-    kTemporaryArgument = 27,
-    kResultRead = 28,
+    kCopyByRef = 23,
+    kLoadByRef = 24,
+    kStoreByRef = 25,
+    kTemporariesKeeping = 26,
+    kTemporaries = 27,
+    kResultCall = 28,
+    kTemporaryArgument = 29,
+    kResultReadKept = 30,
+    kResultRead = 31,
 };
 
 static_assert(kResultRead + 1 == kFusionCount);
@@ -237,34 +247,10 @@ inline bool frame_pointer(WORD r) {
 }
 
 // Whether the call sequence kFusions[kind] at `at` may run in its fast form:
-// its instructions have the lengths the fast form assumes and pass their
-// values on through the registers it assumes.
+// its instructions pass their values on through the registers it assumes.
+// (Their lengths are those of the instruction words matched.)
 bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
     using ops::W;
-    static constexpr WORD kLengths[][7] = {
-        {4, 4, 2},
-        {2, 4, 2},
-        {6, 6, 8, 6, 4, 6},
-        {6, 6, 8, 6, 4, 6},
-        {6, 6, 8, 6, 4, 6},
-        {6, 6, 8, 6, 6},
-        {6, 6, 8, 6, 6},
-        {6, 6, 8, 6, 6},
-        {6, 6, 8, 6, 6, 6, 4},
-        {6, 6, 8, 6, 6, 6, 4},
-        {6, 6},
-        {6, 6},
-        {4, 6},
-        {8, 6, 6, 4, 4},
-        {6, 6, 4},
-        {6, 4},
-    };
-    const WORD* lengths = kLengths[kind - kFrameEnter];
-    WORD q = static_cast<WORD>(at);
-    for (int k = 0; k < kFusions[kind].count; ++k) {
-        if (after(code, q) != q + lengths[k]) return false;
-        q = after(code, q);
-    }
     const BYTE* p = code + at + 2;  // the first instruction's operands
     switch (kind) {
         case kFrameEnter:
@@ -273,6 +259,23 @@ bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
             return W(p + 2, 0) == basic::REG_FP;
         case kTemporaries:
             return frame_pointer(W(p, 0)) && W(p + 4, 0) == basic::REG_SP;
+        case kTemporariesKeeping:
+            // SAVE r; SUBI SP, n; STIND64 r, off, v
+            return frame_pointer(W(p, 0)) && W(p + 4, 0) == basic::REG_SP &&
+                   W(p + 10, 0) == W(p, 0) && W(p + 10, 2) + 8u <= basic::REG_SP;
+        case kResultReadKept:
+            // LDIND64 d, r, off; LDG32 a, off; RESTORE GP
+            return W(p, 0) + 8u <= basic::REG_SP && W(p, 1) == basic::REG_GP &&
+                   below_pointers(W(p + 8, 0)) && W(p + 14, 0) == basic::REG_GP;
+        case kCopyByRef: {
+            // LDL a, off; LDIND32 b, a; LDL c, off; STIND32 c, b
+            const WORD a = W(p, 0);
+            const WORD b = W(p + 6, 0);
+            const WORD c = W(p + 12, 0);
+            return below_pointers(a) && below_pointers(b) && below_pointers(c) &&
+                   register_apart(a, b) && register_apart(b, c) && W(p + 6, 1) == a &&
+                   W(p + 18, 0) == c && W(p + 18, 1) == b;
+        }
         case kLoadByRef:
         case kStoreByRef:
             return true;
@@ -315,6 +318,15 @@ bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
             return W(p + (negated ? 30 : 26), 0) == b;
         }
     }
+}
+
+// Whether the call at the end of the kResultCall sequence at `at` goes to a
+// procedure that starts with a frame set up in its fast form.
+bool calls_frame(const Run& run, std::size_t at) {
+    const WORD target = ops::W(run.code.data() + at + 26, 0);
+    return target < run.starts.size() && run.starts[target] &&
+           fusion_at(run.code, target) == kFrameEnter &&
+           call_form_fits(run.code.data(), target, kFrameEnter);
 }
 
 // Whether the sequence kFusions[kind] at `at` may run in its fast form.
@@ -519,7 +531,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         // The call forms
         // run one by one.
         &&l_save, &&l_leave, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl,
-        &&l_ldl, &&l_ldl, &&l_save, &&l_ldi32, &&l_stg32, &&l_ldg32};
+        &&l_ldl, &&l_ldl, &&l_ldl, &&l_save, &&l_save, &&l_ldi32, &&l_stg32, &&l_ldind64,
+        &&l_ldg32};
     [[maybe_unused]] static const void* const kFast[kFusionCount] = {&&l_fast_test32,
                                                                      &&l_fast_test32_local,
                                                                      nullptr,
@@ -543,13 +556,17 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_call_test,
                                                                      &&l_call_argument_arithmetic,
                                                                      &&l_call_argument_arithmetic,
+                                                                     &&l_call_copy_byref,
                                                                      &&l_call_load_byref,
                                                                      &&l_call_store_byref,
+                                                                     &&l_call_temporaries_keeping,
                                                                      &&l_call_temporaries,
                                                                      &&l_call_result_call,
                                                                      &&l_call_temporary_argument,
+                                                                     &&l_call_result_read_kept,
                                                                      &&l_call_result_read};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
+    [[maybe_unused]] static const void* const kResultCallEnter = &&l_call_result_enter;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
             // One more entry for the end of the code, reached by falling off it.
@@ -563,7 +580,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                 if (f < 0)
                     run.threaded[at] = kOperations[operation(get_word(code + at))];
                 else if (kFast[f] != nullptr && fast_form_fits(code, at, f))
-                    run.threaded[at] = kFast[f];
+                    run.threaded[at] =
+                        f == kResultCall && calls_frame(run, at) ? kResultCallEnter : kFast[f];
                 else
                     run.threaded[at] = kFused[f];
             }
@@ -584,7 +602,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1215,6 +1233,22 @@ l_call_frame_leave : {
 l_call_test_not : { VEKRUN_CALL_TEST(5u, 30); }
 l_call_test : { VEKRUN_CALL_TEST(4u, 26); }
 #undef VEKRUN_CALL_TEST
+l_call_copy_byref : {
+    // LDL a, off; LDIND32 b, a; LDL c, off; then STIND32 c, b
+    VEKRUN_CALL_ENTRY(3u);
+    const WORD fp = run.fp();
+    const auto from_ref = static_cast<WORD>(fp + S(p + 2, 1));
+    const auto to_ref = static_cast<WORD>(fp + S(p + 14, 1));
+    if (from_ref + 2u > kStackSize || to_ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD from = get_word(run.stack + from_ref);
+    const WORD to = get_word(run.stack + to_ref);
+    if (from + 4u > kStackSize || to + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    run.set_reg16(W(p + 2, 0), from);
+    std::memcpy(run.reg(W(p + 8, 0)), run.stack + from, 4);
+    run.set_reg16(W(p + 14, 0), to);
+    VEKRUN_CALL_LAST(3u, 18, 6, std::memcpy(run.stack + to, run.reg(W(o, 1)), 4);
+                     VEKRUN_NEXT(true, true));
+}
 l_call_load_byref : {
     // LDL a, off; then LDIND32 through a
     VEKRUN_CALL_ENTRY(1u);
@@ -1230,6 +1264,21 @@ l_call_store_byref : {
     if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
     run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));
     VEKRUN_CALL_LAST(1u, 6, 6, op_stind32(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_temporaries_keeping : {
+    // SAVE r; SUBI SP, n; then STIND64 r, off, v
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD top = run.sp();
+    if (top > kStackSize || top < 2u + kStackGuard) VEKRUN_CALL_PLAIN();
+    const auto frame = static_cast<WORD>(top - 2);
+    const auto kept = static_cast<WORD>(frame + S(p + 12, 1));
+    if (kept + 8u > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD r = W(p + 2, 0);
+    put_word(run.stack + frame, run.reg16(r));
+    run.set_reg16(r, frame);
+    run.set_sp(static_cast<WORD>(frame - W(p + 6, 1)));
+    VEKRUN_CALL_LAST(2u, 10, 8, std::memcpy(run.stack + kept, run.reg(W(o, 2)), 8);
+                     VEKRUN_NEXT(true, true));
 }
 l_call_temporaries : {
     // SAVE GP; then SUBI SP, n
@@ -1257,6 +1306,30 @@ l_call_result_call : {
     run.set_sp(static_cast<WORD>(top - 2));
     VEKRUN_CALL_LAST(4u, 24, 4, next = op_call(run, o, next); VEKRUN_NEXT(false, true));
 }
+l_call_result_enter : {
+    // LDI32 a, k; STG32 off, a; LEAG a, off; PUSH a; CALL t; and at t SAVE FP;
+    // ALLOC n; then ENTER (the CALL does not count toward the pump)
+    VEKRUN_CALL_ENTRY(6u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 10, 0));
+    const WORD top = run.sp();
+    const WORD target = W(p + 26, 0);
+    const WORD n = W(code + target + 6, 0);
+    if (slot + 4u > kStackSize || top > kStackSize || top < n + 6u + kStackGuard)
+        VEKRUN_CALL_PLAIN();
+    const WORD a = W(p + 2, 0);
+    std::memcpy(run.reg(a), p + 4, 4);
+    std::memcpy(run.stack + slot, p + 4, 4);
+    run.set_reg16(a, slot);
+    put_word(run.stack + top - 2, slot);
+    put_word(run.stack + top - 4, static_cast<WORD>(ip + 28));
+    const auto frame = static_cast<WORD>(top - 6);
+    put_word(run.stack + frame, run.fp());
+    run.set_reg16(REG_FP, frame);
+    std::memset(run.stack + frame - n, 0, n);
+    run.set_sp(static_cast<WORD>(frame - n));
+    ip = target;
+    VEKRUN_CALL_LAST(6u, 8, 2, op_enter(run); VEKRUN_NEXT(true, true));
+}
 l_call_temporary_argument : {
     // STG32 off, b; LEAG a, off; then PUSH a
     VEKRUN_CALL_ENTRY(2u);
@@ -1265,6 +1338,17 @@ l_call_temporary_argument : {
     std::memcpy(run.stack + slot, run.reg(W(p + 2, 1)), 4);
     run.set_reg16(W(p + 8, 0), slot);
     VEKRUN_CALL_LAST(2u, 12, 4, op_push(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_result_read_kept : {
+    // LDIND64 d, GP, off; LDG32 a, off; then RESTORE GP
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD frame = run.gp();
+    const auto kept = static_cast<WORD>(frame + S(p + 2, 2));
+    const auto slot = static_cast<WORD>(frame + S(p + 10, 1));
+    if (kept + 8u > kStackSize || slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    std::memcpy(run.reg(W(p + 2, 0)), run.stack + kept, 8);
+    std::memcpy(run.reg(W(p + 10, 0)), run.stack + slot, 4);
+    VEKRUN_CALL_LAST(2u, 14, 4, op_restore(run, o); VEKRUN_NEXT(true, true));
 }
 l_call_result_read : {
     // LDG32 a, off; then RESTORE GP

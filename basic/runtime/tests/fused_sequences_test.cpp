@@ -182,6 +182,21 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
         {"a function result's slot pushed on a full stack", "SAVE GP; LDI R0, 1",
          "MOV SP, R0; LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL loop"},
         {"a function result read outside the stack", "", "SAVE GP; LDG32 R0, 3000; RESTORE GP"},
+        {"a kept value outside the stack", "", "SAVE GP; SUBI SP, 16; STIND64 GP, 3000, R0"},
+        {"a kept value read outside the stack", "",
+         "SAVE GP; SUBI SP, 16; LDIND64 R0, GP, 3000; LDG32 R1, -4; RESTORE GP"},
+        {"a function result read outside the stack beside a kept value", "",
+         "SAVE GP; SUBI SP, 16; LDIND64 R0, GP, -12; LDG32 R1, 3000; RESTORE GP"},
+        {"a BYREF long copied from outside the stack", "STLI -6, 3000; LEAL R0, -4; STL -8, R0",
+         "LDL R0, -6; LDIND32 R1, R0; LDL R0, -8; STIND32 R0, R1"},
+        {"a BYREF long copied to outside the stack", BYREF("5") "; LDI R1, 3000; STL -8, R1",
+         "LDL R0, -6; LDIND32 R1, R0; LDL R0, -8; STIND32 R0, R1"},
+        {"a callee's frame set up on a full stack", "SAVE GP; LDI R2, 133",
+         "MOV SP, R2; LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL callee\n"
+         "callee: SAVE FP; ALLOC 2; ENTER; CALLB 300"},
+        {"a callee's locals on a full stack", "SAVE GP; LDI R2, 135",
+         "MOV SP, R2; LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL callee\n"
+         "callee: SAVE FP; ALLOC 2; ENTER; CALLB 300"},
         {"an argument's sum that overflows", BYREF("2147483647"),
          "SAVE GP; SUBI SP, 8; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LADD R1, R0\n"
          "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
@@ -251,8 +266,10 @@ std::string recursive_function(const char* test, const char* first, int second, 
         "LDIND64 R0, GP, -12; LDG32 R1, -4; RESTORE GP\n"
         "LADD R0, R1; LDL R1, 4; STIND32 R1, R0";
     const bool base_first = std::string(first) == "base";
-    return std::string("main: SAVE FP; ALLOC 2; ENTER; CALLB 300; ") + main_handler + "\n" +
-           prefix +
+    // R0 and R1 start with all their bytes set, so that a value kept across a
+    // call carries them.
+    return std::string("main: SAVE FP; ALLOC 2; ENTER; LDI64 R0, -3; LDI64 R1, -5; CALLB 300; ") +
+           main_handler + "\n" + prefix +
            ".line 2\n"
            "SAVE GP; SAVE GP; SUBI SP, 8; STGI32 -8, " +
            std::to_string(n) +
