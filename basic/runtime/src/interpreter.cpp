@@ -105,8 +105,12 @@ constexpr Fusion kFusions[] = {
     {{basic::OP_SAVE, basic::OP_SUBI}, 2},
     {{basic::OP_LDI32, basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH, basic::OP_CALL}, 5},
     {{basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH}, 3},
+    {{basic::OP_LDIND64, basic::OP_LDG32, basic::OP_RESTORE, basic::OP_LADD, basic::OP_LDL,
+      basic::OP_STIND32},
+     6},
     {{basic::OP_LDIND64, basic::OP_LDG32, basic::OP_RESTORE}, 3},
     {{basic::OP_LDG32, basic::OP_RESTORE}, 2},
+    {{basic::OP_JMP}, 1},
 };
 constexpr int kFusionCount = static_cast<int>(std::size(kFusions));
 
@@ -221,7 +225,9 @@ inline bool below_pointers(WORD r) {
 // pushed and the call made (and with it the callee's frame set up, when the
 // callee starts with one); a temporary argument stored and its address
 // pushed; the result read back before the temporaries go, with or without the
-// kept value. Each runs only when nothing in it can fail and the pump cannot
+// kept value, or added to the kept value and the sum stored to a BYREF long
+// (a function result that is the sum of two calls); a jump forward to a frame
+// torn down. Each runs only when nothing in it can fail and the pump cannot
 // fall due in it; otherwise its instructions run one by one.
 enum CallForm {
     kFrameEnter = 13,
@@ -236,11 +242,13 @@ enum CallForm {
     kTemporaries = 27,
     kResultCall = 28,
     kTemporaryArgument = 29,
-    kResultReadKept = 30,
-    kResultRead = 31,
+    kResultSum = 30,
+    kResultReadKept = 31,
+    kResultRead = 32,
+    kJumpToLeave = 33,
 };
 
-static_assert(kResultRead + 1 == kFusionCount);
+static_assert(kJumpToLeave + 1 == kFusionCount);
 
 inline bool frame_pointer(WORD r) {
     return r == basic::REG_FP || r == basic::REG_GP;
@@ -263,6 +271,19 @@ bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
             // SAVE r; SUBI SP, n; STIND64 r, off, v
             return frame_pointer(W(p, 0)) && W(p + 4, 0) == basic::REG_SP &&
                    W(p + 10, 0) == W(p, 0) && W(p + 10, 2) + 8u <= basic::REG_SP;
+        case kResultSum: {
+            // LDIND64 d, GP, off; LDG32 a, off; RESTORE GP; LADD d, a; LDL c, off;
+            // STIND32 c, d
+            const WORD d = W(p, 0);
+            const WORD a = W(p + 8, 0);
+            const WORD c = W(p + 24, 0);
+            return d + 8u <= basic::REG_SP && W(p, 1) == basic::REG_GP && below_pointers(a) &&
+                   W(p + 14, 0) == basic::REG_GP && register_apart(d, a) && W(p + 18, 0) == d &&
+                   W(p + 18, 1) == a && below_pointers(c) && register_apart(c, d) &&
+                   W(p + 30, 0) == c && W(p + 30, 1) == d;
+        }
+        case kJumpToLeave:
+            return W(p, 0) > at;  // forward, so that it does not count toward the pump
         case kResultReadKept:
             // LDIND64 d, r, off; LDG32 a, off; RESTORE GP
             return W(p, 0) + 8u <= basic::REG_SP && W(p, 1) == basic::REG_GP &&
@@ -327,6 +348,14 @@ bool calls_frame(const Run& run, std::size_t at) {
     return target < run.starts.size() && run.starts[target] &&
            fusion_at(run.code, target) == kFrameEnter &&
            call_form_fits(run.code.data(), target, kFrameEnter);
+}
+
+// Whether the jump at `at` goes to a frame torn down in its fast form.
+bool jumps_to_leave(const Run& run, std::size_t at) {
+    const WORD target = ops::W(run.code.data() + at + 2, 0);
+    return target < run.starts.size() && run.starts[target] &&
+           fusion_at(run.code, target) == kFrameLeave &&
+           call_form_fits(run.code.data(), target, kFrameLeave);
 }
 
 // Whether the sequence kFusions[kind] at `at` may run in its fast form.
@@ -532,7 +561,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         // run one by one.
         &&l_save, &&l_leave, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl,
         &&l_ldl, &&l_ldl, &&l_ldl, &&l_save, &&l_save, &&l_ldi32, &&l_stg32, &&l_ldind64,
-        &&l_ldg32};
+        &&l_ldind64, &&l_ldg32, &&l_jmp};
     [[maybe_unused]] static const void* const kFast[kFusionCount] = {&&l_fast_test32,
                                                                      &&l_fast_test32_local,
                                                                      nullptr,
@@ -563,8 +592,10 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_call_temporaries,
                                                                      &&l_call_result_call,
                                                                      &&l_call_temporary_argument,
+                                                                     &&l_call_result_sum,
                                                                      &&l_call_result_read_kept,
-                                                                     &&l_call_result_read};
+                                                                     &&l_call_result_read,
+                                                                     &&l_call_jump_leave};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     [[maybe_unused]] static const void* const kResultCallEnter = &&l_call_result_enter;
     if constexpr (kThreaded) {
@@ -579,7 +610,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                 const int f = fusion_at(run.code, at);
                 if (f < 0)
                     run.threaded[at] = kOperations[operation(get_word(code + at))];
-                else if (kFast[f] != nullptr && fast_form_fits(code, at, f))
+                else if (kFast[f] != nullptr && fast_form_fits(code, at, f) &&
+                         (f != kJumpToLeave || jumps_to_leave(run, at)))
                     run.threaded[at] =
                         f == kResultCall && calls_frame(run, at) ? kResultCallEnter : kFast[f];
                 else
@@ -602,7 +634,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1197,6 +1229,14 @@ l_call_frame_enter : {
     run.set_sp(static_cast<WORD>(frame - n));
     VEKRUN_CALL_LAST(2u, 8, 2, op_enter(run); VEKRUN_NEXT(true, true));
 }
+l_call_jump_leave:
+    // JMP t forward, where t tears the frame down: the jump neither counts nor
+    // fails (its target was checked when the table was made).
+    ip = W(code + ip + 2, 0);
+    ctx.lpIP = code + ip;
+    o = code + ip + 2;
+    next = static_cast<WORD>(ip + 2);
+    goto l_call_frame_leave;
 l_call_frame_leave : {
     // LEAVE; RESTORE FP; RET
     VEKRUN_CALL_ENTRY(2u);
@@ -1338,6 +1378,34 @@ l_call_temporary_argument : {
     std::memcpy(run.stack + slot, run.reg(W(p + 2, 1)), 4);
     run.set_reg16(W(p + 8, 0), slot);
     VEKRUN_CALL_LAST(2u, 12, 4, op_push(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_result_sum : {
+    // LDIND64 d, GP, off; LDG32 a, off; RESTORE GP; LADD d, a; LDL c, off; then
+    // STIND32 c, d
+    VEKRUN_CALL_ENTRY(5u);
+    const WORD frame = run.gp();
+    const auto kept = static_cast<WORD>(frame + S(p + 2, 2));
+    const auto slot = static_cast<WORD>(frame + S(p + 10, 1));
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 26, 1));
+    if (kept + 8u > kStackSize || slot + 4u > kStackSize || frame + 2u > kStackSize ||
+        ref + 2u > kStackSize)
+        VEKRUN_CALL_PLAIN();
+    const long long sum =
+        static_cast<long long>(static_cast<std::int32_t>(get_dword(run.stack + kept))) +
+        static_cast<std::int32_t>(get_dword(run.stack + slot));
+    const WORD at = get_word(run.stack + ref);
+    if (sum < std::numeric_limits<std::int32_t>::min() ||
+        sum > std::numeric_limits<std::int32_t>::max())
+        VEKRUN_CALL_PLAIN();
+    const WORD d = W(p + 2, 0);
+    std::memcpy(run.reg(d), run.stack + kept, 8);
+    std::memcpy(run.reg(W(p + 10, 0)), run.stack + slot, 4);
+    run.set_reg16(REG_GP, get_word(run.stack + frame));
+    run.set_sp(static_cast<WORD>(frame + 2));
+    run.set_reg32(d, static_cast<std::int32_t>(sum));
+    run.set_reg16(W(p + 26, 0), at);
+    // The store checks its address as STIND32 does, with lpIP at it.
+    VEKRUN_CALL_LAST(5u, 30, 6, store32(run, at, static_cast<DWORD>(sum)); VEKRUN_NEXT(true, true));
 }
 l_call_result_read_kept : {
     // LDIND64 d, GP, off; LDG32 a, off; then RESTORE GP

@@ -187,6 +187,16 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
          "SAVE GP; SUBI SP, 16; LDIND64 R0, GP, 3000; LDG32 R1, -4; RESTORE GP"},
         {"a function result read outside the stack beside a kept value", "",
          "SAVE GP; SUBI SP, 16; LDIND64 R0, GP, -12; LDG32 R1, 3000; RESTORE GP"},
+        {"a sum of results that overflows", BYREF("0"),
+         "SAVE GP; SUBI SP, 16; LDI32 R0, 2147483647; STIND64 GP, -12, R0; STGI32 -4, 1\n"
+         "LDIND64 R0, GP, -12; LDG32 R1, -4; RESTORE GP; LADD R0, R1; LDL R1, -6; STIND32 R1, R0"},
+        {"a sum of results stored outside the stack", "STLI -6, 3000",
+         "SAVE GP; SUBI SP, 16; LDI32 R0, 5; STIND64 GP, -12, R0; STGI32 -4, 1\n"
+         "LDIND64 R0, GP, -12; LDG32 R1, -4; RESTORE GP; LADD R0, R1; LDL R1, -6; STIND32 R1, R0"},
+        {"a sum of results with its frame restored from outside the stack", BYREF("0"),
+         "LDI R2, 2047; MOV GP, R2\n"
+         "LDIND64 R0, GP, -1000; LDG32 R1, -1004; RESTORE GP; LADD R0, R1; LDL R1, -6\n"
+         "STIND32 R1, R0"},
         {"a BYREF long copied from outside the stack", "STLI -6, 3000; LEAL R0, -4; STL -8, R0",
          "LDL R0, -6; LDIND32 R1, R0; LDL R0, -8; STIND32 R0, R1"},
         {"a BYREF long copied to outside the stack", BYREF("5") "; LDI R1, 3000; STL -8, R1",
