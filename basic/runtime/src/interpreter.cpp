@@ -557,8 +557,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         &&l_test32, &&l_test32_local, &&l_test16, &&l_test16_local, &&l_step32, &&l_step16,
         &&l_step32_local, &&l_greater32, &&l_greater32_local, &&l_subscript32,
         &&l_fused_store_element, &&l_fused_load_element, &&l_fused_push_integer,
-        // The call forms
-        // run one by one.
+        // The call forms: their first instruction, run on its own.
         &&l_save, &&l_leave, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl,
         &&l_ldl, &&l_ldl, &&l_ldl, &&l_save, &&l_save, &&l_ldi32, &&l_stg32, &&l_ldind64,
         &&l_ldind64, &&l_ldg32, &&l_jmp};
@@ -1289,22 +1288,16 @@ l_call_copy_byref : {
     VEKRUN_CALL_LAST(3u, 18, 6, std::memcpy(run.stack + to, run.reg(W(o, 1)), 4);
                      VEKRUN_NEXT(true, true));
 }
-l_call_load_byref : {
-    // LDL a, off; then LDIND32 through a
-    VEKRUN_CALL_ENTRY(1u);
-    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
-    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
-    run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));
-    VEKRUN_CALL_LAST(1u, 6, 6, op_ldind32(run, o); VEKRUN_NEXT(true, true));
-}
-l_call_store_byref : {
-    // LDL a, off; then STIND32 through a
-    VEKRUN_CALL_ENTRY(1u);
-    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
-    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
-    run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));
-    VEKRUN_CALL_LAST(1u, 6, 6, op_stind32(run, o); VEKRUN_NEXT(true, true));
-}
+// LDL a, off; then LDIND32 or STIND32 through a
+#define VEKRUN_CALL_BYREF(last)                                 \
+    VEKRUN_CALL_ENTRY(1u);                                      \
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1)); \
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();             \
+    run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));      \
+    VEKRUN_CALL_LAST(1u, 6, 6, last(run, o); VEKRUN_NEXT(true, true))
+l_call_load_byref : { VEKRUN_CALL_BYREF(op_ldind32); }
+l_call_store_byref : { VEKRUN_CALL_BYREF(op_stind32); }
+#undef VEKRUN_CALL_BYREF
 l_call_temporaries_keeping : {
     // SAVE r; SUBI SP, n; then STIND64 r, off, v
     VEKRUN_CALL_ENTRY(2u);
