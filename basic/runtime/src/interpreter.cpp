@@ -56,7 +56,7 @@ struct PumpCount {
 // come between them), and it runs them only when the pump cannot fall due
 // among them.
 struct Fusion {
-    basic::Op ops[5];
+    basic::Op ops[7];
     int count;  // the last one is run as its own operation
 };
 constexpr Fusion kFusions[] = {
@@ -77,6 +77,40 @@ constexpr Fusion kFusions[] = {
     {{basic::OP_LDL, basic::OP_AINDEX, basic::OP_ASTORE}, 3},
     {{basic::OP_LDL, basic::OP_AINDEX, basic::OP_ALOAD}, 3},
     {{basic::OP_CVTLI, basic::OP_PUSH}, 2},
+    // The sequences of a procedure call, in the order of CallForm.
+    {{basic::OP_SAVE, basic::OP_ALLOC, basic::OP_ENTER}, 3},
+    {{basic::OP_LEAVE, basic::OP_RESTORE, basic::OP_RET}, 3},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LEQ, basic::OP_NOT,
+      basic::OP_JZ},
+     6},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGT, basic::OP_NOT,
+      basic::OP_JZ},
+     6},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGE, basic::OP_NOT,
+      basic::OP_JZ},
+     6},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LEQ, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGT, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LGE, basic::OP_JZ}, 5},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LSUB, basic::OP_STG32,
+      basic::OP_LEAG, basic::OP_PUSH},
+     7},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDI32, basic::OP_LADD, basic::OP_STG32,
+      basic::OP_LEAG, basic::OP_PUSH},
+     7},
+    {{basic::OP_LDL, basic::OP_LDIND32, basic::OP_LDL, basic::OP_STIND32}, 4},
+    {{basic::OP_LDL, basic::OP_LDIND32}, 2},
+    {{basic::OP_LDL, basic::OP_STIND32}, 2},
+    {{basic::OP_SAVE, basic::OP_SUBI, basic::OP_STIND64}, 3},
+    {{basic::OP_SAVE, basic::OP_SUBI}, 2},
+    {{basic::OP_LDI32, basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH, basic::OP_CALL}, 5},
+    {{basic::OP_STG32, basic::OP_LEAG, basic::OP_PUSH}, 3},
+    {{basic::OP_LDIND64, basic::OP_LDG32, basic::OP_RESTORE, basic::OP_LADD, basic::OP_LDL,
+      basic::OP_STIND32},
+     6},
+    {{basic::OP_LDIND64, basic::OP_LDG32, basic::OP_RESTORE}, 3},
+    {{basic::OP_LDG32, basic::OP_RESTORE}, 2},
+    {{basic::OP_JMP}, 1},
 };
 constexpr int kFusionCount = static_cast<int>(std::size(kFusions));
 
@@ -179,9 +213,155 @@ inline bool below_pointers(WORD r) {
     return r + 4u <= basic::REG_SP;
 }
 
+// The sequences of a procedure call the cycle runs in a fast form, kinds of
+// kFusions: the frame set up (SAVE FP; ALLOC n; ENTER) and torn down (LEAVE;
+// RESTORE FP; RET); a BYREF long argument compared with a constant for a
+// conditional jump, with or without a NOT (its reference read from the frame,
+// then the long it points at); a BYREF long argument plus or minus a constant
+// passed as a temporary; a BYREF long copied to another (a function result
+// set from an argument); a BYREF long argument read or stored through its
+// reference; the frame of a call's temporaries (SAVE GP; SUBI SP, n), with or
+// without a value kept in it; the function result's slot set, its address
+// pushed and the call made (and with it the callee's frame set up, when the
+// callee starts with one); a temporary argument stored and its address
+// pushed; the result read back before the temporaries go, with or without the
+// kept value, or added to the kept value and the sum stored to a BYREF long
+// (a function result that is the sum of two calls); a jump forward to a frame
+// torn down. Each runs only when nothing in it can fail and the pump cannot
+// fall due in it; otherwise its instructions run one by one.
+enum CallForm {
+    kFrameEnter = 13,
+    kFrameLeave = 14,
+    kTestByRefNot = 15,        // three kinds: LEQ, LGT, LGE
+    kTestByRef = 18,           // three kinds: LEQ, LGT, LGE
+    kArgumentArithmetic = 21,  // two kinds: LSUB, LADD
+    kCopyByRef = 23,
+    kLoadByRef = 24,
+    kStoreByRef = 25,
+    kTemporariesKeeping = 26,
+    kTemporaries = 27,
+    kResultCall = 28,
+    kTemporaryArgument = 29,
+    kResultSum = 30,
+    kResultReadKept = 31,
+    kResultRead = 32,
+    kJumpToLeave = 33,
+};
+
+static_assert(kJumpToLeave + 1 == kFusionCount);
+
+inline bool frame_pointer(WORD r) {
+    return r == basic::REG_FP || r == basic::REG_GP;
+}
+
+// Whether the call sequence kFusions[kind] at `at` may run in its fast form:
+// its instructions pass their values on through the registers it assumes.
+// (Their lengths are those of the instruction words matched.)
+bool call_form_fits(const BYTE* code, std::size_t at, int kind) {
+    using ops::W;
+    const BYTE* p = code + at + 2;  // the first instruction's operands
+    switch (kind) {
+        case kFrameEnter:
+            return W(p, 0) == basic::REG_FP;
+        case kFrameLeave:
+            return W(p + 2, 0) == basic::REG_FP;
+        case kTemporaries:
+            return frame_pointer(W(p, 0)) && W(p + 4, 0) == basic::REG_SP;
+        case kTemporariesKeeping:
+            // SAVE r; SUBI SP, n; STIND64 r, off, v
+            return frame_pointer(W(p, 0)) && W(p + 4, 0) == basic::REG_SP &&
+                   W(p + 10, 0) == W(p, 0) && W(p + 10, 2) + 8u <= basic::REG_SP;
+        case kResultSum: {
+            // LDIND64 d, GP, off; LDG32 a, off; RESTORE GP; LADD d, a; LDL c, off;
+            // STIND32 c, d
+            const WORD d = W(p, 0);
+            const WORD a = W(p + 8, 0);
+            const WORD c = W(p + 24, 0);
+            return d + 8u <= basic::REG_SP && W(p, 1) == basic::REG_GP && below_pointers(a) &&
+                   W(p + 14, 0) == basic::REG_GP && register_apart(d, a) && W(p + 18, 0) == d &&
+                   W(p + 18, 1) == a && below_pointers(c) && register_apart(c, d) &&
+                   W(p + 30, 0) == c && W(p + 30, 1) == d;
+        }
+        case kJumpToLeave:
+            return W(p, 0) > at;  // forward, so that it does not count toward the pump
+        case kResultReadKept:
+            // LDIND64 d, r, off; LDG32 a, off; RESTORE GP
+            return W(p, 0) + 8u <= basic::REG_SP && W(p, 1) == basic::REG_GP &&
+                   below_pointers(W(p + 8, 0)) && W(p + 14, 0) == basic::REG_GP;
+        case kCopyByRef: {
+            // LDL a, off; LDIND32 b, a; LDL c, off; STIND32 c, b
+            const WORD a = W(p, 0);
+            const WORD b = W(p + 6, 0);
+            const WORD c = W(p + 12, 0);
+            return below_pointers(a) && below_pointers(b) && below_pointers(c) &&
+                   register_apart(a, b) && register_apart(b, c) && W(p + 6, 1) == a &&
+                   W(p + 18, 0) == c && W(p + 18, 1) == b;
+        }
+        case kLoadByRef:
+        case kStoreByRef:
+            return true;
+        case kResultCall: {
+            // LDI32 a, k; STG32 off, a; LEAG a, off; PUSH a; CALL t
+            const WORD a = W(p, 0);
+            return below_pointers(a) && W(p + 8, 1) == a && W(p + 14, 0) == a &&
+                   W(p + 14, 1) == W(p + 8, 0) && W(p + 20, 0) == a;
+        }
+        case kTemporaryArgument: {
+            // STG32 off, b; LEAG a, off; PUSH a
+            const WORD a = W(p + 6, 0);
+            return below_pointers(a) && below_pointers(W(p, 1)) && W(p + 6, 1) == W(p, 0) &&
+                   W(p + 12, 0) == a;
+        }
+        case kResultRead:
+            return below_pointers(W(p, 0)) && frame_pointer(W(p + 6, 0));
+        case kArgumentArithmetic:
+        case kArgumentArithmetic + 1: {
+            // LDL a, off; LDIND32 b, a; LDI32 a, k; LSUB or LADD b, a; STG32 s, b;
+            // LEAG a, s; PUSH a
+            const WORD a = W(p, 0);
+            const WORD b = W(p + 6, 0);
+            if (!below_pointers(a) || !below_pointers(b) || !register_apart(a, b)) return false;
+            if (W(p + 6, 1) != a || W(p + 12, 0) != a) return false;
+            if (W(p + 20, 0) != b || W(p + 20, 1) != a) return false;
+            if (W(p + 26, 1) != b || W(p + 32, 0) != a || W(p + 32, 1) != W(p + 26, 0))
+                return false;
+            return W(p + 38, 0) == a;
+        }
+        default: {
+            // LDL a, off; LDIND32 b, a; LDI32 a, k; compare b, a; [NOT b;] JZ b, t
+            const WORD a = W(p, 0);
+            const WORD b = W(p + 6, 0);
+            const bool negated = kind < kTestByRef;
+            if (!below_pointers(a) || !below_pointers(b) || !register_apart(a, b)) return false;
+            if (W(p + 6, 1) != a || W(p + 12, 0) != a) return false;
+            if (W(p + 20, 0) != b || W(p + 20, 1) != a) return false;
+            if (negated && W(p + 26, 0) != b) return false;
+            return W(p + (negated ? 30 : 26), 0) == b;
+        }
+    }
+}
+
+// Whether the call at the end of the kResultCall sequence at `at` goes to a
+// procedure that starts with a frame set up in its fast form.
+bool calls_frame(const Run& run, std::size_t at) {
+    const WORD target = ops::W(run.code.data() + at + 26, 0);
+    return target < run.starts.size() && run.starts[target] &&
+           fusion_at(run.code, target) == kFrameEnter &&
+           call_form_fits(run.code.data(), target, kFrameEnter);
+}
+
+// Whether the jump at `at` goes to a frame torn down in its fast form.
+bool jumps_to_leave(const Run& run, std::size_t at) {
+    const WORD target = ops::W(run.code.data() + at + 2, 0);
+    return target < run.starts.size() && run.starts[target] &&
+           fusion_at(run.code, target) == kFrameLeave &&
+           call_form_fits(run.code.data(), target, kFrameLeave);
+}
+
 // Whether the sequence kFusions[kind] at `at` may run in its fast form.
 bool fast_form_fits(const BYTE* code, std::size_t at, int kind) {
     using ops::W;
+    if (kind >= kFrameEnter) return call_form_fits(code, at, kind);
     const FastLayout l = fast_layout(kind);
     // The layout must be the one the instruction words give.
     WORD q = static_cast<WORD>(at);
@@ -373,19 +553,14 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
     // start and knows the offset after it, from tables made when it first starts.
     const void* const* threaded = nullptr;
     const WORD* sequel = nullptr;
-    [[maybe_unused]] static const void* const kFused[kFusionCount] = {&&l_test32,
-                                                                      &&l_test32_local,
-                                                                      &&l_test16,
-                                                                      &&l_test16_local,
-                                                                      &&l_step32,
-                                                                      &&l_step16,
-                                                                      &&l_step32_local,
-                                                                      &&l_greater32,
-                                                                      &&l_greater32_local,
-                                                                      &&l_subscript32,
-                                                                      &&l_fused_store_element,
-                                                                      &&l_fused_load_element,
-                                                                      &&l_fused_push_integer};
+    [[maybe_unused]] static const void* const kFused[kFusionCount] = {
+        &&l_test32, &&l_test32_local, &&l_test16, &&l_test16_local, &&l_step32, &&l_step16,
+        &&l_step32_local, &&l_greater32, &&l_greater32_local, &&l_subscript32,
+        &&l_fused_store_element, &&l_fused_load_element, &&l_fused_push_integer,
+        // The call forms: their first instruction, run on its own.
+        &&l_save, &&l_leave, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl, &&l_ldl,
+        &&l_ldl, &&l_ldl, &&l_ldl, &&l_save, &&l_save, &&l_ldi32, &&l_stg32, &&l_ldind64,
+        &&l_ldind64, &&l_ldg32, &&l_jmp};
     [[maybe_unused]] static const void* const kFast[kFusionCount] = {&&l_fast_test32,
                                                                      &&l_fast_test32_local,
                                                                      nullptr,
@@ -398,8 +573,30 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_subscript32,
                                                                      &&l_fast_store_element,
                                                                      &&l_fast_load_element,
-                                                                     &&l_fast_push_integer};
+                                                                     &&l_fast_push_integer,
+                                                                     &&l_call_frame_enter,
+                                                                     &&l_call_frame_leave,
+                                                                     &&l_call_test_not,
+                                                                     &&l_call_test_not,
+                                                                     &&l_call_test_not,
+                                                                     &&l_call_test,
+                                                                     &&l_call_test,
+                                                                     &&l_call_test,
+                                                                     &&l_call_argument_arithmetic,
+                                                                     &&l_call_argument_arithmetic,
+                                                                     &&l_call_copy_byref,
+                                                                     &&l_call_load_byref,
+                                                                     &&l_call_store_byref,
+                                                                     &&l_call_temporaries_keeping,
+                                                                     &&l_call_temporaries,
+                                                                     &&l_call_result_call,
+                                                                     &&l_call_temporary_argument,
+                                                                     &&l_call_result_sum,
+                                                                     &&l_call_result_read_kept,
+                                                                     &&l_call_result_read,
+                                                                     &&l_call_jump_leave};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
+    [[maybe_unused]] static const void* const kResultCallEnter = &&l_call_result_enter;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
             // One more entry for the end of the code, reached by falling off it.
@@ -412,8 +609,10 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                 const int f = fusion_at(run.code, at);
                 if (f < 0)
                     run.threaded[at] = kOperations[operation(get_word(code + at))];
-                else if (kFast[f] != nullptr && fast_form_fits(code, at, f))
-                    run.threaded[at] = kFast[f];
+                else if (kFast[f] != nullptr && fast_form_fits(code, at, f) &&
+                         (f != kJumpToLeave || jumps_to_leave(run, at)))
+                    run.threaded[at] =
+                        f == kResultCall && calls_frame(run, at) ? kResultCallEnter : kFast[f];
                 else
                     run.threaded[at] = kFused[f];
             }
@@ -999,6 +1198,255 @@ l_fast_load_element : {
     goto l_aload;
 }
 #undef VEKRUN_FAST_ELEMENT
+
+// The fast forms of the call sequences (CallForm). Each first makes sure
+// that none of its pure instructions can fail and that the pump cannot
+// fall due among them, else runs them one by one; then does what they do
+// and runs the last instruction as its own operation, the pump count
+// lowered for the pure ones.
+#define VEKRUN_CALL_ENTRY(pure)                                                      \
+    if (pump.count - 1u < (pure)) goto* kOperations[operation(get_word(code + ip))]; \
+    [[maybe_unused]] const BYTE* const p = code + ip
+#define VEKRUN_CALL_PLAIN() goto* kOperations[operation(get_word(code + ip))]
+#define VEKRUN_CALL_LAST(pure, at, length, ...)                                   \
+    pump.count = static_cast<WORD>(pump.count - (pump.count != 0 ? (pure) : 0u)); \
+    ip = static_cast<WORD>(ip + (at));                                            \
+    ctx.lpIP = code + ip;                                                         \
+    o = code + ip + 2;                                                            \
+    next = static_cast<WORD>(ip + (length));                                      \
+    __VA_ARGS__
+l_call_frame_enter : {
+    // SAVE FP; ALLOC n; ENTER
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD n = W(p + 6, 0);
+    const WORD top = run.sp();
+    if (top > kStackSize || top < n + 2u + kStackGuard) VEKRUN_CALL_PLAIN();
+    const auto frame = static_cast<WORD>(top - 2);
+    put_word(run.stack + frame, run.fp());
+    run.set_reg16(REG_FP, frame);
+    std::memset(run.stack + frame - n, 0, n);
+    run.set_sp(static_cast<WORD>(frame - n));
+    VEKRUN_CALL_LAST(2u, 8, 2, op_enter(run); VEKRUN_NEXT(true, true));
+}
+l_call_jump_leave:
+    // JMP t forward, where t tears the frame down: the jump neither counts nor
+    // fails (its target was checked when the table was made).
+    ip = W(code + ip + 2, 0);
+    ctx.lpIP = code + ip;
+    o = code + ip + 2;
+    next = static_cast<WORD>(ip + 2);
+    goto l_call_frame_leave;
+l_call_frame_leave : {
+    // LEAVE; RESTORE FP; RET
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD frame = run.fp();
+    if (frame + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    op_leave(run);
+    run.set_reg16(REG_FP, get_word(run.stack + frame));
+    run.set_sp(static_cast<WORD>(frame + 2));
+    VEKRUN_CALL_LAST(
+        2u, 6, 2, if (const WORD t = op_ret(run)) {
+            next = t;
+            VEKRUN_NEXT(false, true);
+        } VEKRUN_NEXT(true, false));
+}
+#define VEKRUN_CALL_TEST(pure, jz_at)                                                      \
+    VEKRUN_CALL_ENTRY(pure);                                                               \
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));                            \
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();                                        \
+    const WORD at = get_word(run.stack + ref);                                             \
+    if (at + 4u > kStackSize) VEKRUN_CALL_PLAIN();                                         \
+    const auto x = static_cast<std::int32_t>(get_dword(run.stack + at));                   \
+    const auto y = static_cast<std::int32_t>(get_dword(p + 16));                           \
+    const int compare = get_word(p + 20) >> 3;                                             \
+    const bool truth_of = compare == OP_LEQ ? x == y : compare == OP_LGT ? x > y : x >= y; \
+    const WORD b = W(p + 8, 0);                                                            \
+    run.set_reg32(b, x);                                                                   \
+    run.set_reg32(W(p + 2, 0), y);                                                         \
+    run.set_reg16(b, static_cast<WORD>(truth(truth_of) ^ ((pure) == 5u ? 0xFFFF : 0)));    \
+    VEKRUN_CALL_LAST(                                                                      \
+        pure, jz_at, 6, if (run.reg16(W(o, 0)) == 0) {                                     \
+            next = run.target(W(o, 1));                                                    \
+            VEKRUN_NEXT(next <= ip, true);                                                 \
+        } VEKRUN_NEXT(true, true))
+l_call_test_not : { VEKRUN_CALL_TEST(5u, 30); }
+l_call_test : { VEKRUN_CALL_TEST(4u, 26); }
+#undef VEKRUN_CALL_TEST
+l_call_copy_byref : {
+    // LDL a, off; LDIND32 b, a; LDL c, off; then STIND32 c, b
+    VEKRUN_CALL_ENTRY(3u);
+    const WORD fp = run.fp();
+    const auto from_ref = static_cast<WORD>(fp + S(p + 2, 1));
+    const auto to_ref = static_cast<WORD>(fp + S(p + 14, 1));
+    if (from_ref + 2u > kStackSize || to_ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD from = get_word(run.stack + from_ref);
+    const WORD to = get_word(run.stack + to_ref);
+    if (from + 4u > kStackSize || to + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    run.set_reg16(W(p + 2, 0), from);
+    std::memcpy(run.reg(W(p + 8, 0)), run.stack + from, 4);
+    run.set_reg16(W(p + 14, 0), to);
+    VEKRUN_CALL_LAST(3u, 18, 6, std::memcpy(run.stack + to, run.reg(W(o, 1)), 4);
+                     VEKRUN_NEXT(true, true));
+}
+// LDL a, off; then LDIND32 or STIND32 through a
+#define VEKRUN_CALL_BYREF(last)                                 \
+    VEKRUN_CALL_ENTRY(1u);                                      \
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1)); \
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();             \
+    run.set_reg16(W(p + 2, 0), get_word(run.stack + ref));      \
+    VEKRUN_CALL_LAST(1u, 6, 6, last(run, o); VEKRUN_NEXT(true, true))
+l_call_load_byref : { VEKRUN_CALL_BYREF(op_ldind32); }
+l_call_store_byref : { VEKRUN_CALL_BYREF(op_stind32); }
+#undef VEKRUN_CALL_BYREF
+l_call_temporaries_keeping : {
+    // SAVE r; SUBI SP, n; then STIND64 r, off, v
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD top = run.sp();
+    if (top > kStackSize || top < 2u + kStackGuard) VEKRUN_CALL_PLAIN();
+    const auto frame = static_cast<WORD>(top - 2);
+    const auto kept = static_cast<WORD>(frame + S(p + 12, 1));
+    if (kept + 8u > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD r = W(p + 2, 0);
+    put_word(run.stack + frame, run.reg16(r));
+    run.set_reg16(r, frame);
+    run.set_sp(static_cast<WORD>(frame - W(p + 6, 1)));
+    VEKRUN_CALL_LAST(2u, 10, 8, std::memcpy(run.stack + kept, run.reg(W(o, 2)), 8);
+                     VEKRUN_NEXT(true, true));
+}
+l_call_temporaries : {
+    // SAVE GP; then SUBI SP, n
+    VEKRUN_CALL_ENTRY(1u);
+    const WORD top = run.sp();
+    if (top > kStackSize || top < 2u + kStackGuard) VEKRUN_CALL_PLAIN();
+    const WORD r = W(p + 2, 0);
+    const auto frame = static_cast<WORD>(top - 2);
+    put_word(run.stack + frame, run.reg16(r));
+    run.set_sp(frame);
+    run.set_reg16(r, frame);
+    VEKRUN_CALL_LAST(1u, 4, 6, op_subi(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_result_call : {
+    // LDI32 a, k; STG32 off, a; LEAG a, off; PUSH a; then CALL
+    VEKRUN_CALL_ENTRY(4u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 10, 0));
+    const WORD top = run.sp();
+    if (slot + 4u > kStackSize || top < 2 || top > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD a = W(p + 2, 0);
+    std::memcpy(run.reg(a), p + 4, 4);
+    std::memcpy(run.stack + slot, p + 4, 4);
+    run.set_reg16(a, slot);
+    put_word(run.stack + top - 2, slot);
+    run.set_sp(static_cast<WORD>(top - 2));
+    VEKRUN_CALL_LAST(4u, 24, 4, next = op_call(run, o, next); VEKRUN_NEXT(false, true));
+}
+l_call_result_enter : {
+    // LDI32 a, k; STG32 off, a; LEAG a, off; PUSH a; CALL t; and at t SAVE FP;
+    // ALLOC n; then ENTER (the CALL does not count toward the pump)
+    VEKRUN_CALL_ENTRY(6u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 10, 0));
+    const WORD top = run.sp();
+    const WORD target = W(p + 26, 0);
+    const WORD n = W(code + target + 6, 0);
+    if (slot + 4u > kStackSize || top > kStackSize || top < n + 6u + kStackGuard)
+        VEKRUN_CALL_PLAIN();
+    const WORD a = W(p + 2, 0);
+    std::memcpy(run.reg(a), p + 4, 4);
+    std::memcpy(run.stack + slot, p + 4, 4);
+    run.set_reg16(a, slot);
+    put_word(run.stack + top - 2, slot);
+    put_word(run.stack + top - 4, static_cast<WORD>(ip + 28));
+    const auto frame = static_cast<WORD>(top - 6);
+    put_word(run.stack + frame, run.fp());
+    run.set_reg16(REG_FP, frame);
+    std::memset(run.stack + frame - n, 0, n);
+    run.set_sp(static_cast<WORD>(frame - n));
+    ip = target;
+    VEKRUN_CALL_LAST(6u, 8, 2, op_enter(run); VEKRUN_NEXT(true, true));
+}
+l_call_temporary_argument : {
+    // STG32 off, b; LEAG a, off; then PUSH a
+    VEKRUN_CALL_ENTRY(2u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 2, 0));
+    if (slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    std::memcpy(run.stack + slot, run.reg(W(p + 2, 1)), 4);
+    run.set_reg16(W(p + 8, 0), slot);
+    VEKRUN_CALL_LAST(2u, 12, 4, op_push(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_result_sum : {
+    // LDIND64 d, GP, off; LDG32 a, off; RESTORE GP; LADD d, a; LDL c, off; then
+    // STIND32 c, d
+    VEKRUN_CALL_ENTRY(5u);
+    const WORD frame = run.gp();
+    const auto kept = static_cast<WORD>(frame + S(p + 2, 2));
+    const auto slot = static_cast<WORD>(frame + S(p + 10, 1));
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 26, 1));
+    if (kept + 8u > kStackSize || slot + 4u > kStackSize || frame + 2u > kStackSize ||
+        ref + 2u > kStackSize)
+        VEKRUN_CALL_PLAIN();
+    const long long sum =
+        static_cast<long long>(static_cast<std::int32_t>(get_dword(run.stack + kept))) +
+        static_cast<std::int32_t>(get_dword(run.stack + slot));
+    const WORD at = get_word(run.stack + ref);
+    if (sum < std::numeric_limits<std::int32_t>::min() ||
+        sum > std::numeric_limits<std::int32_t>::max())
+        VEKRUN_CALL_PLAIN();
+    const WORD d = W(p + 2, 0);
+    std::memcpy(run.reg(d), run.stack + kept, 8);
+    std::memcpy(run.reg(W(p + 10, 0)), run.stack + slot, 4);
+    run.set_reg16(REG_GP, get_word(run.stack + frame));
+    run.set_sp(static_cast<WORD>(frame + 2));
+    run.set_reg32(d, static_cast<std::int32_t>(sum));
+    run.set_reg16(W(p + 26, 0), at);
+    // The store checks its address as STIND32 does, with lpIP at it.
+    VEKRUN_CALL_LAST(5u, 30, 6, store32(run, at, static_cast<DWORD>(sum)); VEKRUN_NEXT(true, true));
+}
+l_call_result_read_kept : {
+    // LDIND64 d, GP, off; LDG32 a, off; then RESTORE GP
+    VEKRUN_CALL_ENTRY(2u);
+    const WORD frame = run.gp();
+    const auto kept = static_cast<WORD>(frame + S(p + 2, 2));
+    const auto slot = static_cast<WORD>(frame + S(p + 10, 1));
+    if (kept + 8u > kStackSize || slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    std::memcpy(run.reg(W(p + 2, 0)), run.stack + kept, 8);
+    std::memcpy(run.reg(W(p + 10, 0)), run.stack + slot, 4);
+    VEKRUN_CALL_LAST(2u, 14, 4, op_restore(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_result_read : {
+    // LDG32 a, off; then RESTORE GP
+    VEKRUN_CALL_ENTRY(1u);
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 2, 1));
+    if (slot + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    std::memcpy(run.reg(W(p + 2, 0)), run.stack + slot, 4);
+    VEKRUN_CALL_LAST(1u, 6, 4, op_restore(run, o); VEKRUN_NEXT(true, true));
+}
+l_call_argument_arithmetic : {
+    // LDL a, off; LDIND32 b, a; LDI32 a, k; LSUB or LADD b, a; STG32 s, b; LEAG a, s;
+    // then PUSH a
+    VEKRUN_CALL_ENTRY(6u);
+    const auto ref = static_cast<WORD>(run.fp() + S(p + 2, 1));
+    if (ref + 2u > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD at = get_word(run.stack + ref);
+    if (at + 4u > kStackSize) VEKRUN_CALL_PLAIN();
+    const long long x = static_cast<std::int32_t>(get_dword(run.stack + at));
+    const auto k = static_cast<std::int32_t>(get_dword(p + 16));
+    const long long value = (get_word(p + 20) >> 3) == OP_LSUB ? x - k : x + k;
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        VEKRUN_CALL_PLAIN();
+    const auto slot = static_cast<WORD>(run.gp() + S(p + 28, 0));
+    const WORD top = run.sp();
+    if (slot + 4u > kStackSize || top < 2 || top > kStackSize) VEKRUN_CALL_PLAIN();
+    const WORD a = W(p + 2, 0);
+    run.set_reg32(W(p + 8, 0), static_cast<std::int32_t>(value));
+    run.set_reg32(a, k);
+    run.set_reg16(a, slot);
+    put_dword(run.stack + slot, static_cast<DWORD>(value));
+    put_word(run.stack + top - 2, slot);
+    VEKRUN_CALL_LAST(6u, 38, 4, run.set_sp(static_cast<WORD>(top - 2)); VEKRUN_NEXT(true, true));
+}
+#undef VEKRUN_CALL_LAST
+#undef VEKRUN_CALL_PLAIN
+#undef VEKRUN_CALL_ENTRY
 l_fast_jz:
     ctx.lpIP = code + ip;
     o = code + ip + 2;

@@ -1,5 +1,6 @@
 // The sequences the instruction cycle runs as one operation (FOR tests and
-// steps, the halves of a STEP test, a long subscript pushed), run beside the
+// steps, the halves of a STEP test, a long subscript pushed, the sequences of
+// a procedure call), run beside the
 // same programs instruction by instruction (a run with an instruction budget):
 // the same registers at every pump, the same errors in the same lines, the same
 // failing instruction and pump count at a handler.
@@ -17,6 +18,7 @@ struct Trace {
     int result = 0;
     std::vector<std::string> errors;                 // "line: text"
     std::vector<std::array<std::int32_t, 4>> pumps;  // T0, T1, T2 and the local at FP - 4
+    std::vector<std::vector<BYTE>> states;           // the registers and the stack at each pump
     std::vector<std::array<int, 3>> probes;          // wFailIP, wPumpCount, the local at FP - 4
 };
 
@@ -45,6 +47,12 @@ class FusedSequences : public RunTest {
             const vekrun::Run& r = run_of(*running);
             t.pumps.push_back({r.reg32(basic::REG_T0), r.reg32(basic::REG_T1),
                                r.reg16(basic::REG_T2), local(*running)});
+            std::vector<BYTE> state(running->registers,
+                                    running->registers + basic::kRegisterAreaSize);
+            // The stack's handle beside SP differs from run to run.
+            state[basic::REG_SP + 2] = state[basic::REG_SP + 3] = 0;
+            state.insert(state.end(), r.stack, r.stack + kStackSize);
+            t.states.push_back(std::move(state));
         };
         errors.clear();
         set_instruction_budget(by_instruction ? 100000000 : 0);
@@ -65,6 +73,7 @@ class FusedSequences : public RunTest {
         EXPECT_EQ(fused.errors, plain.errors) << what;
         EXPECT_EQ(fused.pumps, plain.pumps) << what;
         EXPECT_EQ(fused.probes, plain.probes) << what;
+        EXPECT_TRUE(fused.states == plain.states) << what;
         return fused;
     }
 };
@@ -113,6 +122,8 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 // A new array of integers with the given bounds, its handle at FP - 6.
 #define ARRAY(bounds, dims) \
     "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
+// A BYREF long at FP - 4 with the given value, its reference at FP - 6.
+#define BYREF(value) "STLI32 -4, " value "; LEAL R0, -4; STL -6, R0"
     struct Case {
         const char* what;
         const char* setup;
@@ -147,7 +158,72 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
          "ASTORE R1, R2, R0, 2\n" STEP},
         {"an element of a handle that names no block", "STLI -6, 3; STLI32 -4, 0",
          "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R1, -6; AINDEX R2, R1, 1; ALOAD R1, R2, 2\n" STEP},
+        // The sequences of a call.
+        {"a frame set up on a full stack", "LDI R0, 129",
+         "MOV SP, R0; SAVE FP; ALLOC 2; ENTER; CALLB 300"},
+        {"a frame's locals on a full stack", "LDI R0, 131",
+         "MOV SP, R0; SAVE FP; ALLOC 2; ENTER; CALLB 300"},
+        {"a frame torn down outside the stack", "LDI R0, 3000",
+         "MOV FP, R0; LEAVE; RESTORE FP; RET"},
+        {"a BYREF test reading outside the stack", "STLI -6, 3000",
+         "LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 2; LGE R1, R0; NOT R1; JZ R1, loop"},
+        {"a BYREF test with its reference outside the stack", "",
+         "LDL R0, 3000; LDIND32 R1, R0; LDI32 R0, 2; LGT R1, R0; JZ R1, loop"},
+        {"a BYREF long read outside the stack", "STLI -6, 3000", "LDL R0, -6; LDIND32 R1, R0"},
+        {"a BYREF reference read outside the stack", "", "LDL R0, 3000; LDIND32 R1, R0"},
+        {"a BYREF long stored outside the stack", "STLI -6, 3000", "LDL R0, -6; STIND32 R0, R1"},
+        {"temporaries on a full stack", "LDI R0, 129", "MOV SP, R0; SAVE GP; SUBI SP, 8"},
+        {"a temporary argument outside the stack", "",
+         "SAVE GP; LDI32 R1, 5; STG32 3000, R1; LEAG R0, 3000; PUSH R0"},
+        {"a temporary argument pushed on a full stack", "SAVE GP; LDI R0, 1",
+         "MOV SP, R0; LDI32 R1, 5; STG32 -4, R1; LEAG R0, -4; PUSH R0"},
+        {"a function result's slot outside the stack", "",
+         "SAVE GP; LDI32 R0, 0; STG32 3000, R0; LEAG R0, 3000; PUSH R0; CALL loop"},
+        {"a function result's slot pushed on a full stack", "SAVE GP; LDI R0, 1",
+         "MOV SP, R0; LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL loop"},
+        {"a function result read outside the stack", "", "SAVE GP; LDG32 R0, 3000; RESTORE GP"},
+        {"a kept value outside the stack", "", "SAVE GP; SUBI SP, 16; STIND64 GP, 3000, R0"},
+        {"a kept value read outside the stack", "",
+         "SAVE GP; SUBI SP, 16; LDIND64 R0, GP, 3000; LDG32 R1, -4; RESTORE GP"},
+        {"a function result read outside the stack beside a kept value", "",
+         "SAVE GP; SUBI SP, 16; LDIND64 R0, GP, -12; LDG32 R1, 3000; RESTORE GP"},
+        {"a sum of results that overflows", BYREF("0"),
+         "SAVE GP; SUBI SP, 16; LDI32 R0, 2147483647; STIND64 GP, -12, R0; STGI32 -4, 1\n"
+         "LDIND64 R0, GP, -12; LDG32 R1, -4; RESTORE GP; LADD R0, R1; LDL R1, -6; STIND32 R1, R0"},
+        {"a sum of results stored outside the stack", "STLI -6, 3000",
+         "SAVE GP; SUBI SP, 16; LDI32 R0, 5; STIND64 GP, -12, R0; STGI32 -4, 1\n"
+         "LDIND64 R0, GP, -12; LDG32 R1, -4; RESTORE GP; LADD R0, R1; LDL R1, -6; STIND32 R1, R0"},
+        {"a sum of results with its frame restored from outside the stack", BYREF("0"),
+         "LDI R2, 2047; MOV GP, R2\n"
+         "LDIND64 R0, GP, -1000; LDG32 R1, -1004; RESTORE GP; LADD R0, R1; LDL R1, -6\n"
+         "STIND32 R1, R0"},
+        {"a BYREF long copied from outside the stack", "STLI -6, 3000; LEAL R0, -4; STL -8, R0",
+         "LDL R0, -6; LDIND32 R1, R0; LDL R0, -8; STIND32 R0, R1"},
+        {"a BYREF long copied to outside the stack", BYREF("5") "; LDI R1, 3000; STL -8, R1",
+         "LDL R0, -6; LDIND32 R1, R0; LDL R0, -8; STIND32 R0, R1"},
+        {"a callee's frame set up on a full stack", "SAVE GP; LDI R2, 133",
+         "MOV SP, R2; LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL callee\n"
+         "callee: SAVE FP; ALLOC 2; ENTER; CALLB 300"},
+        {"a callee's locals on a full stack", "SAVE GP; LDI R2, 135",
+         "MOV SP, R2; LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL callee\n"
+         "callee: SAVE FP; ALLOC 2; ENTER; CALLB 300"},
+        {"an argument's sum that overflows", BYREF("2147483647"),
+         "SAVE GP; SUBI SP, 8; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LADD R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
+        {"an argument's difference that overflows", BYREF("-2147483647"),
+         "SAVE GP; SUBI SP, 8; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 2; LSUB R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
+        {"an argument read outside the stack", BYREF("5"),
+         "SAVE GP; SUBI SP, 8; LDL R0, 3000; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
+        {"an argument's temporary outside the stack", BYREF("5"),
+         "SAVE GP; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0\n"
+         "STG32 3000, R1; LEAG R0, 3000; PUSH R0"},
+        {"an argument pushed on a full stack", BYREF("5") "; SAVE GP; LDI R2, 1",
+         "MOV SP, R2; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0\n"
+         "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
     };
+#undef BYREF
 #undef ARRAY
 #undef STEP
     for (const Case& c : cases) {
@@ -171,6 +247,137 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
                 }
             }
         }
+    }
+}
+
+// A recursive function of a BYREF long, as the compiler writes one: the IF's
+// test of the argument against a constant, then either the argument stored
+// to the function result or two calls with temporary arguments, their
+// results added. `test` is the compare (and NOT) after LDI32 R0, k; `first`
+// names the body the test falls into; the second call's argument is n -
+// `second`, or n + `second` for LADD. SUB main calls it with `n` after `before` instructions, so
+// that the pump falls due at every place of every sequence.
+std::string recursive_function(const char* test, const char* first, int second, int n, int before,
+                               const char* second_op = "LSUB", const char* main_handler = "",
+                               const char* own_handler = "") {
+    std::string prefix;
+    for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
+    const std::string base = "base: LDL R0, 6; LDIND32 R1, R0; LDL R0, 4; STIND32 R0, R1";
+    const std::string recurse =
+        "recurse: SAVE GP; SUBI SP, 8\n"
+        "LDL R0, 6; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0; STG32 -8, R1; LEAG R0, -8; PUSH R0\n"
+        "LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL f\n"
+        "LDG32 R0, -4; RESTORE GP\n"
+        "SAVE GP; SUBI SP, 16; STIND64 GP, -12, R0\n"
+        "LDL R1, 6; LDIND32 R2, R1; LDI32 R1, " +
+        std::to_string(second) + "; " + second_op +
+        " R2, R1; STG32 -16, R2; LEAG R1, -16; PUSH R1\n"
+        "LDI32 R1, 0; STG32 -4, R1; LEAG R1, -4; PUSH R1; CALL f\n"
+        "LDIND64 R0, GP, -12; LDG32 R1, -4; RESTORE GP\n"
+        "LADD R0, R1; LDL R1, 4; STIND32 R1, R0";
+    const bool base_first = std::string(first) == "base";
+    // R0 and R1 start with all their bytes set, so that a value kept across a
+    // call carries them.
+    return std::string("main: SAVE FP; ALLOC 2; ENTER; LDI64 R0, -3; LDI64 R1, -5; CALLB 300; ") +
+           main_handler + "\n" + prefix +
+           ".line 2\n"
+           "SAVE GP; SAVE GP; SUBI SP, 8; STGI32 -8, " +
+           std::to_string(n) +
+           "; LEAG R0, -8; PUSH R0\n"
+           "LDI32 R0, 0; STG32 -4, R0; LEAG R0, -4; PUSH R0; CALL f\n"
+           "LDG32 R0, -4; RESTORE GP; RESTORE GP; CALLB 300\n"
+           ".line 3\nLEAVE; RESTORE FP; END\n"
+           ".line 5\nh: CALLB 300; END\n"
+           ".line 10\nf: SAVE FP; ALLOC 2; ENTER; " +
+           own_handler +
+           "\n.line 11\n"
+           "LDL R0, 6; LDIND32 R1, R0; " +
+           test + "; JZ R1, " + (base_first ? "recurse" : "base") + "\n" +
+           (base_first ? base : recurse) + "; JMP return\n" + (base_first ? recurse : base) +
+           "\n.line 12\nreturn: LEAVE; RESTORE FP; RET";
+}
+
+// Each form of the IF's test, the pump due at every place of the calls.
+TEST_F(FusedSequences, CallsPumpAsInstructionByInstruction) {
+    struct Case {
+        const char* what;
+        const char* test;
+        const char* first;
+        int second;
+        const char* second_op;
+        int n;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"n < 2", "LDI32 R0, 2; LGE R1, R0; NOT R1", "base", 2, "LSUB", 9, 34},
+        {"n <= 1", "LDI32 R0, 1; LGT R1, R0; NOT R1", "base", 2, "LSUB", 9, 34},
+        {"n > 1", "LDI32 R0, 1; LGT R1, R0", "recurse", 2, "LSUB", 9, 34},
+        {"n >= 2", "LDI32 R0, 2; LGE R1, R0", "recurse", 2, "LSUB", 9, 34},
+        {"n = 1", "LDI32 R0, 1; LEQ R1, R0", "base", 1, "LSUB", 9, 256},
+        {"n <> 1", "LDI32 R0, 1; LEQ R1, R0; NOT R1", "recurse", 1, "LSUB", 9, 256},
+        {"n < 2, the second argument n + -2", "LDI32 R0, 2; LGE R1, R0; NOT R1", "base", -2, "LADD",
+         9, 34},
+        // Longs with both halves set, in the registers as in the frames.
+        {"n < 65538", "LDI32 R0, 65538; LGE R1, R0; NOT R1", "base", 2, "LSUB", 65545, 3604514},
+    };
+    for (const Case& c : cases) {
+        for (int before = 0; before < 20; ++before) {
+            const std::string what = std::string(c.what) + " after " + std::to_string(before);
+            snapshots.clear();
+            const Trace t = expect_same(
+                recursive_function(c.test, c.first, c.second, c.n, before, c.second_op), what);
+            EXPECT_TRUE(t.errors.empty()) << what;
+            EXPECT_GT(t.pumps.size(), 50u) << what;
+            ASSERT_EQ(snapshots.size(), 4u) << what;  // two probes a run
+            EXPECT_EQ(snapshots[1].l(basic::REG_T0), c.result) << what;
+        }
+    }
+}
+
+// Recursion without end, from stacks of every depth mod a frame's size, so
+// that the stack overflows in each instruction of the call path that lowers
+// it: untrapped; trapped by SUB main's handler (which sees only an overflow
+// in the first call's frame set up); trapped by the function's own handler
+// (an overflow in the caller's frame set up or in its own temporaries).
+TEST_F(FusedSequences, DeepRecursionOverflowsAsInstructionByInstruction) {
+    struct Case {
+        const char* what;
+        const char* main_handler;
+        const char* own_handler;
+    };
+    const Case cases[] = {
+        {"untrapped", "", ""},
+        {"trapped by main", "ONERROR h", ""},
+        {"trapped by the function", "", "ONERROR h"},
+    };
+    std::vector<int> depths;
+    for (int depth = 0; depth < 20; depth += 2) depths.push_back(depth);
+    // Deep enough that the first call's frame overflows, or its temporaries.
+    for (int depth = 1860; depth < 1900; depth += 2) depths.push_back(depth);
+    for (const Case& c : cases) {
+        int trapped = 0;
+        for (const int depth : depths) {
+            const std::string what = std::string(c.what) + " from " + std::to_string(depth);
+            std::string text = recursive_function("LDI32 R0, 0; LGE R1, R0", "recurse", 2, 1000000,
+                                                  0, "LSUB", c.main_handler, c.own_handler);
+            text.replace(text.find(".line 2\n"), 8,
+                         ".line 2\nSUBI SP, " + std::to_string(depth) + "\n");
+            const Trace t = expect_same(text, what);
+            if (t.errors.empty()) {
+                ASSERT_EQ(t.probes.size(), 2u) << what;
+                ++trapped;
+            } else {
+                ASSERT_EQ(t.errors.size(), 1u) << what;
+                const std::string& e = t.errors[0];
+                EXPECT_EQ(e.substr(e.find(':')),
+                          ": Error 11 in line " + e.substr(0, e.find(':')) + ": Stack overflow")
+                    << what;
+            }
+        }
+        if (*c.main_handler == 0 && *c.own_handler == 0)
+            EXPECT_EQ(trapped, 0);
+        else
+            EXPECT_GT(trapped, 0) << c.what;
     }
 }
 
