@@ -67,18 +67,19 @@ WORD concat_strings(tagRUNCONTEXT& ctx, WORD a, WORD b) {
     if (a == 0 && b == 0) return 0;
     const std::string_view ta = string_text(ctx, a);
     const std::string_view tb = string_text(ctx, b);
-    if (ta.size() + tb.size() > 0xFFFF) raise_error(ctx, 301, 1);
+    const std::size_t length = ta.size() + tb.size();
+    if (length > 0xFFFF) raise_error(ctx, 301, 1);
     StringHeap& heap = *run_of(ctx).heap;
-    // Both texts lie in the segment, which never moves: offsets stay valid.
-    const auto offset_of = [&heap](std::string_view t) {
-        return static_cast<DWORD>(reinterpret_cast<const BYTE*>(t.data()) - heap.at(0));
-    };
-    const DWORD oa = ta.empty() ? 0 : offset_of(ta);
-    const DWORD ob = tb.empty() ? 0 : offset_of(tb);
-    const WORD h = alloc_string_block(ctx, static_cast<WORD>(ta.size() + tb.size()));
+    // Both texts lie in the segment, which never moves, and the new block is
+    // none of theirs: the pointers stay valid and nothing overlaps.
+    const WORD h = heap.alloc_unfilled(static_cast<DWORD>(length) + 3);
     if (h == 0) raise_error(ctx, 301, 1);
-    if (!ta.empty()) std::memcpy(heap.at(h) + 2, heap.at(0) + oa, ta.size());
-    if (!tb.empty()) std::memcpy(heap.at(h) + 2 + ta.size(), heap.at(0) + ob, tb.size());
+    BYTE* const block = heap.at(h);
+    basic::put_word(block, static_cast<WORD>(length));
+    if (!ta.empty()) std::memcpy(block + 2, ta.data(), ta.size());
+    if (!tb.empty()) std::memcpy(block + 2 + ta.size(), tb.data(), tb.size());
+    // The terminating zero and the block's even padding, zero as in every new block.
+    std::memset(block + 2 + length, 0, heap.block_size(h) - 2 - length);
     return h;
 }
 
