@@ -85,23 +85,36 @@ inline WORD after(const BYTE* code, WORD at) {
     return static_cast<WORD>(at + 2 + 2 * (basic::get_word(code + at) & 7));
 }
 
-// The sequence that starts at the instruction start `at`, or -1.
-int fusion_at(std::span<const BYTE> code, std::size_t at) {
-    for (int f = 0; f < kFusionCount; ++f) {
+// The first sequence of the table that starts at the instruction start `at`, or -1.
+int sequence_at(std::span<const Fusion> table, std::span<const BYTE> code, std::size_t at) {
+    for (std::size_t f = 0; f < table.size(); ++f) {
         std::size_t p = at;
         bool match = true;
-        for (int k = 0; k < kFusions[f].count; ++k) {
-            const basic::Op op = kFusions[f].ops[k];
+        for (int k = 0; k < table[f].count; ++k) {
+            const basic::Op op = table[f].ops[k];
             if (p + 2 > code.size() || basic::get_word(code.data() + p) != basic::op_word(op)) {
                 match = false;
                 break;
             }
             p += 2 + 2 * (basic::get_word(code.data() + p) & 7);
         }
-        if (match) return f;
+        if (match) return static_cast<int>(f);
     }
     return -1;
 }
+int fusion_at(std::span<const BYTE> code, std::size_t at) {
+    return sequence_at(kFusions, code, at);
+}
+
+// The sequences the compiler writes to put a concatenation into a local
+// string variable: the new string, the right operand freed when it was a
+// temporary, the variable's old string freed, the new one stored. The main
+// cycle runs them as one operation, like the sequences of kFusions.
+constexpr Fusion kStringStores[] = {
+    {{basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL, basic::OP_STL}, 4},
+    {{basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 3},
+};
+constexpr int kStringStoreCount = static_cast<int>(std::size(kStringStores));
 
 // Runs the pure instructions of a sequence from `ip` as the cycle would, each
 // with lpIP at it and the pump count lowered after it (the count
@@ -399,6 +412,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_store_element,
                                                                      &&l_fast_load_element,
                                                                      &&l_fast_push_integer};
+    [[maybe_unused]] static const void* const kStringStored[kStringStoreCount] = {
+        &&l_string_store_freeing, &&l_string_store};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -409,6 +424,10 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
             for (std::size_t at = 0; at < end; ++at) {
                 if (!run.starts[at]) continue;
                 run.sequel[at] = after(code, static_cast<WORD>(at));
+                if (const int t = sequence_at(kStringStores, run.code, at); t >= 0) {
+                    run.threaded[at] = kStringStored[t];
+                    continue;
+                }
                 const int f = fusion_at(run.code, at);
                 if (f < 0)
                     run.threaded[at] = kOperations[operation(get_word(code + at))];
@@ -434,7 +453,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -865,6 +884,14 @@ l_fused_load_element:
 l_fused_push_integer:
     VEKRUN_FUSED(op_cvtli);
     goto l_push;
+
+    // The sequences of kStringStores, in its order.
+l_string_store_freeing:
+    VEKRUN_FUSED(op_scat, op_sfree, op_sfreel);
+    goto l_stl;
+l_string_store:
+    VEKRUN_FUSED(op_scat, op_sfreel);
+    goto l_stl;
 
     // The fast forms of the long tests and steps, for sequences that
     // fast_form_fits. Each does what its instructions do, register by register,

@@ -4,16 +4,6 @@
 #include <algorithm>
 
 namespace vekrun {
-namespace {
-
-// A request's size in the heap: even, and at least one word. Answers 0 for a
-// request that no segment could hold.
-DWORD rounded_size(DWORD bytes) {
-    if (bytes >= StringHeap::kSegmentSize) return 0;
-    return std::max<DWORD>(2, (bytes + 1) & ~1u);
-}
-
-}  // namespace
 
 std::unique_ptr<StringHeap> StringHeap::create(std::span<const BYTE> data) {
     const DWORD data_size = data.empty() ? 16 : static_cast<DWORD>(data.size());
@@ -28,27 +18,6 @@ std::unique_ptr<StringHeap> StringHeap::create(std::span<const BYTE> data) {
     const DWORD first_block = (data_size + 1) & ~1u;
     heap->free_.push_back({first_block, kSegmentSize - first_block});
     return heap;
-}
-
-WORD StringHeap::alloc_unfilled(DWORD bytes) {
-    const DWORD need = rounded_size(bytes);
-    if (need == 0) return 0;
-    // The first run, in offset order, that is large enough.
-    const auto run = std::find_if(free_.begin(), free_.end(),
-                                  [need](const FreeRun& r) { return r.size >= need; });
-    if (run == free_.end()) return 0;
-    const DWORD offset = run->offset;
-    if (run->size == need) {
-        free_.erase(run);
-    } else {
-        run->offset += need;
-        run->size -= need;
-    }
-    // Handles are words: a block may not begin at 64 KB.
-    blocks_[offset / 2] = need;
-    ++live_count_;
-    size_ = std::max(size_, offset + need);
-    return static_cast<WORD>(offset);
 }
 
 void StringHeap::release(DWORD offset, DWORD size) {
@@ -68,16 +37,6 @@ void StringHeap::release(DWORD offset, DWORD size) {
     } else {
         free_.insert(next, {offset, size});
     }
-}
-
-bool StringHeap::free(WORD handle) {
-    if (handle == 0) return true;
-    const DWORD size = block_size(handle);
-    if (size == 0) return false;
-    blocks_[handle / 2] = 0;
-    --live_count_;
-    release(handle, size);
-    return true;
 }
 
 WORD StringHeap::realloc(WORD handle, DWORD bytes) {

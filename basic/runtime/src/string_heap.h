@@ -51,9 +51,37 @@ class StringHeap {
     }
     // The block alloc would make, its bytes left as they were: the caller
     // writes every byte of block_size before anything else can read them.
-    WORD alloc_unfilled(DWORD bytes);
+    WORD alloc_unfilled(DWORD bytes) {
+        const DWORD need = rounded_size(bytes);
+        if (need == 0) return 0;
+        // The first run, in offset order, that is large enough.
+        for (FreeRun& run : free_) {
+            if (run.size < need) continue;
+            const DWORD offset = run.offset;
+            if (run.size == need) {
+                free_.erase(free_.begin() + (&run - free_.data()));
+            } else {
+                run.offset += need;
+                run.size -= need;
+            }
+            // Handles are words: a block may not begin at 64 KB.
+            blocks_[offset / 2] = need;
+            ++live_count_;
+            if (offset + need > size_) size_ = offset + need;
+            return static_cast<WORD>(offset);
+        }
+        return 0;
+    }
     // Frees a block; 0 does nothing. Answers false for a handle that names no block.
-    bool free(WORD handle);
+    bool free(WORD handle) {
+        if (handle == 0) return true;
+        const DWORD size = block_size(handle);
+        if (size == 0) return false;
+        blocks_[handle / 2] = 0;
+        --live_count_;
+        release(handle, size);
+        return true;
+    }
     // Resizes a block keeping its bytes (new bytes zero); the handle may change.
     // Answers 0 when there is no room (the block is left as it was).
     WORD realloc(WORD handle, DWORD bytes);
@@ -82,6 +110,12 @@ class StringHeap {
     static constexpr DWORD kSizeMask = 0x1FFFF;
     static constexpr DWORD kOwnsStrings = 0x80000000;
 
+    // A request's size in the heap: even, and at least one word; 0 for a
+    // request that no segment could hold.
+    static DWORD rounded_size(DWORD bytes) {
+        if (bytes >= kSegmentSize) return 0;
+        return bytes < 2 ? 2 : (bytes + 1) & ~1u;
+    }
     DWORD entry(WORD handle) const {
         return handle >= const_limit_ && (handle & 1) == 0 ? blocks_[handle / 2] : 0;
     }
