@@ -13,6 +13,7 @@
 #include "desktop.h"
 #include "instructions.h"
 #include "running_programs.h"
+#include "string_stores.h"
 #include "texts.h"
 
 namespace vekrun {
@@ -105,16 +106,6 @@ int sequence_at(std::span<const Fusion> table, std::span<const BYTE> code, std::
 int fusion_at(std::span<const BYTE> code, std::size_t at) {
     return sequence_at(kFusions, code, at);
 }
-
-// The sequences the compiler writes to put a concatenation into a local
-// string variable: the new string, the right operand freed when it was a
-// temporary, the variable's old string freed, the new one stored. The main
-// cycle runs them as one operation, like the sequences of kFusions.
-constexpr Fusion kStringStores[] = {
-    {{basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL, basic::OP_STL}, 4},
-    {{basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 3},
-};
-constexpr int kStringStoreCount = static_cast<int>(std::size(kStringStores));
 
 // Runs the pure instructions of a sequence from `ip` as the cycle would, each
 // with lpIP at it and the pump count lowered after it (the count
@@ -235,6 +226,47 @@ bool fast_form_fits(const BYTE* code, std::size_t at, int kind) {
         default:
             return W(p + l.fourth + 2, 1) == a;  // the step's store
     }
+}
+
+// The sequences the compiler writes to put a concatenation into a local
+// string variable: the new string, the right operand freed when it was a
+// temporary, the variable's old string freed, the new one stored; the first
+// two with the operands loaded before, the left from a local and the right a
+// constant or from a local. The main cycle runs them as one operation, like
+// the sequences of kFusions, and the first two in a fast form where their
+// operands fit (string_store_fits).
+constexpr Fusion kStringStores[] = {
+    {{basic::OP_LDL, basic::OP_LDI, basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL}, 5},
+    {{basic::OP_LDL, basic::OP_LDL, basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 5},
+    {{basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL, basic::OP_STL}, 4},
+    {{basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 3},
+};
+constexpr int kStringStoreCount = static_cast<int>(std::size(kStringStores));
+enum StringStoreKind { kAppendConstant = 0, kAppendLocal = 1 };
+
+// Whether the sequence kStringStores[kind] at `at` may run in its fast form:
+// the loads are the concatenation's operands (two registers), the freed
+// temporary is the right operand and not the result, the store takes the
+// result to the variable whose old string was freed, and no register is one
+// the next instruction's addresses depend on.
+bool string_store_fits(std::span<const BYTE> code, std::size_t at, int kind) {
+    using ops::W;
+    if (kind != kAppendConstant && kind != kAppendLocal) return false;
+    const bool constant = kind == kAppendConstant;
+    const std::size_t stl = at + appended_store(constant);
+    if (constant && (stl + 6 > code.size() ||
+                     basic::get_word(code.data() + stl) != basic::op_word(basic::OP_STL)))
+        return false;
+    const BYTE* const p = code.data() + at;
+    const WORD a = W(p + 2, 0);
+    const WORD b = W(p + 8, 0);
+    const BYTE* const scat = p + kAppendScat + 2;
+    const WORD d = W(scat, 0);
+    if (!below_pointers(a) || !below_pointers(b) || !below_pointers(d)) return false;
+    if (a == b || W(scat, 1) != a || W(scat, 2) != b) return false;
+    if (constant && (d == b || W(p + kAppendFreeRight + 2, 0) != b)) return false;
+    const BYTE* const store = code.data() + stl + 2;
+    return W(store, 0) == W(p + appended_free_old(constant) + 2, 0) && W(store, 1) == d;
 }
 
 // AINDEX in the form of the other operations, for run_fused: it has three
@@ -413,7 +445,9 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_load_element,
                                                                      &&l_fast_push_integer};
     [[maybe_unused]] static const void* const kStringStored[kStringStoreCount] = {
-        &&l_string_store_freeing, &&l_string_store};
+        &&l_append_constant, &&l_append_local, &&l_string_store_freeing, &&l_string_store};
+    [[maybe_unused]] static const void* const kStringStoredFast[kStringStoreCount] = {
+        &&l_fast_append_constant, &&l_fast_append_local, nullptr, nullptr};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -425,7 +459,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                 if (!run.starts[at]) continue;
                 run.sequel[at] = after(code, static_cast<WORD>(at));
                 if (const int t = sequence_at(kStringStores, run.code, at); t >= 0) {
-                    run.threaded[at] = kStringStored[t];
+                    run.threaded[at] = string_store_fits(run.code, at, t) ? kStringStoredFast[t]
+                                                                          : kStringStored[t];
                     continue;
                 }
                 const int f = fusion_at(run.code, at);
@@ -886,6 +921,12 @@ l_fused_push_integer:
     goto l_push;
 
     // The sequences of kStringStores, in its order.
+l_append_constant:
+    VEKRUN_FUSED(op_ldl, op_ldi, op_scat, op_sfree);
+    goto l_sfreel;
+l_append_local:
+    VEKRUN_FUSED(op_ldl, op_ldl, op_scat, op_sfreel);
+    goto l_stl;
 l_string_store_freeing:
     VEKRUN_FUSED(op_scat, op_sfree, op_sfreel);
     goto l_stl;
@@ -893,11 +934,27 @@ l_string_store:
     VEKRUN_FUSED(op_scat, op_sfreel);
     goto l_stl;
 
-    // The fast forms of the long tests and steps, for sequences that
-    // fast_form_fits. Each does what its instructions do, register by register,
-    // with lpIP at an instruction that can fail and the pump count lowered
-    // after each as the instruction by instruction cycle would; the closing
-    // transfer runs as its own operation.
+    // The fast forms of the loading string stores, for sequences that
+    // string_store_fits; the store runs as its own operation.
+#define VEKRUN_FAST_APPEND(constant)                          \
+    if (pump.count - 1u < ((constant) ? 5u : 4u)) goto l_ldl; \
+    pump.hand_over();                                         \
+    run_string_append(run, code + ip, (constant));            \
+    pump.take_back();                                         \
+    ip = static_cast<WORD>(ip + appended_store(constant));    \
+    ctx.lpIP = code + ip;                                     \
+    o = code + ip + 2;                                        \
+    next = static_cast<WORD>(ip + 6);                         \
+    goto l_stl
+l_fast_append_constant : { VEKRUN_FAST_APPEND(true); }
+l_fast_append_local : { VEKRUN_FAST_APPEND(false); }
+#undef VEKRUN_FAST_APPEND
+
+// The fast forms of the long tests and steps, for sequences that
+// fast_form_fits. Each does what its instructions do, register by register,
+// with lpIP at an instruction that can fail and the pump count lowered
+// after each as the instruction by instruction cycle would; the closing
+// transfer runs as its own operation.
 #define VEKRUN_FAST_ENTRY(pure)                                                      \
     if (pump.count - 1u < (pure)) goto* kOperations[operation(get_word(code + ip))]; \
     const WORD step = pump.count != 0 ? 1 : 0;                                       \

@@ -22,21 +22,31 @@ std::unique_ptr<StringHeap> StringHeap::create(std::span<const BYTE> data) {
 
 void StringHeap::release(DWORD offset, DWORD size) {
     // The first run after the block, and whether the block touches it or the
-    // run before it.
-    const auto next = std::upper_bound(free_.begin(), free_.end(), offset,
-                                       [](DWORD o, const FreeRun& r) { return o < r.offset; });
-    const bool joins_next = next != free_.end() && offset + size == next->offset;
-    const bool joins_prev =
-        next != free_.begin() && std::prev(next)->offset + std::prev(next)->size == offset;
-    if (joins_prev) {
-        std::prev(next)->size += size + (joins_next ? next->size : 0);
-        if (joins_next) free_.erase(next);
+    // run before it. There are few runs as a rule, and most blocks freed join one.
+    FreeRun* const first = free_.data();
+    FreeRun* const end = first + free_.size();
+    FreeRun* next = first;
+    while (next != end && next->offset < offset) ++next;
+    const bool joins_next = next != end && offset + size == next->offset;
+    FreeRun* const prev = next == first ? nullptr : next - 1;
+    if (prev != nullptr && prev->offset + prev->size == offset) {
+        prev->size += size;
+        if (joins_next) join_next(prev);
     } else if (joins_next) {
         next->offset = offset;
         next->size += size;
     } else {
-        free_.insert(next, {offset, size});
+        insert_run(next, offset, size);
     }
+}
+
+void StringHeap::join_next(FreeRun* run) {
+    run->size += run[1].size;
+    free_.erase(free_.begin() + (run + 1 - free_.data()));
+}
+
+void StringHeap::insert_run(FreeRun* before, DWORD offset, DWORD size) {
+    free_.insert(free_.begin() + (before - free_.data()), {offset, size});
 }
 
 WORD StringHeap::realloc(WORD handle, DWORD bytes) {

@@ -120,6 +120,9 @@ class StringHeap {
         return handle >= const_limit_ && (handle & 1) == 0 ? blocks_[handle / 2] : 0;
     }
     void release(DWORD offset, DWORD size);
+    // The rarer ends of release, kept apart so that its common paths stay short.
+    [[gnu::noinline]] void join_next(FreeRun* run);
+    [[gnu::noinline]] void insert_run(FreeRun* before, DWORD offset, DWORD size);
 
     LockedSegment segment_{kSegmentSize};
     BYTE* base_ = nullptr;

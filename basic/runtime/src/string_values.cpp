@@ -5,41 +5,13 @@
 #include <cstring>
 
 #include "string_arrays.h"
+#include "string_blocks.h"
 
 namespace vekrun {
 
-namespace {
-
-// The text of a handle other than 0: a constant's record must lie inside the
-// data-block copy, a block's string inside the block.
-[[gnu::always_inline]] inline std::string_view text_of(tagRUNCONTEXT& ctx, const StringHeap& heap,
-                                                       WORD handle) {
-    const DWORD room =
-        handle < ctx.wConstLimit ? DWORD{ctx.wConstLimit} - handle : heap.block_size(handle);
-    if (room < 3) [[unlikely]]
-        raise_fatal(ctx);
-    const BYTE* const record = heap.at(handle);
-    const WORD length = basic::get_word(record);
-    if (DWORD{length} + 3 > room) [[unlikely]]
-        raise_fatal(ctx);
-    return {reinterpret_cast<const char*>(record) + 2, length};
-}
-
-// Copies a text; most texts a program adds on are short, and a call costs more
-// than their bytes.
-inline void copy_text(BYTE* to, std::string_view text) {
-    if (text.size() <= 8) {
-        for (std::size_t k = 0; k < text.size(); ++k) to[k] = static_cast<BYTE>(text[k]);
-    } else {
-        std::memcpy(to, text.data(), text.size());
-    }
-}
-
-}  // namespace
-
 std::string_view string_text(tagRUNCONTEXT& ctx, WORD handle) {
     if (handle == 0) return {};
-    return text_of(ctx, *run_of(ctx).heap, handle);
+    return blocks::text_of(ctx, *run_of(ctx).heap, handle);
 }
 
 WORD alloc_string_block(tagRUNCONTEXT& ctx, WORD n) {
@@ -69,12 +41,7 @@ WORD new_string_or_raise(tagRUNCONTEXT& ctx, std::string_view text) {
 }
 
 void free_string_value(tagRUNCONTEXT& ctx, WORD handle) {
-    if (handle < ctx.wConstLimit) return;
-    StringHeap& heap = *run_of(ctx).heap;
-    if (heap.owns_strings(handle)) [[unlikely]]
-        free_array_strings(ctx, handle);
-    if (!heap.free(handle)) [[unlikely]]
-        raise_fatal(ctx);
+    blocks::free_value(ctx, *run_of(ctx).heap, handle);
 }
 
 WORD duplicate_string(tagRUNCONTEXT& ctx, WORD handle) {
@@ -84,24 +51,7 @@ WORD duplicate_string(tagRUNCONTEXT& ctx, WORD handle) {
 }
 
 WORD concat_strings(tagRUNCONTEXT& ctx, WORD a, WORD b) {
-    if (a == 0 && b == 0) return 0;
-    StringHeap& heap = *run_of(ctx).heap;
-    const std::string_view ta = a == 0 ? std::string_view{} : text_of(ctx, heap, a);
-    const std::string_view tb = b == 0 ? std::string_view{} : text_of(ctx, heap, b);
-    const std::size_t length = ta.size() + tb.size();
-    if (length > 0xFFFF) raise_error(ctx, 301, 1);
-    // Both texts lie in the segment, which never moves, and the new block is
-    // none of theirs: the pointers stay valid and nothing overlaps.
-    const WORD h = heap.alloc_unfilled(static_cast<DWORD>(length) + 3);
-    if (h == 0) raise_error(ctx, 301, 1);
-    BYTE* const block = heap.at(h);
-    basic::put_word(block, static_cast<WORD>(length));
-    copy_text(block + 2, ta);
-    copy_text(block + 2 + ta.size(), tb);
-    // The terminating zero, and the byte that pads the block to an even size.
-    block[2 + length] = 0;
-    if (heap.block_size(h) > length + 3) block[3 + length] = 0;
-    return h;
+    return blocks::concatenate(ctx, *run_of(ctx).heap, a, b);
 }
 
 int compare_strings(std::string_view a, std::string_view b) {

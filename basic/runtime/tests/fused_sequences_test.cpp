@@ -193,6 +193,13 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
          "STLI -6, fifteen; STLI32 -4, 0",
          "LDL R1, -6; SDUP R1; LDL R0, -6; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, "
          "R2\n" STEP},
+        {"a constant added on with no room left",
+         "STLI -6, fifteen; STLI32 -4, 0\n"
+         "grow: LDL R0, -6; LDL R1, -6; SCAT R2, R0, R1; SFREEL -6; STL -6, R2\n"
+         "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0\n"
+         "LDL32 R0, -4; LDI32 R1, 10; LGT R0, R1; JZ R0, grow; STLI32 -4, 0",
+         "LDL R0, -6; LDI R1, fifteen; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, R2\n" STEP,
+         "Out of memory"},
         {"a string freed as a temporary and again as the variable",
          "STLI -6, sixteen; STLI32 -4, 0",
          "LDL R0, -6; LDL R1, -6; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, R2\n" STEP},
@@ -228,6 +235,48 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
                     EXPECT_EQ(fused.probes.size(), 3u) << what;
                 }
             }
+        }
+    }
+}
+
+// A string store whose instructions lie in lines of their own (the compiler
+// keeps them in one, the cycle does not rely on it): an error in any of them
+// is reported in its own line, after every number of instructions before it.
+TEST_F(FusedSequences, AStringStoreFailsInTheLineOfItsInstruction) {
+    struct Case {
+        const char* what;
+        const char* setup;
+        const char* left;        // line 3
+        const char* right;       // line 4
+        const char* free_right;  // line 6 (SCAT is line 5)
+        const char* variable;    // freed in line 7, stored in line 8
+        int line;
+    };
+    const Case cases[] = {
+        {"a left operand outside the stack", "", "LDL R0, 3000", "LDI R1, ab", "SFREE R1", "-6", 3},
+        {"a right operand outside the stack", "STLI -6, 0", "LDL R0, -6", "LDL R1, 3000", "", "-6",
+         4},
+        {"a left operand that names no block", "STLI -6, 16385", "LDL R0, -6", "LDI R1, ab",
+         "SFREE R1", "-6", 5},
+        {"a right operand that names no block", "STLI -6, 0; STLI -8, 16385", "LDL R0, -6",
+         "LDL R1, -8", "", "-6", 5},
+        {"a variable outside the stack", "STLI -6, 0", "LDL R0, -6", "LDI R1, ab", "SFREE R1",
+         "3000", 7},
+    };
+    for (const Case& c : cases) {
+        for (int before = 0; before <= 21; ++before) {
+            std::string prefix;
+            for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
+            const std::string text =
+                std::string(".string ab \"ab\"\nmain: SAVE FP; ALLOC 8; ENTER; CALLB 300\n") +
+                ".line 2\n" + c.setup + "\n" + prefix + "\n.line 3\nloop: " + c.left +
+                "\n.line 4\n" + c.right + "\n.line 5\nSCAT R2, R0, R1\n.line 6\n" + c.free_right +
+                "\n.line 7\nSFREEL " + c.variable + "\n.line 8\nSTL " + c.variable +
+                ", R2; JMP loop";
+            const std::string what = std::string(c.what) + " after " + std::to_string(before);
+            const Trace fused = expect_same(text, what);
+            ASSERT_EQ(fused.errors.size(), 1u) << what;
+            EXPECT_EQ(fused.errors[0].substr(0, 2), std::to_string(c.line) + ":") << what;
         }
     }
 }
