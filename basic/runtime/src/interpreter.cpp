@@ -232,9 +232,10 @@ bool fast_form_fits(const BYTE* code, std::size_t at, int kind) {
 // string variable: the new string, the right operand freed when it was a
 // temporary, the variable's old string freed, the new one stored; the first
 // two with the operands loaded before, the left from a local and the right a
-// constant or from a local. The main cycle runs them as one operation, like
-// the sequences of kFusions, and the first two in a fast form where their
-// operands fit (string_store_fits).
+// constant or from a local (followed by the store: string_store_fits). The
+// main cycle runs each as one operation, like the sequences of kFusions: the
+// last two as their instructions, the first two in a fast form, and those
+// only where their operands fit.
 constexpr Fusion kStringStores[] = {
     {{basic::OP_LDL, basic::OP_LDI, basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL}, 5},
     {{basic::OP_LDL, basic::OP_LDL, basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 5},
@@ -244,14 +245,14 @@ constexpr Fusion kStringStores[] = {
 constexpr int kStringStoreCount = static_cast<int>(std::size(kStringStores));
 enum StringStoreKind { kAppendConstant = 0, kAppendLocal = 1 };
 
-// Whether the sequence kStringStores[kind] at `at` may run in its fast form:
-// the loads are the concatenation's operands (two registers), the freed
-// temporary is the right operand and not the result, the store takes the
-// result to the variable whose old string was freed, and no register is one
-// the next instruction's addresses depend on.
+// Whether the sequence kStringStores[kind] at `at` may run as one operation.
+// A loading form must end in the store, load the concatenation's operands
+// (two registers), free as a temporary the right operand and not the result,
+// store the result to the variable whose old string was freed, and use no
+// register that the next instruction's addresses depend on.
 bool string_store_fits(std::span<const BYTE> code, std::size_t at, int kind) {
     using ops::W;
-    if (kind != kAppendConstant && kind != kAppendLocal) return false;
+    if (kind != kAppendConstant && kind != kAppendLocal) return true;
     const bool constant = kind == kAppendConstant;
     const std::size_t stl = at + appended_store(constant);
     if (constant && (stl + 6 > code.size() ||
@@ -445,9 +446,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_load_element,
                                                                      &&l_fast_push_integer};
     [[maybe_unused]] static const void* const kStringStored[kStringStoreCount] = {
-        &&l_append_constant, &&l_append_local, &&l_string_store_freeing, &&l_string_store};
-    [[maybe_unused]] static const void* const kStringStoredFast[kStringStoreCount] = {
-        &&l_fast_append_constant, &&l_fast_append_local, nullptr, nullptr};
+        &&l_fast_append_constant, &&l_fast_append_local, &&l_string_store_freeing,
+        &&l_string_store};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -458,9 +458,9 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
             for (std::size_t at = 0; at < end; ++at) {
                 if (!run.starts[at]) continue;
                 run.sequel[at] = after(code, static_cast<WORD>(at));
-                if (const int t = sequence_at(kStringStores, run.code, at); t >= 0) {
-                    run.threaded[at] = string_store_fits(run.code, at, t) ? kStringStoredFast[t]
-                                                                          : kStringStored[t];
+                if (const int t = sequence_at(kStringStores, run.code, at);
+                    t >= 0 && string_store_fits(run.code, at, t)) {
+                    run.threaded[at] = kStringStored[t];
                     continue;
                 }
                 const int f = fusion_at(run.code, at);
@@ -920,13 +920,7 @@ l_fused_push_integer:
     VEKRUN_FUSED(op_cvtli);
     goto l_push;
 
-    // The sequences of kStringStores, in its order.
-l_append_constant:
-    VEKRUN_FUSED(op_ldl, op_ldi, op_scat, op_sfree);
-    goto l_sfreel;
-l_append_local:
-    VEKRUN_FUSED(op_ldl, op_ldl, op_scat, op_sfreel);
-    goto l_stl;
+    // The sequences of kStringStores that end in SCAT's part.
 l_string_store_freeing:
     VEKRUN_FUSED(op_scat, op_sfree, op_sfreel);
     goto l_stl;

@@ -120,20 +120,23 @@ TEST_F(FusedSequences, LoopsPumpAsInstructionByInstruction) {
 }
 
 // Strings built by concatenation stores, the right operand a constant freed
-// as a temporary or another string, in a loop whose body is one instruction
-// longer than the pump's interval.
+// as a temporary or another string, and one whose loads do not fit the fast
+// form (the constant on both sides), in a loop whose body is seven
+// instructions longer than the pump's interval.
 TEST_F(FusedSequences, StringStoresPumpAsInstructionByInstruction) {
     const Trace t = expect_same(R"(.string ab "ab"; .string x "x"
-        main: SAVE FP; ALLOC 8; ENTER; CALLB 300
+        main: SAVE FP; ALLOC 10; ENTER; CALLB 300
             STLI -6, 0
             STLI -8, x
+            STLI -10, 0
             STLI32 -4, 0
         .line 2
         top: LDL32 R0, -4; LDI32 R1, 200; LGT R0, R1; NOT R0; JZ R0, done
             LDL R0, -6; LDI R1, ab; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, R2
             LDI R0, x; LDL R1, -8; SCAT R2, R0, R1; SFREEL -8; STL -8, R2
+            LDL R0, -10; LDI R0, x; SCAT R2, R0, R0; SFREE R0; SFREEL -10; STL -10, R2
             LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top
-        done: LDL R0, -6; LDL R1, -8; CALLB 300; SFREEL -6; SFREEL -8; END)",
+        done: LDL R0, -6; LDL R1, -8; CALLB 300; SFREEL -6; SFREEL -8; SFREEL -10; END)",
                                 "string stores");
     EXPECT_GT(t.pumps.size(), 200u);
     EXPECT_EQ(t.probes.size(), 2u);
