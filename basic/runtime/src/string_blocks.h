@@ -53,20 +53,19 @@ inline void copy_text(BYTE* to, std::string_view text) {
     basic::put_word(block, static_cast<WORD>(length));
     copy_text(block + 2, ta);
     copy_text(block + 2 + ta.size(), tb);
-    // The terminating zero, and the byte that pads the block to an even size.
+    // The terminating zero, and the byte that pads the block to an even size
+    // (there is one when the length is even).
     block[2 + length] = 0;
-    if (heap.block_size(h) > length + 3) block[3 + length] = 0;
+    if ((length & 1) == 0) block[3 + length] = 0;
     return h;
 }
 
 // Frees a heap string; 0 and constants are left alone. A string array's block
 // takes the strings of its elements with it; a handle that names no block is fatal.
 [[gnu::always_inline]] inline void free_value(tagRUNCONTEXT& ctx, StringHeap& heap, WORD handle) {
-    if (handle < ctx.wConstLimit) return;
-    if (heap.owns_strings(handle)) [[unlikely]]
-        free_array_strings(ctx, handle);
-    if (!heap.free(handle)) [[unlikely]]
-        raise_fatal(ctx);
+    if (handle < ctx.wConstLimit || heap.free_plain(handle)) return;
+    if (heap.owns_strings(handle)) free_array_strings(ctx, handle);
+    if (!heap.free(handle)) raise_fatal(ctx);
 }
 
 }  // namespace vekrun::blocks

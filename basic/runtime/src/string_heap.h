@@ -82,6 +82,16 @@ class StringHeap {
         release(handle, size);
         return true;
     }
+    // Frees a block that owns no strings; answers false, freeing nothing, for
+    // a handle that names no block or a string array's block.
+    bool free_plain(WORD handle) {
+        const DWORD e = entry(handle);
+        if (e == 0 || (e & kOwnsStrings) != 0) return false;
+        blocks_[handle / 2] = 0;
+        --live_count_;
+        release(handle, e);
+        return true;
+    }
     // Resizes a block keeping its bytes (new bytes zero); the handle may change.
     // Answers 0 when there is no room (the block is left as it was).
     WORD realloc(WORD handle, DWORD bytes);

@@ -12,8 +12,11 @@ void run_string_append(Run& run, const BYTE* p, bool constant_right) {
     using ops::W;
     tagRUNCONTEXT& ctx = run.ctx;
     StringHeap& heap = *run.heap;
-    const auto counted = [&ctx] {
-        if (ctx.wPumpCount != 0) --ctx.wPumpCount;
+    // The count does not reach 0 here, so it goes down by one after each
+    // instruction or, when the run does not pump, stays 0.
+    const WORD step = ctx.wPumpCount != 0 ? 1 : 0;
+    const auto counted = [&ctx, step] {
+        ctx.wPumpCount = static_cast<WORD>(ctx.wPumpCount - step);
     };
     // LDL a, x
     const WORD left = run.stack_word(add(run.fp(), S(p + 2, 1)));
