@@ -488,7 +488,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {

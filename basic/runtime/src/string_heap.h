@@ -76,21 +76,16 @@ class StringHeap {
     bool free(WORD handle) {
         if (handle == 0) return true;
         const DWORD size = block_size(handle);
-        if (size == 0) return false;
-        blocks_[handle / 2] = 0;
-        --live_count_;
-        release(handle, size);
-        return true;
+        if (size != 0) drop(handle, size);
+        return size != 0;
     }
     // Frees a block that owns no strings; answers false, freeing nothing, for
     // a handle that names no block or a string array's block.
     bool free_plain(WORD handle) {
         const DWORD e = entry(handle);
-        if (e == 0 || (e & kOwnsStrings) != 0) return false;
-        blocks_[handle / 2] = 0;
-        --live_count_;
-        release(handle, e);
-        return true;
+        const bool plain = e != 0 && (e & kOwnsStrings) == 0;
+        if (plain) drop(handle, e);
+        return plain;
     }
     // Resizes a block keeping its bytes (new bytes zero); the handle may change.
     // Answers 0 when there is no room (the block is left as it was).
@@ -128,6 +123,11 @@ class StringHeap {
     }
     DWORD entry(WORD handle) const {
         return handle >= const_limit_ && (handle & 1) == 0 ? blocks_[handle / 2] : 0;
+    }
+    void drop(WORD handle, DWORD size) {
+        blocks_[handle / 2] = 0;
+        --live_count_;
+        release(handle, size);
     }
     void release(DWORD offset, DWORD size);
     // The rarer ends of release, kept apart so that its common paths stay short.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "string_arrays.h"
 #include "string_blocks.h"
 
 namespace vekrun {
