@@ -229,30 +229,23 @@ bool fast_form_fits(const BYTE* code, std::size_t at, int kind) {
 }
 
 // The sequences the compiler writes to put a concatenation into a local
-// string variable: the new string, the right operand freed when it was a
-// temporary, the variable's old string freed, the new one stored; the first
-// two with the operands loaded before, the left from a local and the right a
-// constant or from a local (followed by the store: string_store_fits). The
-// main cycle runs each as one operation, like the sequences of kFusions: the
-// last two as their instructions, the first two in a fast form, and those
-// only where their operands fit.
+// string variable, its operands loaded just before (string_stores.h): LDL,
+// then LDI (followed by SFREE, SFREEL and STL: string_store_fits) or LDL. The
+// main cycle runs each in a fast form where its operands fit.
 constexpr Fusion kStringStores[] = {
     {{basic::OP_LDL, basic::OP_LDI, basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL}, 5},
     {{basic::OP_LDL, basic::OP_LDL, basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 5},
-    {{basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL, basic::OP_STL}, 4},
-    {{basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 3},
 };
 constexpr int kStringStoreCount = static_cast<int>(std::size(kStringStores));
 enum StringStoreKind { kAppendConstant = 0, kAppendLocal = 1 };
 
-// Whether the sequence kStringStores[kind] at `at` may run as one operation.
-// A loading form must end in the store, load the concatenation's operands
-// (two registers), free as a temporary the right operand and not the result,
-// store the result to the variable whose old string was freed, and use no
-// register that the next instruction's addresses depend on.
+// Whether the sequence kStringStores[kind] at `at` may run in its fast form:
+// it ends in the store, loads the concatenation's operands (two registers),
+// frees as a temporary the right operand and not the result, stores the
+// result to the variable whose old string was freed, and uses no register
+// that the next instruction's addresses depend on.
 bool string_store_fits(std::span<const BYTE> code, std::size_t at, int kind) {
     using ops::W;
-    if (kind != kAppendConstant && kind != kAppendLocal) return true;
     const bool constant = kind == kAppendConstant;
     const std::size_t stl = at + appended_store(constant);
     if (constant && (stl + 6 > code.size() ||
@@ -446,8 +439,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_load_element,
                                                                      &&l_fast_push_integer};
     [[maybe_unused]] static const void* const kStringStored[kStringStoreCount] = {
-        &&l_fast_append_constant, &&l_fast_append_local, &&l_string_store_freeing,
-        &&l_string_store};
+        &&l_fast_append_constant, &&l_fast_append_local};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -488,7 +480,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -920,16 +912,8 @@ l_fused_push_integer:
     VEKRUN_FUSED(op_cvtli);
     goto l_push;
 
-    // The sequences of kStringStores that end in SCAT's part.
-l_string_store_freeing:
-    VEKRUN_FUSED(op_scat, op_sfree, op_sfreel);
-    goto l_stl;
-l_string_store:
-    VEKRUN_FUSED(op_scat, op_sfreel);
-    goto l_stl;
-
-    // The fast forms of the loading string stores, for sequences that
-    // string_store_fits; the store runs as its own operation.
+    // The fast forms of the string stores of kStringStores, for sequences
+    // that string_store_fits; the store runs as its own operation.
 #define VEKRUN_FAST_APPEND(constant)                          \
     if (pump.count - 1u < ((constant) ? 5u : 4u)) goto l_ldl; \
     pump.hand_over();                                         \
