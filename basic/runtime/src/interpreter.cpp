@@ -13,6 +13,7 @@
 #include "desktop.h"
 #include "instructions.h"
 #include "running_programs.h"
+#include "string_stores.h"
 #include "texts.h"
 
 namespace vekrun {
@@ -119,22 +120,25 @@ inline WORD after(const BYTE* code, WORD at) {
     return static_cast<WORD>(at + 2 + 2 * (basic::get_word(code + at) & 7));
 }
 
-// The sequence that starts at the instruction start `at`, or -1.
-int fusion_at(std::span<const BYTE> code, std::size_t at) {
-    for (int f = 0; f < kFusionCount; ++f) {
+// The first sequence of the table that starts at the instruction start `at`, or -1.
+int sequence_at(std::span<const Fusion> table, std::span<const BYTE> code, std::size_t at) {
+    for (std::size_t f = 0; f < table.size(); ++f) {
         std::size_t p = at;
         bool match = true;
-        for (int k = 0; k < kFusions[f].count; ++k) {
-            const basic::Op op = kFusions[f].ops[k];
+        for (int k = 0; k < table[f].count; ++k) {
+            const basic::Op op = table[f].ops[k];
             if (p + 2 > code.size() || basic::get_word(code.data() + p) != basic::op_word(op)) {
                 match = false;
                 break;
             }
             p += 2 + 2 * (basic::get_word(code.data() + p) & 7);
         }
-        if (match) return f;
+        if (match) return static_cast<int>(f);
     }
     return -1;
+}
+int fusion_at(std::span<const BYTE> code, std::size_t at) {
+    return sequence_at(kFusions, code, at);
 }
 
 // Runs the pure instructions of a sequence from `ip` as the cycle would, each
@@ -404,6 +408,41 @@ bool fast_form_fits(const BYTE* code, std::size_t at, int kind) {
     }
 }
 
+// The sequences the compiler writes to put a concatenation into a local
+// string variable, its operands loaded just before (string_stores.h): LDL,
+// then LDI (followed by SFREE, SFREEL and STL: string_store_fits) or LDL. The
+// main cycle runs each in a fast form where its operands fit.
+constexpr Fusion kStringStores[] = {
+    {{basic::OP_LDL, basic::OP_LDI, basic::OP_SCAT, basic::OP_SFREE, basic::OP_SFREEL}, 5},
+    {{basic::OP_LDL, basic::OP_LDL, basic::OP_SCAT, basic::OP_SFREEL, basic::OP_STL}, 5},
+};
+constexpr int kStringStoreCount = static_cast<int>(std::size(kStringStores));
+enum StringStoreKind { kAppendConstant = 0, kAppendLocal = 1 };
+
+// Whether the sequence kStringStores[kind] at `at` may run in its fast form:
+// it ends in the store, loads the concatenation's operands (two registers),
+// frees as a temporary the right operand and not the result, stores the
+// result to the variable whose old string was freed, and uses no register
+// that the next instruction's addresses depend on.
+bool string_store_fits(std::span<const BYTE> code, std::size_t at, int kind) {
+    using ops::W;
+    const bool constant = kind == kAppendConstant;
+    const std::size_t stl = at + appended_store(constant);
+    if (constant && (stl + 6 > code.size() ||
+                     basic::get_word(code.data() + stl) != basic::op_word(basic::OP_STL)))
+        return false;
+    const BYTE* const p = code.data() + at;
+    const WORD a = W(p + 2, 0);
+    const WORD b = W(p + 8, 0);
+    const BYTE* const scat = p + kAppendScat + 2;
+    const WORD d = W(scat, 0);
+    if (!below_pointers(a) || !below_pointers(b) || !below_pointers(d)) return false;
+    if (a == b || W(scat, 1) != a || W(scat, 2) != b) return false;
+    if (constant && (d == b || W(p + kAppendFreeRight + 2, 0) != b)) return false;
+    const BYTE* const store = code.data() + stl + 2;
+    return W(store, 0) == W(p + appended_free_old(constant) + 2, 0) && W(store, 1) == d;
+}
+
 // AINDEX in the form of the other operations, for run_fused: it has three
 // operands, so the next instruction starts six bytes on.
 inline void op_aindex_pure(Run& run, const BYTE* o) {
@@ -595,6 +634,8 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_call_result_read_kept,
                                                                      &&l_call_result_read,
                                                                      &&l_call_jump_leave};
+    [[maybe_unused]] static const void* const kStringStored[kStringStoreCount] = {
+        &&l_fast_append_constant, &&l_fast_append_local};
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     [[maybe_unused]] static const void* const kResultCallEnter = &&l_call_result_enter;
     if constexpr (kThreaded) {
@@ -606,6 +647,11 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
             for (std::size_t at = 0; at < end; ++at) {
                 if (!run.starts[at]) continue;
                 run.sequel[at] = after(code, static_cast<WORD>(at));
+                if (const int t = sequence_at(kStringStores, run.code, at);
+                    t >= 0 && string_store_fits(run.code, at, t)) {
+                    run.threaded[at] = kStringStored[t];
+                    continue;
+                }
                 const int f = fusion_at(run.code, at);
                 if (f < 0)
                     run.threaded[at] = kOperations[operation(get_word(code + at))];
@@ -633,7 +679,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1065,11 +1111,27 @@ l_fused_push_integer:
     VEKRUN_FUSED(op_cvtli);
     goto l_push;
 
-    // The fast forms of the long tests and steps, for sequences that
-    // fast_form_fits. Each does what its instructions do, register by register,
-    // with lpIP at an instruction that can fail and the pump count lowered
-    // after each as the instruction by instruction cycle would; the closing
-    // transfer runs as its own operation.
+    // The fast forms of the string stores of kStringStores, for sequences
+    // that string_store_fits; the store runs as its own operation.
+#define VEKRUN_FAST_APPEND(constant)                          \
+    if (pump.count - 1u < ((constant) ? 5u : 4u)) goto l_ldl; \
+    pump.hand_over();                                         \
+    run_string_append(run, code + ip, (constant));            \
+    pump.take_back();                                         \
+    ip = static_cast<WORD>(ip + appended_store(constant));    \
+    ctx.lpIP = code + ip;                                     \
+    o = code + ip + 2;                                        \
+    next = static_cast<WORD>(ip + 6);                         \
+    goto l_stl
+l_fast_append_constant : { VEKRUN_FAST_APPEND(true); }
+l_fast_append_local : { VEKRUN_FAST_APPEND(false); }
+#undef VEKRUN_FAST_APPEND
+
+// The fast forms of the long tests and steps, for sequences that
+// fast_form_fits. Each does what its instructions do, register by register,
+// with lpIP at an instruction that can fail and the pump count lowered
+// after each as the instruction by instruction cycle would; the closing
+// transfer runs as its own operation.
 #define VEKRUN_FAST_ENTRY(pure)                                                      \
     if (pump.count - 1u < (pure)) goto* kOperations[operation(get_word(code + ip))]; \
     const WORD step = pump.count != 0 ? 1 : 0;                                       \

@@ -2,7 +2,6 @@
 #include "string_heap.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vekrun {
 
@@ -14,97 +13,76 @@ std::unique_ptr<StringHeap> StringHeap::create(std::span<const BYTE> data) {
     if (heap->base_ == nullptr) return nullptr;
     if (!data.empty()) std::memcpy(heap->base_, data.data(), data.size());
     heap->const_limit_ = static_cast<WORD>(data_size);
-    heap->first_block_ = (data_size + 1) & ~1u;
     heap->size_ = data_size + kInitialRoom;
-    heap->live_.assign(kSegmentSize / 2, 0);
-    heap->owns_strings_.assign(kSegmentSize / 2, false);
-    heap->free_[heap->first_block_] = kSegmentSize - heap->first_block_;
+    heap->blocks_.assign(kSegmentSize / 2, 0);
+    const DWORD first_block = (data_size + 1) & ~1u;
+    heap->free_.push_back({first_block, kSegmentSize - first_block});
     return heap;
 }
 
-WORD StringHeap::alloc(DWORD bytes) {
-    const DWORD need = std::max<DWORD>(2, (bytes + 1) & ~1u);
-    for (auto it = free_.begin(); it != free_.end(); ++it) {
-        if (it->second < need) continue;
-        const DWORD offset = it->first;
-        const DWORD rest = it->second - need;
-        // What is left of the run keeps its place in the map (and its node).
-        auto run = free_.extract(it++);
-        if (rest > 0) {
-            run.key() = offset + need;
-            run.mapped() = rest;
-            free_.insert(it, std::move(run));
-        }
-        // Handles are words: a block may not begin at 64 KB.
-        live_[offset / 2] = need;
-        ++live_count_;
-        std::memset(base_ + offset, 0, need);
-        size_ = std::max(size_, offset + need);
-        return static_cast<WORD>(offset);
-    }
-    return 0;
-}
-
 void StringHeap::release(DWORD offset, DWORD size) {
-    auto next = free_.lower_bound(offset);
-    const bool joins_next = next != free_.end() && offset + size == next->first;
-    if (joins_next) size += next->second;
-    if (next != free_.begin()) {
-        auto prev = std::prev(next);
-        if (prev->first + prev->second == offset) {
-            prev->second += size;
-            if (joins_next) free_.erase(next);
-            return;
-        }
+    // The first run after the block, and whether the block touches it or the
+    // run before it. There are few runs as a rule, and most blocks freed join one.
+    FreeRun* const first = free_.data();
+    FreeRun* const end = first + free_.size();
+    FreeRun* next = first;
+    while (next != end && next->offset < offset) ++next;
+    const bool joins_next = next != end && offset + size == next->offset;
+    FreeRun* const prev = next == first ? nullptr : next - 1;
+    if (prev != nullptr && prev->offset + prev->size == offset) {
+        prev->size += size;
+        if (joins_next) join_next(prev);
+    } else if (joins_next) {
+        next->offset = offset;
+        next->size += size;
+    } else {
+        insert_run(next, offset, size);
     }
-    if (joins_next) {
-        // The run after the block now starts at the block (and keeps its node).
-        auto run = free_.extract(next++);
-        run.key() = offset;
-        run.mapped() = size;
-        free_.insert(next, std::move(run));
-        return;
-    }
-    free_.emplace_hint(next, offset, size);
 }
 
-bool StringHeap::free(WORD handle) {
-    if (handle == 0) return true;
-    if (!is_block(handle)) return false;
-    const DWORD size = live_[handle / 2];
-    live_[handle / 2] = 0;
-    owns_strings_[handle / 2] = false;
-    --live_count_;
-    release(handle, size);
-    return true;
+void StringHeap::join_next(FreeRun* run) {
+    run->size += run[1].size;
+    free_.erase(free_.begin() + (run + 1 - free_.data()));
+}
+
+void StringHeap::insert_run(FreeRun* before, DWORD offset, DWORD size) {
+    free_.insert(free_.begin() + (before - free_.data()), {offset, size});
 }
 
 WORD StringHeap::realloc(WORD handle, DWORD bytes) {
-    if (!is_block(handle)) return 0;
-    const DWORD old_size = live_[handle / 2];
-    const DWORD need = std::max<DWORD>(2, (bytes + 1) & ~1u);
+    const DWORD old_size = block_size(handle);
+    if (old_size == 0) return 0;
+    const DWORD need = rounded_size(bytes);
+    if (need == 0) return 0;
+    const DWORD marks = blocks_[handle / 2] & ~kSizeMask;
     if (need <= old_size) {
         if (need < old_size) {
-            live_[handle / 2] = need;
+            blocks_[handle / 2] = need | marks;
             release(handle + need, old_size - need);
         }
         return handle;
     }
     // Grow in place when the run after the block is free and large enough.
-    auto next = free_.find(handle + old_size);
-    if (next != free_.end() && old_size + next->second >= need) {
-        const DWORD rest = old_size + next->second - need;
-        free_.erase(next);
-        if (rest > 0) free_[handle + need] = rest;
-        std::memset(base_ + handle + old_size, 0, need - old_size);
-        live_[handle / 2] = need;
+    const DWORD end = handle + old_size;
+    const auto next = std::lower_bound(free_.begin(), free_.end(), end,
+                                       [](const FreeRun& r, DWORD o) { return r.offset < o; });
+    if (next != free_.end() && next->offset == end && old_size + next->size >= need) {
+        const DWORD taken = need - old_size;
+        if (next->size == taken) {
+            free_.erase(next);
+        } else {
+            next->offset += taken;
+            next->size -= taken;
+        }
+        std::memset(base_ + end, 0, taken);
+        blocks_[handle / 2] = need | marks;
         size_ = std::max(size_, handle + need);
         return handle;
     }
     const WORD moved = alloc(need);
     if (moved == 0) return 0;
     std::memcpy(base_ + moved, base_ + handle, old_size);
-    owns_strings_[moved / 2] = owns_strings_[handle / 2];
+    blocks_[moved / 2] |= marks;
     free(handle);
     return moved;
 }

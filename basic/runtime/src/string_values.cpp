@@ -4,24 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "string_arrays.h"
+#include "string_blocks.h"
 
 namespace vekrun {
 
 std::string_view string_text(tagRUNCONTEXT& ctx, WORD handle) {
     if (handle == 0) return {};
-    StringHeap& heap = *run_of(ctx).heap;
-    if (handle < ctx.wConstLimit) {
-        if (static_cast<DWORD>(handle) + 2 > ctx.wConstLimit) raise_fatal(ctx);
-        const WORD length = basic::get_word(heap.at(handle));
-        if (static_cast<DWORD>(handle) + 2 + length + 1 > ctx.wConstLimit) raise_fatal(ctx);
-        return {reinterpret_cast<const char*>(heap.at(handle)) + 2, length};
-    }
-    const DWORD size = heap.block_size(handle);
-    if (size < 3) raise_fatal(ctx);
-    const WORD length = basic::get_word(heap.at(handle));
-    if (static_cast<DWORD>(length) + 3 > size) raise_fatal(ctx);
-    return {reinterpret_cast<const char*>(heap.at(handle)) + 2, length};
+    return blocks::text_of(ctx, *run_of(ctx).heap, handle);
 }
 
 WORD alloc_string_block(tagRUNCONTEXT& ctx, WORD n) {
@@ -51,10 +40,7 @@ WORD new_string_or_raise(tagRUNCONTEXT& ctx, std::string_view text) {
 }
 
 void free_string_value(tagRUNCONTEXT& ctx, WORD handle) {
-    if (handle < ctx.wConstLimit) return;
-    StringHeap& heap = *run_of(ctx).heap;
-    if (heap.owns_strings(handle)) free_array_strings(ctx, handle);
-    if (!heap.free(handle)) raise_fatal(ctx);
+    blocks::free_value(ctx, *run_of(ctx).heap, handle);
 }
 
 WORD duplicate_string(tagRUNCONTEXT& ctx, WORD handle) {
@@ -64,22 +50,7 @@ WORD duplicate_string(tagRUNCONTEXT& ctx, WORD handle) {
 }
 
 WORD concat_strings(tagRUNCONTEXT& ctx, WORD a, WORD b) {
-    if (a == 0 && b == 0) return 0;
-    const std::string_view ta = string_text(ctx, a);
-    const std::string_view tb = string_text(ctx, b);
-    if (ta.size() + tb.size() > 0xFFFF) raise_error(ctx, 301, 1);
-    StringHeap& heap = *run_of(ctx).heap;
-    // Both texts lie in the segment, which never moves: offsets stay valid.
-    const auto offset_of = [&heap](std::string_view t) {
-        return static_cast<DWORD>(reinterpret_cast<const BYTE*>(t.data()) - heap.at(0));
-    };
-    const DWORD oa = ta.empty() ? 0 : offset_of(ta);
-    const DWORD ob = tb.empty() ? 0 : offset_of(tb);
-    const WORD h = alloc_string_block(ctx, static_cast<WORD>(ta.size() + tb.size()));
-    if (h == 0) raise_error(ctx, 301, 1);
-    if (!ta.empty()) std::memcpy(heap.at(h) + 2, heap.at(0) + oa, ta.size());
-    if (!tb.empty()) std::memcpy(heap.at(h) + 2 + ta.size(), heap.at(0) + ob, tb.size());
-    return h;
+    return blocks::concatenate(ctx, *run_of(ctx).heap, a, b);
 }
 
 int compare_strings(std::string_view a, std::string_view b) {

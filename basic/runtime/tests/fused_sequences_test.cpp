@@ -1,11 +1,14 @@
 // The sequences the instruction cycle runs as one operation (FOR tests and
 // steps, the halves of a STEP test, a long subscript pushed, the sequences of
-// a procedure call), run beside the
-// same programs instruction by instruction (a run with an instruction budget):
-// the same registers at every pump, the same errors in the same lines, the same
-// failing instruction and pump count at a handler.
+// a procedure call, a concatenation stored into a string variable), run beside
+// the same programs instruction by instruction (a run with an instruction
+// budget): the same registers, stack and string heap at every pump, the same
+// errors in the same lines, the same failing instruction and pump count at a
+// handler.
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interpreter.h"
@@ -20,7 +23,16 @@ struct Trace {
     std::vector<std::array<std::int32_t, 4>> pumps;  // T0, T1, T2 and the local at FP - 4
     std::vector<std::vector<BYTE>> states;           // the registers and the stack at each pump
     std::vector<std::array<int, 3>> probes;          // wFailIP, wPumpCount, the local at FP - 4
+    std::vector<std::size_t> heaps;  // at every pump and probe: the string heap's bytes, hashed
 };
+
+// The string heap's blocks, size and every byte of its segment, as one number.
+std::size_t heap_digest(tagRUNCONTEXT& ctx) {
+    const StringHeap& heap = *run_of(ctx).heap;
+    const std::string_view bytes(reinterpret_cast<const char*>(heap.at(0)),
+                                 StringHeap::kSegmentSize);
+    return std::hash<std::string_view>{}(bytes) ^ (heap.live_blocks() << 20) ^ heap.size();
+}
 
 class FusedSequences : public RunTest {
   protected:
@@ -41,6 +53,7 @@ class FusedSequences : public RunTest {
         on_probe = [&](tagRUNCONTEXT& ctx) {
             running = &ctx;
             t.probes.push_back({ctx.wFailIP, ctx.wPumpCount, local(ctx)});
+            t.heaps.push_back(heap_digest(ctx));
         };
         desk.on_peek = [&] {
             if (running == nullptr) return;
@@ -53,6 +66,7 @@ class FusedSequences : public RunTest {
             state[basic::REG_SP + 2] = state[basic::REG_SP + 3] = 0;
             state.insert(state.end(), r.stack, r.stack + kStackSize);
             t.states.push_back(std::move(state));
+            t.heaps.push_back(heap_digest(*running));
         };
         errors.clear();
         set_instruction_budget(by_instruction ? 100000000 : 0);
@@ -74,6 +88,7 @@ class FusedSequences : public RunTest {
         EXPECT_EQ(fused.pumps, plain.pumps) << what;
         EXPECT_EQ(fused.probes, plain.probes) << what;
         EXPECT_TRUE(fused.states == plain.states) << what;
+        EXPECT_EQ(fused.heaps, plain.heaps) << what;
         return fused;
     }
 };
@@ -113,6 +128,29 @@ TEST_F(FusedSequences, LoopsPumpAsInstructionByInstruction) {
     EXPECT_EQ(t.probes[1][2], 400);  // the last loop's variable at its end
 }
 
+// Strings built by concatenation stores, the right operand a constant freed
+// as a temporary or another string, and one whose loads do not fit the fast
+// form (the constant on both sides), in a loop whose body is seven
+// instructions longer than the pump's interval.
+TEST_F(FusedSequences, StringStoresPumpAsInstructionByInstruction) {
+    const Trace t = expect_same(R"(.string ab "ab"; .string x "x"
+        main: SAVE FP; ALLOC 10; ENTER; CALLB 300
+            STLI -6, 0
+            STLI -8, x
+            STLI -10, 0
+            STLI32 -4, 0
+        .line 2
+        top: LDL32 R0, -4; LDI32 R1, 200; LGT R0, R1; NOT R0; JZ R0, done
+            LDL R0, -6; LDI R1, ab; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, R2
+            LDI R0, x; LDL R1, -8; SCAT R2, R0, R1; SFREEL -8; STL -8, R2
+            LDL R0, -10; LDI R0, x; SCAT R2, R0, R0; SFREE R0; SFREEL -10; STL -10, R2
+            LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top
+        done: LDL R0, -6; LDL R1, -8; CALLB 300; SFREEL -6; SFREEL -8; SFREEL -10; END)",
+                                "string stores");
+    EXPECT_GT(t.pumps.size(), 200u);
+    EXPECT_EQ(t.probes.size(), 2u);
+}
+
 // An error in each sequence, after every number of instructions before it, so
 // that the pump falls due at each place in the sequence and before it: trapped
 // (the handler sees the failing instruction and the pump count, and resumes at
@@ -128,6 +166,7 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
         const char* what;
         const char* setup;
         const char* sequence;
+        const char* error = nullptr;  // the report's text, where the case fixes it
     };
     const Case cases[] = {
         {"a step that overflows", "STLI32 -4, 2147483600",
@@ -222,6 +261,28 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
         {"an argument pushed on a full stack", BYREF("5") "; SAVE GP; LDI R2, 1",
          "MOV SP, R2; LDL R0, -6; LDIND32 R1, R0; LDI32 R0, 1; LSUB R1, R0\n"
          "STG32 -8, R1; LEAG R0, -8; PUSH R0"},
+        // A string doubled until it is too long, or until the heap has no room
+        // for the new one while the old one still stands.
+        {"a concatenation too long for a string", "STLI -6, sixteen; STLI32 -4, 0",
+         "LDL R0, -6; LDL R1, -6; SCAT R2, R0, R1; SFREEL -6; STL -6, R2\n" STEP, "Out of memory"},
+        {"a concatenation the heap has no room for", "STLI -6, fifteen; STLI32 -4, 0",
+         "LDL R0, -6; LDL R1, -6; SCAT R2, R0, R1; SFREEL -6; STL -6, R2\n" STEP, "Out of memory"},
+        {"a concatenation with a temporary the heap has no room for",
+         "STLI -6, fifteen; STLI32 -4, 0",
+         "LDL R1, -6; SDUP R1; LDL R0, -6; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, "
+         "R2\n" STEP},
+        {"a constant added on with no room left",
+         "STLI -6, fifteen; STLI32 -4, 0\n"
+         "grow: LDL R0, -6; LDL R1, -6; SCAT R2, R0, R1; SFREEL -6; STL -6, R2\n"
+         "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0\n"
+         "LDL32 R0, -4; LDI32 R1, 10; LGT R0, R1; JZ R0, grow; STLI32 -4, 0",
+         "LDL R0, -6; LDI R1, fifteen; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, R2\n" STEP,
+         "Out of memory"},
+        {"a string freed as a temporary and again as the variable",
+         "STLI -6, sixteen; STLI32 -4, 0",
+         "LDL R0, -6; LDL R1, -6; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, R2\n" STEP},
+        {"a string operand that names no block", "STLI -6, 16385; STLI32 -4, 0",
+         "LDL R0, -6; LDI R1, sixteen; SCAT R2, R0, R1; SFREE R1; SFREEL -6; STL -6, R2\n" STEP},
     };
 #undef BYREF
 #undef ARRAY
@@ -232,8 +293,11 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
             for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
             for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
                 const std::string text =
-                    std::string("main: SAVE FP; ALLOC 8; ENTER; CALLB 300\n.line 2\n") + c.setup +
-                    "\n" + handler + "\n.line 3\n" + prefix + "loop: " + c.sequence +
+                    std::string(
+                        ".string sixteen \"xxxxxxxxxxxxxxxx\"; .string fifteen "
+                        "\"xxxxxxxxxxxxxxx\"\n"
+                        "main: SAVE FP; ALLOC 8; ENTER; CALLB 300\n.line 2\n") +
+                    c.setup + "\n" + handler + "\n.line 3\n" + prefix + "loop: " + c.sequence +
                     "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
                 const std::string what =
                     std::string(c.what) + " after " + std::to_string(before) + " with " + handler;
@@ -241,6 +305,10 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
                 if (std::string(handler) == "ONERROR 0") {
                     ASSERT_EQ(fused.errors.size(), 1u) << what;
                     EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
+                    if (c.error != nullptr) {
+                        EXPECT_NE(fused.errors[0].find(c.error), std::string::npos)
+                            << what << ": " << fused.errors[0];
+                    }
                 } else if (fused.errors.empty()) {
                     // The handler ran, then line 4's probe.
                     EXPECT_EQ(fused.probes.size(), 3u) << what;
@@ -378,6 +446,48 @@ TEST_F(FusedSequences, DeepRecursionOverflowsAsInstructionByInstruction) {
             EXPECT_EQ(trapped, 0);
         else
             EXPECT_GT(trapped, 0) << c.what;
+    }
+}
+
+// A string store whose instructions lie in lines of their own (the compiler
+// keeps them in one, the cycle does not rely on it): an error in any of them
+// is reported in its own line, after every number of instructions before it.
+TEST_F(FusedSequences, AStringStoreFailsInTheLineOfItsInstruction) {
+    struct Case {
+        const char* what;
+        const char* setup;
+        const char* left;        // line 3
+        const char* right;       // line 4
+        const char* free_right;  // line 6 (SCAT is line 5)
+        const char* variable;    // freed in line 7, stored in line 8
+        int line;
+    };
+    const Case cases[] = {
+        {"a left operand outside the stack", "", "LDL R0, 3000", "LDI R1, ab", "SFREE R1", "-6", 3},
+        {"a right operand outside the stack", "STLI -6, 0", "LDL R0, -6", "LDL R1, 3000", "", "-6",
+         4},
+        {"a left operand that names no block", "STLI -6, 16385", "LDL R0, -6", "LDI R1, ab",
+         "SFREE R1", "-6", 5},
+        {"a right operand that names no block", "STLI -6, 0; STLI -8, 16385", "LDL R0, -6",
+         "LDL R1, -8", "", "-6", 5},
+        {"a variable outside the stack", "STLI -6, 0", "LDL R0, -6", "LDI R1, ab", "SFREE R1",
+         "3000", 7},
+    };
+    for (const Case& c : cases) {
+        for (int before = 0; before <= 21; ++before) {
+            std::string prefix;
+            for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
+            const std::string text =
+                std::string(".string ab \"ab\"\nmain: SAVE FP; ALLOC 8; ENTER; CALLB 300\n") +
+                ".line 2\n" + c.setup + "\n" + prefix + "\n.line 3\nloop: " + c.left +
+                "\n.line 4\n" + c.right + "\n.line 5\nSCAT R2, R0, R1\n.line 6\n" + c.free_right +
+                "\n.line 7\nSFREEL " + c.variable + "\n.line 8\nSTL " + c.variable +
+                ", R2; JMP loop";
+            const std::string what = std::string(c.what) + " after " + std::to_string(before);
+            const Trace fused = expect_same(text, what);
+            ASSERT_EQ(fused.errors.size(), 1u) << what;
+            EXPECT_EQ(fused.errors[0].substr(0, 2), std::to_string(c.line) + ":") << what;
+        }
     }
 }
 
