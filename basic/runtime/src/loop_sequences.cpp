@@ -1,0 +1,245 @@
+// Finding the FOR loop and array element sequences the cycle runs as one
+// operation. A sequence qualifies only when the cycle's one operation gives
+// the same result as its instructions: every register it names is one of the
+// five temporaries (so two are either the same or apart), the registers it
+// passes values in are the ones the instructions name, and its transfers go
+// to instruction starts in the direction the one operation counts them for
+// the pump.
+#include "loop_sequences.h"
+
+#include "basic/opcodes.h"
+
+namespace vekrun {
+namespace {
+
+using basic::BYTE;
+using basic::get_word;
+using basic::Op;
+using basic::WORD;
+
+class Reader {
+  public:
+    Reader(std::span<const BYTE> code, const std::vector<bool>& starts)
+        : code_(code), starts_(starts) {}
+
+    bool start(std::size_t at) const {
+        return at < starts_.size() && at < code_.size() && starts_[at];
+    }
+    // The operands of the instruction at `at` when it is `op`, else nullptr.
+    const BYTE* op(std::size_t at, Op op) const {
+        if (!start(at) || at + 2 > code_.size()) return nullptr;
+        const WORD word = get_word(code_.data() + at);
+        if (word != basic::op_word(op)) return nullptr;
+        if (at + 2 + 2 * static_cast<std::size_t>(word & 7) > code_.size()) return nullptr;
+        return code_.data() + at + 2;
+    }
+
+  private:
+    std::span<const BYTE> code_;
+    const std::vector<bool>& starts_;
+};
+
+WORD operand(const BYTE* o, int i) {
+    return get_word(o + 2 * i);
+}
+// One of the temporaries R0 to R4.
+bool temporary(WORD r) {
+    return r % 8 == 0 && r < basic::REG_SP;
+}
+bool two_temporaries(WORD a, WORD b) {
+    return temporary(a) && temporary(b) && a != b;
+}
+// A local of `width` bytes at FP + off within the reach below FP.
+bool local(WORD off, int width = 4) {
+    const int o = static_cast<std::int16_t>(off);
+    return o >= -kFrameReach && o + width <= 0;
+}
+
+// The loop test at t (LDL32 a, v; LDI32 or LDL32 b; LGT a, b; NOT a; JZ a,
+// exit) with a limit load `w` bytes wide; the exit lies after it.
+bool loop_test(const Reader& r, std::size_t t, std::size_t w) {
+    const BYTE* load = r.op(t, Op::OP_LDL32);
+    const BYTE* limit = r.op(t + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
+    const BYTE* compare = r.op(t + test_compare(w), Op::OP_LGT);
+    const BYTE* negate = r.op(t + test_compare(w) + 6, Op::OP_NOT);
+    const BYTE* jz = r.op(t + test_jz(w), Op::OP_JZ);
+    if (!load || !limit || !compare || !negate || !jz) return false;
+    const WORD a = operand(load, 0);
+    const WORD b = operand(limit, 0);
+    const std::size_t exit = operand(jz, 1);
+    return two_temporaries(a, b) && local(operand(load, 1)) &&
+           (w == 8 || local(operand(limit, 1))) && operand(compare, 0) == a &&
+           operand(compare, 1) == b && operand(negate, 0) == a && operand(jz, 0) == a &&
+           exit > t + test_jz(w) && r.start(exit) && r.start(t + test_body(w));
+}
+
+// The step at s (LDL32 a, v; LDI32 or LDL32 b; LADD a, b; STL32 v, a;
+// JMP back) with a step load `w` bytes wide; answers the target of its jump,
+// 0 when it is no such step.
+std::size_t loop_step(const Reader& r, std::size_t s, std::size_t w) {
+    const BYTE* load = r.op(s, Op::OP_LDL32);
+    const BYTE* step = r.op(s + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
+    const BYTE* sum = r.op(s + step_add(w), Op::OP_LADD);
+    const BYTE* store = r.op(s + step_store(w), Op::OP_STL32);
+    const BYTE* jump = r.op(s + step_jump(w), Op::OP_JMP);
+    if (!load || !step || !sum || !store || !jump) return 0;
+    const WORD a = operand(load, 0);
+    const WORD b = operand(step, 0);
+    const std::size_t back = operand(jump, 0);
+    if (!two_temporaries(a, b) || operand(sum, 0) != a || operand(sum, 1) != b) return 0;
+    if (!local(operand(load, 1)) || (w == 6 && !local(operand(step, 1)))) return 0;
+    if (operand(store, 0) != operand(load, 1) || operand(store, 1) != a) return 0;
+    return back < s && r.start(back) ? back : 0;
+}
+
+// A half of a STEP loop's test at t: LDL32 a, v; the limit's load; then LGT
+// a, b (upward) or LGE a, b; NOT a (downward); JZ a, body; JMP exit.
+bool test_half(const Reader& r, std::size_t t, std::size_t w, bool down, std::size_t body,
+               std::size_t exit) {
+    const BYTE* load = r.op(t, Op::OP_LDL32);
+    const BYTE* limit = r.op(t + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
+    const BYTE* compare = r.op(t + 6 + w, down ? Op::OP_LGE : Op::OP_LGT);
+    const std::size_t jz_at = t + 12 + w + (down ? 4 : 0);
+    const BYTE* negate = down ? r.op(t + 12 + w, Op::OP_NOT) : nullptr;
+    const BYTE* jz = r.op(jz_at, Op::OP_JZ);
+    const BYTE* jump = r.op(jz_at + 6, Op::OP_JMP);
+    if (!load || !limit || !compare || (down && !negate) || !jz || !jump) return false;
+    const WORD a = operand(load, 0);
+    const WORD b = operand(limit, 0);
+    return two_temporaries(a, b) && local(operand(load, 1)) &&
+           (w == 8 || local(operand(limit, 1))) && operand(compare, 0) == a &&
+           operand(compare, 1) == b && (!down || operand(negate, 0) == a) && operand(jz, 0) == a &&
+           operand(jz, 1) == body && operand(jump, 0) == exit && body > jz_at && exit > jz_at + 6;
+}
+
+// The head of a STEP loop at h with limit loads `w` bytes wide.
+bool step_head(const Reader& r, std::size_t h, std::size_t w, WORD hidden) {
+    const BYTE* value = r.op(h, Op::OP_LDL32);
+    const BYTE* keep = r.op(h + kHeadStepStore, Op::OP_STL32);
+    const BYTE* load = r.op(h + kHeadSign, Op::OP_LDL32);
+    const BYTE* zero = r.op(h + kHeadSign + 6, Op::OP_LDI32);
+    const BYTE* compare = r.op(h + kHeadSignCompare, Op::OP_LGT);
+    const BYTE* jz = r.op(h + kHeadSignJz, Op::OP_JZ);
+    if (!value || !keep || !load || !zero || !compare || !jz) return false;
+    const WORD x = operand(value, 0);
+    const WORD c = operand(load, 0);
+    const WORD d = operand(zero, 0);
+    if (!temporary(x) || !local(operand(value, 1)) || operand(keep, 1) != x ||
+        operand(keep, 0) != hidden)
+        return false;
+    if (operand(load, 1) != hidden || !two_temporaries(c, d)) return false;
+    if (operand(compare, 0) != c || operand(compare, 1) != d || operand(jz, 0) != c) return false;
+    if (operand(jz, 1) != h + head_down(w)) return false;
+    const BYTE* exit_jump = r.op(h + head_up_exit(w), Op::OP_JMP);
+    if (!exit_jump) return false;
+    const std::size_t exit = operand(exit_jump, 0);
+    const std::size_t body = h + head_body(w);
+    return test_half(r, h + kHeadUp, w, false, body, exit) &&
+           test_half(r, h + head_down(w), w, true, body, exit) && r.start(body) && r.start(exit);
+}
+
+bool pushed_subscript(const Reader& r, std::size_t at, Op op) {
+    const BYTE* first = r.op(at, Op::OP_LDL32);
+    const BYTE* second = r.op(at + 6, Op::OP_LDL32);
+    const BYTE* combine = r.op(at + 12, op);
+    const BYTE* convert = r.op(at + kPushConvert, Op::OP_CVTLI);
+    const BYTE* push = r.op(at + kPushPush, Op::OP_PUSH);
+    if (!first || !second || !combine || !convert || !push) return false;
+    const WORD a = operand(first, 0);
+    const WORD b = operand(second, 0);
+    return two_temporaries(a, b) && local(operand(first, 1)) && local(operand(second, 1)) &&
+           operand(combine, 0) == a && operand(combine, 1) == b && operand(convert, 0) == a &&
+           operand(push, 0) == a && r.start(at + kPushEnd);
+}
+
+bool constant_element(const Reader& r, std::size_t at) {
+    const BYTE* value = r.op(at, Op::OP_LDI);
+    const BYTE* handle = r.op(at + kConstantHandle, Op::OP_LDL);
+    const BYTE* index = r.op(at + kConstantIndex, Op::OP_AINDEX);
+    const BYTE* store = r.op(at + kConstantStore, Op::OP_ASTORE);
+    if (!value || !handle || !index || !store) return false;
+    const WORD v = operand(value, 0);
+    const WORD h = operand(handle, 0);
+    const WORD d = operand(index, 0);
+    return two_temporaries(v, h) && two_temporaries(v, d) && two_temporaries(h, d) &&
+           local(operand(handle, 1), 2) && operand(index, 1) == h && operand(index, 2) == 1 &&
+           operand(store, 0) == h && operand(store, 1) == d && operand(store, 2) == v &&
+           operand(store, 3) == 2 && r.start(at + kConstantEnd);
+}
+
+// The test at t against a limit computed from two long locals by `op`.
+bool computed_test(const Reader& r, std::size_t t, Op op) {
+    const BYTE* first = r.op(t, Op::OP_LDL32);
+    const BYTE* second = r.op(t + 6, Op::OP_LDL32);
+    const BYTE* combine = r.op(t + 12, op);
+    const BYTE* load = r.op(t + kComputedVariable, Op::OP_LDL32);
+    const BYTE* compare = r.op(t + kComputedVariable + 6, Op::OP_LGT);
+    const BYTE* negate = r.op(t + kComputedVariable + 12, Op::OP_NOT);
+    const BYTE* jz = r.op(t + kComputedJz, Op::OP_JZ);
+    if (!first || !second || !combine || !load || !compare || !negate || !jz) return false;
+    const WORD a = operand(first, 0);
+    const WORD c = operand(second, 0);
+    const WORD b = operand(load, 0);
+    const std::size_t exit = operand(jz, 1);
+    return two_temporaries(a, c) && two_temporaries(a, b) && local(operand(first, 1)) &&
+           local(operand(second, 1)) && local(operand(load, 1)) && operand(combine, 0) == a &&
+           operand(combine, 1) == c && operand(compare, 0) == b && operand(compare, 1) == a &&
+           operand(negate, 0) == b && operand(jz, 0) == b && exit > t + kComputedJz &&
+           r.start(exit) && r.start(t + kComputedBody);
+}
+
+bool loaded_element(const Reader& r, std::size_t at) {
+    const BYTE* load = r.op(at, Op::OP_LDL32);
+    const BYTE* convert = r.op(at + 6, Op::OP_CVTLI);
+    const BYTE* push = r.op(at + 10, Op::OP_PUSH);
+    const BYTE* handle = r.op(at + kLoadHandle, Op::OP_LDL);
+    const BYTE* index = r.op(at + kLoadIndex, Op::OP_AINDEX);
+    const BYTE* element = r.op(at + kLoadLoad, Op::OP_ALOAD);
+    if (!load || !convert || !push || !handle || !index || !element) return false;
+    const WORD a = operand(load, 0);
+    const WORD h = operand(handle, 0);
+    const WORD d = operand(index, 0);
+    const WORD n = operand(element, 2);
+    return temporary(a) && two_temporaries(h, d) && local(operand(load, 1)) &&
+           local(operand(handle, 1), 2) && operand(convert, 0) == a && operand(push, 0) == a &&
+           operand(index, 1) == h && operand(index, 2) == 1 && operand(element, 0) == h &&
+           operand(element, 1) == d && (n == 2 || n == 4) && r.start(at + kLoadEnd);
+}
+
+bool equal_or_jump(const Reader& r, std::size_t at) {
+    const BYTE* constant = r.op(at, Op::OP_LDI);
+    const BYTE* compare = r.op(at + 6, Op::OP_IEQ);
+    const BYTE* jz = r.op(at + kEqualJz, Op::OP_JZ);
+    if (!constant || !compare || !jz) return false;
+    const WORD b = operand(constant, 0);
+    const WORD a = operand(compare, 0);
+    const std::size_t elsewhere = operand(jz, 1);
+    return two_temporaries(a, b) && operand(compare, 1) == b && operand(jz, 0) == a &&
+           elsewhere > at + kEqualJz && r.start(elsewhere) && r.start(at + kEqualEnd);
+}
+
+}  // namespace
+
+LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool>& starts,
+                              std::size_t at) {
+    const Reader r(code, starts);
+    if (const std::size_t test = loop_step(r, at, 8)) {
+        if (loop_test(r, test, 8)) return LoopSequence::kForNext;
+        if (loop_test(r, test, 6)) return LoopSequence::kForNextLocal;
+        if (computed_test(r, test, Op::OP_LSUB)) return LoopSequence::kForNextDifference;
+        if (computed_test(r, test, Op::OP_LADD)) return LoopSequence::kForNextSum;
+    }
+    if (const std::size_t head = loop_step(r, at, 6)) {
+        const WORD hidden = operand(code.data() + at + 8, 1);
+        if (step_head(r, head, 8, hidden)) return LoopSequence::kStepNext;
+        if (step_head(r, head, 6, hidden)) return LoopSequence::kStepNextLocal;
+    }
+    if (pushed_subscript(r, at, Op::OP_LSUB)) return LoopSequence::kPushDifference;
+    if (pushed_subscript(r, at, Op::OP_LADD)) return LoopSequence::kPushSum;
+    if (constant_element(r, at)) return LoopSequence::kStoreConstant;
+    if (loaded_element(r, at)) return LoopSequence::kLoadElement;
+    if (equal_or_jump(r, at)) return LoopSequence::kEqualOrJump;
+    return LoopSequence::kNone;
+}
+
+}  // namespace vekrun

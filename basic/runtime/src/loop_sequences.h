@@ -1,0 +1,132 @@
+// Longer sequences the compiler writes for FOR loops and array elements, which
+// the instruction cycle runs as one operation: found once when the cycle's
+// table is made, each only where its operands let the one operation do what
+// the instructions do one by one.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "basic/module.h"
+
+namespace vekrun {
+
+enum class LoopSequence {
+    kNone,
+    // The step of a long FOR variable by a constant, the jump back and the
+    // loop's test against a constant or a local limit.
+    kForNext,
+    kForNextLocal,
+    // The step of a long FOR variable by a STEP value kept in a local, the
+    // jump back, the STEP value stored again and both halves of the test,
+    // against a constant or a local limit.
+    kStepNext,
+    kStepNextLocal,
+    // The difference or sum of two long locals pushed as an integer subscript.
+    kPushDifference,
+    kPushSum,
+    // An integer constant stored into an element of a one-dimensional integer
+    // array whose handle is in a local.
+    kStoreConstant,
+    // The step of a long FOR variable by a constant, the jump back and the
+    // test against a limit that is the difference or sum of two long locals.
+    kForNextDifference,
+    kForNextSum,
+    // An element of a one-dimensional integer or long array loaded by a long
+    // local subscript, the array's handle in a local.
+    kLoadElement,
+    // An integer compared with a constant, and the jump when they differ.
+    kEqualOrJump,
+};
+
+// The locals of a sequence lie within this many bytes below FP, so that one
+// look at FP tells that all of them are on the stack.
+constexpr int kFrameReach = 512;
+
+// The sequence that starts at the instruction start `at`.
+LoopSequence loop_sequence_at(std::span<const basic::BYTE> code, const std::vector<bool>& starts,
+                              std::size_t at);
+
+// Where the instructions of the sequences lie, in bytes from their starts.
+// A test: LDL32 a, v; LDI32 b, c or LDL32 b, l; LGT a, b; NOT a; JZ a, exit.
+// `w` is the width of the limit's load: 8 for a constant, 6 for a local.
+constexpr std::size_t test_compare(std::size_t w) {
+    return 6 + w;
+}
+constexpr std::size_t test_jz(std::size_t w) {
+    return 16 + w;
+}
+constexpr std::size_t test_body(std::size_t w) {
+    return 22 + w;
+}
+// A step: LDL32 a, v; LDI32 b, c or LDL32 b, s; LADD a, b; STL32 v, a; JMP test.
+constexpr std::size_t step_add(std::size_t w) {
+    return 6 + w;
+}
+constexpr std::size_t step_store(std::size_t w) {
+    return 12 + w;
+}
+constexpr std::size_t step_jump(std::size_t w) {
+    return 18 + w;
+}
+// The head of a STEP loop, from the loop's label: LDL32 r, x; STL32 s, r;
+// LDL32 c, s; LDI32 d, 0; LGT c, d; JZ c, down; then the upward half (a test
+// without its NOT: JZ to the body, JMP exit) and at `down` the downward half
+// (LGE and NOT: JZ to the body, JMP exit).
+constexpr std::size_t kHeadStepStore = 6;
+constexpr std::size_t kHeadSign = 12;
+constexpr std::size_t kHeadSignCompare = 26;
+constexpr std::size_t kHeadSignJz = 32;
+constexpr std::size_t kHeadUp = 38;
+constexpr std::size_t head_up_compare(std::size_t w) {
+    return kHeadUp + 6 + w;
+}
+constexpr std::size_t head_up_jz(std::size_t w) {
+    return kHeadUp + 12 + w;
+}
+constexpr std::size_t head_up_exit(std::size_t w) {
+    return kHeadUp + 18 + w;
+}
+constexpr std::size_t head_down(std::size_t w) {
+    return kHeadUp + 22 + w;
+}
+constexpr std::size_t head_down_compare(std::size_t w) {
+    return head_down(w) + 6 + w;
+}
+constexpr std::size_t head_down_not(std::size_t w) {
+    return head_down(w) + 12 + w;
+}
+constexpr std::size_t head_down_jz(std::size_t w) {
+    return head_down(w) + 16 + w;
+}
+constexpr std::size_t head_down_exit(std::size_t w) {
+    return head_down(w) + 22 + w;
+}
+constexpr std::size_t head_body(std::size_t w) {
+    return head_down(w) + 26 + w;
+}
+// A pushed subscript: LDL32 a, x; LDL32 b, y; LSUB or LADD a, b; CVTLI a; PUSH a.
+constexpr std::size_t kPushConvert = 18;
+constexpr std::size_t kPushPush = 22;
+constexpr std::size_t kPushEnd = 26;
+// A constant element: LDI v, c; LDL h, x; AINDEX d, h, 1; ASTORE h, d, v, 2.
+constexpr std::size_t kConstantHandle = 6;
+constexpr std::size_t kConstantIndex = 12;
+constexpr std::size_t kConstantStore = 20;
+constexpr std::size_t kConstantEnd = 30;
+// A test against a computed limit: LDL32 a, x; LDL32 c, y; LSUB or LADD a, c;
+// LDL32 b, v; LGT b, a; NOT b; JZ b, exit.
+constexpr std::size_t kComputedVariable = 18;
+constexpr std::size_t kComputedJz = 34;
+constexpr std::size_t kComputedBody = 40;
+// LDL32 a, i; CVTLI a; PUSH a; LDL h, x; AINDEX d, h, 1; ALOAD h, d, n.
+constexpr std::size_t kLoadHandle = 14;
+constexpr std::size_t kLoadIndex = 20;
+constexpr std::size_t kLoadLoad = 28;
+constexpr std::size_t kLoadEnd = 36;
+// LDI b, c; IEQ a, b; JZ a, elsewhere.
+constexpr std::size_t kEqualJz = 12;
+constexpr std::size_t kEqualEnd = 18;
+
+}  // namespace vekrun
