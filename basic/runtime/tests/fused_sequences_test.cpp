@@ -1,5 +1,6 @@
 // The sequences the instruction cycle runs as one operation (FOR tests and
-// steps, the halves of a STEP test, a long subscript pushed), run beside the
+// steps, the halves of a STEP test, a long subscript pushed, whole FOR steps
+// with their tests, element loads and stores), run beside the
 // same programs instruction by instruction (a run with an instruction budget):
 // the same registers at every pump, the same errors in the same lines, the same
 // failing instruction and pump count at a handler.
@@ -15,9 +16,10 @@ namespace {
 
 struct Trace {
     int result = 0;
-    std::vector<std::string> errors;                 // "line: text"
-    std::vector<std::array<std::int32_t, 4>> pumps;  // T0, T1, T2 and the local at FP - 4
-    std::vector<std::array<int, 3>> probes;          // wFailIP, wPumpCount, the local at FP - 4
+    std::vector<std::string> errors;                     // "line: text"
+    std::vector<std::array<std::int32_t, 4>> pumps;      // T0, T1, T2 and the local at FP - 4
+    std::vector<std::array<int, 3>> probes;              // wFailIP, wPumpCount, the local at FP - 4
+    std::vector<std::array<std::int32_t, 5>> registers;  // R0 to R4 at each probe
 };
 
 class FusedSequences : public RunTest {
@@ -39,6 +41,8 @@ class FusedSequences : public RunTest {
         on_probe = [&](tagRUNCONTEXT& ctx) {
             running = &ctx;
             t.probes.push_back({ctx.wFailIP, ctx.wPumpCount, local(ctx)});
+            const vekrun::Run& r = run_of(ctx);
+            t.registers.push_back({r.reg32(0), r.reg32(8), r.reg32(16), r.reg32(24), r.reg32(32)});
         };
         desk.on_peek = [&] {
             if (running == nullptr) return;
@@ -65,6 +69,7 @@ class FusedSequences : public RunTest {
         EXPECT_EQ(fused.errors, plain.errors) << what;
         EXPECT_EQ(fused.pumps, plain.pumps) << what;
         EXPECT_EQ(fused.probes, plain.probes) << what;
+        EXPECT_EQ(fused.registers, plain.registers) << what;
         return fused;
     }
 };
@@ -168,6 +173,190 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
                 } else if (fused.errors.empty()) {
                     // The handler ran, then line 4's probe.
                     EXPECT_EQ(fused.probes.size(), 3u) << what;
+                }
+            }
+        }
+    }
+}
+
+// The compiler's FOR loops over longs and array elements: a step by a
+// constant with the test against a local, a computed and a constant limit,
+// upward and downward STEP loops (one whose step is the variable itself),
+// subscripts computed from two locals, constant element stores, element loads
+// and a compare with a constant. Each body probes, so the registers and the
+// pump count are compared at every pass.
+const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
+        SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 2, 1; RESTORE GP; STL -6, R0
+        SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 4, 1; RESTORE GP; STL -8, R0
+        STLI32 -12, 40
+        STLI32 -16, 2
+        STLI32 -20, 0
+    .line 2
+    PREFIX
+        STLI32 -4, 0
+    top: LDL32 R0, -4; LDL32 R1, -12; LGT R0, R1; NOT R0; JZ R0, second
+        LDL32 R0, -4; LDL32 R1, -16; LADD R0, R1; CVTLI R0; PUSH R0
+        LDI R0, 5; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2
+        LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R3, R0, 1; ALOAD R0, R3, 2
+        LDI R3, 5; IEQ R0, R3; JZ R0, skip
+        LDL32 R0, -20; LDI32 R3, 1; LADD R0, R3; STL32 -20, R0
+    skip: CALLB 300
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top
+    .line 3
+    second: STLI32 -4, 0
+    top2: LDL32 R0, -12; LDL32 R3, -16; LSUB R0, R3; LDL32 R3, -4; LGT R3, R0; NOT R3; JZ R3, third
+        LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -8; AINDEX R3, R0, 1; ALOAD R0, R3, 4
+        LDL32 R1, -20; LADD R1, R0; STL32 -20, R1; CALLB 300
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top2
+    .line 4
+    third: STLI32 -24, 3; STLI32 -4, 2
+    head: LDL32 R0, -24; STL32 -28, R0; LDL32 R0, -28; LDI32 R2, 0; LGT R0, R2; JZ R0, down
+        LDL32 R0, -4; LDL32 R2, -12; LGT R0, R2; JZ R0, body; JMP fourth
+    down: LDL32 R0, -4; LDL32 R3, -12; LGE R0, R3; NOT R0; JZ R0, body; JMP fourth
+    body: LDL32 R0, -4; LDL32 R3, -16; LSUB R0, R3; CVTLI R0; PUSH R0
+        LDI R0, 9; LDL R3, -6; AINDEX R4, R3, 1; ASTORE R3, R4, R0, 2; CALLB 300
+        LDL32 R0, -4; LDL32 R3, -28; LADD R0, R3; STL32 -4, R0; JMP head
+    .line 5
+    fourth: STLI32 -24, -3; STLI32 -4, 50
+    head2: LDL32 R0, -24; STL32 -28, R0; LDL32 R0, -28; LDI32 R2, 0; LGT R0, R2; JZ R0, down2
+        LDL32 R0, -4; LDI32 R2, 4; LGT R0, R2; JZ R0, body2; JMP fifth
+    down2: LDL32 R0, -4; LDI32 R3, 4; LGE R0, R3; NOT R0; JZ R0, body2; JMP fifth
+    body2: LDL32 R0, -4; CVTLI R0; PUSH R0; LDI R0, 1; LDL R3, -6; AINDEX R4, R3, 1
+        ASTORE R3, R4, R0, 2; CALLB 300
+        LDL32 R0, -4; LDL32 R3, -28; LADD R0, R3; STL32 -4, R0; JMP head2
+    .line 6
+    fifth: STLI32 -4, 1
+    head3: LDL32 R0, -4; STL32 -28, R0; LDL32 R0, -28; LDI32 R2, 0; LGT R0, R2; JZ R0, down3
+        LDL32 R0, -4; LDI32 R2, 1000; LGT R0, R2; JZ R0, body3; JMP sixth
+    down3: LDL32 R0, -4; LDI32 R3, 1000; LGE R0, R3; NOT R0; JZ R0, body3; JMP sixth
+    body3: CALLB 300
+        LDL32 R0, -4; LDL32 R3, -28; LADD R0, R3; STL32 -4, R0; JMP head3
+    .line 7
+    sixth: STLI32 -4, 0
+    top6: LDL32 R0, -4; LDI32 R1, 300; LGT R0, R1; NOT R0; JZ R0, end
+        LDL32 R0, -20; LDL32 R1, -4; LADD R0, R1; STL32 -20, R0
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top6
+    end: CALLB 300; SFREEL -6; SFREEL -8; END)";
+
+// With the pump falling due at each place in the loops (a prefix of 0 to 19
+// instructions moves it), and with a desktop that looks at its queue at every
+// pump as well as one that tells when the queue is empty.
+TEST_F(FusedSequences, CompiledLoopsRunAsInstructionByInstruction) {
+    const std::string program = kCompiledLoops;
+    const std::size_t at = program.find("PREFIX");
+    for (const bool quiet : {false, true}) {
+        desk.quiet = quiet;
+        for (int before = 0; before < 20; ++before) {
+            std::string prefix;
+            for (int i = 0; i < before; ++i) prefix += "ADDI R4, 1\n";
+            std::string text = program;
+            text.replace(at, 6, prefix);
+            const std::string what =
+                std::string(quiet ? "quiet" : "looking") + " after " + std::to_string(before);
+            const Trace t = expect_same(text, what);
+            EXPECT_TRUE(t.errors.empty()) << what;
+            ASSERT_FALSE(t.probes.empty()) << what;
+            // 41 passes storing 5, 39 adding longs, 13 upward, 16 downward,
+            // 10 doubling, 301 adding the variable.
+            EXPECT_EQ(t.probes.size(), 1u + 41 + 39 + 13 + 16 + 10 + 1) << what;
+            EXPECT_EQ(t.pumps.empty(), quiet) << what;
+        }
+    }
+}
+
+// An error in each of these sequences, with the pump falling due at each place
+// before it: trapped and untrapped, on both desktops.
+TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
+#define LOOP(limit, after) \
+    "LDL32 R0, -4; LDI32 R1, " limit "; LGT R0, R1; NOT R0; JZ R0, out\n" after "\n"
+#define NEXT "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop\nout: "
+#define ARRAY(bounds, dims) \
+    "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
+#define STEP_HEAD(limit)                                                                 \
+    "LDL32 R0, -8; STL32 -12, R0; LDL32 R0, -12; LDI32 R2, 0; LGT R0, R2; JZ R0, down\n" \
+    "LDL32 R0, -4; LDI32 R2, " limit                                                     \
+    "; LGT R0, R2; JZ R0, body; JMP out\n"                                               \
+    "down: LDL32 R0, -4; LDI32 R3, " limit "; LGE R0, R3; NOT R0; JZ R0, body; JMP out\nbody: "
+    struct Case {
+        const char* what;
+        const char* setup;
+        const char* sequence;
+    };
+    const Case cases[] = {
+        {"a step by a constant that overflows", "STLI32 -4, 2147483600",
+         LOOP("2147483647", "ADDI R3, 1") "LDL32 R0, -4; LDI32 R1, 40; LADD R0, R1; STL32 -4, R0\n"
+                                          "JMP loop\nout: "},
+        {"a computed limit that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         "LDL32 R0, -8; LDL32 R3, -8; LADD R0, R3; LDL32 R3, -4; LGT R3, R0; NOT R3; JZ R3, out\n"
+         "ADDI R3, 1\n" NEXT},
+        {"a STEP that overflows", "STLI32 -4, 2147483000; STLI32 -8, 50",
+         STEP_HEAD(
+             "2147483647") "ADDI R3, 1\n"
+                           "LDL32 R0, -4; LDL32 R3, -12; LADD R0, R3; STL32 -4, R0; JMP loop\n"
+                           "out: "},
+        {"a computed subscript out of an integer's range", "STLI32 -4, 0; STLI32 -8, 32760",
+         LOOP("100", "LDL32 R0, -4; LDL32 R1, -8; LADD R0, R1; CVTLI R0; PUSH R0; POP R2") NEXT},
+        {"a difference that overflows", "STLI32 -4, 0; STLI32 -8, -2147483600",
+         LOOP("100", "LDL32 R0, -8; LDL32 R1, -4; LSUB R0, R1; CVTLI R0; PUSH R0; POP R2") NEXT},
+        {"a constant stored past the array's end", ARRAY("PUSHI 0; PUSHI 30", 1),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0\n"
+              "LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2") NEXT},
+        {"a constant stored into an array of two dimensions",
+         ARRAY("PUSHI 0; PUSHI 3; PUSHI 0; PUSHI 3", 2),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0\n"
+              "LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2") NEXT},
+        {"a constant stored into no array", "STLI -6, 0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0\n"
+              "LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2") NEXT},
+        {"an element loaded past the array's end", ARRAY("PUSHI 5; PUSHI 30", 1) "; STLI32 -4, 5",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2; LDI R3, 0; IEQ R0, R3\n"
+              "JZ R0, out") NEXT},
+        {"an element loaded with a subscript out of an integer's range",
+         ARRAY("PUSHI 0; PUSHI 30", 1) "; STLI32 -4, 32766",
+         LOOP("40000",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2") NEXT},
+        {"a long element loaded from an integer array", ARRAY("PUSHI 0; PUSHI 30", 1),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 4") NEXT},
+        {"an element of a handle that names no block", "STLI -6, 3; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2") NEXT},
+    };
+#undef STEP_HEAD
+#undef ARRAY
+#undef NEXT
+#undef LOOP
+    for (const bool quiet : {false, true}) {
+        desk.quiet = quiet;
+        for (const Case& c : cases) {
+            for (int before = 0; before <= 21; ++before) {
+                std::string prefix;
+                for (int i = 0; i < before; ++i) prefix += "ADDI R4, 1\n";
+                for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
+                    const std::string text =
+                        std::string("main: SAVE FP; ALLOC 16; ENTER; CALLB 300\n.line 2\n") +
+                        c.setup + "\n" + handler + "\n.line 3\n" + prefix + "loop: " + c.sequence +
+                        "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
+                    const std::string what = std::string(c.what) + " after " +
+                                             std::to_string(before) + " with " + handler +
+                                             (quiet ? " on a quiet desktop" : "");
+                    const Trace fused = expect_same(text, what);
+                    if (std::string(handler) == "ONERROR 0") {
+                        ASSERT_EQ(fused.errors.size(), 1u) << what;
+                        EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
+                    } else if (fused.errors.empty()) {
+                        // The handler ran, then line 4's probe (a fatal error
+                        // is reported instead).
+                        EXPECT_EQ(fused.probes.size(), 3u) << what;
+                    }
                 }
             }
         }
