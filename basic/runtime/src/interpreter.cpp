@@ -446,11 +446,26 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_store_element,
                                                                      &&l_fast_load_element,
                                                                      &&l_fast_push_integer};
-    [[maybe_unused]] static const void* const kLoopSequences[] = {
-        nullptr,          &&l_for_next,        &&l_for_next_local,
-        &&l_step_next,    &&l_step_next_local, &&l_push_difference,
-        &&l_push_sum,     &&l_store_constant,  &&l_for_next_difference,
-        &&l_for_next_sum, &&l_load_element,    &&l_equal_or_jump};
+    [[maybe_unused]] static const void* const kLoopSequences[] = {nullptr,
+                                                                  &&l_for_next,
+                                                                  &&l_for_next_local,
+                                                                  &&l_step_next,
+                                                                  &&l_step_next_local,
+                                                                  &&l_push_difference,
+                                                                  &&l_push_sum,
+                                                                  &&l_store_constant,
+                                                                  &&l_for_next_difference,
+                                                                  &&l_for_next_sum,
+                                                                  &&l_load_element,
+                                                                  &&l_equal_or_jump,
+                                                                  &&l_sum_of_locals,
+                                                                  &&l_difference_of_locals,
+                                                                  &&l_store_element,
+                                                                  &&l_push_subscript,
+                                                                  &&l_load_element_aside,
+                                                                  &&l_add_store};
+    static_assert(std::size(kLoopSequences) ==
+                  static_cast<std::size_t>(LoopSequence::kAddStore) + 1);
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -489,7 +504,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1221,6 +1236,72 @@ l_load_element : {
     run.set_reg16(W(load, 1), static_cast<WORD>(element));
     copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);
     VEKRUN_LOOP_END(6u, static_cast<WORD>(ip + kLoadEnd));
+}
+l_load_element_aside : {
+    VEKRUN_LOOP_ENTRY(7u);
+    const WORD top = run.sp();
+    if (top < 2 || top > kStackSize) goto l_loop_plain;
+    const std::int32_t i = long_at(frame + S(p + 2, 1));
+    if (i < -32768 || i > 32767) goto l_loop_plain;
+    const WORD handle = get_word(frame + S(p + kLoadHandle + 2, 1));
+    const BYTE* const load = p + kAsideElement + 2;
+    const WORD n = W(load, 2);
+    const long element = vector_element(run, handle, static_cast<WORD>(i), n);
+    if (element == 0) goto l_loop_plain;
+    run.set_reg32(W(p + 2, 0), i);
+    basic::put_word(run.stack + top - 2, static_cast<WORD>(i));
+    run.set_reg16(W(load, 0), handle);
+    run.set_reg16(W(load, 1), static_cast<WORD>(element));
+    run.set_reg32(W(p + kAsideLoad + 2, 0), long_at(frame + S(p + kAsideLoad + 2, 1)));
+    copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);
+    VEKRUN_LOOP_END(7u, static_cast<WORD>(ip + kAsideEnd));
+}
+// kSumOfLocals and kDifferenceOfLocals.
+#define VEKRUN_LOCALS(op)                                                                   \
+    VEKRUN_LOOP_ENTRY(3u);                                                                  \
+    const std::int32_t second = long_at(frame + S(p + 8, 1));                               \
+    const long long value = static_cast<long long>(long_at(frame + S(p + 2, 1))) op second; \
+    if (value != static_cast<std::int32_t>(value)) goto l_loop_plain;                       \
+    run.set_reg32(W(p + 8, 0), second);                                                     \
+    run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(value));                           \
+    VEKRUN_LOOP_END(3u, static_cast<WORD>(ip + kLocalsEnd))
+l_sum_of_locals : { VEKRUN_LOCALS(+); }
+l_difference_of_locals : { VEKRUN_LOCALS(-); }
+#undef VEKRUN_LOCALS
+l_store_element : {
+    VEKRUN_LOOP_ENTRY(3u);
+    const WORD top = run.sp();
+    if (top + 2u > kStackSize) goto l_loop_plain;
+    const WORD handle = get_word(frame + S(p + 2, 1));
+    const BYTE* const store = p + kStoreStore + 2;
+    const WORD n = W(store, 3);
+    const long element = vector_element(run, handle, get_word(run.stack + top), n);
+    if (element == 0) goto l_loop_plain;
+    run.set_reg16(W(store, 0), handle);
+    run.set_reg16(W(store, 1), static_cast<WORD>(element));
+    run.set_sp(static_cast<WORD>(top + 2));
+    copy_value(run.heap->at(static_cast<WORD>(handle + element)), run.reg(W(store, 2)), n);
+    VEKRUN_LOOP_END(3u, static_cast<WORD>(ip + kStoreEnd));
+}
+l_push_subscript : {
+    VEKRUN_LOOP_ENTRY(3u);
+    const WORD top = run.sp();
+    if (top < 2 || top > kStackSize) goto l_loop_plain;
+    const std::int32_t i = long_at(frame + S(p + 2, 1));
+    if (i < -32768 || i > 32767) goto l_loop_plain;
+    run.set_reg32(W(p + 2, 0), i);
+    basic::put_word(run.stack + top - 2, static_cast<WORD>(i));
+    run.set_sp(static_cast<WORD>(top - 2));
+    VEKRUN_LOOP_END(3u, static_cast<WORD>(ip + kSubscriptEnd));
+}
+l_add_store : {
+    VEKRUN_LOOP_ENTRY(2u);
+    const WORD a = W(p + 2, 0);
+    const long long sum = static_cast<long long>(run.reg32(a)) + run.reg32(W(p + 2, 1));
+    if (sum != static_cast<std::int32_t>(sum)) goto l_loop_plain;
+    run.set_reg32(a, static_cast<std::int32_t>(sum));
+    basic::put_dword(frame + S(p + 8, 0), static_cast<DWORD>(sum));
+    VEKRUN_LOOP_END(2u, static_cast<WORD>(ip + kAddStoreEnd));
 }
 l_equal_or_jump : {
     if (pump.count - 1u < 3u && !quiet_pump(ctx)) goto l_loop_plain;

@@ -188,22 +188,65 @@ bool computed_test(const Reader& r, std::size_t t, Op op) {
            r.start(exit) && r.start(t + kComputedBody);
 }
 
-bool loaded_element(const Reader& r, std::size_t at) {
+bool pushed_local(const Reader& r, std::size_t at) {
     const BYTE* load = r.op(at, Op::OP_LDL32);
     const BYTE* convert = r.op(at + 6, Op::OP_CVTLI);
     const BYTE* push = r.op(at + 10, Op::OP_PUSH);
-    const BYTE* handle = r.op(at + kLoadHandle, Op::OP_LDL);
-    const BYTE* index = r.op(at + kLoadIndex, Op::OP_AINDEX);
-    const BYTE* element = r.op(at + kLoadLoad, Op::OP_ALOAD);
-    if (!load || !convert || !push || !handle || !index || !element) return false;
+    if (!load || !convert || !push) return false;
     const WORD a = operand(load, 0);
+    return temporary(a) && local(operand(load, 1)) && operand(convert, 0) == a &&
+           operand(push, 0) == a && r.start(at + kSubscriptEnd);
+}
+
+// LDL h, x; AINDEX d, h, 1 at `at`, then `between` bytes of other
+// instructions and ALOAD h, d, n (n 2 or 4) or ASTORE h, d, v, n.
+bool element_access(const Reader& r, std::size_t at, std::size_t between, bool store) {
+    const BYTE* handle = r.op(at, Op::OP_LDL);
+    const BYTE* index = r.op(at + 6, Op::OP_AINDEX);
+    const BYTE* access = r.op(at + 14 + between, store ? Op::OP_ASTORE : Op::OP_ALOAD);
+    if (!handle || !index || !access) return false;
     const WORD h = operand(handle, 0);
     const WORD d = operand(index, 0);
-    const WORD n = operand(element, 2);
-    return temporary(a) && two_temporaries(h, d) && local(operand(load, 1)) &&
-           local(operand(handle, 1), 2) && operand(convert, 0) == a && operand(push, 0) == a &&
-           operand(index, 1) == h && operand(index, 2) == 1 && operand(element, 0) == h &&
-           operand(element, 1) == d && (n == 2 || n == 4) && r.start(at + kLoadEnd);
+    const WORD n = operand(access, store ? 3 : 2);
+    return two_temporaries(h, d) && local(operand(handle, 1), 2) && operand(index, 1) == h &&
+           operand(index, 2) == 1 && operand(access, 0) == h && operand(access, 1) == d &&
+           (n == 2 || n == 4) && (!store || two_temporaries(operand(access, 2), h)) &&
+           (!store || two_temporaries(operand(access, 2), d)) &&
+           r.start(at + 14 + between + (store ? 10 : 8));
+}
+
+bool loaded_element(const Reader& r, std::size_t at) {
+    return pushed_local(r, at) && element_access(r, at + kLoadHandle, 0, false);
+}
+
+bool loaded_aside(const Reader& r, std::size_t at) {
+    const BYTE* aside = r.op(at + kAsideLoad, Op::OP_LDL32);
+    if (!aside || !pushed_local(r, at) || !element_access(r, at + kLoadHandle, 6, false))
+        return false;
+    const WORD x = operand(aside, 0);
+    const BYTE* index = r.op(at + kLoadIndex, Op::OP_AINDEX);
+    return local(operand(aside, 1)) && two_temporaries(x, operand(index, 0)) &&
+           two_temporaries(x, operand(index, 1));
+}
+
+bool sum_of_locals(const Reader& r, std::size_t at, Op op) {
+    const BYTE* first = r.op(at, Op::OP_LDL32);
+    const BYTE* second = r.op(at + 6, Op::OP_LDL32);
+    const BYTE* combine = r.op(at + 12, op);
+    if (!first || !second || !combine) return false;
+    const WORD a = operand(first, 0);
+    const WORD b = operand(second, 0);
+    return two_temporaries(a, b) && local(operand(first, 1)) && local(operand(second, 1)) &&
+           operand(combine, 0) == a && operand(combine, 1) == b && r.start(at + kLocalsEnd);
+}
+
+bool add_store(const Reader& r, std::size_t at) {
+    const BYTE* sum = r.op(at, Op::OP_LADD);
+    const BYTE* store = r.op(at + 6, Op::OP_STL32);
+    if (!sum || !store) return false;
+    const WORD a = operand(sum, 0);
+    return two_temporaries(a, operand(sum, 1)) && operand(store, 1) == a &&
+           local(operand(store, 0)) && r.start(at + kAddStoreEnd);
 }
 
 bool equal_or_jump(const Reader& r, std::size_t at) {
@@ -238,7 +281,13 @@ LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool
     if (pushed_subscript(r, at, Op::OP_LADD)) return LoopSequence::kPushSum;
     if (constant_element(r, at)) return LoopSequence::kStoreConstant;
     if (loaded_element(r, at)) return LoopSequence::kLoadElement;
+    if (loaded_aside(r, at)) return LoopSequence::kLoadElementAside;
     if (equal_or_jump(r, at)) return LoopSequence::kEqualOrJump;
+    if (sum_of_locals(r, at, Op::OP_LADD)) return LoopSequence::kSumOfLocals;
+    if (sum_of_locals(r, at, Op::OP_LSUB)) return LoopSequence::kDifferenceOfLocals;
+    if (element_access(r, at, 0, true)) return LoopSequence::kStoreElement;
+    if (pushed_local(r, at)) return LoopSequence::kPushSubscript;
+    if (add_store(r, at)) return LoopSequence::kAddStore;
     return LoopSequence::kNone;
 }
 

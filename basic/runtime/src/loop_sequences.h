@@ -38,6 +38,19 @@ enum class LoopSequence {
     kLoadElement,
     // An integer compared with a constant, and the jump when they differ.
     kEqualOrJump,
+    // The sum or difference of two long locals.
+    kSumOfLocals,
+    kDifferenceOfLocals,
+    // A register stored into an element of a one-dimensional integer or long
+    // array whose handle is in a local, the subscript on the stack.
+    kStoreElement,
+    // A long local pushed as an integer subscript.
+    kPushSubscript,
+    // kLoadElement with a long local loaded between the subscript and the
+    // element, as the left operand of a sum with the element.
+    kLoadElementAside,
+    // A long sum stored into a local.
+    kAddStore,
 };
 
 // The locals of a sequence lie within this many bytes below FP, so that one
@@ -128,5 +141,19 @@ constexpr std::size_t kLoadEnd = 36;
 // LDI b, c; IEQ a, b; JZ a, elsewhere.
 constexpr std::size_t kEqualJz = 12;
 constexpr std::size_t kEqualEnd = 18;
+// LDL32 a, x; LDL32 b, y; LADD or LSUB a, b.
+constexpr std::size_t kLocalsEnd = 18;
+// LDL h, x; AINDEX d, h, 1; ASTORE h, d, v, n.
+constexpr std::size_t kStoreIndex = 6;
+constexpr std::size_t kStoreStore = 14;
+constexpr std::size_t kStoreEnd = 24;
+// LDL32 a, i; CVTLI a; PUSH a.
+constexpr std::size_t kSubscriptEnd = 14;
+// kLoadElement with LDL32 r, s before the ALOAD.
+constexpr std::size_t kAsideLoad = 28;
+constexpr std::size_t kAsideElement = 34;
+constexpr std::size_t kAsideEnd = 42;
+// LADD a, b; STL32 x, a.
+constexpr std::size_t kAddStoreEnd = 12;
 
 }  // namespace vekrun

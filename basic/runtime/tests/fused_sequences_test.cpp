@@ -182,9 +182,10 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 // The compiler's FOR loops over longs and array elements: a step by a
 // constant with the test against a local, a computed and a constant limit,
 // upward and downward STEP loops (one whose step is the variable itself),
-// subscripts computed from two locals, constant element stores, element loads
-// and a compare with a constant. Each body probes, so the registers and the
-// pump count are compared at every pass.
+// subscripts pushed from a local or computed from two, elements stored from a
+// constant or a register, element loads (one with the other operand of a sum
+// loaded beside it), the sum stored, and a compare with a constant. Each body probes, so the
+// registers and the pump count are compared at every pass.
 const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
         SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 2, 1; RESTORE GP; STL -6, R0
         SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 4, 1; RESTORE GP; STL -8, R0
@@ -200,13 +201,14 @@ const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
         LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R3, R0, 1; ALOAD R0, R3, 2
         LDI R3, 5; IEQ R0, R3; JZ R0, skip
         LDL32 R0, -20; LDI32 R3, 1; LADD R0, R3; STL32 -20, R0
-    skip: CALLB 300
+    skip: LDL32 R0, -4; CVTLI R0; PUSH R0; LDL32 R0, -4; LDL32 R1, -16; LADD R0, R1
+        LDL R1, -8; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 4; CALLB 300
         LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top
     .line 3
     second: STLI32 -4, 0
     top2: LDL32 R0, -12; LDL32 R3, -16; LSUB R0, R3; LDL32 R3, -4; LGT R3, R0; NOT R3; JZ R3, third
-        LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -8; AINDEX R3, R0, 1; ALOAD R0, R3, 4
-        LDL32 R1, -20; LADD R1, R0; STL32 -20, R1; CALLB 300
+        LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -8; AINDEX R1, R0, 1; LDL32 R2, -20
+        ALOAD R0, R1, 4; LADD R2, R0; STL32 -20, R2; CALLB 300
         LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top2
     .line 4
     third: STLI32 -24, 3; STLI32 -4, 2
@@ -325,6 +327,38 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
          LOOP("100",
               "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
               "AINDEX R3, R0, 1; ALOAD R0, R3, 4") NEXT},
+        {"a long stored past the array's end",
+         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL32 R0, -4; LDL32 R1, -4; LADD R0, R1\n"
+              "LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 4") NEXT},
+        {"a sum of locals that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         LOOP("100", "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; STL32 -12, R0") NEXT},
+        {"a long element summed past the array's end",
+         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R1, R0, 1\n"
+              "LDL32 R2, -12; ALOAD R0, R1, 4; LADD R2, R0; STL32 -12, R2") NEXT},
+        {"a sum stored that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         LOOP("100",
+              "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; LDI32 R2, 7; LADD R0, R2\n"
+              "STL32 -12, R0") NEXT},
+        {"a long stored past the array's end",
+         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL32 R0, -4; LDL32 R1, -4; LADD R0, R1\n"
+              "LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 4") NEXT},
+        {"a sum of locals that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         LOOP("100", "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; STL32 -12, R0") NEXT},
+        {"a long element summed past the array's end",
+         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R1, R0, 1\n"
+              "LDL32 R2, -12; ALOAD R0, R1, 4; LADD R2, R0; STL32 -12, R2") NEXT},
+        {"a sum stored that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         LOOP("100",
+              "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; LDI32 R2, 7; LADD R0, R2\n"
+              "STL32 -12, R0") NEXT},
         {"an element of a handle that names no block", "STLI -6, 3; STLI32 -4, 0",
          LOOP("100",
               "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
