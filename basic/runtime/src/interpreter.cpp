@@ -463,9 +463,14 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                   &&l_store_element,
                                                                   &&l_push_subscript,
                                                                   &&l_load_element_aside,
-                                                                  &&l_add_store};
+                                                                  &&l_add_store,
+                                                                  &&l_long_as_double,
+                                                                  &&l_double_constant_op,
+                                                                  &&l_double_constant_op_store,
+                                                                  &&l_double_local_op,
+                                                                  &&l_double_local_op_store};
     static_assert(std::size(kLoopSequences) ==
-                  static_cast<std::size_t>(LoopSequence::kAddStore) + 1);
+                  static_cast<std::size_t>(LoopSequence::kDoubleLocalOpStore) + 1);
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -504,7 +509,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1232,7 +1237,7 @@ l_load_element : {
     if (element == 0) goto l_loop_plain;
     run.set_reg32(W(p + 2, 0), i);
     basic::put_word(run.stack + top - 2, static_cast<WORD>(i));
-    run.set_reg16(W(load, 0), handle);
+    // The element's value takes the handle's place in its register.
     run.set_reg16(W(load, 1), static_cast<WORD>(element));
     copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);
     VEKRUN_LOOP_END(6u, static_cast<WORD>(ip + kLoadEnd));
@@ -1250,7 +1255,7 @@ l_load_element_aside : {
     if (element == 0) goto l_loop_plain;
     run.set_reg32(W(p + 2, 0), i);
     basic::put_word(run.stack + top - 2, static_cast<WORD>(i));
-    run.set_reg16(W(load, 0), handle);
+    // The element's value takes the handle's place in its register.
     run.set_reg16(W(load, 1), static_cast<WORD>(element));
     run.set_reg32(W(p + kAsideLoad + 2, 0), long_at(frame + S(p + kAsideLoad + 2, 1)));
     copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);
@@ -1303,6 +1308,52 @@ l_add_store : {
     basic::put_dword(frame + S(p + 8, 0), static_cast<DWORD>(sum));
     VEKRUN_LOOP_END(2u, static_cast<WORD>(ip + kAddStoreEnd));
 }
+l_long_as_double : {
+    VEKRUN_LOOP_ENTRY(2u);
+    if (detail::math_error_word != 0) goto l_loop_plain;
+    run.set_regd(W(p + 2, 0), static_cast<double>(long_at(frame + S(p + 2, 1))));
+    VEKRUN_LOOP_END(2u, static_cast<WORD>(ip + kAsDoubleEnd));
+}
+// The kDouble sequences: the operand's load `load` bytes long, from the
+// constant in it or from a local, then the operation and with `store` the
+// store of its result. A result that is not finite is left to the
+// instructions, which report it.
+#define VEKRUN_DOUBLE_OP(load, constant, store)                        \
+    VEKRUN_LOOP_ENTRY((store) ? 3u : 2u);                              \
+    if (detail::math_error_word != 0) goto l_loop_plain;               \
+    const BYTE* const op_at = p + (load);                              \
+    const WORD b = W(p + 2, 0);                                        \
+    const WORD x = W(op_at + 2, 0);                                    \
+    const WORD y = W(op_at + 2, 1);                                    \
+    double loaded;                                                     \
+    std::memcpy(&loaded, (constant) ? p + 4 : frame + S(p + 2, 2), 8); \
+    const double left = x == b ? loaded : run.regd(x);                 \
+    const double right = y == b ? loaded : run.regd(y);                \
+    double value;                                                      \
+    switch (get_word(op_at) >> 3) {                                    \
+        case OP_DADD:                                                  \
+            value = left + right;                                      \
+            break;                                                     \
+        case OP_DSUB:                                                  \
+            value = left - right;                                      \
+            break;                                                     \
+        case OP_DMUL:                                                  \
+            value = left * right;                                      \
+            break;                                                     \
+        default:                                                       \
+            value = left / right;                                      \
+            break;                                                     \
+    }                                                                  \
+    if (!std::isfinite(value)) goto l_loop_plain;                      \
+    run.set_regd(b, loaded);                                           \
+    run.set_regd(x, value);                                            \
+    if (store) std::memcpy(frame + S(op_at + 8, 1), &value, 8);        \
+    VEKRUN_LOOP_END((store) ? 3u : 2u, static_cast<WORD>(ip + (load) + ((store) ? 14 : 6)))
+l_double_constant_op : { VEKRUN_DOUBLE_OP(kDoubleConstantLoad, true, false); }
+l_double_constant_op_store : { VEKRUN_DOUBLE_OP(kDoubleConstantLoad, true, true); }
+l_double_local_op : { VEKRUN_DOUBLE_OP(kDoubleLocalLoad, false, false); }
+l_double_local_op_store : { VEKRUN_DOUBLE_OP(kDoubleLocalLoad, false, true); }
+#undef VEKRUN_DOUBLE_OP
 l_equal_or_jump : {
     if (pump.count - 1u < 3u && !quiet_pump(ctx)) goto l_loop_plain;
     const BYTE* const p = code + ip;

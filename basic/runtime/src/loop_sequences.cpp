@@ -261,6 +261,40 @@ bool equal_or_jump(const Reader& r, std::size_t at) {
            elsewhere > at + kEqualJz && r.start(elsewhere) && r.start(at + kEqualEnd);
 }
 
+bool long_as_double(const Reader& r, std::size_t at) {
+    const BYTE* load = r.op(at, Op::OP_LDL32);
+    const BYTE* convert = r.op(at + 6, Op::OP_CVTLD);
+    return load && convert && temporary(operand(load, 0)) && local(operand(load, 1)) &&
+           operand(convert, 0) == operand(load, 0) && r.start(at + kAsDoubleEnd);
+}
+
+// A double operation on two registers at `at`, one of them b; with `store`, the
+// store of its result into a local after it.
+bool double_operation(const Reader& r, std::size_t at, WORD b, bool store) {
+    const BYTE* operation = nullptr;
+    for (const Op op : {Op::OP_DADD, Op::OP_DSUB, Op::OP_DMUL, Op::OP_DDIV})
+        if (!operation) operation = r.op(at, op);
+    if (!operation) return false;
+    const WORD x = operand(operation, 0);
+    const WORD y = operand(operation, 1);
+    if (!two_temporaries(x, y) || (b != x && b != y)) return false;
+    if (!store) return r.start(at + 6);
+    const BYTE* result = r.op(at + 6, Op::OP_STIND64);
+    return result && operand(result, 0) == basic::REG_FP && local(operand(result, 1), 8) &&
+           operand(result, 2) == x && r.start(at + 14);
+}
+
+bool double_constant_op(const Reader& r, std::size_t at, bool store) {
+    const BYTE* load = r.op(at, Op::OP_LDI64);
+    return load && double_operation(r, at + kDoubleConstantLoad, operand(load, 0), store);
+}
+
+bool double_local_op(const Reader& r, std::size_t at, bool store) {
+    const BYTE* load = r.op(at, Op::OP_LDIND64);
+    return load && operand(load, 1) == basic::REG_FP && local(operand(load, 2), 8) &&
+           double_operation(r, at + kDoubleLocalLoad, operand(load, 0), store);
+}
+
 }  // namespace
 
 LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool>& starts,
@@ -288,6 +322,11 @@ LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool
     if (element_access(r, at, 0, true)) return LoopSequence::kStoreElement;
     if (pushed_local(r, at)) return LoopSequence::kPushSubscript;
     if (add_store(r, at)) return LoopSequence::kAddStore;
+    if (long_as_double(r, at)) return LoopSequence::kLongAsDouble;
+    if (double_constant_op(r, at, true)) return LoopSequence::kDoubleConstantOpStore;
+    if (double_constant_op(r, at, false)) return LoopSequence::kDoubleConstantOp;
+    if (double_local_op(r, at, true)) return LoopSequence::kDoubleLocalOpStore;
+    if (double_local_op(r, at, false)) return LoopSequence::kDoubleLocalOp;
     return LoopSequence::kNone;
 }
 

@@ -51,6 +51,15 @@ enum class LoopSequence {
     kLoadElementAside,
     // A long sum stored into a local.
     kAddStore,
+    // A long local converted to a double.
+    kLongAsDouble,
+    // A double constant or local loaded as an operand of the double
+    // operation after it (DADD, DSUB, DMUL or DDIV), with or without the store
+    // of its result into a local.
+    kDoubleConstantOp,
+    kDoubleConstantOpStore,
+    kDoubleLocalOp,
+    kDoubleLocalOpStore,
 };
 
 // The locals of a sequence lie within this many bytes below FP, so that one
@@ -155,5 +164,11 @@ constexpr std::size_t kAsideElement = 34;
 constexpr std::size_t kAsideEnd = 42;
 // LADD a, b; STL32 x, a.
 constexpr std::size_t kAddStoreEnd = 12;
+// LDL32 a, x; CVTLD a.
+constexpr std::size_t kAsDoubleEnd = 10;
+// LDI64 b, c (12 bytes) or LDIND64 b, FP, x (8 bytes); DADD, DSUB, DMUL or
+// DDIV r, s; STIND64 FP, y, r.
+constexpr std::size_t kDoubleConstantLoad = 12;
+constexpr std::size_t kDoubleLocalLoad = 8;
 
 }  // namespace vekrun

@@ -5,6 +5,7 @@
 // the same registers at every pump, the same errors in the same lines, the same
 // failing instruction and pump count at a handler.
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace {
 struct Trace {
     int result = 0;
     std::vector<std::string> errors;                     // "line: text"
-    std::vector<std::array<std::int32_t, 4>> pumps;      // T0, T1, T2 and the local at FP - 4
+    std::vector<std::array<std::int64_t, 6>> pumps;      // R0 to R4 and the local at FP - 4
     std::vector<std::array<int, 3>> probes;              // wFailIP, wPumpCount, the local at FP - 4
-    std::vector<std::array<std::int32_t, 5>> registers;  // R0 to R4 at each probe
+    std::vector<std::array<std::int64_t, 5>> registers;  // R0 to R4 at each probe
 };
 
 class FusedSequences : public RunTest {
@@ -42,13 +43,17 @@ class FusedSequences : public RunTest {
             running = &ctx;
             t.probes.push_back({ctx.wFailIP, ctx.wPumpCount, local(ctx)});
             const vekrun::Run& r = run_of(ctx);
-            t.registers.push_back({r.reg32(0), r.reg32(8), r.reg32(16), r.reg32(24), r.reg32(32)});
+            std::array<std::int64_t, 5> temporaries{};
+            std::memcpy(temporaries.data(), r.ctx.registers, sizeof temporaries);
+            t.registers.push_back(temporaries);
         };
         desk.on_peek = [&] {
             if (running == nullptr) return;
             const vekrun::Run& r = run_of(*running);
-            t.pumps.push_back({r.reg32(basic::REG_T0), r.reg32(basic::REG_T1),
-                               r.reg16(basic::REG_T2), local(*running)});
+            std::array<std::int64_t, 6> seen{};
+            std::memcpy(seen.data(), r.ctx.registers, 5 * sizeof(std::int64_t));
+            seen[5] = local(*running);
+            t.pumps.push_back(seen);
         };
         errors.clear();
         set_instruction_budget(by_instruction ? 100000000 : 0);
@@ -184,7 +189,8 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 // upward and downward STEP loops (one whose step is the variable itself),
 // subscripts pushed from a local or computed from two, elements stored from a
 // constant or a register, element loads (one with the other operand of a sum
-// loaded beside it), the sum stored, and a compare with a constant. Each body probes, so the
+// loaded beside it), the sum stored, a compare with a constant, and double
+// operations on a constant or a local, their results stored. Each body probes, so the
 // registers and the pump count are compared at every pass.
 const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
         SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 2, 1; RESTORE GP; STL -6, R0
@@ -235,9 +241,16 @@ const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
         LDL32 R0, -4; LDL32 R3, -28; LADD R0, R3; STL32 -4, R0; JMP head3
     .line 7
     sixth: STLI32 -4, 0
-    top6: LDL32 R0, -4; LDI32 R1, 300; LGT R0, R1; NOT R0; JZ R0, end
+    top6: LDL32 R0, -4; LDI32 R1, 300; LGT R0, R1; NOT R0; JZ R0, seventh
         LDL32 R0, -20; LDL32 R1, -4; LADD R0, R1; STL32 -20, R0
         LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top6
+    .line 8
+    seventh: STINDI64 FP, -36, 0.0; STLI32 -4, 0
+    top7: LDL32 R0, -4; LDI32 R1, 40; LGT R0, R1; NOT R0; JZ R0, end
+        LDL32 R0, -4; CVTLD R0; LDI64 R1, 2.0; DMUL R1, R0; LDI64 R0, 1.5; DADD R1, R0
+        CALLB 300; LDIND64 R0, FP, -36; DDIV R0, R1; LDIND64 R1, FP, -36; DADD R1, R0; STIND64 FP, -36, R1
+        LDIND64 R0, FP, -36; LDI64 R1, 0.5; DSUB R1, R0; STIND64 FP, -36, R1; CALLB 300
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top7
     end: CALLB 300; SFREEL -6; SFREEL -8; END)";
 
 // With the pump falling due at each place in the loops (a prefix of 0 to 19
@@ -259,8 +272,9 @@ TEST_F(FusedSequences, CompiledLoopsRunAsInstructionByInstruction) {
             EXPECT_TRUE(t.errors.empty()) << what;
             ASSERT_FALSE(t.probes.empty()) << what;
             // 41 passes storing 5, 39 adding longs, 13 upward, 16 downward,
-            // 10 doubling, 301 adding the variable.
-            EXPECT_EQ(t.probes.size(), 1u + 41 + 39 + 13 + 16 + 10 + 1) << what;
+            // 10 doubling, 41 with doubles probing twice (the 301 passes adding the variable
+            // do not probe).
+            EXPECT_EQ(t.probes.size(), 1u + 41 + 39 + 13 + 16 + 10 + 82 + 1) << what;
             EXPECT_EQ(t.pumps.empty(), quiet) << what;
         }
     }
@@ -363,6 +377,14 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
          LOOP("100",
               "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
               "AINDEX R3, R0, 1; ALOAD R0, R3, 2") NEXT},
+        {"a double divided by zero", "STLI32 -4, 0; STINDI64 FP, -16, 0.0",
+         LOOP("100", "LDI64 R0, 1.0; LDIND64 R1, FP, -16; DDIV R0, R1") NEXT},
+        {"a double product that overflows", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
+         LOOP("100", "LDIND64 R0, FP, -16; LDI64 R1, 1e10; DMUL R0, R1; STIND64 FP, -16, R0") NEXT},
+        {"a double difference of infinities", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
+         LOOP("100",
+              "LDIND64 R0, FP, -16; LDIND64 R1, FP, -16; DMUL R0, R1\n"
+              "LDIND64 R1, FP, -16; LDIND64 R2, FP, -16; DMUL R1, R2; DSUB R0, R1") NEXT},
     };
 #undef STEP_HEAD
 #undef ARRAY
