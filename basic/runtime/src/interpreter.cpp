@@ -1224,43 +1224,30 @@ l_store_constant : {
     basic::put_word(run.heap->at(static_cast<WORD>(handle + element)), value);
     VEKRUN_LOOP_END(4u, static_cast<WORD>(ip + kConstantEnd));
 }
-l_load_element : {
-    VEKRUN_LOOP_ENTRY(6u);
-    const WORD top = run.sp();
-    if (top < 2 || top > kStackSize) goto l_loop_plain;
-    const std::int32_t i = long_at(frame + S(p + 2, 1));
-    if (i < -32768 || i > 32767) goto l_loop_plain;
-    const WORD handle = get_word(frame + S(p + kLoadHandle + 2, 1));
-    const BYTE* const load = p + kLoadLoad + 2;
-    const WORD n = W(load, 2);
-    const long element = vector_element(run, handle, static_cast<WORD>(i), n);
-    if (element == 0) goto l_loop_plain;
-    run.set_reg32(W(p + 2, 0), i);
-    basic::put_word(run.stack + top - 2, static_cast<WORD>(i));
-    // The element's value takes the handle's place in its register.
-    run.set_reg16(W(load, 1), static_cast<WORD>(element));
-    copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);
-    VEKRUN_LOOP_END(6u, static_cast<WORD>(ip + kLoadEnd));
-}
-l_load_element_aside : {
-    VEKRUN_LOOP_ENTRY(7u);
-    const WORD top = run.sp();
-    if (top < 2 || top > kStackSize) goto l_loop_plain;
-    const std::int32_t i = long_at(frame + S(p + 2, 1));
-    if (i < -32768 || i > 32767) goto l_loop_plain;
-    const WORD handle = get_word(frame + S(p + kLoadHandle + 2, 1));
-    const BYTE* const load = p + kAsideElement + 2;
-    const WORD n = W(load, 2);
-    const long element = vector_element(run, handle, static_cast<WORD>(i), n);
-    if (element == 0) goto l_loop_plain;
-    run.set_reg32(W(p + 2, 0), i);
-    basic::put_word(run.stack + top - 2, static_cast<WORD>(i));
-    // The element's value takes the handle's place in its register.
-    run.set_reg16(W(load, 1), static_cast<WORD>(element));
-    run.set_reg32(W(p + kAsideLoad + 2, 0), long_at(frame + S(p + kAsideLoad + 2, 1)));
-    copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);
-    VEKRUN_LOOP_END(7u, static_cast<WORD>(ip + kAsideEnd));
-}
+// kLoadElement and kLoadElementAside: the ALOAD at `access`, the sequence
+// `counted` instructions long up to `end`, with `aside` the LDL32 before the
+// ALOAD.
+#define VEKRUN_LOAD_ELEMENT(counted, access, end, aside)                                           \
+    VEKRUN_LOOP_ENTRY(counted);                                                                    \
+    const WORD top = run.sp();                                                                     \
+    if (top < 2 || top > kStackSize) goto l_loop_plain;                                            \
+    const std::int32_t i = long_at(frame + S(p + 2, 1));                                           \
+    if (i < -32768 || i > 32767) goto l_loop_plain;                                                \
+    const WORD handle = get_word(frame + S(p + kLoadHandle + 2, 1));                               \
+    const BYTE* const load = p + (access) + 2;                                                     \
+    const WORD n = W(load, 2);                                                                     \
+    const long element = vector_element(run, handle, static_cast<WORD>(i), n);                     \
+    if (element == 0) goto l_loop_plain;                                                           \
+    run.set_reg32(W(p + 2, 0), i);                                                                 \
+    basic::put_word(run.stack + top - 2, static_cast<WORD>(i));                                    \
+    /* The element's value takes the handle's place in its register. */                            \
+    run.set_reg16(W(load, 1), static_cast<WORD>(element));                                         \
+    if (aside) run.set_reg32(W(p + kAsideLoad + 2, 0), long_at(frame + S(p + kAsideLoad + 2, 1))); \
+    copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);         \
+    VEKRUN_LOOP_END(counted, static_cast<WORD>(ip + (end)))
+l_load_element : { VEKRUN_LOAD_ELEMENT(6u, kLoadLoad, kLoadEnd, false); }
+l_load_element_aside : { VEKRUN_LOAD_ELEMENT(7u, kAsideElement, kAsideEnd, true); }
+#undef VEKRUN_LOAD_ELEMENT
 // kSumOfLocals and kDifferenceOfLocals.
 #define VEKRUN_LOCALS(op)                                                                   \
     VEKRUN_LOOP_ENTRY(3u);                                                                  \

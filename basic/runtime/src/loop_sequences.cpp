@@ -74,22 +74,22 @@ bool loop_test(const Reader& r, std::size_t t, std::size_t w) {
 }
 
 // The step at s (LDL32 a, v; LDI32 or LDL32 b; LADD a, b; STL32 v, a;
-// JMP back) with a step load `w` bytes wide; answers the target of its jump,
-// 0 when it is no such step.
-std::size_t loop_step(const Reader& r, std::size_t s, std::size_t w) {
+// JMP back) with a step load `w` bytes wide, with `back` the target of its
+// jump.
+bool loop_step(const Reader& r, std::size_t s, std::size_t w, std::size_t& back) {
     const BYTE* load = r.op(s, Op::OP_LDL32);
     const BYTE* step = r.op(s + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
     const BYTE* sum = r.op(s + step_add(w), Op::OP_LADD);
     const BYTE* store = r.op(s + step_store(w), Op::OP_STL32);
     const BYTE* jump = r.op(s + step_jump(w), Op::OP_JMP);
-    if (!load || !step || !sum || !store || !jump) return 0;
+    if (!load || !step || !sum || !store || !jump) return false;
     const WORD a = operand(load, 0);
     const WORD b = operand(step, 0);
-    const std::size_t back = operand(jump, 0);
-    if (!two_temporaries(a, b) || operand(sum, 0) != a || operand(sum, 1) != b) return 0;
-    if (!local(operand(load, 1)) || (w == 6 && !local(operand(step, 1)))) return 0;
-    if (operand(store, 0) != operand(load, 1) || operand(store, 1) != a) return 0;
-    return back < s && r.start(back) ? back : 0;
+    back = operand(jump, 0);
+    if (!two_temporaries(a, b) || operand(sum, 0) != a || operand(sum, 1) != b) return false;
+    if (!local(operand(load, 1)) || (w == 6 && !local(operand(step, 1)))) return false;
+    if (operand(store, 0) != operand(load, 1) || operand(store, 1) != a) return false;
+    return back < s && r.start(back);
 }
 
 // A half of a STEP loop's test at t: LDL32 a, v; the limit's load; then LGT
@@ -300,13 +300,15 @@ bool double_local_op(const Reader& r, std::size_t at, bool store) {
 LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool>& starts,
                               std::size_t at) {
     const Reader r(code, starts);
-    if (const std::size_t test = loop_step(r, at, 8)) {
+    std::size_t test = 0;
+    if (loop_step(r, at, 8, test)) {
         if (loop_test(r, test, 8)) return LoopSequence::kForNext;
         if (loop_test(r, test, 6)) return LoopSequence::kForNextLocal;
         if (computed_test(r, test, Op::OP_LSUB)) return LoopSequence::kForNextDifference;
         if (computed_test(r, test, Op::OP_LADD)) return LoopSequence::kForNextSum;
     }
-    if (const std::size_t head = loop_step(r, at, 6)) {
+    std::size_t head = 0;
+    if (loop_step(r, at, 6, head)) {
         const WORD hidden = operand(code.data() + at + 8, 1);
         if (step_head(r, head, 8, hidden)) return LoopSequence::kStepNext;
         if (step_head(r, head, 6, hidden)) return LoopSequence::kStepNextLocal;

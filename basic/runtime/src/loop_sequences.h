@@ -101,29 +101,11 @@ constexpr std::size_t kHeadSign = 12;
 constexpr std::size_t kHeadSignCompare = 26;
 constexpr std::size_t kHeadSignJz = 32;
 constexpr std::size_t kHeadUp = 38;
-constexpr std::size_t head_up_compare(std::size_t w) {
-    return kHeadUp + 6 + w;
-}
-constexpr std::size_t head_up_jz(std::size_t w) {
-    return kHeadUp + 12 + w;
-}
 constexpr std::size_t head_up_exit(std::size_t w) {
     return kHeadUp + 18 + w;
 }
 constexpr std::size_t head_down(std::size_t w) {
     return kHeadUp + 22 + w;
-}
-constexpr std::size_t head_down_compare(std::size_t w) {
-    return head_down(w) + 6 + w;
-}
-constexpr std::size_t head_down_not(std::size_t w) {
-    return head_down(w) + 12 + w;
-}
-constexpr std::size_t head_down_jz(std::size_t w) {
-    return head_down(w) + 16 + w;
-}
-constexpr std::size_t head_down_exit(std::size_t w) {
-    return head_down(w) + 22 + w;
 }
 constexpr std::size_t head_body(std::size_t w) {
     return head_down(w) + 26 + w;

@@ -357,22 +357,6 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
          LOOP("100",
               "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; LDI32 R2, 7; LADD R0, R2\n"
               "STL32 -12, R0") NEXT},
-        {"a long stored past the array's end",
-         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
-         LOOP("100",
-              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL32 R0, -4; LDL32 R1, -4; LADD R0, R1\n"
-              "LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 4") NEXT},
-        {"a sum of locals that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
-         LOOP("100", "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; STL32 -12, R0") NEXT},
-        {"a long element summed past the array's end",
-         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
-         LOOP("100",
-              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R1, R0, 1\n"
-              "LDL32 R2, -12; ALOAD R0, R1, 4; LADD R2, R0; STL32 -12, R2") NEXT},
-        {"a sum stored that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
-         LOOP("100",
-              "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; LDI32 R2, 7; LADD R0, R2\n"
-              "STL32 -12, R0") NEXT},
         {"an element of a handle that names no block", "STLI -6, 3; STLI32 -4, 0",
          LOOP("100",
               "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
