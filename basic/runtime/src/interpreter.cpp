@@ -509,7 +509,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1110,7 +1110,7 @@ l_fast_jmp:
     basic::put_dword(var, static_cast<DWORD>(sum));                    \
     run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(sum));        \
     run.set_reg32(W(p + 8, 0), step);                                  \
-    const BYTE* const t = code + W(p + step_jump(8) + 2, 0)
+    const BYTE* const t = code + W(p + step_layout(8).jump + 2, 0)
 // kForNext and kForNextLocal, `w` the width of the limit's load.
 #define VEKRUN_FOR_NEXT(w)                                                     \
     VEKRUN_LOOP_ENTRY(10u);                                                    \
@@ -1121,9 +1121,9 @@ l_fast_jmp:
     run.set_reg32(W(t + 8, 0), lim);                                           \
     run.set_reg16(W(t + 2, 0), static_cast<WORD>(~truth(v > lim)));            \
     if (v > lim) {                                                             \
-        VEKRUN_LOOP_END(9u, W(t + test_jz(w) + 2, 1));                         \
+        VEKRUN_LOOP_END(9u, W(t + test_layout(w).jz + 2, 1));                  \
     }                                                                          \
-    VEKRUN_LOOP_END(10u, static_cast<WORD>(t - code + test_body(w)))
+    VEKRUN_LOOP_END(10u, static_cast<WORD>(t - code + test_layout(w).body))
 l_for_next : { VEKRUN_FOR_NEXT(8); }
 l_for_next_local : { VEKRUN_FOR_NEXT(6); }
 #undef VEKRUN_FOR_NEXT
@@ -1152,9 +1152,9 @@ l_for_next_sum : { VEKRUN_FOR_NEXT_COMPUTED(+); }
 // kStepNext and kStepNextLocal, `w` the width of the limit's loads.
 #define VEKRUN_STEP_NEXT(w)                                                          \
     VEKRUN_LOOP_ENTRY(15u);                                                          \
-    const BYTE* const h = code + W(p + step_jump(6) + 2, 0);                         \
+    const BYTE* const h = code + W(p + step_layout(6).jump + 2, 0);                  \
     const BYTE* const up = h + kHeadUp;                                              \
-    const BYTE* const down = h + head_down(w);                                       \
+    const BYTE* const down = h + head_layout(w).down;                                \
     BYTE* const var = frame + S(p + 2, 1);                                           \
     BYTE* const hidden = frame + S(p + 8, 1);                                        \
     const std::int32_t old_step = long_at(hidden);                                   \
@@ -1171,8 +1171,8 @@ l_for_next_sum : { VEKRUN_FOR_NEXT_COMPUTED(+); }
     run.set_reg32(W(h + kHeadSign + 2, 0), sign);                                    \
     run.set_reg32(W(h + kHeadSign + 8, 0), zero);                                    \
     run.set_reg16(W(h + kHeadSign + 2, 0), truth(sign > zero));                      \
-    const WORD body = static_cast<WORD>(h - code + head_body(w));                    \
-    const WORD exit = W(h + head_up_exit(w) + 2, 0);                                 \
+    const WORD body = static_cast<WORD>(h - code + head_layout(w).body);             \
+    const WORD exit = W(h + head_layout(w).up_exit + 2, 0);                          \
     const BYTE* const half = sign > zero ? up : down;                                \
     const std::int32_t v = long_at(frame + S(half + 2, 1));                          \
     const std::int32_t lim = long_at((w) == 6 ? frame + S(half + 8, 1) : half + 10); \

@@ -60,9 +60,9 @@ bool local(WORD off, int width = 4) {
 bool loop_test(const Reader& r, std::size_t t, std::size_t w) {
     const BYTE* load = r.op(t, Op::OP_LDL32);
     const BYTE* limit = r.op(t + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
-    const BYTE* compare = r.op(t + test_compare(w), Op::OP_LGT);
-    const BYTE* negate = r.op(t + test_compare(w) + 6, Op::OP_NOT);
-    const BYTE* jz = r.op(t + test_jz(w), Op::OP_JZ);
+    const BYTE* compare = r.op(t + test_layout(w).compare, Op::OP_LGT);
+    const BYTE* negate = r.op(t + test_layout(w).compare + 6, Op::OP_NOT);
+    const BYTE* jz = r.op(t + test_layout(w).jz, Op::OP_JZ);
     if (!load || !limit || !compare || !negate || !jz) return false;
     const WORD a = operand(load, 0);
     const WORD b = operand(limit, 0);
@@ -70,7 +70,7 @@ bool loop_test(const Reader& r, std::size_t t, std::size_t w) {
     return two_temporaries(a, b) && local(operand(load, 1)) &&
            (w == 8 || local(operand(limit, 1))) && operand(compare, 0) == a &&
            operand(compare, 1) == b && operand(negate, 0) == a && operand(jz, 0) == a &&
-           exit > t + test_jz(w) && r.start(exit) && r.start(t + test_body(w));
+           exit > t + test_layout(w).jz && r.start(exit) && r.start(t + test_layout(w).body);
 }
 
 // The step at s (LDL32 a, v; LDI32 or LDL32 b; LADD a, b; STL32 v, a;
@@ -79,9 +79,9 @@ bool loop_test(const Reader& r, std::size_t t, std::size_t w) {
 bool loop_step(const Reader& r, std::size_t s, std::size_t w, std::size_t& back) {
     const BYTE* load = r.op(s, Op::OP_LDL32);
     const BYTE* step = r.op(s + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
-    const BYTE* sum = r.op(s + step_add(w), Op::OP_LADD);
-    const BYTE* store = r.op(s + step_store(w), Op::OP_STL32);
-    const BYTE* jump = r.op(s + step_jump(w), Op::OP_JMP);
+    const BYTE* sum = r.op(s + step_layout(w).add, Op::OP_LADD);
+    const BYTE* store = r.op(s + step_layout(w).store, Op::OP_STL32);
+    const BYTE* jump = r.op(s + step_layout(w).jump, Op::OP_JMP);
     if (!load || !step || !sum || !store || !jump) return false;
     const WORD a = operand(load, 0);
     const WORD b = operand(step, 0);
@@ -129,13 +129,14 @@ bool step_head(const Reader& r, std::size_t h, std::size_t w, WORD hidden) {
         return false;
     if (operand(load, 1) != hidden || !two_temporaries(c, d)) return false;
     if (operand(compare, 0) != c || operand(compare, 1) != d || operand(jz, 0) != c) return false;
-    if (operand(jz, 1) != h + head_down(w)) return false;
-    const BYTE* exit_jump = r.op(h + head_up_exit(w), Op::OP_JMP);
+    if (operand(jz, 1) != h + head_layout(w).down) return false;
+    const BYTE* exit_jump = r.op(h + head_layout(w).up_exit, Op::OP_JMP);
     if (!exit_jump) return false;
     const std::size_t exit = operand(exit_jump, 0);
-    const std::size_t body = h + head_body(w);
+    const std::size_t body = h + head_layout(w).body;
     return test_half(r, h + kHeadUp, w, false, body, exit) &&
-           test_half(r, h + head_down(w), w, true, body, exit) && r.start(body) && r.start(exit);
+           test_half(r, h + head_layout(w).down, w, true, body, exit) && r.start(body) &&
+           r.start(exit);
 }
 
 bool pushed_subscript(const Reader& r, std::size_t at, Op op) {

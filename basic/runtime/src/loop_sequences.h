@@ -72,25 +72,19 @@ LoopSequence loop_sequence_at(std::span<const basic::BYTE> code, const std::vect
 
 // Where the instructions of the sequences lie, in bytes from their starts.
 // A test: LDL32 a, v; LDI32 b, c or LDL32 b, l; LGT a, b; NOT a; JZ a, exit.
-// `w` is the width of the limit's load: 8 for a constant, 6 for a local.
-constexpr std::size_t test_compare(std::size_t w) {
-    return 6 + w;
-}
-constexpr std::size_t test_jz(std::size_t w) {
-    return 16 + w;
-}
-constexpr std::size_t test_body(std::size_t w) {
-    return 22 + w;
-}
 // A step: LDL32 a, v; LDI32 b, c or LDL32 b, s; LADD a, b; STL32 v, a; JMP test.
-constexpr std::size_t step_add(std::size_t w) {
-    return 6 + w;
+// `w` is the width of the second load: 8 for a constant, 6 for a local.
+struct TestLayout {
+    std::size_t compare, jz, body;
+};
+constexpr TestLayout test_layout(std::size_t w) {
+    return {6 + w, 16 + w, 22 + w};
 }
-constexpr std::size_t step_store(std::size_t w) {
-    return 12 + w;
-}
-constexpr std::size_t step_jump(std::size_t w) {
-    return 18 + w;
+struct StepLayout {
+    std::size_t add, store, jump;
+};
+constexpr StepLayout step_layout(std::size_t w) {
+    return {6 + w, 12 + w, 18 + w};
 }
 // The head of a STEP loop, from the loop's label: LDL32 r, x; STL32 s, r;
 // LDL32 c, s; LDI32 d, 0; LGT c, d; JZ c, down; then the upward half (a test
@@ -101,14 +95,11 @@ constexpr std::size_t kHeadSign = 12;
 constexpr std::size_t kHeadSignCompare = 26;
 constexpr std::size_t kHeadSignJz = 32;
 constexpr std::size_t kHeadUp = 38;
-constexpr std::size_t head_up_exit(std::size_t w) {
-    return kHeadUp + 18 + w;
-}
-constexpr std::size_t head_down(std::size_t w) {
-    return kHeadUp + 22 + w;
-}
-constexpr std::size_t head_body(std::size_t w) {
-    return head_down(w) + 26 + w;
+struct HeadLayout {
+    std::size_t up_exit, down, body;
+};
+constexpr HeadLayout head_layout(std::size_t w) {
+    return {kHeadUp + 18 + w, kHeadUp + 22 + w, kHeadUp + 48 + 2 * w};
 }
 // A pushed subscript: LDL32 a, x; LDL32 b, y; LSUB or LADD a, b; CVTLI a; PUSH a.
 constexpr std::size_t kPushConvert = 18;

@@ -23,6 +23,12 @@ struct Trace {
     std::vector<std::array<std::int64_t, 5>> registers;  // R0 to R4 at each probe
 };
 
+struct ErrorCase {
+    const char* what;
+    const char* setup;
+    const char* sequence;
+};
+
 class FusedSequences : public RunTest {
   protected:
     void TearDown() override {
@@ -77,6 +83,42 @@ class FusedSequences : public RunTest {
         EXPECT_EQ(fused.registers, plain.registers) << what;
         return fused;
     }
+    // Runs each error case after 0 to 21 instructions, so that the pump falls
+    // due at each place in its sequence and before it, trapped (the handler
+    // sees the failing instruction and the pump count, and resumes at the next
+    // line) and untrapped (the report names the line), on a desktop that looks
+    // at every pump and on one that tells when its queue is empty.
+    template <std::size_t kCount>
+    void expect_same_errors(const ErrorCase (&cases)[kCount]) {
+        for (const bool quiet : {false, true}) {
+            desk.quiet = quiet;
+            for (const ErrorCase& c : cases) {
+                for (int before = 0; before <= 21; ++before) {
+                    std::string prefix;
+                    for (int i = 0; i < before; ++i) prefix += "ADDI R4, 1\n";
+                    for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
+                        const std::string text =
+                            std::string("main: SAVE FP; ALLOC 16; ENTER; CALLB 300\n.line 2\n") +
+                            c.setup + "\n" + handler + "\n.line 3\n" + prefix +
+                            "loop: " + c.sequence +
+                            "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
+                        const std::string what = std::string(c.what) + " after " +
+                                                 std::to_string(before) + " with " + handler +
+                                                 (quiet ? " on a quiet desktop" : "");
+                        const Trace fused = expect_same(text, what);
+                        if (std::string(handler) == "ONERROR 0") {
+                            ASSERT_EQ(fused.errors.size(), 1u) << what;
+                            EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
+                        } else if (fused.errors.empty()) {
+                            // The handler ran, then line 4's probe (a fatal
+                            // error is reported instead).
+                            EXPECT_EQ(fused.probes.size(), 3u) << what;
+                        }
+                    }
+                }
+            }
+        }
+    }
 };
 
 // Every sequence in a loop long enough for the pump to fall due at each place.
@@ -123,12 +165,7 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 // A new array of integers with the given bounds, its handle at FP - 6.
 #define ARRAY(bounds, dims) \
     "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
-    struct Case {
-        const char* what;
-        const char* setup;
-        const char* sequence;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"a step that overflows", "STLI32 -4, 2147483600",
          "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop"},
         {"a step by a local that overflows", "STLI32 -4, 2147483600; STLI32 -8, 7",
@@ -160,28 +197,7 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
     };
 #undef ARRAY
 #undef STEP
-    for (const Case& c : cases) {
-        for (int before = 0; before <= 21; ++before) {
-            std::string prefix;
-            for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
-            for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
-                const std::string text =
-                    std::string("main: SAVE FP; ALLOC 8; ENTER; CALLB 300\n.line 2\n") + c.setup +
-                    "\n" + handler + "\n.line 3\n" + prefix + "loop: " + c.sequence +
-                    "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
-                const std::string what =
-                    std::string(c.what) + " after " + std::to_string(before) + " with " + handler;
-                const Trace fused = expect_same(text, what);
-                if (std::string(handler) == "ONERROR 0") {
-                    ASSERT_EQ(fused.errors.size(), 1u) << what;
-                    EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
-                } else if (fused.errors.empty()) {
-                    // The handler ran, then line 4's probe.
-                    EXPECT_EQ(fused.probes.size(), 3u) << what;
-                }
-            }
-        }
-    }
+    expect_same_errors(cases);
 }
 
 // The compiler's FOR loops over longs and array elements: a step by a
@@ -293,12 +309,7 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
     "LDL32 R0, -4; LDI32 R2, " limit                                                     \
     "; LGT R0, R2; JZ R0, body; JMP out\n"                                               \
     "down: LDL32 R0, -4; LDI32 R3, " limit "; LGE R0, R3; NOT R0; JZ R0, body; JMP out\nbody: "
-    struct Case {
-        const char* what;
-        const char* setup;
-        const char* sequence;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"a step by a constant that overflows", "STLI32 -4, 2147483600",
          LOOP("2147483647", "ADDI R3, 1") "LDL32 R0, -4; LDI32 R1, 40; LADD R0, R1; STL32 -4, R0\n"
                                           "JMP loop\nout: "},
@@ -374,33 +385,7 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
 #undef ARRAY
 #undef NEXT
 #undef LOOP
-    for (const bool quiet : {false, true}) {
-        desk.quiet = quiet;
-        for (const Case& c : cases) {
-            for (int before = 0; before <= 21; ++before) {
-                std::string prefix;
-                for (int i = 0; i < before; ++i) prefix += "ADDI R4, 1\n";
-                for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
-                    const std::string text =
-                        std::string("main: SAVE FP; ALLOC 16; ENTER; CALLB 300\n.line 2\n") +
-                        c.setup + "\n" + handler + "\n.line 3\n" + prefix + "loop: " + c.sequence +
-                        "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
-                    const std::string what = std::string(c.what) + " after " +
-                                             std::to_string(before) + " with " + handler +
-                                             (quiet ? " on a quiet desktop" : "");
-                    const Trace fused = expect_same(text, what);
-                    if (std::string(handler) == "ONERROR 0") {
-                        ASSERT_EQ(fused.errors.size(), 1u) << what;
-                        EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
-                    } else if (fused.errors.empty()) {
-                        // The handler ran, then line 4's probe (a fatal error
-                        // is reported instead).
-                        EXPECT_EQ(fused.probes.size(), 3u) << what;
-                    }
-                }
-            }
-        }
-    }
+    expect_same_errors(cases);
 }
 
 }  // namespace
