@@ -263,6 +263,11 @@ inline BYTE* frame_of(Run& run) {
 inline std::int32_t long_at(const BYTE* slot) {
     return static_cast<std::int32_t>(basic::get_dword(slot));
 }
+inline double frame_double(const BYTE* slot) {
+    double v;
+    std::memcpy(&v, slot, 8);
+    return v;
+}
 
 // The offset in the array block `handle` of the element `subscript` of a
 // one-dimensional array with elements n bytes wide, as AINDEX works it out;
@@ -446,31 +451,34 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_fast_store_element,
                                                                      &&l_fast_load_element,
                                                                      &&l_fast_push_integer};
-    [[maybe_unused]] static const void* const kLoopSequences[] = {nullptr,
-                                                                  &&l_for_next,
-                                                                  &&l_for_next_local,
-                                                                  &&l_step_next,
-                                                                  &&l_step_next_local,
-                                                                  &&l_push_difference,
-                                                                  &&l_push_sum,
-                                                                  &&l_store_constant,
-                                                                  &&l_for_next_difference,
-                                                                  &&l_for_next_sum,
-                                                                  &&l_load_element,
-                                                                  &&l_equal_or_jump,
-                                                                  &&l_sum_of_locals,
-                                                                  &&l_difference_of_locals,
-                                                                  &&l_store_element,
-                                                                  &&l_push_subscript,
-                                                                  &&l_load_element_aside,
-                                                                  &&l_add_store,
-                                                                  &&l_long_as_double,
-                                                                  &&l_double_constant_op,
-                                                                  &&l_double_constant_op_store,
-                                                                  &&l_double_local_op,
-                                                                  &&l_double_local_op_store};
+    [[maybe_unused]] static const void* const kLoopSequences[] = {
+        nullptr,
+        &&l_for_next,
+        &&l_for_next_local,
+        &&l_step_next,
+        &&l_step_next_local,
+        &&l_push_difference,
+        &&l_push_sum,
+        &&l_store_constant,
+        &&l_for_next_difference,
+        &&l_for_next_sum,
+        &&l_load_element,
+        &&l_equal_or_jump,
+        &&l_sum_of_locals,
+        &&l_difference_of_locals,
+        &&l_store_element,
+        &&l_push_subscript,
+        &&l_load_element_aside,
+        &&l_add_store,
+        &&l_long_as_double,
+        &&l_double_constant_op,
+        &&l_double_constant_op_store,
+        &&l_double_local_op,
+        &&l_double_local_op_store,
+        &&l_double_local_and_constant_store,
+        &&l_long_and_double_constant};
     static_assert(std::size(kLoopSequences) ==
-                  static_cast<std::size_t>(LoopSequence::kDoubleLocalOpStore) + 1);
+                  static_cast<std::size_t>(LoopSequence::kLongAndDoubleConstant) + 1);
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     if constexpr (kThreaded) {
         if (run.threaded.empty()) {
@@ -509,7 +517,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1341,6 +1349,51 @@ l_double_constant_op_store : { VEKRUN_DOUBLE_OP(kDoubleConstantLoad, true, true)
 l_double_local_op : { VEKRUN_DOUBLE_OP(kDoubleLocalLoad, false, false); }
 l_double_local_op_store : { VEKRUN_DOUBLE_OP(kDoubleLocalLoad, false, true); }
 #undef VEKRUN_DOUBLE_OP
+// kDoubleLocalAndConstantStore and kLongAndDoubleConstant: the first value
+// (in register a) from `first`, the constant (in register b) from the LDI64
+// at `constant`, the operation at `operation` on the two, its result stored
+// with `store`; four counted instructions up to `end`.
+#define VEKRUN_DOUBLE_PAIR(first, constant, operation, store, end) \
+    VEKRUN_LOOP_ENTRY(4u);                                         \
+    if (detail::math_error_word != 0) goto l_loop_plain;           \
+    const BYTE* const op_at = p + (operation);                     \
+    const WORD a = W(p + 2, 0);                                    \
+    const WORD b = W(p + (constant) + 2, 0);                       \
+    const double value_a = (first);                                \
+    double value_b;                                                \
+    std::memcpy(&value_b, p + (constant) + 4, 8);                  \
+    const double left = W(op_at + 2, 0) == a ? value_a : value_b;  \
+    const double right = W(op_at + 2, 1) == a ? value_a : value_b; \
+    double value;                                                  \
+    switch (get_word(op_at) >> 3) {                                \
+        case OP_DADD:                                              \
+            value = left + right;                                  \
+            break;                                                 \
+        case OP_DSUB:                                              \
+            value = left - right;                                  \
+            break;                                                 \
+        case OP_DMUL:                                              \
+            value = left * right;                                  \
+            break;                                                 \
+        default:                                                   \
+            value = left / right;                                  \
+            break;                                                 \
+    }                                                              \
+    if (!std::isfinite(value)) goto l_loop_plain;                  \
+    run.set_regd(a, value_a);                                      \
+    run.set_regd(b, value_b);                                      \
+    run.set_regd(W(op_at + 2, 0), value);                          \
+    if (store) std::memcpy(frame + S(op_at + 8, 1), &value, 8);    \
+    VEKRUN_LOOP_END(4u, static_cast<WORD>(ip + (end)))
+l_double_local_and_constant_store : {
+    VEKRUN_DOUBLE_PAIR(frame_double(frame + S(p + 2, 2)), kDoubleLocalLoad, kPairLocalOperation,
+                       true, kPairLocalEnd);
+}
+l_long_and_double_constant : {
+    VEKRUN_DOUBLE_PAIR(static_cast<double>(long_at(frame + S(p + 2, 1))), kAsDoubleEnd,
+                       kPairLongOperation, false, kPairLongEnd);
+}
+#undef VEKRUN_DOUBLE_PAIR
 l_equal_or_jump : {
     if (pump.count - 1u < 3u && !quiet_pump(ctx)) goto l_loop_plain;
     const BYTE* const p = code + ip;

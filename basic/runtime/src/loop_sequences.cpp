@@ -34,6 +34,9 @@ class Reader {
         return code_.data() + at + 2;
     }
 
+    // The operands of the instruction at `at`, once op() has found it there.
+    const BYTE* operands(std::size_t at) const { return code_.data() + at + 2; }
+
   private:
     std::span<const BYTE> code_;
     const std::vector<bool>& starts_;
@@ -296,6 +299,28 @@ bool double_local_op(const Reader& r, std::size_t at, bool store) {
            double_operation(r, at + kDoubleLocalLoad, operand(load, 0), store);
 }
 
+// The double constant op at `at` works on register a and the constant's.
+bool constant_and(const Reader& r, std::size_t at, WORD a, bool store) {
+    const BYTE* constant = r.op(at, Op::OP_LDI64);
+    if (!constant || !double_constant_op(r, at, store)) return false;
+    const BYTE* operation = r.operands(at + kDoubleConstantLoad);
+    const WORD b = operand(constant, 0);
+    const WORD x = operand(operation, 0);
+    const WORD y = operand(operation, 1);
+    return temporary(a) && a != b && (x == a || y == a);
+}
+
+bool double_local_and_constant(const Reader& r, std::size_t at) {
+    const BYTE* load = r.op(at, Op::OP_LDIND64);
+    return load && operand(load, 1) == basic::REG_FP && local(operand(load, 2), 8) &&
+           constant_and(r, at + kDoubleLocalLoad, operand(load, 0), true);
+}
+
+bool long_and_double_constant(const Reader& r, std::size_t at) {
+    return long_as_double(r, at) &&
+           constant_and(r, at + kAsDoubleEnd, operand(r.op(at, Op::OP_LDL32), 0), false);
+}
+
 }  // namespace
 
 LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool>& starts,
@@ -325,6 +350,8 @@ LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool
     if (element_access(r, at, 0, true)) return LoopSequence::kStoreElement;
     if (pushed_local(r, at)) return LoopSequence::kPushSubscript;
     if (add_store(r, at)) return LoopSequence::kAddStore;
+    if (long_and_double_constant(r, at)) return LoopSequence::kLongAndDoubleConstant;
+    if (double_local_and_constant(r, at)) return LoopSequence::kDoubleLocalAndConstantStore;
     if (long_as_double(r, at)) return LoopSequence::kLongAsDouble;
     if (double_constant_op(r, at, true)) return LoopSequence::kDoubleConstantOpStore;
     if (double_constant_op(r, at, false)) return LoopSequence::kDoubleConstantOp;

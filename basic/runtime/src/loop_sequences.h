@@ -60,6 +60,11 @@ enum class LoopSequence {
     kDoubleConstantOpStore,
     kDoubleLocalOp,
     kDoubleLocalOpStore,
+    // A double operation on a double constant and a double local, its result
+    // stored into a local; and one on a double constant and a long local
+    // converted to a double.
+    kDoubleLocalAndConstantStore,
+    kLongAndDoubleConstant,
 };
 
 // The locals of a sequence lie within this many bytes below FP, so that one
@@ -143,5 +148,11 @@ constexpr std::size_t kAsDoubleEnd = 10;
 // DDIV r, s; STIND64 FP, y, r.
 constexpr std::size_t kDoubleConstantLoad = 12;
 constexpr std::size_t kDoubleLocalLoad = 8;
+// LDIND64 a, FP, x; LDI64 b, c; the operation on a and b; STIND64 FP, y, r.
+constexpr std::size_t kPairLocalOperation = 20;
+constexpr std::size_t kPairLocalEnd = 34;
+// LDL32 a, x; CVTLD a; LDI64 b, c; the operation on a and b.
+constexpr std::size_t kPairLongOperation = 22;
+constexpr std::size_t kPairLongEnd = 28;
 
 }  // namespace vekrun

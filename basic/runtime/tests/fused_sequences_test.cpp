@@ -266,6 +266,8 @@ const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
         LDL32 R0, -4; CVTLD R0; LDI64 R1, 2.0; DMUL R1, R0; LDI64 R0, 1.5; DADD R1, R0
         CALLB 300; LDIND64 R0, FP, -36; DDIV R0, R1; LDIND64 R1, FP, -36; DADD R1, R0; STIND64 FP, -36, R1
         LDIND64 R0, FP, -36; LDI64 R1, 0.5; DSUB R1, R0; STIND64 FP, -36, R1; CALLB 300
+        LDL32 R2, -4; CVTLD R2; LDIND64 R3, FP, -36; DADD R3, R2; STIND64 FP, -36, R3
+        LDI64 R3, 0.25; DMUL R3, R2; STIND64 FP, -36, R3
         LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top7
     end: CALLB 300; SFREEL -6; SFREEL -8; END)";
 
@@ -376,6 +378,8 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
          LOOP("100", "LDI64 R0, 1.0; LDIND64 R1, FP, -16; DDIV R0, R1") NEXT},
         {"a double product that overflows", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
          LOOP("100", "LDIND64 R0, FP, -16; LDI64 R1, 1e10; DMUL R0, R1; STIND64 FP, -16, R0") NEXT},
+        {"a long times a double constant that overflows", "STLI32 -4, 0",
+         LOOP("100", "LDL32 R0, -4; CVTLD R0; LDI64 R1, 1e308; DMUL R0, R1") NEXT},
         {"a double difference of infinities", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
          LOOP("100",
               "LDIND64 R0, FP, -16; LDIND64 R1, FP, -16; DMUL R0, R1\n"
