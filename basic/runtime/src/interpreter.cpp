@@ -517,7 +517,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-// clang-format off
+    // clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1241,7 +1241,12 @@ l_store_constant : {
     if (top < 2 || top > kStackSize) goto l_loop_plain;                                            \
     const std::int32_t i = long_at(frame + S(p + 2, 1));                                           \
     if (i < -32768 || i > 32767) goto l_loop_plain;                                                \
-    const WORD handle = get_word(frame + S(p + kLoadHandle + 2, 1));                               \
+    /* The handle is loaded after the push: where the two overlap, the */                          \
+    /* instructions run one by one. */                                                             \
+    const BYTE* const handle_slot = frame + S(p + kLoadHandle + 2, 1);                             \
+    const BYTE* const pushed = run.stack + top - 2;                                                \
+    if (handle_slot + 2 > pushed && handle_slot < pushed + 2) goto l_loop_plain;                   \
+    const WORD handle = get_word(handle_slot);                                                     \
     const BYTE* const load = p + (access) + 2;                                                     \
     const WORD n = W(load, 2);                                                                     \
     const long element = vector_element(run, handle, static_cast<WORD>(i), n);                     \

@@ -378,6 +378,16 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
          LOOP("100", "LDI64 R0, 1.0; LDIND64 R1, FP, -16; DDIV R0, R1") NEXT},
         {"a double product that overflows", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
          LOOP("100", "LDIND64 R0, FP, -16; LDI64 R1, 1e10; DMUL R0, R1; STIND64 FP, -16, R0") NEXT},
+        {"an element whose handle is read where its subscript was pushed",
+         ARRAY("PUSHI 0; PUSHI 30", 1) "; STL -18, R0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -18\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2") NEXT},
+        {"an element summed with a long read where its subscript was pushed",
+         ARRAY("PUSHI 0; PUSHI 30", 1),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R1, R0, 1\n"
+              "LDL32 R2, -20; ALOAD R0, R1, 2; LADD R2, R0; STL32 -12, R2") NEXT},
         {"a long times a double constant that overflows", "STLI32 -4, 0",
          LOOP("100", "LDL32 R0, -4; CVTLD R0; LDI64 R1, 1e308; DMUL R0, R1") NEXT},
         {"a double difference of infinities", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
