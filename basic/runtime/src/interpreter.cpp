@@ -269,6 +269,20 @@ inline double frame_double(const BYTE* slot) {
     return v;
 }
 
+// The result of DADD, DSUB, DMUL or DDIV (by its instruction word) on two doubles.
+inline double double_result(WORD word, double left, double right) {
+    switch (word >> 3) {
+        case basic::OP_DADD:
+            return left + right;
+        case basic::OP_DSUB:
+            return left - right;
+        case basic::OP_DMUL:
+            return left * right;
+        default:
+            return left / right;
+    }
+}
+
 // The offset in the array block `handle` of the element `subscript` of a
 // one-dimensional array with elements n bytes wide, as AINDEX works it out;
 // 0 when AINDEX or the access after it would fail.
@@ -1329,21 +1343,7 @@ l_long_as_double : {
     std::memcpy(&loaded, (constant) ? p + 4 : frame + S(p + 2, 2), 8); \
     const double left = x == b ? loaded : run.regd(x);                 \
     const double right = y == b ? loaded : run.regd(y);                \
-    double value;                                                      \
-    switch (get_word(op_at) >> 3) {                                    \
-        case OP_DADD:                                                  \
-            value = left + right;                                      \
-            break;                                                     \
-        case OP_DSUB:                                                  \
-            value = left - right;                                      \
-            break;                                                     \
-        case OP_DMUL:                                                  \
-            value = left * right;                                      \
-            break;                                                     \
-        default:                                                       \
-            value = left / right;                                      \
-            break;                                                     \
-    }                                                                  \
+    const double value = double_result(get_word(op_at), left, right);  \
     if (!std::isfinite(value)) goto l_loop_plain;                      \
     run.set_regd(b, loaded);                                           \
     run.set_regd(x, value);                                            \
@@ -1358,37 +1358,23 @@ l_double_local_op_store : { VEKRUN_DOUBLE_OP(kDoubleLocalLoad, false, true); }
 // (in register a) from `first`, the constant (in register b) from the LDI64
 // at `constant`, the operation at `operation` on the two, its result stored
 // with `store`; four counted instructions up to `end`.
-#define VEKRUN_DOUBLE_PAIR(first, constant, operation, store, end) \
-    VEKRUN_LOOP_ENTRY(4u);                                         \
-    if (detail::math_error_word != 0) goto l_loop_plain;           \
-    const BYTE* const op_at = p + (operation);                     \
-    const WORD a = W(p + 2, 0);                                    \
-    const WORD b = W(p + (constant) + 2, 0);                       \
-    const double value_a = (first);                                \
-    double value_b;                                                \
-    std::memcpy(&value_b, p + (constant) + 4, 8);                  \
-    const double left = W(op_at + 2, 0) == a ? value_a : value_b;  \
-    const double right = W(op_at + 2, 1) == a ? value_a : value_b; \
-    double value;                                                  \
-    switch (get_word(op_at) >> 3) {                                \
-        case OP_DADD:                                              \
-            value = left + right;                                  \
-            break;                                                 \
-        case OP_DSUB:                                              \
-            value = left - right;                                  \
-            break;                                                 \
-        case OP_DMUL:                                              \
-            value = left * right;                                  \
-            break;                                                 \
-        default:                                                   \
-            value = left / right;                                  \
-            break;                                                 \
-    }                                                              \
-    if (!std::isfinite(value)) goto l_loop_plain;                  \
-    run.set_regd(a, value_a);                                      \
-    run.set_regd(b, value_b);                                      \
-    run.set_regd(W(op_at + 2, 0), value);                          \
-    if (store) std::memcpy(frame + S(op_at + 8, 1), &value, 8);    \
+#define VEKRUN_DOUBLE_PAIR(first, constant, operation, store, end)    \
+    VEKRUN_LOOP_ENTRY(4u);                                            \
+    if (detail::math_error_word != 0) goto l_loop_plain;              \
+    const BYTE* const op_at = p + (operation);                        \
+    const WORD a = W(p + 2, 0);                                       \
+    const WORD b = W(p + (constant) + 2, 0);                          \
+    const double value_a = (first);                                   \
+    double value_b;                                                   \
+    std::memcpy(&value_b, p + (constant) + 4, 8);                     \
+    const double left = W(op_at + 2, 0) == a ? value_a : value_b;     \
+    const double right = W(op_at + 2, 1) == a ? value_a : value_b;    \
+    const double value = double_result(get_word(op_at), left, right); \
+    if (!std::isfinite(value)) goto l_loop_plain;                     \
+    run.set_regd(a, value_a);                                         \
+    run.set_regd(b, value_b);                                         \
+    run.set_regd(W(op_at + 2, 0), value);                             \
+    if (store) std::memcpy(frame + S(op_at + 8, 1), &value, 8);       \
     VEKRUN_LOOP_END(4u, static_cast<WORD>(ip + (end)))
 l_double_local_and_constant_store : {
     VEKRUN_DOUBLE_PAIR(frame_double(frame + S(p + 2, 2)), kDoubleLocalLoad, kPairLocalOperation,
