@@ -12,6 +12,7 @@
 #include "declared_routines.h"
 #include "desktop.h"
 #include "instructions.h"
+#include "loop_sequences.h"
 #include "running_programs.h"
 #include "string_stores.h"
 #include "texts.h"
@@ -453,6 +454,71 @@ inline void op_aindex_pure(Run& run, const BYTE* o) {
 template <void (*... kOps)(Run&, const BYTE*)>
 constexpr unsigned pure_count = sizeof...(kOps);
 
+// A sequence of n counted instructions run as one operation may go on
+// although the pump falls due inside it when the pump would find nothing to
+// do there: the sequence itself brings no message and no stop request, so the
+// look taken before it answers as one taken inside it would.
+bool quiet_pump(tagRUNCONTEXT& ctx) {
+    return ctx.wStopFlag == 0 && !desktop().may_have_messages();
+}
+
+// The pump count after n counted instructions run as one operation, the
+// pumps that fell due among them having found nothing to do.
+[[gnu::always_inline]] constexpr WORD counted_on(WORD count, unsigned n) {
+    if (count == 0) return 0;
+    if (count > n) return static_cast<WORD>(count - n);
+    return static_cast<WORD>(kPumpInterval - (n - count) % kPumpInterval);
+}
+static_assert(counted_on(0, 9) == 0 && counted_on(12, 9) == 3 &&
+              counted_on(9, 9) == kPumpInterval && counted_on(3, 10) == 13 &&
+              counted_on(1, 21) == kPumpInterval);
+
+// The stack at FP when every local within kFrameReach below it is on the
+// stack, else nullptr.
+inline BYTE* frame_of(Run& run) {
+    const WORD fp = run.fp();
+    return fp >= kFrameReach && fp <= kStackSize ? run.stack + fp : nullptr;
+}
+inline std::int32_t long_at(const BYTE* slot) {
+    return static_cast<std::int32_t>(basic::get_dword(slot));
+}
+inline double frame_double(const BYTE* slot) {
+    double v;
+    std::memcpy(&v, slot, 8);
+    return v;
+}
+
+// The result of DADD, DSUB, DMUL or DDIV (by its instruction word) on two doubles.
+inline double double_result(WORD word, double left, double right) {
+    switch (word >> 3) {
+        case basic::OP_DADD:
+            return left + right;
+        case basic::OP_DSUB:
+            return left - right;
+        case basic::OP_DMUL:
+            return left * right;
+        default:
+            return left / right;
+    }
+}
+
+// The offset in the array block `handle` of the element `subscript` of a
+// one-dimensional array with elements n bytes wide, as AINDEX works it out;
+// 0 when AINDEX or the access after it would fail.
+inline long vector_element(Run& run, WORD handle, WORD subscript, WORD n) {
+    const DWORD size = run.heap->block_size(handle);
+    if (size < 8) return 0;
+    const BYTE* const block = run.heap->at(handle);
+    if (basic::get_word(block) != 1) return 0;
+    const long sub = static_cast<std::int16_t>(subscript);
+    const long upper = static_cast<std::int16_t>(basic::get_word(block + 4));
+    const long lower = static_cast<std::int16_t>(basic::get_word(block + 6));
+    if (sub < lower || sub > upper) return 0;
+    const long offset = (sub - lower) * static_cast<std::int16_t>(basic::get_word(block + 2));
+    if (offset < 0 || offset > 32767 || 8 + offset + n > static_cast<long>(size)) return 0;
+    return 8 + offset;
+}
+
 // A stop flag that is set at an instruction boundary: true for a stop; any
 // other value is raised as an error.
 bool stop_requested(tagRUNCONTEXT& ctx) {
@@ -636,6 +702,34 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                                                                      &&l_call_jump_leave};
     [[maybe_unused]] static const void* const kStringStored[kStringStoreCount] = {
         &&l_fast_append_constant, &&l_fast_append_local};
+    [[maybe_unused]] static const void* const kLoopSequences[] = {
+        nullptr,
+        &&l_for_next,
+        &&l_for_next_local,
+        &&l_step_next,
+        &&l_step_next_local,
+        &&l_push_difference,
+        &&l_push_sum,
+        &&l_store_constant,
+        &&l_for_next_difference,
+        &&l_for_next_sum,
+        &&l_load_element,
+        &&l_equal_or_jump,
+        &&l_sum_of_locals,
+        &&l_difference_of_locals,
+        &&l_store_element,
+        &&l_push_subscript,
+        &&l_load_element_aside,
+        &&l_add_store,
+        &&l_long_as_double,
+        &&l_double_constant_op,
+        &&l_double_constant_op_store,
+        &&l_double_local_op,
+        &&l_double_local_op_store,
+        &&l_double_local_and_constant_store,
+        &&l_long_and_double_constant};
+    static_assert(std::size(kLoopSequences) ==
+                  static_cast<std::size_t>(LoopSequence::kLongAndDoubleConstant) + 1);
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     [[maybe_unused]] static const void* const kResultCallEnter = &&l_call_result_enter;
     if constexpr (kThreaded) {
@@ -652,8 +746,11 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
                     run.threaded[at] = kStringStored[t];
                     continue;
                 }
+                const LoopSequence loop = loop_sequence_at(run.code, run.starts, at);
                 const int f = fusion_at(run.code, at);
-                if (f < 0)
+                if (loop != LoopSequence::kNone)
+                    run.threaded[at] = kLoopSequences[static_cast<int>(loop)];
+                else if (f < 0)
                     run.threaded[at] = kOperations[operation(get_word(code + at))];
                 else if (kFast[f] != nullptr && fast_form_fits(code, at, f) &&
                          (f != kJumpToLeave || jumps_to_leave(run, at)))
@@ -1519,6 +1616,302 @@ l_fast_jmp:
     o = code + ip + 2;
     next = static_cast<WORD>(ip + 4);
     goto l_jmp;
+    // The sequences of loop_sequences.h. Each works out what its instructions
+    // would do before it changes anything; when one of them would fail, or
+    // the pump falls due inside it and may find something to do, the
+    // instructions run one by one from the first instead. Otherwise it leaves
+    // the registers, the stack and the pump count as the instructions would
+    // and goes on where they would go on. `frame` is the stack at FP, all the
+    // sequence's locals lying within kFrameReach below it.
+#define VEKRUN_LOOP_ENTRY(most)                                          \
+    if (pump.count - 1u < (most) && !quiet_pump(ctx)) goto l_loop_plain; \
+    const BYTE* const p = code + ip;                                     \
+    BYTE* const frame = frame_of(run);                                   \
+    if (frame == nullptr) goto l_loop_plain
+#define VEKRUN_LOOP_END(counted, to)                \
+    pump.count = counted_on(pump.count, (counted)); \
+    next = (to);                                    \
+    VEKRUN_NEXT(false, true)
+// The long step by a constant at p and its jump back to t, which is left
+// pointing at the test.
+#define VEKRUN_CONSTANT_STEP()                                         \
+    BYTE* const var = frame + S(p + 2, 1);                             \
+    const auto step = static_cast<std::int32_t>(get_dword(p + 10));    \
+    const long long sum = static_cast<long long>(long_at(var)) + step; \
+    if (sum != static_cast<std::int32_t>(sum)) goto l_loop_plain;      \
+    basic::put_dword(var, static_cast<DWORD>(sum));                    \
+    run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(sum));        \
+    run.set_reg32(W(p + 8, 0), step);                                  \
+    const BYTE* const t = code + W(p + step_layout(8).jump + 2, 0)
+// kForNext and kForNextLocal, `w` the width of the limit's load.
+#define VEKRUN_FOR_NEXT(w)                                                     \
+    VEKRUN_LOOP_ENTRY(10u);                                                    \
+    VEKRUN_CONSTANT_STEP();                                                    \
+    const std::int32_t v = long_at(frame + S(t + 2, 1));                       \
+    const std::int32_t lim = long_at((w) == 6 ? frame + S(t + 8, 1) : t + 10); \
+    run.set_reg32(W(t + 2, 0), v);                                             \
+    run.set_reg32(W(t + 8, 0), lim);                                           \
+    run.set_reg16(W(t + 2, 0), static_cast<WORD>(~truth(v > lim)));            \
+    if (v > lim) {                                                             \
+        VEKRUN_LOOP_END(9u, W(t + test_layout(w).jz + 2, 1));                  \
+    }                                                                          \
+    VEKRUN_LOOP_END(10u, static_cast<WORD>(t - code + test_layout(w).body))
+l_for_next : { VEKRUN_FOR_NEXT(8); }
+l_for_next_local : { VEKRUN_FOR_NEXT(6); }
+#undef VEKRUN_FOR_NEXT
+// kForNextDifference and kForNextSum.
+#define VEKRUN_FOR_NEXT_COMPUTED(op)                                                        \
+    VEKRUN_LOOP_ENTRY(12u);                                                                 \
+    VEKRUN_CONSTANT_STEP();                                                                 \
+    const std::int32_t second = long_at(frame + S(t + 8, 1));                               \
+    const long long limit = static_cast<long long>(long_at(frame + S(t + 2, 1))) op second; \
+    if (limit != static_cast<std::int32_t>(limit)) goto l_loop_plain;                       \
+    const auto lim = static_cast<std::int32_t>(limit);                                      \
+    run.set_reg32(W(t + 8, 0), second);                                                     \
+    run.set_reg32(W(t + 2, 0), lim);                                                        \
+    const BYTE* const tested = t + kComputedVariable + 2;                                   \
+    const std::int32_t v = long_at(frame + S(tested, 1));                                   \
+    run.set_reg32(W(tested, 0), v);                                                         \
+    run.set_reg16(W(tested, 0), static_cast<WORD>(~truth(v > lim)));                        \
+    if (v > lim) {                                                                          \
+        VEKRUN_LOOP_END(11u, W(t + kComputedJz + 2, 1));                                    \
+    }                                                                                       \
+    VEKRUN_LOOP_END(12u, static_cast<WORD>(t - code + kComputedBody))
+l_for_next_difference : { VEKRUN_FOR_NEXT_COMPUTED(-); }
+l_for_next_sum : { VEKRUN_FOR_NEXT_COMPUTED(+); }
+#undef VEKRUN_FOR_NEXT_COMPUTED
+#undef VEKRUN_CONSTANT_STEP
+// kStepNext and kStepNextLocal, `w` the width of the limit's loads.
+#define VEKRUN_STEP_NEXT(w)                                                          \
+    VEKRUN_LOOP_ENTRY(15u);                                                          \
+    const BYTE* const h = code + W(p + step_layout(6).jump + 2, 0);                  \
+    const BYTE* const up = h + kHeadUp;                                              \
+    const BYTE* const down = h + head_layout(w).down;                                \
+    BYTE* const var = frame + S(p + 2, 1);                                           \
+    BYTE* const hidden = frame + S(p + 8, 1);                                        \
+    const std::int32_t old_step = long_at(hidden);                                   \
+    const long long sum = static_cast<long long>(long_at(var)) + old_step;           \
+    if (sum != static_cast<std::int32_t>(sum)) goto l_loop_plain;                    \
+    basic::put_dword(var, static_cast<DWORD>(sum));                                  \
+    run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(sum));                      \
+    run.set_reg32(W(p + 8, 0), old_step);                                            \
+    const std::int32_t step = long_at(frame + S(h + 2, 1));                          \
+    run.set_reg32(W(h + 2, 0), step);                                                \
+    basic::put_dword(hidden, static_cast<DWORD>(step));                              \
+    const std::int32_t sign = long_at(hidden);                                       \
+    const auto zero = static_cast<std::int32_t>(get_dword(h + kHeadSign + 10));      \
+    run.set_reg32(W(h + kHeadSign + 2, 0), sign);                                    \
+    run.set_reg32(W(h + kHeadSign + 8, 0), zero);                                    \
+    run.set_reg16(W(h + kHeadSign + 2, 0), truth(sign > zero));                      \
+    const WORD body = static_cast<WORD>(h - code + head_layout(w).body);             \
+    const WORD exit = W(h + head_layout(w).up_exit + 2, 0);                          \
+    const BYTE* const half = sign > zero ? up : down;                                \
+    const std::int32_t v = long_at(frame + S(half + 2, 1));                          \
+    const std::int32_t lim = long_at((w) == 6 ? frame + S(half + 8, 1) : half + 10); \
+    run.set_reg32(W(half + 2, 0), v);                                                \
+    run.set_reg32(W(half + 8, 0), lim);                                              \
+    if (sign > zero) {                                                               \
+        run.set_reg16(W(up + 2, 0), truth(v > lim));                                 \
+        if (v > lim) {                                                               \
+            VEKRUN_LOOP_END(15u, exit);                                              \
+        }                                                                            \
+        VEKRUN_LOOP_END(14u, body);                                                  \
+    }                                                                                \
+    run.set_reg16(W(down + 2, 0), static_cast<WORD>(~truth(v >= lim)));              \
+    if (v >= lim) {                                                                  \
+        VEKRUN_LOOP_END(14u, body);                                                  \
+    }                                                                                \
+    VEKRUN_LOOP_END(15u, exit)
+l_step_next : { VEKRUN_STEP_NEXT(8); }
+l_step_next_local : { VEKRUN_STEP_NEXT(6); }
+#undef VEKRUN_STEP_NEXT
+// kPushDifference and kPushSum.
+#define VEKRUN_PUSH_SUBSCRIPT(op)                                                           \
+    VEKRUN_LOOP_ENTRY(5u);                                                                  \
+    const WORD top = run.sp();                                                              \
+    if (top < 2 || top > kStackSize) goto l_loop_plain;                                     \
+    const std::int32_t second = long_at(frame + S(p + 8, 1));                               \
+    const long long value = static_cast<long long>(long_at(frame + S(p + 2, 1))) op second; \
+    if (value < -32768 || value > 32767) goto l_loop_plain;                                 \
+    run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(value));                           \
+    run.set_reg32(W(p + 8, 0), second);                                                     \
+    basic::put_word(run.stack + top - 2, static_cast<WORD>(value));                         \
+    run.set_sp(static_cast<WORD>(top - 2));                                                 \
+    VEKRUN_LOOP_END(5u, static_cast<WORD>(ip + kPushEnd))
+l_push_difference : { VEKRUN_PUSH_SUBSCRIPT(-); }
+l_push_sum : { VEKRUN_PUSH_SUBSCRIPT(+); }
+#undef VEKRUN_PUSH_SUBSCRIPT
+l_store_constant : {
+    VEKRUN_LOOP_ENTRY(4u);
+    const WORD top = run.sp();
+    if (top + 2u > kStackSize) goto l_loop_plain;
+    const WORD handle = get_word(frame + S(p + kConstantHandle + 2, 1));
+    const long element = vector_element(run, handle, get_word(run.stack + top), 2);
+    if (element == 0) goto l_loop_plain;
+    const WORD value = W(p + 2, 1);
+    run.set_reg16(W(p + 2, 0), value);
+    run.set_reg16(W(p + kConstantHandle + 2, 0), handle);
+    run.set_reg16(W(p + kConstantIndex + 2, 0), static_cast<WORD>(element));
+    run.set_sp(static_cast<WORD>(top + 2));
+    basic::put_word(run.heap->at(static_cast<WORD>(handle + element)), value);
+    VEKRUN_LOOP_END(4u, static_cast<WORD>(ip + kConstantEnd));
+}
+// kLoadElement and kLoadElementAside: the ALOAD at `access`, the sequence
+// `counted` instructions long up to `end`, with `aside` the LDL32 before the
+// ALOAD.
+#define VEKRUN_LOAD_ELEMENT(counted, access, end, aside)                                           \
+    VEKRUN_LOOP_ENTRY(counted);                                                                    \
+    const WORD top = run.sp();                                                                     \
+    if (top < 2 || top > kStackSize) goto l_loop_plain;                                            \
+    const std::int32_t i = long_at(frame + S(p + 2, 1));                                           \
+    if (i < -32768 || i > 32767) goto l_loop_plain;                                                \
+    /* The handle is loaded after the push: where the two overlap, the */                          \
+    /* instructions run one by one. */                                                             \
+    const BYTE* const handle_slot = frame + S(p + kLoadHandle + 2, 1);                             \
+    const BYTE* const pushed = run.stack + top - 2;                                                \
+    if (handle_slot + 2 > pushed && handle_slot < pushed + 2) goto l_loop_plain;                   \
+    const WORD handle = get_word(handle_slot);                                                     \
+    const BYTE* const load = p + (access) + 2;                                                     \
+    const WORD n = W(load, 2);                                                                     \
+    const long element = vector_element(run, handle, static_cast<WORD>(i), n);                     \
+    if (element == 0) goto l_loop_plain;                                                           \
+    run.set_reg32(W(p + 2, 0), i);                                                                 \
+    basic::put_word(run.stack + top - 2, static_cast<WORD>(i));                                    \
+    /* The element's value takes the handle's place in its register. */                            \
+    run.set_reg16(W(load, 1), static_cast<WORD>(element));                                         \
+    if (aside) run.set_reg32(W(p + kAsideLoad + 2, 0), long_at(frame + S(p + kAsideLoad + 2, 1))); \
+    copy_value(run.reg(W(load, 0)), run.heap->at(static_cast<WORD>(handle + element)), n);         \
+    VEKRUN_LOOP_END(counted, static_cast<WORD>(ip + (end)))
+l_load_element : { VEKRUN_LOAD_ELEMENT(6u, kLoadLoad, kLoadEnd, false); }
+l_load_element_aside : { VEKRUN_LOAD_ELEMENT(7u, kAsideElement, kAsideEnd, true); }
+#undef VEKRUN_LOAD_ELEMENT
+// kSumOfLocals and kDifferenceOfLocals.
+#define VEKRUN_LOCALS(op)                                                                   \
+    VEKRUN_LOOP_ENTRY(3u);                                                                  \
+    const std::int32_t second = long_at(frame + S(p + 8, 1));                               \
+    const long long value = static_cast<long long>(long_at(frame + S(p + 2, 1))) op second; \
+    if (value != static_cast<std::int32_t>(value)) goto l_loop_plain;                       \
+    run.set_reg32(W(p + 8, 0), second);                                                     \
+    run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(value));                           \
+    VEKRUN_LOOP_END(3u, static_cast<WORD>(ip + kLocalsEnd))
+l_sum_of_locals : { VEKRUN_LOCALS(+); }
+l_difference_of_locals : { VEKRUN_LOCALS(-); }
+#undef VEKRUN_LOCALS
+l_store_element : {
+    VEKRUN_LOOP_ENTRY(3u);
+    const WORD top = run.sp();
+    if (top + 2u > kStackSize) goto l_loop_plain;
+    const WORD handle = get_word(frame + S(p + 2, 1));
+    const BYTE* const store = p + kStoreStore + 2;
+    const WORD n = W(store, 3);
+    const long element = vector_element(run, handle, get_word(run.stack + top), n);
+    if (element == 0) goto l_loop_plain;
+    run.set_reg16(W(store, 0), handle);
+    run.set_reg16(W(store, 1), static_cast<WORD>(element));
+    run.set_sp(static_cast<WORD>(top + 2));
+    copy_value(run.heap->at(static_cast<WORD>(handle + element)), run.reg(W(store, 2)), n);
+    VEKRUN_LOOP_END(3u, static_cast<WORD>(ip + kStoreEnd));
+}
+l_push_subscript : {
+    VEKRUN_LOOP_ENTRY(3u);
+    const WORD top = run.sp();
+    if (top < 2 || top > kStackSize) goto l_loop_plain;
+    const std::int32_t i = long_at(frame + S(p + 2, 1));
+    if (i < -32768 || i > 32767) goto l_loop_plain;
+    run.set_reg32(W(p + 2, 0), i);
+    basic::put_word(run.stack + top - 2, static_cast<WORD>(i));
+    run.set_sp(static_cast<WORD>(top - 2));
+    VEKRUN_LOOP_END(3u, static_cast<WORD>(ip + kSubscriptEnd));
+}
+l_add_store : {
+    VEKRUN_LOOP_ENTRY(2u);
+    const WORD a = W(p + 2, 0);
+    const long long sum = static_cast<long long>(run.reg32(a)) + run.reg32(W(p + 2, 1));
+    if (sum != static_cast<std::int32_t>(sum)) goto l_loop_plain;
+    run.set_reg32(a, static_cast<std::int32_t>(sum));
+    basic::put_dword(frame + S(p + 8, 0), static_cast<DWORD>(sum));
+    VEKRUN_LOOP_END(2u, static_cast<WORD>(ip + kAddStoreEnd));
+}
+l_long_as_double : {
+    VEKRUN_LOOP_ENTRY(2u);
+    if (detail::math_error_word != 0) goto l_loop_plain;
+    run.set_regd(W(p + 2, 0), static_cast<double>(long_at(frame + S(p + 2, 1))));
+    VEKRUN_LOOP_END(2u, static_cast<WORD>(ip + kAsDoubleEnd));
+}
+// The kDouble sequences: the operand's load `load` bytes long, from the
+// constant in it or from a local, then the operation and with `store` the
+// store of its result. A result that is not finite is left to the
+// instructions, which report it.
+#define VEKRUN_DOUBLE_OP(load, constant, store)                        \
+    VEKRUN_LOOP_ENTRY((store) ? 3u : 2u);                              \
+    if (detail::math_error_word != 0) goto l_loop_plain;               \
+    const BYTE* const op_at = p + (load);                              \
+    const WORD b = W(p + 2, 0);                                        \
+    const WORD x = W(op_at + 2, 0);                                    \
+    const WORD y = W(op_at + 2, 1);                                    \
+    double loaded;                                                     \
+    std::memcpy(&loaded, (constant) ? p + 4 : frame + S(p + 2, 2), 8); \
+    const double left = x == b ? loaded : run.regd(x);                 \
+    const double right = y == b ? loaded : run.regd(y);                \
+    const double value = double_result(get_word(op_at), left, right);  \
+    if (!std::isfinite(value)) goto l_loop_plain;                      \
+    run.set_regd(b, loaded);                                           \
+    run.set_regd(x, value);                                            \
+    if (store) std::memcpy(frame + S(op_at + 8, 1), &value, 8);        \
+    VEKRUN_LOOP_END((store) ? 3u : 2u, static_cast<WORD>(ip + (load) + ((store) ? 14 : 6)))
+l_double_constant_op : { VEKRUN_DOUBLE_OP(kDoubleConstantLoad, true, false); }
+l_double_constant_op_store : { VEKRUN_DOUBLE_OP(kDoubleConstantLoad, true, true); }
+l_double_local_op : { VEKRUN_DOUBLE_OP(kDoubleLocalLoad, false, false); }
+l_double_local_op_store : { VEKRUN_DOUBLE_OP(kDoubleLocalLoad, false, true); }
+#undef VEKRUN_DOUBLE_OP
+// kDoubleLocalAndConstantStore and kLongAndDoubleConstant: the first value
+// (in register a) from `first`, the constant (in register b) from the LDI64
+// at `constant`, the operation at `operation` on the two, its result stored
+// with `store`; four counted instructions up to `end`.
+#define VEKRUN_DOUBLE_PAIR(first, constant, operation, store, end)    \
+    VEKRUN_LOOP_ENTRY(4u);                                            \
+    if (detail::math_error_word != 0) goto l_loop_plain;              \
+    const BYTE* const op_at = p + (operation);                        \
+    const WORD a = W(p + 2, 0);                                       \
+    const WORD b = W(p + (constant) + 2, 0);                          \
+    const double value_a = (first);                                   \
+    double value_b;                                                   \
+    std::memcpy(&value_b, p + (constant) + 4, 8);                     \
+    const double left = W(op_at + 2, 0) == a ? value_a : value_b;     \
+    const double right = W(op_at + 2, 1) == a ? value_a : value_b;    \
+    const double value = double_result(get_word(op_at), left, right); \
+    if (!std::isfinite(value)) goto l_loop_plain;                     \
+    run.set_regd(a, value_a);                                         \
+    run.set_regd(b, value_b);                                         \
+    run.set_regd(W(op_at + 2, 0), value);                             \
+    if (store) std::memcpy(frame + S(op_at + 8, 1), &value, 8);       \
+    VEKRUN_LOOP_END(4u, static_cast<WORD>(ip + (end)))
+l_double_local_and_constant_store : {
+    VEKRUN_DOUBLE_PAIR(frame_double(frame + S(p + 2, 2)), kDoubleLocalLoad, kPairLocalOperation,
+                       true, kPairLocalEnd);
+}
+l_long_and_double_constant : {
+    VEKRUN_DOUBLE_PAIR(static_cast<double>(long_at(frame + S(p + 2, 1))), kAsDoubleEnd,
+                       kPairLongOperation, false, kPairLongEnd);
+}
+#undef VEKRUN_DOUBLE_PAIR
+l_equal_or_jump : {
+    if (pump.count - 1u < 3u && !quiet_pump(ctx)) goto l_loop_plain;
+    const BYTE* const p = code + ip;
+    const WORD a = W(p + 8, 0);
+    const WORD c = W(p + 2, 1);
+    run.set_reg16(W(p + 2, 0), c);
+    const bool equal = run.reg16(a) == c;
+    run.set_reg16(a, truth(equal));
+    if (!equal) {
+        VEKRUN_LOOP_END(2u, W(p + kEqualJz + 2, 1));
+    }
+    VEKRUN_LOOP_END(3u, static_cast<WORD>(ip + kEqualEnd));
+}
+l_loop_plain:
+    goto* kOperations[operation(get_word(code + ip))];
+#undef VEKRUN_LOOP_END
+#undef VEKRUN_LOOP_ENTRY
 #undef VEKRUN_FAST_STEP_END
 #undef VEKRUN_FAST_COMPARE
 #undef VEKRUN_FAST_CONSTANT

@@ -1,11 +1,12 @@
 // The sequences the instruction cycle runs as one operation (FOR tests and
-// steps, the halves of a STEP test, a long subscript pushed, the sequences of
-// a procedure call, a concatenation stored into a string variable), run beside
-// the same programs instruction by instruction (a run with an instruction
-// budget): the same registers, stack and string heap at every pump, the same
-// errors in the same lines, the same failing instruction and pump count at a
-// handler.
+// steps, the halves of a STEP test, a long subscript pushed, whole FOR steps
+// with their tests, element loads and stores, the sequences of a procedure
+// call, a concatenation stored into a string variable), run beside the same
+// programs instruction by instruction (a run with an instruction budget): the
+// same registers, stack and string heap at every pump, the same errors in the
+// same lines, the same failing instruction and pump count at a handler.
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,11 @@ namespace {
 
 struct Trace {
     int result = 0;
-    std::vector<std::string> errors;                 // "line: text"
-    std::vector<std::array<std::int32_t, 4>> pumps;  // T0, T1, T2 and the local at FP - 4
-    std::vector<std::vector<BYTE>> states;           // the registers and the stack at each pump
-    std::vector<std::array<int, 3>> probes;          // wFailIP, wPumpCount, the local at FP - 4
+    std::vector<std::string> errors;                     // "line: text"
+    std::vector<std::array<std::int64_t, 6>> pumps;      // R0 to R4 and the local at FP - 4
+    std::vector<std::array<int, 3>> probes;              // wFailIP, wPumpCount, the local at FP - 4
+    std::vector<std::array<std::int64_t, 5>> registers;  // R0 to R4 at each probe
+    std::vector<std::vector<BYTE>> states;               // the registers and the stack at each pump
     std::vector<std::size_t> heaps;  // at every pump and probe: the string heap's bytes, hashed
 };
 
@@ -33,6 +35,13 @@ std::size_t heap_digest(tagRUNCONTEXT& ctx) {
                                  StringHeap::kSegmentSize);
     return std::hash<std::string_view>{}(bytes) ^ (heap.live_blocks() << 20) ^ heap.size();
 }
+
+struct ErrorCase {
+    const char* what;
+    const char* setup;
+    const char* sequence;
+    const char* error = nullptr;  // the report's text, where the case fixes it
+};
 
 class FusedSequences : public RunTest {
   protected:
@@ -53,13 +62,19 @@ class FusedSequences : public RunTest {
         on_probe = [&](tagRUNCONTEXT& ctx) {
             running = &ctx;
             t.probes.push_back({ctx.wFailIP, ctx.wPumpCount, local(ctx)});
+            const vekrun::Run& r = run_of(ctx);
+            std::array<std::int64_t, 5> temporaries{};
+            std::memcpy(temporaries.data(), r.ctx.registers, sizeof temporaries);
+            t.registers.push_back(temporaries);
             t.heaps.push_back(heap_digest(ctx));
         };
         desk.on_peek = [&] {
             if (running == nullptr) return;
             const vekrun::Run& r = run_of(*running);
-            t.pumps.push_back({r.reg32(basic::REG_T0), r.reg32(basic::REG_T1),
-                               r.reg16(basic::REG_T2), local(*running)});
+            std::array<std::int64_t, 6> seen{};
+            std::memcpy(seen.data(), r.ctx.registers, 5 * sizeof(std::int64_t));
+            seen[5] = local(*running);
+            t.pumps.push_back(seen);
             std::vector<BYTE> state(running->registers,
                                     running->registers + basic::kRegisterAreaSize);
             // The stack's handle beside SP differs from run to run.
@@ -87,9 +102,53 @@ class FusedSequences : public RunTest {
         EXPECT_EQ(fused.errors, plain.errors) << what;
         EXPECT_EQ(fused.pumps, plain.pumps) << what;
         EXPECT_EQ(fused.probes, plain.probes) << what;
+        EXPECT_EQ(fused.registers, plain.registers) << what;
         EXPECT_TRUE(fused.states == plain.states) << what;
         EXPECT_EQ(fused.heaps, plain.heaps) << what;
         return fused;
+    }
+    // Runs each error case after 0 to 21 instructions, so that the pump falls
+    // due at each place in its sequence and before it, trapped (the handler
+    // sees the failing instruction and the pump count, and resumes at the next
+    // line) and untrapped (the report names the line), on a desktop that looks
+    // at every pump and on one that tells when its queue is empty.
+    template <std::size_t kCount>
+    void expect_same_errors(const ErrorCase (&cases)[kCount]) {
+        for (const bool quiet : {false, true}) {
+            desk.quiet = quiet;
+            for (const ErrorCase& c : cases) {
+                for (int before = 0; before <= 21; ++before) {
+                    std::string prefix;
+                    for (int i = 0; i < before; ++i) prefix += "ADDI R4, 1\n";
+                    for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
+                        const std::string text =
+                            std::string(
+                                ".string sixteen \"xxxxxxxxxxxxxxxx\"; .string fifteen "
+                                "\"xxxxxxxxxxxxxxx\"\n"
+                                "main: SAVE FP; ALLOC 16; ENTER; CALLB 300\n.line 2\n") +
+                            c.setup + "\n" + handler + "\n.line 3\n" + prefix +
+                            "loop: " + c.sequence +
+                            "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
+                        const std::string what = std::string(c.what) + " after " +
+                                                 std::to_string(before) + " with " + handler +
+                                                 (quiet ? " on a quiet desktop" : "");
+                        const Trace fused = expect_same(text, what);
+                        if (std::string(handler) == "ONERROR 0") {
+                            ASSERT_EQ(fused.errors.size(), 1u) << what;
+                            EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
+                            if (c.error != nullptr) {
+                                EXPECT_NE(fused.errors[0].find(c.error), std::string::npos)
+                                    << what << ": " << fused.errors[0];
+                            }
+                        } else if (fused.errors.empty()) {
+                            // The handler ran, then line 4's probe (a fatal
+                            // error is reported instead).
+                            EXPECT_EQ(fused.probes.size(), 3u) << what;
+                        }
+                    }
+                }
+            }
+        }
     }
 };
 
@@ -162,13 +221,7 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
     "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
 // A BYREF long at FP - 4 with the given value, its reference at FP - 6.
 #define BYREF(value) "STLI32 -4, " value "; LEAL R0, -4; STL -6, R0"
-    struct Case {
-        const char* what;
-        const char* setup;
-        const char* sequence;
-        const char* error = nullptr;  // the report's text, where the case fixes it
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {"a step that overflows", "STLI32 -4, 2147483600",
          "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop"},
         {"a step by a local that overflows", "STLI32 -4, 2147483600; STLI32 -8, 7",
@@ -287,35 +340,209 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 #undef BYREF
 #undef ARRAY
 #undef STEP
-    for (const Case& c : cases) {
-        for (int before = 0; before <= 21; ++before) {
+    expect_same_errors(cases);
+}
+
+// The compiler's FOR loops over longs and array elements: a step by a
+// constant with the test against a local, a computed and a constant limit,
+// upward and downward STEP loops (one whose step is the variable itself),
+// subscripts pushed from a local or computed from two, elements stored from a
+// constant or a register, element loads (one with the other operand of a sum
+// loaded beside it), the sum stored, a compare with a constant, and double
+// operations on a constant or a local, their results stored. Each body probes, so the
+// registers and the pump count are compared at every pass.
+const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
+        SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 2, 1; RESTORE GP; STL -6, R0
+        SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 4, 1; RESTORE GP; STL -8, R0
+        STLI32 -12, 40
+        STLI32 -16, 2
+        STLI32 -20, 0
+    .line 2
+    PREFIX
+        STLI32 -4, 0
+    top: LDL32 R0, -4; LDL32 R1, -12; LGT R0, R1; NOT R0; JZ R0, second
+        LDL32 R0, -4; LDL32 R1, -16; LADD R0, R1; CVTLI R0; PUSH R0
+        LDI R0, 5; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2
+        LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R3, R0, 1; ALOAD R0, R3, 2
+        LDI R3, 5; IEQ R0, R3; JZ R0, skip
+        LDL32 R0, -20; LDI32 R3, 1; LADD R0, R3; STL32 -20, R0
+    skip: LDL32 R0, -4; CVTLI R0; PUSH R0; LDL32 R0, -4; LDL32 R1, -16; LADD R0, R1
+        LDL R1, -8; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 4; CALLB 300
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top
+    .line 3
+    second: STLI32 -4, 0
+    top2: LDL32 R0, -12; LDL32 R3, -16; LSUB R0, R3; LDL32 R3, -4; LGT R3, R0; NOT R3; JZ R3, third
+        LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -8; AINDEX R1, R0, 1; LDL32 R2, -20
+        ALOAD R0, R1, 4; LADD R2, R0; STL32 -20, R2; CALLB 300
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top2
+    .line 4
+    third: STLI32 -24, 3; STLI32 -4, 2
+    head: LDL32 R0, -24; STL32 -28, R0; LDL32 R0, -28; LDI32 R2, 0; LGT R0, R2; JZ R0, down
+        LDL32 R0, -4; LDL32 R2, -12; LGT R0, R2; JZ R0, body; JMP fourth
+    down: LDL32 R0, -4; LDL32 R3, -12; LGE R0, R3; NOT R0; JZ R0, body; JMP fourth
+    body: LDL32 R0, -4; LDL32 R3, -16; LSUB R0, R3; CVTLI R0; PUSH R0
+        LDI R0, 9; LDL R3, -6; AINDEX R4, R3, 1; ASTORE R3, R4, R0, 2; CALLB 300
+        LDL32 R0, -4; LDL32 R3, -28; LADD R0, R3; STL32 -4, R0; JMP head
+    .line 5
+    fourth: STLI32 -24, -3; STLI32 -4, 50
+    head2: LDL32 R0, -24; STL32 -28, R0; LDL32 R0, -28; LDI32 R2, 0; LGT R0, R2; JZ R0, down2
+        LDL32 R0, -4; LDI32 R2, 4; LGT R0, R2; JZ R0, body2; JMP fifth
+    down2: LDL32 R0, -4; LDI32 R3, 4; LGE R0, R3; NOT R0; JZ R0, body2; JMP fifth
+    body2: LDL32 R0, -4; CVTLI R0; PUSH R0; LDI R0, 1; LDL R3, -6; AINDEX R4, R3, 1
+        ASTORE R3, R4, R0, 2; CALLB 300
+        LDL32 R0, -4; LDL32 R3, -28; LADD R0, R3; STL32 -4, R0; JMP head2
+    .line 6
+    fifth: STLI32 -4, 1
+    head3: LDL32 R0, -4; STL32 -28, R0; LDL32 R0, -28; LDI32 R2, 0; LGT R0, R2; JZ R0, down3
+        LDL32 R0, -4; LDI32 R2, 1000; LGT R0, R2; JZ R0, body3; JMP sixth
+    down3: LDL32 R0, -4; LDI32 R3, 1000; LGE R0, R3; NOT R0; JZ R0, body3; JMP sixth
+    body3: CALLB 300
+        LDL32 R0, -4; LDL32 R3, -28; LADD R0, R3; STL32 -4, R0; JMP head3
+    .line 7
+    sixth: STLI32 -4, 0
+    top6: LDL32 R0, -4; LDI32 R1, 300; LGT R0, R1; NOT R0; JZ R0, seventh
+        LDL32 R0, -20; LDL32 R1, -4; LADD R0, R1; STL32 -20, R0
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top6
+    .line 8
+    seventh: STINDI64 FP, -36, 0.0; STLI32 -4, 0
+    top7: LDL32 R0, -4; LDI32 R1, 40; LGT R0, R1; NOT R0; JZ R0, end
+        LDL32 R0, -4; CVTLD R0; LDI64 R1, 2.0; DMUL R1, R0; LDI64 R0, 1.5; DADD R1, R0
+        CALLB 300; LDIND64 R0, FP, -36; DDIV R0, R1; LDIND64 R1, FP, -36; DADD R1, R0; STIND64 FP, -36, R1
+        LDIND64 R0, FP, -36; LDI64 R1, 0.5; DSUB R1, R0; STIND64 FP, -36, R1; CALLB 300
+        LDL32 R2, -4; CVTLD R2; LDIND64 R3, FP, -36; DADD R3, R2; STIND64 FP, -36, R3
+        LDI64 R3, 0.25; DMUL R3, R2; STIND64 FP, -36, R3
+        LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top7
+    end: CALLB 300; SFREEL -6; SFREEL -8; END)";
+
+// With the pump falling due at each place in the loops (a prefix of 0 to 19
+// instructions moves it), and with a desktop that looks at its queue at every
+// pump as well as one that tells when the queue is empty.
+TEST_F(FusedSequences, CompiledLoopsRunAsInstructionByInstruction) {
+    const std::string program = kCompiledLoops;
+    const std::size_t at = program.find("PREFIX");
+    for (const bool quiet : {false, true}) {
+        desk.quiet = quiet;
+        for (int before = 0; before < 20; ++before) {
             std::string prefix;
-            for (int i = 0; i < before; ++i) prefix += "ADDI R3, 1\n";
-            for (const char* handler : {"ONERROR h", "ONERROR 0"}) {
-                const std::string text =
-                    std::string(
-                        ".string sixteen \"xxxxxxxxxxxxxxxx\"; .string fifteen "
-                        "\"xxxxxxxxxxxxxxx\"\n"
-                        "main: SAVE FP; ALLOC 8; ENTER; CALLB 300\n.line 2\n") +
-                    c.setup + "\n" + handler + "\n.line 3\n" + prefix + "loop: " + c.sequence +
-                    "\n.line 4\nCALLB 300; END\n.line 5\nh: CALLB 300; RESUME 1";
-                const std::string what =
-                    std::string(c.what) + " after " + std::to_string(before) + " with " + handler;
-                const Trace fused = expect_same(text, what);
-                if (std::string(handler) == "ONERROR 0") {
-                    ASSERT_EQ(fused.errors.size(), 1u) << what;
-                    EXPECT_EQ(fused.errors[0].substr(0, 3), "3: ") << what;
-                    if (c.error != nullptr) {
-                        EXPECT_NE(fused.errors[0].find(c.error), std::string::npos)
-                            << what << ": " << fused.errors[0];
-                    }
-                } else if (fused.errors.empty()) {
-                    // The handler ran, then line 4's probe.
-                    EXPECT_EQ(fused.probes.size(), 3u) << what;
-                }
-            }
+            for (int i = 0; i < before; ++i) prefix += "ADDI R4, 1\n";
+            std::string text = program;
+            text.replace(at, 6, prefix);
+            const std::string what =
+                std::string(quiet ? "quiet" : "looking") + " after " + std::to_string(before);
+            const Trace t = expect_same(text, what);
+            EXPECT_TRUE(t.errors.empty()) << what;
+            ASSERT_FALSE(t.probes.empty()) << what;
+            // 41 passes storing 5, 39 adding longs, 13 upward, 16 downward,
+            // 10 doubling, 41 with doubles probing twice (the 301 passes adding the variable
+            // do not probe).
+            EXPECT_EQ(t.probes.size(), 1u + 41 + 39 + 13 + 16 + 10 + 82 + 1) << what;
+            EXPECT_EQ(t.pumps.empty(), quiet) << what;
         }
     }
+}
+
+// An error in each of these sequences, with the pump falling due at each place
+// before it: trapped and untrapped, on both desktops.
+TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
+#define LOOP(limit, after) \
+    "LDL32 R0, -4; LDI32 R1, " limit "; LGT R0, R1; NOT R0; JZ R0, out\n" after "\n"
+#define NEXT "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop\nout: "
+#define ARRAY(bounds, dims) \
+    "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
+#define STEP_HEAD(limit)                                                                 \
+    "LDL32 R0, -8; STL32 -12, R0; LDL32 R0, -12; LDI32 R2, 0; LGT R0, R2; JZ R0, down\n" \
+    "LDL32 R0, -4; LDI32 R2, " limit                                                     \
+    "; LGT R0, R2; JZ R0, body; JMP out\n"                                               \
+    "down: LDL32 R0, -4; LDI32 R3, " limit "; LGE R0, R3; NOT R0; JZ R0, body; JMP out\nbody: "
+    const ErrorCase cases[] = {
+        {"a step by a constant that overflows", "STLI32 -4, 2147483600",
+         LOOP("2147483647", "ADDI R3, 1") "LDL32 R0, -4; LDI32 R1, 40; LADD R0, R1; STL32 -4, R0\n"
+                                          "JMP loop\nout: "},
+        {"a computed limit that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         "LDL32 R0, -8; LDL32 R3, -8; LADD R0, R3; LDL32 R3, -4; LGT R3, R0; NOT R3; JZ R3, out\n"
+         "ADDI R3, 1\n" NEXT},
+        {"a STEP that overflows", "STLI32 -4, 2147483000; STLI32 -8, 50",
+         STEP_HEAD(
+             "2147483647") "ADDI R3, 1\n"
+                           "LDL32 R0, -4; LDL32 R3, -12; LADD R0, R3; STL32 -4, R0; JMP loop\n"
+                           "out: "},
+        {"a computed subscript out of an integer's range", "STLI32 -4, 0; STLI32 -8, 32760",
+         LOOP("100", "LDL32 R0, -4; LDL32 R1, -8; LADD R0, R1; CVTLI R0; PUSH R0; POP R2") NEXT},
+        {"a difference that overflows", "STLI32 -4, 0; STLI32 -8, -2147483600",
+         LOOP("100", "LDL32 R0, -8; LDL32 R1, -4; LSUB R0, R1; CVTLI R0; PUSH R0; POP R2") NEXT},
+        {"a constant stored past the array's end", ARRAY("PUSHI 0; PUSHI 30", 1),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0\n"
+              "LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2") NEXT},
+        {"a constant stored into an array of two dimensions",
+         ARRAY("PUSHI 0; PUSHI 3; PUSHI 0; PUSHI 3", 2),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0\n"
+              "LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2") NEXT},
+        {"a constant stored into no array", "STLI -6, 0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0\n"
+              "LDI R0, 1; LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 2") NEXT},
+        {"an element loaded past the array's end", ARRAY("PUSHI 5; PUSHI 30", 1) "; STLI32 -4, 5",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2; LDI R3, 0; IEQ R0, R3\n"
+              "JZ R0, out") NEXT},
+        {"an element loaded with a subscript out of an integer's range",
+         ARRAY("PUSHI 0; PUSHI 30", 1) "; STLI32 -4, 32766",
+         LOOP("40000",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2") NEXT},
+        {"a long element loaded from an integer array", ARRAY("PUSHI 0; PUSHI 30", 1),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 4") NEXT},
+        {"a long stored past the array's end",
+         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL32 R0, -4; LDL32 R1, -4; LADD R0, R1\n"
+              "LDL R1, -6; AINDEX R2, R1, 1; ASTORE R1, R2, R0, 4") NEXT},
+        {"a sum of locals that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         LOOP("100", "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; STL32 -12, R0") NEXT},
+        {"a long element summed past the array's end",
+         "SAVE GP; PUSHI 0; PUSHI 30; NEWARRAY 4, 1; RESTORE GP; STL -6, R0; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R1, R0, 1\n"
+              "LDL32 R2, -12; ALOAD R0, R1, 4; LADD R2, R0; STL32 -12, R2") NEXT},
+        {"a sum stored that overflows", "STLI32 -4, 0; STLI32 -8, 2147483600",
+         LOOP("100",
+              "LDL32 R0, -8; LDL32 R1, -4; LADD R0, R1; LDI32 R2, 7; LADD R0, R2\n"
+              "STL32 -12, R0") NEXT},
+        {"an element of a handle that names no block", "STLI -6, 3; STLI32 -4, 0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2") NEXT},
+        {"a double divided by zero", "STLI32 -4, 0; STINDI64 FP, -16, 0.0",
+         LOOP("100", "LDI64 R0, 1.0; LDIND64 R1, FP, -16; DDIV R0, R1") NEXT},
+        {"a double product that overflows", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
+         LOOP("100", "LDIND64 R0, FP, -16; LDI64 R1, 1e10; DMUL R0, R1; STIND64 FP, -16, R0") NEXT},
+        {"an element whose handle is read where its subscript was pushed",
+         ARRAY("PUSHI 0; PUSHI 30", 1) "; STL -18, R0",
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -18\n"
+              "AINDEX R3, R0, 1; ALOAD R0, R3, 2") NEXT},
+        {"an element summed with a long read where its subscript was pushed",
+         ARRAY("PUSHI 0; PUSHI 30", 1),
+         LOOP("100",
+              "LDL32 R0, -4; CVTLI R0; PUSH R0; LDL R0, -6; AINDEX R1, R0, 1\n"
+              "LDL32 R2, -20; ALOAD R0, R1, 2; LADD R2, R0; STL32 -12, R2") NEXT},
+        {"a long times a double constant that overflows", "STLI32 -4, 0",
+         LOOP("100", "LDL32 R0, -4; CVTLD R0; LDI64 R1, 1e308; DMUL R0, R1") NEXT},
+        {"a double difference of infinities", "STLI32 -4, 0; STINDI64 FP, -16, 1e300",
+         LOOP("100",
+              "LDIND64 R0, FP, -16; LDIND64 R1, FP, -16; DMUL R0, R1\n"
+              "LDIND64 R1, FP, -16; LDIND64 R2, FP, -16; DMUL R1, R2; DSUB R0, R1") NEXT},
+    };
+#undef STEP_HEAD
+#undef ARRAY
+#undef NEXT
+#undef LOOP
+    expect_same_errors(cases);
 }
 
 // A recursive function of a BYREF long, as the compiler writes one: the IF's

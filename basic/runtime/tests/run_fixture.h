@@ -59,7 +59,10 @@ class ScriptedDesktop final : public Desktop {
     std::vector<int> quits;
     std::vector<PumpMessage> broadcasts;
     int peeks = 0;
+    // A quiet desktop tells when its queue is empty, so the pump need not look.
+    bool quiet = false;
 
+    bool may_have_messages() override { return !quiet || !queue.empty(); }
     bool peek_message(PumpMessage& msg) override {
         ++peeks;
         if (on_peek) on_peek();
