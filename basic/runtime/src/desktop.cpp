@@ -88,6 +88,9 @@ class PlatformDesktop final : public Desktop {
         empty_at_ = count;
         win::DWORD due = 0;
         timer_waits_ = !win::clock::is_virtual() && win::clock::next_due(&due);
+        // A timer on the real clock can fall due with the count unchanged, so
+        // then the count alone does not tell.
+        watch_quiet(timer_waits_ ? nullptr : &changes_, count);
         if (!timer_waits_) return;
         const win::DWORD now = win::GetTickCount();
         timer_due_ = coarse_ms() + (due > now ? due - now : 0);

@@ -32,6 +32,13 @@ class Desktop {
     // False when a look at the queue would find nothing: it was found empty
     // and nothing has come since. A desktop that cannot tell answers true.
     virtual bool may_have_messages() { return true; }
+    // The same answer without a call, for the instruction cycle's pump: false
+    // while the change count the desktop left to watch has not moved since a
+    // look found nothing; without a count to watch, may_have_messages tells.
+    bool may_have_messages_now() {
+        if (watched_ != nullptr && *watched_ == quiet_at_) return false;
+        return may_have_messages();
+    }
     // TranslateMessage and DispatchMessage.
     virtual void dispatch(const PumpMessage& msg) = 0;
     virtual void post_quit(int exit_code) = 0;
@@ -44,6 +51,18 @@ class Desktop {
     // Sends the message to every top-level window; answers the enumeration's
     // result (nonzero when every window was visited).
     virtual int send_to_top_level_windows(UINT message, WORD wParam, LPARAM lParam) = 0;
+
+  protected:
+    // A look found nothing while *count was at: until it moves, nothing can
+    // wait. Null: nothing to watch (may_have_messages is asked each time).
+    void watch_quiet(const std::uint64_t* count, std::uint64_t at) {
+        watched_ = count;
+        quiet_at_ = at;
+    }
+
+  private:
+    const std::uint64_t* watched_ = nullptr;
+    std::uint64_t quiet_at_ = 0;
 };
 
 // A desktop where nothing ever waits and nothing is shown: for runs that

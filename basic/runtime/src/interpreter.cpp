@@ -459,7 +459,7 @@ constexpr unsigned pure_count = sizeof...(kOps);
 // do there: the sequence itself brings no message and no stop request, so the
 // look taken before it answers as one taken inside it would.
 bool quiet_pump(tagRUNCONTEXT& ctx) {
-    return ctx.wStopFlag == 0 && !desktop().may_have_messages();
+    return ctx.wStopFlag == 0 && !desktop().may_have_messages_now();
 }
 
 // The pump count after n counted instructions run as one operation, the
@@ -2077,7 +2077,7 @@ void call_builtin(Run& run, WORD number) {
 
 void pump_messages(Run& run) {
     tagRUNCONTEXT& ctx = run.ctx;
-    if (ctx.wStopFlag == 0 && desktop().may_have_messages()) pump_waiting_messages(run);
+    if (ctx.wStopFlag == 0 && desktop().may_have_messages_now()) pump_waiting_messages(run);
     ctx.wPumpCount = kPumpInterval;
 }
 
