@@ -39,10 +39,10 @@ struct DatabaseStamp {
 // One column of one fetched record as the fetch reads it: its type, its
 // number, and its text where the text was read.
 struct Cell {
-    int type = SQLITE_NULL;
-    double value = 0;
-    const unsigned char* text = nullptr;  // not zero-terminated; nullptr: not read
-    std::size_t bytes = 0;
+    int type;
+    double value;
+    const unsigned char* text;  // not zero-terminated; nullptr: not read
+    std::size_t bytes;
 };
 
 // The records of a statement that ran to its end, kept so that the same
@@ -844,8 +844,7 @@ bool takes_text(const tagOBJNODE* node) {
 
 // A column of the statement's current record, read as far as `node` needs it.
 Cell read_cell(sqlite3_stmt* st, int c, const tagOBJNODE* node) {
-    Cell cell;
-    cell.type = sqlite3_column_type(st, c);
+    Cell cell{sqlite3_column_type(st, c), 0, nullptr, 0};
     if (!node || !node->eval) {
         cell.value = sqlite3_column_double(st, c);
         return cell;
