@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -71,7 +72,9 @@ struct KeptResult {
     std::size_t bytes() const { return cells.size() * sizeof(KeptCell) + texts.size(); }
     void clear() { *this = KeptResult(); }
     bool add(const Cell& c) {
-        if (bytes() + sizeof(KeptCell) + c.bytes > limit) return false;
+        if (bytes() + sizeof(KeptCell) + c.bytes > limit ||
+            texts.size() + c.bytes > std::numeric_limits<std::uint32_t>::max())
+            return false;
         cells.push_back({c.type, c.value, static_cast<std::uint32_t>(texts.size()),
                          static_cast<std::uint32_t>(c.bytes), c.text != nullptr});
         if (c.text) texts.append(reinterpret_cast<const char*>(c.text), c.bytes);
