@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,6 +26,69 @@
 namespace rpt {
 namespace {
 
+// What the database looks like to the engine's connection: any write
+// through it (rows or schema, its own or a temporary one) or by another
+// connection changes one of these.
+struct DatabaseStamp {
+    sqlite3_int64 changes = -1;
+    sqlite3_int64 data_version = -1;
+    sqlite3_int64 schema_version = -1;
+    sqlite3_int64 temp_schema_version = -1;
+    bool operator==(const DatabaseStamp&) const = default;
+};
+
+// One column of one fetched record as the fetch reads it: its type, its
+// number, and its text where the text was read.
+struct Cell {
+    int type;
+    double value;
+    const unsigned char* text;  // not zero-terminated; nullptr: not read
+    std::size_t bytes;
+};
+
+// The records of a statement that ran to its end, kept so that the same
+// statement run again on an unchanged database is answered from them in the
+// same order. The report runs its statement twice (the summary pass and the
+// detail pass).
+struct KeptResult {
+    // Beyond this the statement is simply run again.
+    static constexpr std::size_t kDefaultLimit = 32u << 20;
+    static inline std::size_t limit = kDefaultLimit;
+    struct KeptCell {
+        int type;
+        double value;
+        std::uint32_t offset;  // into texts
+        std::uint32_t bytes;
+        bool has_text;
+    };
+    std::string key;  // the statement as prepared and its bound values
+    DatabaseStamp stamp;
+    int columns = 0;
+    std::vector<KeptCell> cells;  // row by row
+    std::string texts;
+    bool whole = false;  // ran to its end with nothing changed meanwhile
+
+    std::size_t rows() const { return columns ? cells.size() / columns : 0; }
+    std::size_t bytes() const { return cells.size() * sizeof(KeptCell) + texts.size(); }
+    void clear() { *this = KeptResult(); }
+    bool add(const Cell& c) {
+        if (bytes() + sizeof(KeptCell) + c.bytes > limit ||
+            texts.size() + c.bytes > std::numeric_limits<std::uint32_t>::max())
+            return false;
+        cells.push_back({c.type, c.value, static_cast<std::uint32_t>(texts.size()),
+                         static_cast<std::uint32_t>(c.bytes), c.text != nullptr});
+        if (c.text) texts.append(reinterpret_cast<const char*>(c.text), c.bytes);
+        return true;
+    }
+    Cell cell(std::size_t row, int column) const {
+        const KeptCell& k = cells[row * columns + column];
+        return {
+            k.type, k.value,
+            k.has_text ? reinterpret_cast<const unsigned char*>(texts.data()) + k.offset : nullptr,
+            k.bytes};
+    }
+};
+
 struct Engine {
     sqlite3* db = nullptr;
     std::string default_dir = "C:\\DATA";
@@ -35,10 +100,21 @@ struct Engine {
     // The column block handed to the fetch's callback, kept from record to
     // record while the statement runs.
     FARPTR fetch_column = 0;
+    // The last whole result, and the one the running fetch is recording (its
+    // key empty when the running statement is not kept).
+    KeptResult kept;
+    KeptResult recording;
+    // A fetch answered from `kept`: the next of its records.
+    bool replaying = false;
+    std::size_t replay_row = 0;
+    bool fetching() const { return fetch || replaying; }
     void end_fetch() {
         if (fetch) sqlite3_finalize(fetch);
         fetch = nullptr;
         fetch_job = nullptr;
+        replaying = false;
+        replay_row = 0;
+        recording.clear();
         far_free(fetch_column);
         fetch_column = 0;
     }
@@ -143,11 +219,32 @@ void map_type(std::string decl, tagCOLDESCREC& d) {
     if (length > 0 && length < 32768) d.length = static_cast<SHORT>(length);
 }
 
-int authorize_read_only(void*, int action, const char*, const char*, const char*, const char*) {
+// Whether a function of SQLite's answers the same for the same arguments on
+// an unchanged database (the date and time functions read the clock,
+// random() does not repeat, and any other function is not known).
+bool repeatable_function(const char* name) {
+    static const char* const kRepeatable[] = {
+        "abs",          "avg",   "char",   "coalesce", "count",  "format",    "glob",
+        "group_concat", "hex",   "iif",    "ifnull",   "instr",  "length",    "like",
+        "lower",        "ltrim", "max",    "min",      "nullif", "printf",    "quote",
+        "replace",      "round", "rtrim",  "sign",     "substr", "substring", "sum",
+        "total",        "trim",  "typeof", "unicode",  "upper"};
+    if (!name) return false;
+    for (const char* f : kRepeatable)
+        if (win::text::equal_nocase(name, f)) return true;
+    return false;
+}
+
+// Allows only reading; `repeatable` (a bool) is cleared when the statement
+// calls a function that may answer differently when run again.
+int authorize_read_only(void* repeatable, int action, const char*, const char* function,
+                        const char*, const char*) {
     switch (action) {
+        case SQLITE_FUNCTION:
+            if (!repeatable_function(function)) *static_cast<bool*>(repeatable) = false;
+            return SQLITE_OK;
         case SQLITE_SELECT:
         case SQLITE_READ:
-        case SQLITE_FUNCTION:
             return SQLITE_OK;
         default:
             return SQLITE_DENY;
@@ -280,9 +377,13 @@ bool rewrite_statement(std::string_view statement, Prepared& out, std::string& e
     return true;
 }
 
-sqlite3_stmt* prepare_read_only(tagJOBREC* job, const Prepared& p) {
+// The statement prepared and bound, or nullptr with the job's status set.
+// `repeatable`, when given, says whether running it again on an unchanged
+// database gives the same records.
+sqlite3_stmt* prepare_read_only(tagJOBREC* job, const Prepared& p, bool* repeatable = nullptr) {
     Engine& e = engine();
-    sqlite3_set_authorizer(e.db, authorize_read_only, nullptr);
+    bool same_again = true;
+    sqlite3_set_authorizer(e.db, authorize_read_only, &same_again);
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(e.db, p.sql.c_str(), -1, &st, &tail);
@@ -310,7 +411,35 @@ sqlite3_stmt* prepare_read_only(tagJOBREC* job, const Prepared& p) {
             sqlite3_bind_text(st, idx, p.values[k].c_str(), -1, SQLITE_TRANSIENT);
         }
     }
+    if (repeatable) *repeatable = same_again;
     return st;
+}
+
+// The statement and its bound values, as one text.
+std::string statement_key(const Prepared& p) {
+    std::string key = p.sql;
+    for (std::size_t k = 0; k < p.values.size(); ++k) {
+        key += '\0';
+        key += p.numeric[k] ? 'n' : 't';
+        key += p.values[k];
+    }
+    return key;
+}
+
+sqlite3_int64 pragma_number(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_int64 v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+DatabaseStamp stamp_of(sqlite3* db) {
+    return {sqlite3_total_changes64(db), pragma_number(db, "PRAGMA data_version"),
+            pragma_number(db, "PRAGMA main.schema_version"),
+            pragma_number(db, "PRAGMA temp.schema_version")};
 }
 
 // How many bytes of a text column its field can show: its value text buffer
@@ -440,6 +569,7 @@ void dq_close_database() {
     for (auto& [key, f] : table_fetches()) sqlite3_finalize(f.st);
     table_fetches().clear();
     e.end_fetch();
+    e.kept.clear();
     if (e.db) sqlite3_close(e.db);
     e.db = nullptr;
     e.symbolic.clear();
@@ -451,6 +581,11 @@ void dq_set_default_directory(std::string_view dir) {
 
 sqlite3* dq_database() {
     return engine().db;
+}
+
+std::size_t dq_set_kept_result_limit(std::size_t bytes) {
+    engine().kept.clear();
+    return std::exchange(KeptResult::limit, bytes);
 }
 
 int DQCONNECT(tagJOBREC* job, tagCONNECTREC* conn) {
@@ -702,31 +837,49 @@ int DQCLOSEFILE(tagJOBREC*, void*, tagTABLENODE*) {
 
 namespace {
 
-// Puts a fetched column into a field's evaluation block: the text into its
-// value text buffer (cut to the buffer), the number as its value.
-void store_column(sqlite3_stmt* st, int c, tagOBJNODE* node) {
-    tagEVALREC* ev = node ? node->eval.get() : nullptr;
-    if (!ev) return;
-    const bool is_text = sqlite3_column_type(st, c) == SQLITE_TEXT;
-    // Only a field with a value-text buffer takes the text of a number:
-    // asking for it would make SQLite write the number out as text for
-    // nothing.
-    const unsigned char* txt = nullptr;
-    if (char* buf = ev->text.get()) {
-        txt = sqlite3_column_text(st, c);
-        const std::size_t cap = far_size(ev->text.v);
-        const std::size_t bytes = txt ? static_cast<std::size_t>(sqlite3_column_bytes(st, c)) : 0;
-        const std::size_t n =
-            txt ? strnlen(reinterpret_cast<const char*>(txt), std::min(bytes, cap - 1)) : 0;
-        if (n) std::memcpy(buf, txt, n);
-        buf[n] = 0;
-    } else if (is_text) {
-        txt = sqlite3_column_text(st, c);
+// Whether a node takes the text of its column: only a field with a
+// value-text buffer does (asking SQLite for the text of a number would make
+// it write the number out as text for nothing).
+bool takes_text(const tagOBJNODE* node) {
+    const tagEVALREC* ev = node ? node->eval.get() : nullptr;
+    return ev && ev->text;
+}
+
+// A column of the statement's current record, read as far as `node` needs it.
+Cell read_cell(sqlite3_stmt* st, int c, const tagOBJNODE* node) {
+    Cell cell{sqlite3_column_type(st, c), 0, nullptr, 0};
+    if (!node || !node->eval) {
+        cell.value = sqlite3_column_double(st, c);
+        return cell;
+    }
+    const bool is_text = cell.type == SQLITE_TEXT;
+    if (is_text || takes_text(node)) {
+        cell.text = sqlite3_column_text(st, c);
+        cell.bytes = cell.text ? static_cast<std::size_t>(sqlite3_column_bytes(st, c)) : 0;
     }
     // SQLite reads a text that starts with a letter as the number 0: such a
     // text is not parsed again.
-    const bool letter_first = is_text && txt && ((txt[0] | 0x20) >= 'a' && (txt[0] | 0x20) <= 'z');
-    ev->value = letter_first ? 0.0 : sqlite3_column_double(st, c);
+    const unsigned char* t = cell.text;
+    const bool letter_first =
+        is_text && t && cell.bytes && ((t[0] | 0x20) >= 'a' && (t[0] | 0x20) <= 'z');
+    cell.value = letter_first ? 0.0 : sqlite3_column_double(st, c);
+    return cell;
+}
+
+// Puts a fetched column into a field's evaluation block: the text into its
+// value text buffer (cut to the buffer), the number as its value.
+void store_cell(const Cell& cell, tagOBJNODE* node) {
+    tagEVALREC* ev = node ? node->eval.get() : nullptr;
+    if (!ev) return;
+    if (char* buf = ev->text.get()) {
+        const std::size_t cap = far_size(ev->text.v);
+        const std::size_t n = cell.text ? strnlen(reinterpret_cast<const char*>(cell.text),
+                                                  std::min(cell.bytes, cap - 1))
+                                        : 0;
+        if (n) std::memcpy(buf, cell.text, n);
+        buf[n] = 0;
+    }
+    ev->value = cell.value;
 }
 
 std::string field_name_of(tagOBJNODE* n) {
@@ -812,8 +965,141 @@ int next_of_table(tagJOBREC* job, RECPROC proc, void* user, tagCONNECTREC* conn)
         table_fetches().erase({job, tkey});
         return 1;
     }
-    for (std::size_t i = 0; i < cols.size(); ++i) store_column(f.st, static_cast<int>(i), cols[i]);
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        store_cell(read_cell(f.st, static_cast<int>(i), cols[i]), cols[i]);
     if (proc) proc(0, 0, 0, 0, 0, 0, 0, user);
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Starts the fetch of the job's statement: answered from the kept records
+// when the same statement ran to its end before on the database as it is
+// now, else run, and recorded when it may be kept. False with the job's
+// status set when it cannot run.
+bool start_fetch(tagJOBREC* job, tagCONNECTREC* first) {
+    Engine& e = engine();
+    e.end_fetch();
+    Prepared p;
+    std::string error;
+    std::vector<std::size_t> bytes;
+    auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
+    for (int c = 0; list && c < first->columnCount; ++c)
+        bytes.push_back(shown_bytes(static_cast<tagOBJNODE*>(far_resolve(list[c]))));
+    if (!rewrite_statement(cut_to_fields(far_text(first->statement.v), bytes), p, error)) {
+        set_status(job, error);
+        return false;
+    }
+    std::string key = statement_key(p);
+    const DatabaseStamp now = stamp_of(e.db);
+    if (e.kept.whole && e.kept.key == key && e.kept.stamp == now) {
+        e.replaying = true;
+        e.fetch_job = job;
+        return true;
+    }
+    bool repeatable = false;
+    e.fetch = prepare_read_only(job, p, &repeatable);
+    if (!e.fetch) return false;
+    e.fetch_job = job;
+    if (repeatable) {
+        e.recording.key = std::move(key);
+        e.recording.stamp = now;
+        e.recording.columns = sqlite3_column_count(e.fetch);
+    }
+    return true;
+}
+
+// Goes on with the statement itself where the kept records cannot answer a
+// record (a field now takes a text that was not kept): run again and stepped
+// past the records already given. False with the job's status set when it
+// cannot.
+bool run_again(tagJOBREC* job, tagCONNECTREC* first, std::size_t given) {
+    Engine& e = engine();
+    e.kept.clear();
+    if (!start_fetch(job, first)) return false;
+    e.recording.clear();
+    for (std::size_t r = 0; r < given; ++r)
+        if (sqlite3_step(e.fetch) != SQLITE_ROW) {
+            set_status(job, sqlite3_errmsg(e.db));
+            e.end_fetch();
+            return false;
+        }
+    return true;
+}
+
+// The columns of one record, without an allocation for the usual few.
+class Cells {
+  public:
+    void push_back(const Cell& c) {
+        if (size_ < kInline)
+            inline_[size_] = c;
+        else
+            more_.push_back(c);
+        ++size_;
+    }
+    void clear() {
+        size_ = 0;
+        more_.clear();
+    }
+    std::size_t size() const { return size_; }
+    Cell& operator[](std::size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
+    Cell& back() { return (*this)[size_ - 1]; }
+
+  private:
+    static constexpr std::size_t kInline = 16;
+    Cell inline_[kInline];
+    std::vector<Cell> more_;
+    std::size_t size_ = 0;
+};
+
+// The next record of the fetch into `cells` (one per column the report
+// has): 0 when one came, 1 at the end or on an error (the job's status set).
+int next_record(tagJOBREC* job, tagCONNECTREC* first, const FARPTR* list, Cells& cells) {
+    Engine& e = engine();
+    const int count = list ? first->columnCount : 0;
+    if (e.replaying) {
+        if (e.replay_row >= e.kept.rows()) {
+            e.end_fetch();
+            return 1;
+        }
+        bool answered = true;
+        for (int c = 0; c < e.kept.columns && c < count; ++c) {
+            cells.push_back(e.kept.cell(e.replay_row, c));
+            if (!cells.back().text && cells.back().type != SQLITE_NULL &&
+                takes_text(static_cast<tagOBJNODE*>(far_resolve(list[c]))))
+                answered = false;
+        }
+        if (answered) {
+            ++e.replay_row;
+            return 0;
+        }
+        cells.clear();
+        if (!run_again(job, first, e.replay_row)) return 1;
+    }
+    const int rc = sqlite3_step(e.fetch);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) {
+            set_status(job, sqlite3_errmsg(e.db));
+        } else if (!e.recording.key.empty() && e.recording.stamp == stamp_of(e.db)) {
+            e.recording.whole = true;
+            e.kept = std::move(e.recording);
+        }
+        e.end_fetch();
+        return 1;
+    }
+    const int ncols = std::min(sqlite3_column_count(e.fetch), count);
+    for (int c = 0; c < ncols; ++c)
+        cells.push_back(read_cell(e.fetch, c, static_cast<tagOBJNODE*>(far_resolve(list[c]))));
+    if (!e.recording.key.empty()) {
+        // Every column of the statement is kept, whether the report takes
+        // it or not, so that the kept rows stand for the statement.
+        bool kept = true;
+        for (int c = 0; kept && c < e.recording.columns; ++c)
+            kept = e.recording.add(c < ncols ? cells[c] : read_cell(e.fetch, c, nullptr));
+        if (!kept) e.recording.clear();
+    }
     return 0;
 }
 
@@ -826,44 +1112,24 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     const auto proc = reinterpret_cast<FETCHPROC>(callback);
     tagCONNECTREC* first = first_connection(job);
     if (!first || !first->statement) return -1;
-    if (e.fetch_job != job || !e.fetch) {
-        e.end_fetch();
-        Prepared p;
-        std::string error;
-        std::vector<std::size_t> bytes;
-        auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
-        for (int c = 0; list && c < first->columnCount; ++c)
-            bytes.push_back(shown_bytes(static_cast<tagOBJNODE*>(far_resolve(list[c]))));
-        if (!rewrite_statement(cut_to_fields(far_text(first->statement.v), bytes), p, error)) {
-            set_status(job, error);
-            return -1;
-        }
-        e.fetch = prepare_read_only(job, p);
-        if (!e.fetch) return -1;
-        e.fetch_job = job;
+    if (e.fetch_job != job || !e.fetching()) {
+        if (!start_fetch(job, first)) return -1;
     }
-    const int rc = sqlite3_step(e.fetch);
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE) set_status(job, sqlite3_errmsg(e.db));
-        e.end_fetch();
-        return 1;
-    }
-    const int ncols = sqlite3_column_count(e.fetch);
     auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
+    Cells cells;
+    if (next_record(job, first, list, cells) != 0) return 1;
     // One column record for the record's columns in turn: the callback reads
     // it during its call only. It is held here while the callbacks run, which
     // may end the fetch.
     FARPTR colp = std::exchange(e.fetch_column, 0);
     if (!colp && proc && list) colp = far_alloc(sizeof(tagFETCHCOLREC));
-    for (int c = 0; c < ncols && c < first->columnCount && list; ++c) {
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
         auto* node = static_cast<tagOBJNODE*>(far_resolve(list[c]));
-        store_column(e.fetch, c, node);
+        store_cell(cells[c], node);
         if (proc) {
             tagFETCHCOLREC col{};
             col.index = static_cast<WORD>(c);
-            // The value store_column has just read, when it had a place for it.
-            const tagEVALREC* ev = node ? node->eval.get() : nullptr;
-            col.value = ev ? ev->value : sqlite3_column_double(e.fetch, c);
+            col.value = cells[c].value;
             std::memcpy(far_resolve(colp), &col, sizeof col);
             tagFETCHREC rec{};
             tagTABLENODE* t = job->tables.get();
@@ -872,7 +1138,7 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
             proc(&rec);
         }
     }
-    if (e.fetch && !e.fetch_column)
+    if (e.fetching() && !e.fetch_column)
         e.fetch_column = colp;
     else
         far_free(colp);
@@ -889,7 +1155,7 @@ int DQENDSQL(tagJOBREC* job, tagCONNECTREC*) {
             ++it;
         }
     }
-    if (e.fetch_job == job && e.fetch) e.end_fetch();
+    if (e.fetch_job == job && e.fetching()) e.end_fetch();
     return 1;
 }
 

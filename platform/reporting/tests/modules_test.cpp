@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "win/timers.h"
@@ -139,9 +142,49 @@ struct OneTable {
     ~OneTable() {
         auto* j = static_cast<tagJOBREC*>(far_resolve(jobp));
         far_free(j->status.v);
-        far_free(static_cast<tagCONNECTREC*>(far_resolve(conn))->statement.v);
+        auto* c = static_cast<tagCONNECTREC*>(far_resolve(conn));
+        far_free(c->statement.v);
+        for (FARPTR n : fields) {
+            auto* o = static_cast<tagOBJNODE*>(far_resolve(n));
+            far_free(o->eval->text.v);
+            far_free(o->eval.v);
+            far_free(n);
+        }
+        far_free(c->columns);
         for (FARPTR p : {jobp, node, rec, cursor, conn}) far_free(p);
     }
+    // Gives the statement's columns fields to fill: a field with `text_bytes`
+    // takes the column's text, one with 0 only its number.
+    void take_columns(std::initializer_list<std::size_t> text_bytes) {
+        auto* c = static_cast<tagCONNECTREC*>(far_resolve(conn));
+        c->columns = far_alloc(4 * text_bytes.size());
+        c->columnCount = static_cast<SHORT>(text_bytes.size());
+        for (std::size_t bytes : text_bytes) {
+            FARPTR n = far_alloc(sizeof(tagOBJNODE));
+            auto* o = static_cast<tagOBJNODE*>(far_resolve(n));
+            o->eval.v = far_alloc(sizeof(tagEVALREC));
+            if (bytes) o->eval->text.v = far_alloc(bytes);
+            static_cast<FARPTR*>(far_resolve(c->columns))[fields.size()] = n;
+            fields.push_back(n);
+        }
+    }
+    // The statement's records as the fields took them: each column's text,
+    // or its number for a field without text.
+    std::vector<std::string> records() {
+        std::vector<std::string> out;
+        while (DQGETNEXTRECORD(get(), nullptr, nullptr, 0, nullptr) == 0) {
+            std::string record;
+            for (FARPTR n : fields) {
+                const tagEVALREC* ev = static_cast<tagOBJNODE*>(far_resolve(n))->eval.get();
+                record += ev->text ? std::string(ev->text.get())
+                                   : std::to_string(static_cast<double>(ev->value));
+                record += '|';
+            }
+            out.push_back(record);
+        }
+        return out;
+    }
+    std::vector<FARPTR> fields;
     tagJOBREC* get() { return static_cast<tagJOBREC*>(far_resolve(jobp)); }
     int rows() {
         int n = 0;
@@ -161,6 +204,98 @@ TEST_F(Engine, RunsOneReadingStatementWithBoundValues) {
     // Nothing was deleted.
     OneTable all("SELECT T.A FROM C:\\DATA\\T.DBF");
     EXPECT_EQ(all.rows(), 2);
+}
+
+// A statement run again on an unchanged database gives the same records
+// (from those it gave before); any write between the runs, by the engine's
+// connection or another one, is seen by the next run.
+TEST(DataEngineAgain, RunsAgainSeeEveryChangeBetweenThem) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qv-dq-again-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "t.db").string();
+    ASSERT_TRUE(dq_open_database(file));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    auto exec = [](sqlite3* db, const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    exec(dq_database(), "CREATE TABLE T (A INTEGER, B TEXT); INSERT INTO T VALUES (2,'y'),(1,'x')");
+    struct Case {
+        sqlite3* db;
+        const char* change;
+        std::vector<std::string> then;
+    };
+    const Case cases[] = {
+        {nullptr, "", {"1|x|", "2|y|"}},
+        {dq_database(), "UPDATE T SET B = 'w' WHERE A = 1", {"1|w|", "2|y|"}},
+        {other, "INSERT INTO T VALUES (3, 'z')", {"1|w|", "2|y|", "3|z|"}},
+        // A temporary table of the same name stands in front of the table,
+        // with no row changed by the connection.
+        {dq_database(),
+         "CREATE TEMP TABLE T AS SELECT * FROM main.T WHERE A > 1",
+         {"2|y|", "3|z|"}},
+        {dq_database(), "DROP TABLE temp.T", {"1|w|", "2|y|", "3|z|"}},
+    };
+    for (const Case& c : cases) {
+        if (c.db) exec(c.db, c.change);
+        for (int run = 0; run < 2; ++run) {
+            OneTable t("SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.A");
+            t.take_columns({16, 8});
+            EXPECT_EQ(t.records(), c.then) << c.change << ", run " << run;
+        }
+    }
+    // A write while a run is under way: that run is not answered again.
+    {
+        OneTable t("SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.A");
+        t.take_columns({16, 8});
+        ASSERT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), 0);
+        exec(other, "DELETE FROM T WHERE A = 3");
+        while (DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr) == 0) {
+        }
+        EXPECT_EQ(t.records(), (std::vector<std::string>{"1|w|", "2|y|"}));
+    }
+    sqlite3_close(other);
+    dq_close_database();
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Engine, RunsAgainGiveTheSameRecordsWhateverTheirFieldsTake) {
+    sqlite3_exec(dq_database(), "INSERT INTO T VALUES (3, NULL), (NULL, 'zz'), (4.5, 'abc')",
+                 nullptr, nullptr, nullptr);
+    const char* statement = "SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.B, T.A";
+    OneTable numbers(statement), texts(statement);
+    numbers.take_columns({0, 0});
+    texts.take_columns({16, 3});
+    const std::vector<std::string> expected = {"3||", "4.5|ab|", "1|x|", "2|y|", "|zz|"};
+    // The numbers' run answers the texts' one, but for the texts of numbers
+    // it did not read: those records come from the database.
+    EXPECT_EQ(
+        numbers.records(),
+        (std::vector<std::string>{"3.000000|0.000000|", "4.500000|0.000000|", "1.000000|0.000000|",
+                                  "2.000000|0.000000|", "0.000000|0.000000|"}));
+    EXPECT_EQ(texts.records(), expected);
+    EXPECT_EQ(texts.records(), expected);
+    EXPECT_EQ(numbers.records()[1], "4.500000|0.000000|");
+    // Records beyond the kept bound are read again, the same.
+    const std::size_t before = dq_set_kept_result_limit(64);
+    EXPECT_EQ(texts.records(), expected);
+    EXPECT_EQ(texts.records(), expected);
+    dq_set_kept_result_limit(before);
+}
+
+// A statement whose functions may answer otherwise when run again is run
+// again.
+TEST_F(Engine, StatementsThatMayNotRepeatAreRunAgain) {
+    sqlite3_exec(dq_database(),
+                 "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 40)"
+                 " INSERT INTO T SELECT I, 'n' FROM N",
+                 nullptr, nullptr, nullptr);
+    OneTable t("SELECT random() FROM C:\\DATA\\T.DBF");
+    t.take_columns({24});
+    const std::vector<std::string> first = t.records();
+    EXPECT_EQ(first.size(), 42u);
+    EXPECT_NE(t.records(), first);
 }
 
 TEST(Kt, ServerNamesAreTheTextAfterTheTab) {

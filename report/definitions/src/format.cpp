@@ -1157,7 +1157,8 @@ Formatted format_value(std::string_view value_in, std::string_view picture, int 
     if (value_in.empty()) return f;
     const Class cls = class_of(type);
     std::string value(value_in);
-    if (cls != Class::Text && value.find_first_of("eE") != std::string::npos)
+    if (cls != Class::Text &&
+        std::any_of(value.begin(), value.end(), [](char c) { return c == 'e' || c == 'E'; }))
         value = plain_decimal(value);
     f.written = true;
     if (picture.empty()) {

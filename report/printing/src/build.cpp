@@ -191,10 +191,8 @@ int measure_grown(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE*
         r.right += info->m_rectDraw.left;
         DSTEXTWRAP wrap{};
         DSRTFSTUFF rtf{};
-        const int saved = win::SaveDC(dc->out);
         HVTCALCTEXTWRAP(job, dc, o, s, &r, st->bottomLimit + info->m_rectDraw.top, text.c_str(),
                         &wrap, &rtf);
-        win::RestoreDC(dc->out, saved);
         const int g = s->height + (r.top + wrap.totalHeight - r.bottom);
         if (g > grown) grown = g;
     }

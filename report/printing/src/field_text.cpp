@@ -218,10 +218,8 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         PrintState* st = state_of(job);
         DSTEXTWRAP wrap{};
         DSRTFSTUFF rtf{};
-        const int saved = win::SaveDC(dc->out);
         HVTCALCTEXTWRAP(job, dc, node, section, &onpage, st->bottomLimit + info->m_rectDraw.top,
                         shown.c_str(), &wrap, &rtf);
-        win::RestoreDC(dc->out, saved);
         if (wrap.canGrow) {
             grow(node, ev->rect.top + wrap.totalHeight - ev->designRect.bottom, section);
             ev->rect.bottom = static_cast<SHORT>(ev->rect.top + wrap.fittingHeight);

@@ -326,16 +326,8 @@ void prepare_groups(tagJOBREC* job) {
 
 }  // namespace
 
-PrintRun& run() {
-    static PrintRun r;
-    return r;
-}
-
-PrintState* state_of(tagJOBREC* job) {
-    static PrintState none{};
-    if (!job || rpt::far_size(job->printState.v) < sizeof(PrintState)) return &none;
-    return reinterpret_cast<PrintState*>(job->printState.get());
-}
+PrintRun the_print_run;
+PrintState no_print_state{};
 
 tagJOBREC* top_job(tagJOBREC* job) {
     for (int depth = 0; job && depth < 16; ++depth) {

@@ -179,8 +179,18 @@ struct PrintRun {
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
 };
 
-PrintRun& run();
-PrintState* state_of(tagJOBREC* job);
+// The run and its job's print state are asked for at every step of a run:
+// both are read inline.
+extern PrintRun the_print_run;
+inline PrintRun& run() {
+    return the_print_run;
+}
+// The job's print state; a scratch one for a job without.
+extern PrintState no_print_state;
+inline PrintState* state_of(tagJOBREC* job) {
+    if (!job || rpt::far_size(job->printState.v) < sizeof(PrintState)) return &no_print_state;
+    return reinterpret_cast<PrintState*>(job->printState.get());
+}
 // The top-level job of a subreport's chain of parents.
 tagJOBREC* top_job(tagJOBREC* job);
 

@@ -18,6 +18,9 @@ win::HDC hdc_of(void* dc) {
 
 int extent(win::HDC dc, const char* text, int n, int tab_width) {
     if (n <= 0) return 0;
+    // Without a tab the tabbed extent is the plain one.
+    if (!std::memchr(text, '\t', static_cast<std::size_t>(n)))
+        return win::LOWORD(win::GetTextExtent(dc, text, n));
     const int stops[1] = {tab_width};
     return win::LOWORD(win::GetTabbedTextExtent(dc, text, n, tab_width > 0 ? 1 : 0,
                                                 tab_width > 0 ? stops : nullptr));
@@ -209,27 +212,32 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     tagTPLOBJREC* rec = object->record.get();
     tagEVALREC* ev = object->eval.get();
     const win::HDC h = hdc_of(dc);
-    win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
-    if (ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
-    if (ev->font) old_font = win::SelectObject(h, ev->font->object);
-    if (ev->pen) old_pen = win::SelectObject(h, ev->pen->object);
-
     const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
+    tagOBJNODE* source = box ? source_of(job, object) : nullptr;
+    const SHORT type = source ? data_type_of(source) : 0;
+    const bool rich = type == 16;
+    // Plain text is only measured, with the object's font; rich text is laid
+    // out with the object's brush and pen too, and may change more of the
+    // device context, which is given back as it was.
+    const int saved = rich ? win::SaveDC(h) : 0;
+    win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
+    if (rich && ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
+    if (ev->font) old_font = win::SelectObject(h, ev->font->object);
+    if (rich && ev->pen) old_pen = win::SelectObject(h, ev->pen->object);
+
     wrap->canGrow = rec->kind == rpt::kKindTextBlock ? 1
                     : box                            ? reinterpret_cast<rpt::tagBOXREC*>(rec)->w183
                                                      : 0;
     wrap->start = ev->resume;
     wrap->end = ev->remaining;
     wrap->breakOffset = wrap->totalHeight = wrap->fittingHeight = 0;
-    tagOBJNODE* source = box ? source_of(job, object) : nullptr;
-    const SHORT type = source ? data_type_of(source) : 0;
     if (rtf) {
         rtf->dc = dc;
         rtf->resolution = job && job->printer ? job->printer->logPixelsX : 0;
         rtf->zero = 0;
         rtf->font = 0;
-        if (type == 16 && source && source->record &&
-            !(rpt::peek<SHORT>(source->record.get(), 185) & 0x8) && ev->font)
+        if (rich && source->record && !(rpt::peek<SHORT>(source->record.get(), 185) & 0x8) &&
+            ev->font)
             rtf->font = ev->font->object;
     }
     SHORT result = 0;
@@ -237,12 +245,13 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
         FontMeasures fresh;
         const FontMeasures* font = ev->font ? cached_font_measures(h, ev->font->object) : nullptr;
         if (!font) font = &(fresh = measure_font(h));
-        result = draw_text(dc, 0, type == 16 ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf, *font,
-                           nullptr);
+        result =
+            draw_text(dc, 0, rich ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf, *font, nullptr);
     }
-    if (ev->pen) win::SelectObject(h, old_pen);
+    if (rich && ev->pen) win::SelectObject(h, old_pen);
     if (ev->font) win::SelectObject(h, old_font);
-    if (ev->brush) win::SelectObject(h, old_brush);
+    if (rich && ev->brush) win::SelectObject(h, old_brush);
+    if (rich) win::RestoreDC(h, saved);
     return result;
 }
 

@@ -121,6 +121,38 @@ TEST_F(PrintFixture, TextsAreCutToTheirFieldBeforeTheyAreSorted) {
     win::diag::take_printed_documents();
 }
 
+// The report's records are read twice in a run (totals first, then the
+// records): a report printed again after its table changed shows the table
+// as it is now, and one whose records are too many to keep between its two
+// readings prints the same as one whose records are kept.
+TEST_F(PrintFixture, AReportPrintedAgainShowsItsTableAsItIsNow) {
+    const DWORD header = section(kRoleGroup | kRoleHeader);
+    const DWORD detail = section(kRoleDetail);
+    const DWORD footer = section(kRoleGroup | kRoleFooter);
+    group(field("CUST"), 0, header, footer);
+    box(field("CUST"), header, {0, 0, 60, 12});
+    box(field("NOTE"), detail, {100, 0, 160, 12});
+    box(field("AMOUNT"), detail, {200, 0, 260, 12}, "0.00");
+    box(calc("T", "Sum(AMOUNT)"), footer, {400, 0, 460, 12}, "0.00", kKindCalcBox);
+    auto texts = [&] {
+        std::vector<std::string> seen;
+        for (const Item& i : print()) seen.push_back(i.text);
+        win::diag::take_printed_documents();
+        return seen;
+    };
+    const std::vector<std::string> before = {"Adams", "a",     "50.00", "b",     "20.00",
+                                             "70.00", "Baker", "c",     "70.00", "70.00",
+                                             "Clark", "d",     "5.00",  "5.00"};
+    EXPECT_EQ(texts(), before);
+    EXPECT_EQ(texts(), before);
+    const std::size_t limit = dq_set_kept_result_limit(100);
+    EXPECT_EQ(texts(), before);
+    dq_set_kept_result_limit(limit);
+    exec("UPDATE ORDERS SET AMOUNT = 1 WHERE NOTE = 'b'; DELETE FROM ORDERS WHERE CUST = 'Baker'");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Adams", "a", "50.00", "b", "1.00", "51.00",
+                                                 "Clark", "d", "5.00", "5.00"}));
+}
+
 }  // namespace
 }  // namespace lyt_test
 

@@ -76,6 +76,10 @@ void dq_close_database();
 void dq_set_default_directory(std::string_view dos_dir);
 // The database itself, for fixtures that create tables.
 ::sqlite3* dq_database();
+// The most memory the records of a whole statement may take to be kept for
+// the same statement run again (the report's second pass); a larger result
+// is read again from the database. Returns the bound it replaces.
+std::size_t dq_set_kept_result_limit(std::size_t bytes);
 
 int DQCONNECT(tagJOBREC* job, tagCONNECTREC* conn);
 int DQDISCONNECT(void* unused, tagCONNECTREC* conn);
@@ -103,7 +107,9 @@ int DQCLOSEFILE(tagJOBREC* job, void* unused, tagTABLENODE* table);
 // Fetches the next record; 0 when a record came.
 // Single statement (conn null): runs the statement held by the first
 // table's connection, fills the value text buffers and values of the listed
-// fields and calls `callback` (a FETCHPROC) once per column.
+// fields and calls `callback` (a FETCHPROC) once per column. A statement
+// that ran to its end is answered again from the records it gave while the
+// database stays as it was.
 // Table by table (conn set): `user` is the relation-tree node; the node's
 // table is read through the connection's column list, restricted to the rows
 // whose join field equals the current value of the field the table is
