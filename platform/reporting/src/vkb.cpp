@@ -723,6 +723,19 @@ class Evaluator {
     static double as_num(const Value& v) {
         return v.text ? std::strtod(v.str.c_str(), nullptr) : v.num;
     }
+    // A count or position of characters: at least `least`, and no more than
+    // any text can hold (a huge, infinite or missing number must not wrap).
+    static std::size_t as_count(const Value& v, double least) {
+        const double n = as_num(v);
+        if (!(n >= least)) return static_cast<std::size_t>(least);
+        return n >= 1e15 ? static_cast<std::size_t>(1e15) : static_cast<std::size_t>(n);
+    }
+    // A day serial's whole days, kept to the range the date arithmetic can
+    // take (about 27 million years either way); beyond it, or no number, day 0.
+    static long long as_day(const Value& v) {
+        const double n = std::floor(as_num(v));
+        return std::fabs(n) <= 1e10 ? static_cast<long long>(n) : 0;
+    }
 
     Value eval(int at) {
         const Step& s = p_.steps[static_cast<std::size_t>(at)];
@@ -869,16 +882,13 @@ class Evaluator {
             case Fn::Left:
             case Fn::Right: {
                 const std::string t = as_text(arg(0));
-                const std::size_t k =
-                    std::min(t.size(), static_cast<std::size_t>(std::max(0.0, as_num(arg(1)))));
+                const std::size_t k = std::min(t.size(), as_count(arg(1), 0));
                 return txt(s.fn == Fn::Left ? t.substr(0, k) : t.substr(t.size() - k));
             }
             case Fn::Mid: {
                 const std::string t = as_text(arg(0));
-                const std::size_t from =
-                    static_cast<std::size_t>(std::max(1.0, as_num(arg(1)))) - 1;
-                const std::size_t k =
-                    count > 2 ? static_cast<std::size_t>(std::max(0.0, as_num(arg(2)))) : t.size();
+                const std::size_t from = as_count(arg(1), 1) - 1;
+                const std::size_t k = count > 2 ? as_count(arg(2), 0) : t.size();
                 return txt(from < t.size() ? t.substr(from, k) : std::string());
             }
             case Fn::Abs:
@@ -895,8 +905,7 @@ class Evaluator {
             case Fn::Month:
             case Fn::Day: {
                 // Day serial to the Gregorian date.
-                const long long z =
-                    static_cast<long long>(std::floor(as_num(arg(0)))) - 25569 + 719468;
+                const long long z = as_day(arg(0)) - 25569 + 719468;
                 const long long era = (z >= 0 ? z : z - 146096) / 146097;
                 const long long doe = z - era * 146097;
                 const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
