@@ -800,7 +800,7 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         next = after(code, ip);                                 \
     } while (false)
 
-    // clang-format off
+// clang-format off
     l_break:
         pump.hand_over();
         {
@@ -1668,19 +1668,19 @@ l_fast_jmp:
     set_value(run, W(p + 8, 0), step);                                     \
     const BYTE* const t = code + W(p + step_layout(limit_width(sizeof(T), true)).jump + 2, 0)
 // kForNext, kForNextLocal and their integer forms, T the type of the values.
-#define VEKRUN_FOR_NEXT(T, constant)                                      \
-    VEKRUN_LOOP_ENTRY(10u);                                               \
-    VEKRUN_CONSTANT_STEP(T);                                              \
-    constexpr std::size_t w = limit_width(sizeof(T), (constant));         \
-    const T v = value_at<T>(frame + S(t + 2, 1));                         \
-    const T lim = value_at<T>((constant) ? t + 10 : frame + S(t + 8, 1)); \
-    set_value(run, W(t + 2, 0), v);                                       \
-    set_value(run, W(t + 8, 0), lim);                                     \
-    run.set_reg16(W(t + 2, 0), static_cast<WORD>(~truth(v > lim)));       \
-    if (v > lim) {                                                        \
-        VEKRUN_LOOP_END(9u, W(t + test_layout(w).jz + 2, 1));             \
-    }                                                                     \
-    VEKRUN_LOOP_END(10u, static_cast<WORD>(t - code + test_layout(w).body))
+#define VEKRUN_FOR_NEXT(T, constant)                                           \
+    VEKRUN_LOOP_ENTRY(10u);                                                    \
+    VEKRUN_CONSTANT_STEP(T);                                                   \
+    constexpr TestLayout tl = test_layout(limit_width(sizeof(T), (constant))); \
+    const T v = value_at<T>(frame + S(t + 2, 1));                              \
+    const T lim = value_at<T>((constant) ? t + 10 : frame + S(t + 8, 1));      \
+    set_value(run, W(t + 2, 0), v);                                            \
+    set_value(run, W(t + 8, 0), lim);                                          \
+    run.set_reg16(W(t + 2, 0), static_cast<WORD>(~truth(v > lim)));            \
+    if (v > lim) {                                                             \
+        VEKRUN_LOOP_END(9u, W(t + tl.jz + 2, 1));                              \
+    }                                                                          \
+    VEKRUN_LOOP_END(10u, static_cast<WORD>(t - code + tl.body))
 l_for_next : { VEKRUN_FOR_NEXT(std::int32_t, true); }
 l_for_next_local : { VEKRUN_FOR_NEXT(std::int32_t, false); }
 l_for_next_integer : { VEKRUN_FOR_NEXT(std::int16_t, true); }
