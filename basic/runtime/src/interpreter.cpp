@@ -751,9 +751,11 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         &&l_for_next_integer,
         &&l_for_next_integer_local,
         &&l_step_next_integer,
-        &&l_step_next_integer_local};
+        &&l_step_next_integer_local,
+        &&l_for_next_integer_difference,
+        &&l_for_next_integer_sum};
     static_assert(std::size(kLoopSequences) ==
-                  static_cast<std::size_t>(LoopSequence::kStepNextIntegerLocal) + 1);
+                  static_cast<std::size_t>(LoopSequence::kForNextIntegerSum) + 1);
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     [[maybe_unused]] static const void* const kResultCallEnter = &&l_call_result_enter;
     if constexpr (kThreaded) {
@@ -1656,21 +1658,25 @@ l_fast_jmp:
     pump.count = counted_on(pump.count, (counted)); \
     next = (to);                                    \
     VEKRUN_NEXT(false, true)
-// The step of a long or integer (T) variable by a constant at p and its jump
-// back to t, which is left pointing at the test.
-#define VEKRUN_CONSTANT_STEP(T)                                            \
-    BYTE* const var = frame + S(p + 2, 1);                                 \
-    const T step = value_at<T>(p + 10);                                    \
-    const long long sum = static_cast<long long>(value_at<T>(var)) + step; \
-    if (sum != static_cast<T>(sum)) goto l_loop_plain;                     \
-    put_value(var, static_cast<T>(sum));                                   \
-    set_value(run, W(p + 2, 0), static_cast<T>(sum));                      \
-    set_value(run, W(p + 8, 0), step);                                     \
+// The step of a long or integer (T) variable by a constant at p, stored, and
+// its jump back to t, which is left pointing at the test; the registers of the
+// step are left to VEKRUN_STEP_REGISTERS.
+#define VEKRUN_CONSTANT_STEP(T)                                  \
+    BYTE* const var = frame + S(p + 2, 1);                       \
+    const T before = value_at<T>(var);                           \
+    const T step = value_at<T>(p + 10);                          \
+    const long long sum = static_cast<long long>(before) + step; \
+    if (sum != static_cast<T>(sum)) goto l_loop_plain;           \
+    put_value(var, static_cast<T>(sum));                         \
     const BYTE* const t = code + W(p + step_layout(limit_width(sizeof(T), true)).jump + 2, 0)
+#define VEKRUN_STEP_REGISTERS(T)                      \
+    set_value(run, W(p + 2, 0), static_cast<T>(sum)); \
+    set_value(run, W(p + 8, 0), step)
 // kForNext, kForNextLocal and their integer forms, T the type of the values.
 #define VEKRUN_FOR_NEXT(T, constant)                                           \
     VEKRUN_LOOP_ENTRY(10u);                                                    \
     VEKRUN_CONSTANT_STEP(T);                                                   \
+    VEKRUN_STEP_REGISTERS(T);                                                  \
     constexpr TestLayout tl = test_layout(limit_width(sizeof(T), (constant))); \
     const T v = value_at<T>(frame + S(t + 2, 1));                              \
     const T lim = value_at<T>((constant) ? t + 10 : frame + S(t + 8, 1));      \
@@ -1686,27 +1692,37 @@ l_for_next_local : { VEKRUN_FOR_NEXT(std::int32_t, false); }
 l_for_next_integer : { VEKRUN_FOR_NEXT(std::int16_t, true); }
 l_for_next_integer_local : { VEKRUN_FOR_NEXT(std::int16_t, false); }
 #undef VEKRUN_FOR_NEXT
-// kForNextDifference and kForNextSum.
-#define VEKRUN_FOR_NEXT_COMPUTED(op)                                                        \
-    VEKRUN_LOOP_ENTRY(12u);                                                                 \
-    VEKRUN_CONSTANT_STEP(std::int32_t);                                                     \
-    const std::int32_t second = long_at(frame + S(t + 8, 1));                               \
-    const long long limit = static_cast<long long>(long_at(frame + S(t + 2, 1))) op second; \
-    if (limit != static_cast<std::int32_t>(limit)) goto l_loop_plain;                       \
-    const auto lim = static_cast<std::int32_t>(limit);                                      \
-    run.set_reg32(W(t + 8, 0), second);                                                     \
-    run.set_reg32(W(t + 2, 0), lim);                                                        \
-    const BYTE* const tested = t + kComputedVariable + 2;                                   \
-    const std::int32_t v = long_at(frame + S(tested, 1));                                   \
-    run.set_reg32(W(tested, 0), v);                                                         \
-    run.set_reg16(W(tested, 0), static_cast<WORD>(~truth(v > lim)));                        \
-    if (v > lim) {                                                                          \
-        VEKRUN_LOOP_END(11u, W(t + kComputedJz + 2, 1));                                    \
-    }                                                                                       \
+// kForNextDifference, kForNextSum and their integer forms, T the type of the
+// values.
+#define VEKRUN_FOR_NEXT_COMPUTED(T, op)                                                         \
+    VEKRUN_LOOP_ENTRY(12u);                                                                     \
+    VEKRUN_CONSTANT_STEP(T);                                                                    \
+    /* The limit is worked out from the locals as the step left them; where */                  \
+    /* it overflows, the variable gets its value back and the instructions run. */              \
+    const T second = value_at<T>(frame + S(t + 8, 1));                                          \
+    const long long limit = static_cast<long long>(value_at<T>(frame + S(t + 2, 1))) op second; \
+    if (limit != static_cast<T>(limit)) {                                                       \
+        put_value(var, before);                                                                 \
+        goto l_loop_plain;                                                                      \
+    }                                                                                           \
+    VEKRUN_STEP_REGISTERS(T);                                                                   \
+    const auto lim = static_cast<T>(limit);                                                     \
+    set_value(run, W(t + 8, 0), second);                                                        \
+    set_value(run, W(t + 2, 0), lim);                                                           \
+    const BYTE* const tested = t + kComputedVariable + 2;                                       \
+    const T v = value_at<T>(frame + S(tested, 1));                                              \
+    set_value(run, W(tested, 0), v);                                                            \
+    run.set_reg16(W(tested, 0), static_cast<WORD>(~truth(v > lim)));                            \
+    if (v > lim) {                                                                              \
+        VEKRUN_LOOP_END(11u, W(t + kComputedJz + 2, 1));                                        \
+    }                                                                                           \
     VEKRUN_LOOP_END(12u, static_cast<WORD>(t - code + kComputedBody))
-l_for_next_difference : { VEKRUN_FOR_NEXT_COMPUTED(-); }
-l_for_next_sum : { VEKRUN_FOR_NEXT_COMPUTED(+); }
+l_for_next_difference : { VEKRUN_FOR_NEXT_COMPUTED(std::int32_t, -); }
+l_for_next_sum : { VEKRUN_FOR_NEXT_COMPUTED(std::int32_t, +); }
+l_for_next_integer_difference : { VEKRUN_FOR_NEXT_COMPUTED(std::int16_t, -); }
+l_for_next_integer_sum : { VEKRUN_FOR_NEXT_COMPUTED(std::int16_t, +); }
 #undef VEKRUN_FOR_NEXT_COMPUTED
+#undef VEKRUN_STEP_REGISTERS
 #undef VEKRUN_CONSTANT_STEP
 // kStepNext, kStepNextLocal and their integer forms, T the type of the values.
 #define VEKRUN_STEP_NEXT(T, constant)                                                  \

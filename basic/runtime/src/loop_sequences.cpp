@@ -185,13 +185,14 @@ bool constant_element(const Reader& r, std::size_t at) {
            operand(store, 3) == 2 && r.start(at + kConstantEnd);
 }
 
-// The test at t against a limit computed from two long locals by `op`.
-bool computed_test(const Reader& r, std::size_t t, Op op) {
-    const BYTE* first = r.op(t, Op::OP_LDL32);
-    const BYTE* second = r.op(t + 6, Op::OP_LDL32);
+// The test at t against a limit computed from two long or integer locals by
+// `op` (LSUB or LADD, ISUB or IADD).
+bool computed_test(const Reader& r, std::size_t t, const Values& k, Op op) {
+    const BYTE* first = r.op(t, k.load);
+    const BYTE* second = r.op(t + 6, k.load);
     const BYTE* combine = r.op(t + 12, op);
-    const BYTE* load = r.op(t + kComputedVariable, Op::OP_LDL32);
-    const BYTE* compare = r.op(t + kComputedVariable + 6, Op::OP_LGT);
+    const BYTE* load = r.op(t + kComputedVariable, k.load);
+    const BYTE* compare = r.op(t + kComputedVariable + 6, k.greater);
     const BYTE* negate = r.op(t + kComputedVariable + 12, Op::OP_NOT);
     const BYTE* jz = r.op(t + kComputedJz, Op::OP_JZ);
     if (!first || !second || !combine || !load || !compare || !negate || !jz) return false;
@@ -199,11 +200,11 @@ bool computed_test(const Reader& r, std::size_t t, Op op) {
     const WORD c = operand(second, 0);
     const WORD b = operand(load, 0);
     const std::size_t exit = operand(jz, 1);
-    return two_temporaries(a, c) && two_temporaries(a, b) && local(operand(first, 1)) &&
-           local(operand(second, 1)) && local(operand(load, 1)) && operand(combine, 0) == a &&
-           operand(combine, 1) == c && operand(compare, 0) == b && operand(compare, 1) == a &&
-           operand(negate, 0) == b && operand(jz, 0) == b && exit > t + kComputedJz &&
-           r.start(exit) && r.start(t + kComputedBody);
+    return two_temporaries(a, c) && two_temporaries(a, b) && local(operand(first, 1), k.size) &&
+           local(operand(second, 1), k.size) && local(operand(load, 1), k.size) &&
+           operand(combine, 0) == a && operand(combine, 1) == c && operand(compare, 0) == b &&
+           operand(compare, 1) == a && operand(negate, 0) == b && operand(jz, 0) == b &&
+           exit > t + kComputedJz && r.start(exit) && r.start(t + kComputedBody);
 }
 
 bool pushed_local(const Reader& r, std::size_t at) {
@@ -344,8 +345,8 @@ LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool
     if (loop_step(r, at, kLongs, true, test)) {
         if (loop_test(r, test, kLongs, true)) return LoopSequence::kForNext;
         if (loop_test(r, test, kLongs, false)) return LoopSequence::kForNextLocal;
-        if (computed_test(r, test, Op::OP_LSUB)) return LoopSequence::kForNextDifference;
-        if (computed_test(r, test, Op::OP_LADD)) return LoopSequence::kForNextSum;
+        if (computed_test(r, test, kLongs, Op::OP_LSUB)) return LoopSequence::kForNextDifference;
+        if (computed_test(r, test, kLongs, Op::OP_LADD)) return LoopSequence::kForNextSum;
     }
     std::size_t head = 0;
     if (loop_step(r, at, kLongs, false, head)) {
@@ -356,6 +357,9 @@ LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool
     if (loop_step(r, at, kIntegers, true, test)) {
         if (loop_test(r, test, kIntegers, true)) return LoopSequence::kForNextInteger;
         if (loop_test(r, test, kIntegers, false)) return LoopSequence::kForNextIntegerLocal;
+        if (computed_test(r, test, kIntegers, Op::OP_ISUB))
+            return LoopSequence::kForNextIntegerDifference;
+        if (computed_test(r, test, kIntegers, Op::OP_IADD)) return LoopSequence::kForNextIntegerSum;
     }
     if (loop_step(r, at, kIntegers, false, head)) {
         const WORD hidden = operand(code.data() + at + 8, 1);

@@ -65,12 +65,14 @@ enum class LoopSequence {
     // converted to a double.
     kDoubleLocalAndConstantStore,
     kLongAndDoubleConstant,
-    // kForNext, kForNextLocal, kStepNext and kStepNextLocal over an integer
-    // FOR variable.
+    // kForNext, kForNextLocal, kStepNext, kStepNextLocal, kForNextDifference
+    // and kForNextSum over an integer FOR variable.
     kForNextInteger,
     kForNextIntegerLocal,
     kStepNextInteger,
     kStepNextIntegerLocal,
+    kForNextIntegerDifference,
+    kForNextIntegerSum,
 };
 
 // The locals of a sequence lie within this many bytes below FP, so that one
@@ -130,7 +132,7 @@ constexpr std::size_t kConstantIndex = 12;
 constexpr std::size_t kConstantStore = 20;
 constexpr std::size_t kConstantEnd = 30;
 // A test against a computed limit: LDL32 a, x; LDL32 c, y; LSUB or LADD a, c;
-// LDL32 b, v; LGT b, a; NOT b; JZ b, exit.
+// LDL32 b, v; LGT b, a; NOT b; JZ b, exit (over integers LDL, ISUB or IADD, IGT).
 constexpr std::size_t kComputedVariable = 18;
 constexpr std::size_t kComputedJz = 34;
 constexpr std::size_t kComputedBody = 40;
