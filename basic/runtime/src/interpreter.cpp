@@ -482,6 +482,26 @@ inline BYTE* frame_of(Run& run) {
 inline std::int32_t long_at(const BYTE* slot) {
     return static_cast<std::int32_t>(basic::get_dword(slot));
 }
+// A long or an integer value in a slot and in a register, by its type.
+template <typename T>
+inline T value_at(const BYTE* slot) {
+    if constexpr (sizeof(T) == 4)
+        return long_at(slot);
+    else
+        return static_cast<std::int16_t>(basic::get_word(slot));
+}
+inline void put_value(BYTE* slot, std::int32_t v) {
+    basic::put_dword(slot, static_cast<DWORD>(v));
+}
+inline void put_value(BYTE* slot, std::int16_t v) {
+    basic::put_word(slot, static_cast<WORD>(v));
+}
+inline void set_value(Run& run, WORD r, std::int32_t v) {
+    run.set_reg32(r, v);
+}
+inline void set_value(Run& run, WORD r, std::int16_t v) {
+    run.set_reg16(r, static_cast<WORD>(v));
+}
 inline double frame_double(const BYTE* slot) {
     double v;
     std::memcpy(&v, slot, 8);
@@ -727,9 +747,15 @@ bool execute_instructions(Run& run, [[maybe_unused]] bool* counted_out) {
         &&l_double_local_op,
         &&l_double_local_op_store,
         &&l_double_local_and_constant_store,
-        &&l_long_and_double_constant};
+        &&l_long_and_double_constant,
+        &&l_for_next_integer,
+        &&l_for_next_integer_local,
+        &&l_step_next_integer,
+        &&l_step_next_integer_local,
+        &&l_for_next_integer_difference,
+        &&l_for_next_integer_sum};
     static_assert(std::size(kLoopSequences) ==
-                  static_cast<std::size_t>(LoopSequence::kLongAndDoubleConstant) + 1);
+                  static_cast<std::size_t>(LoopSequence::kForNextIntegerSum) + 1);
     [[maybe_unused]] static const void* const kOffTheEnd = &&l_off_the_end;
     [[maybe_unused]] static const void* const kResultCallEnter = &&l_call_result_enter;
     if constexpr (kThreaded) {
@@ -1632,98 +1658,119 @@ l_fast_jmp:
     pump.count = counted_on(pump.count, (counted)); \
     next = (to);                                    \
     VEKRUN_NEXT(false, true)
-// The long step by a constant at p and its jump back to t, which is left
-// pointing at the test.
-#define VEKRUN_CONSTANT_STEP()                                         \
-    BYTE* const var = frame + S(p + 2, 1);                             \
-    const auto step = static_cast<std::int32_t>(get_dword(p + 10));    \
-    const long long sum = static_cast<long long>(long_at(var)) + step; \
-    if (sum != static_cast<std::int32_t>(sum)) goto l_loop_plain;      \
-    basic::put_dword(var, static_cast<DWORD>(sum));                    \
-    run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(sum));        \
-    run.set_reg32(W(p + 8, 0), step);                                  \
-    const BYTE* const t = code + W(p + step_layout(8).jump + 2, 0)
-// kForNext and kForNextLocal, `w` the width of the limit's load.
-#define VEKRUN_FOR_NEXT(w)                                                     \
+// The step of a long or integer (T) variable by a constant at p, stored, and
+// its jump back to t, which is left pointing at the test; the registers of the
+// step are left to VEKRUN_STEP_REGISTERS.
+#define VEKRUN_CONSTANT_STEP(T)                                  \
+    BYTE* const var = frame + S(p + 2, 1);                       \
+    const T before = value_at<T>(var);                           \
+    const T step = value_at<T>(p + 10);                          \
+    const long long sum = static_cast<long long>(before) + step; \
+    if (sum != static_cast<T>(sum)) goto l_loop_plain;           \
+    put_value(var, static_cast<T>(sum));                         \
+    const BYTE* const t = code + W(p + step_layout(limit_width(sizeof(T), true)).jump + 2, 0)
+#define VEKRUN_STEP_REGISTERS(T)                      \
+    set_value(run, W(p + 2, 0), static_cast<T>(sum)); \
+    set_value(run, W(p + 8, 0), step)
+// kForNext, kForNextLocal and their integer forms, T the type of the values.
+#define VEKRUN_FOR_NEXT(T, constant)                                           \
     VEKRUN_LOOP_ENTRY(10u);                                                    \
-    VEKRUN_CONSTANT_STEP();                                                    \
-    const std::int32_t v = long_at(frame + S(t + 2, 1));                       \
-    const std::int32_t lim = long_at((w) == 6 ? frame + S(t + 8, 1) : t + 10); \
-    run.set_reg32(W(t + 2, 0), v);                                             \
-    run.set_reg32(W(t + 8, 0), lim);                                           \
+    VEKRUN_CONSTANT_STEP(T);                                                   \
+    VEKRUN_STEP_REGISTERS(T);                                                  \
+    constexpr TestLayout tl = test_layout(limit_width(sizeof(T), (constant))); \
+    const T v = value_at<T>(frame + S(t + 2, 1));                              \
+    const T lim = value_at<T>((constant) ? t + 10 : frame + S(t + 8, 1));      \
+    set_value(run, W(t + 2, 0), v);                                            \
+    set_value(run, W(t + 8, 0), lim);                                          \
     run.set_reg16(W(t + 2, 0), static_cast<WORD>(~truth(v > lim)));            \
     if (v > lim) {                                                             \
-        VEKRUN_LOOP_END(9u, W(t + test_layout(w).jz + 2, 1));                  \
+        VEKRUN_LOOP_END(9u, W(t + tl.jz + 2, 1));                              \
     }                                                                          \
-    VEKRUN_LOOP_END(10u, static_cast<WORD>(t - code + test_layout(w).body))
-l_for_next : { VEKRUN_FOR_NEXT(8); }
-l_for_next_local : { VEKRUN_FOR_NEXT(6); }
+    VEKRUN_LOOP_END(10u, static_cast<WORD>(t - code + tl.body))
+l_for_next : { VEKRUN_FOR_NEXT(std::int32_t, true); }
+l_for_next_local : { VEKRUN_FOR_NEXT(std::int32_t, false); }
+l_for_next_integer : { VEKRUN_FOR_NEXT(std::int16_t, true); }
+l_for_next_integer_local : { VEKRUN_FOR_NEXT(std::int16_t, false); }
 #undef VEKRUN_FOR_NEXT
-// kForNextDifference and kForNextSum.
-#define VEKRUN_FOR_NEXT_COMPUTED(op)                                                        \
-    VEKRUN_LOOP_ENTRY(12u);                                                                 \
-    VEKRUN_CONSTANT_STEP();                                                                 \
-    const std::int32_t second = long_at(frame + S(t + 8, 1));                               \
-    const long long limit = static_cast<long long>(long_at(frame + S(t + 2, 1))) op second; \
-    if (limit != static_cast<std::int32_t>(limit)) goto l_loop_plain;                       \
-    const auto lim = static_cast<std::int32_t>(limit);                                      \
-    run.set_reg32(W(t + 8, 0), second);                                                     \
-    run.set_reg32(W(t + 2, 0), lim);                                                        \
-    const BYTE* const tested = t + kComputedVariable + 2;                                   \
-    const std::int32_t v = long_at(frame + S(tested, 1));                                   \
-    run.set_reg32(W(tested, 0), v);                                                         \
-    run.set_reg16(W(tested, 0), static_cast<WORD>(~truth(v > lim)));                        \
-    if (v > lim) {                                                                          \
-        VEKRUN_LOOP_END(11u, W(t + kComputedJz + 2, 1));                                    \
-    }                                                                                       \
+// kForNextDifference, kForNextSum and their integer forms, T the type of the
+// values.
+#define VEKRUN_FOR_NEXT_COMPUTED(T, op)                                                         \
+    VEKRUN_LOOP_ENTRY(12u);                                                                     \
+    VEKRUN_CONSTANT_STEP(T);                                                                    \
+    /* The limit is worked out from the locals as the step left them; where */                  \
+    /* it overflows, the variable gets its value back and the instructions run. */              \
+    const T second = value_at<T>(frame + S(t + 8, 1));                                          \
+    const long long limit = static_cast<long long>(value_at<T>(frame + S(t + 2, 1))) op second; \
+    if (limit != static_cast<T>(limit)) {                                                       \
+        put_value(var, before);                                                                 \
+        goto l_loop_plain;                                                                      \
+    }                                                                                           \
+    VEKRUN_STEP_REGISTERS(T);                                                                   \
+    const auto lim = static_cast<T>(limit);                                                     \
+    set_value(run, W(t + 8, 0), second);                                                        \
+    set_value(run, W(t + 2, 0), lim);                                                           \
+    const BYTE* const tested = t + kComputedVariable + 2;                                       \
+    const T v = value_at<T>(frame + S(tested, 1));                                              \
+    set_value(run, W(tested, 0), v);                                                            \
+    run.set_reg16(W(tested, 0), static_cast<WORD>(~truth(v > lim)));                            \
+    if (v > lim) {                                                                              \
+        VEKRUN_LOOP_END(11u, W(t + kComputedJz + 2, 1));                                        \
+    }                                                                                           \
     VEKRUN_LOOP_END(12u, static_cast<WORD>(t - code + kComputedBody))
-l_for_next_difference : { VEKRUN_FOR_NEXT_COMPUTED(-); }
-l_for_next_sum : { VEKRUN_FOR_NEXT_COMPUTED(+); }
+l_for_next_difference : { VEKRUN_FOR_NEXT_COMPUTED(std::int32_t, -); }
+l_for_next_sum : { VEKRUN_FOR_NEXT_COMPUTED(std::int32_t, +); }
+l_for_next_integer_difference : { VEKRUN_FOR_NEXT_COMPUTED(std::int16_t, -); }
+l_for_next_integer_sum : { VEKRUN_FOR_NEXT_COMPUTED(std::int16_t, +); }
 #undef VEKRUN_FOR_NEXT_COMPUTED
+#undef VEKRUN_STEP_REGISTERS
 #undef VEKRUN_CONSTANT_STEP
-// kStepNext and kStepNextLocal, `w` the width of the limit's loads.
-#define VEKRUN_STEP_NEXT(w)                                                          \
-    VEKRUN_LOOP_ENTRY(15u);                                                          \
-    const BYTE* const h = code + W(p + step_layout(6).jump + 2, 0);                  \
-    const BYTE* const up = h + kHeadUp;                                              \
-    const BYTE* const down = h + head_layout(w).down;                                \
-    BYTE* const var = frame + S(p + 2, 1);                                           \
-    BYTE* const hidden = frame + S(p + 8, 1);                                        \
-    const std::int32_t old_step = long_at(hidden);                                   \
-    const long long sum = static_cast<long long>(long_at(var)) + old_step;           \
-    if (sum != static_cast<std::int32_t>(sum)) goto l_loop_plain;                    \
-    basic::put_dword(var, static_cast<DWORD>(sum));                                  \
-    run.set_reg32(W(p + 2, 0), static_cast<std::int32_t>(sum));                      \
-    run.set_reg32(W(p + 8, 0), old_step);                                            \
-    const std::int32_t step = long_at(frame + S(h + 2, 1));                          \
-    run.set_reg32(W(h + 2, 0), step);                                                \
-    basic::put_dword(hidden, static_cast<DWORD>(step));                              \
-    const std::int32_t sign = long_at(hidden);                                       \
-    const auto zero = static_cast<std::int32_t>(get_dword(h + kHeadSign + 10));      \
-    run.set_reg32(W(h + kHeadSign + 2, 0), sign);                                    \
-    run.set_reg32(W(h + kHeadSign + 8, 0), zero);                                    \
-    run.set_reg16(W(h + kHeadSign + 2, 0), truth(sign > zero));                      \
-    const WORD body = static_cast<WORD>(h - code + head_layout(w).body);             \
-    const WORD exit = W(h + head_layout(w).up_exit + 2, 0);                          \
-    const BYTE* const half = sign > zero ? up : down;                                \
-    const std::int32_t v = long_at(frame + S(half + 2, 1));                          \
-    const std::int32_t lim = long_at((w) == 6 ? frame + S(half + 8, 1) : half + 10); \
-    run.set_reg32(W(half + 2, 0), v);                                                \
-    run.set_reg32(W(half + 8, 0), lim);                                              \
-    if (sign > zero) {                                                               \
-        run.set_reg16(W(up + 2, 0), truth(v > lim));                                 \
-        if (v > lim) {                                                               \
-            VEKRUN_LOOP_END(15u, exit);                                              \
-        }                                                                            \
-        VEKRUN_LOOP_END(14u, body);                                                  \
-    }                                                                                \
-    run.set_reg16(W(down + 2, 0), static_cast<WORD>(~truth(v >= lim)));              \
-    if (v >= lim) {                                                                  \
-        VEKRUN_LOOP_END(14u, body);                                                  \
-    }                                                                                \
+// kStepNext, kStepNextLocal and their integer forms, T the type of the values.
+#define VEKRUN_STEP_NEXT(T, constant)                                                  \
+    VEKRUN_LOOP_ENTRY(15u);                                                            \
+    constexpr HeadLayout hl =                                                          \
+        head_layout(limit_width(sizeof(T), true), limit_width(sizeof(T), (constant))); \
+    const BYTE* const h = code + W(p + step_layout(6).jump + 2, 0);                    \
+    const BYTE* const up = h + hl.up;                                                  \
+    const BYTE* const down = h + hl.down;                                              \
+    BYTE* const var = frame + S(p + 2, 1);                                             \
+    BYTE* const hidden = frame + S(p + 8, 1);                                          \
+    const T old_step = value_at<T>(hidden);                                            \
+    const long long sum = static_cast<long long>(value_at<T>(var)) + old_step;         \
+    if (sum != static_cast<T>(sum)) goto l_loop_plain;                                 \
+    put_value(var, static_cast<T>(sum));                                               \
+    set_value(run, W(p + 2, 0), static_cast<T>(sum));                                  \
+    set_value(run, W(p + 8, 0), old_step);                                             \
+    const T step = value_at<T>(frame + S(h + 2, 1));                                   \
+    set_value(run, W(h + 2, 0), step);                                                 \
+    put_value(hidden, step);                                                           \
+    const T sign = value_at<T>(hidden);                                                \
+    const T zero = value_at<T>(h + kHeadSign + 10);                                    \
+    set_value(run, W(h + kHeadSign + 2, 0), sign);                                     \
+    set_value(run, W(h + kHeadSign + 8, 0), zero);                                     \
+    run.set_reg16(W(h + kHeadSign + 2, 0), truth(sign > zero));                        \
+    const WORD body = static_cast<WORD>(h - code + hl.body);                           \
+    const WORD exit = W(h + hl.up_exit + 2, 0);                                        \
+    const BYTE* const half = sign > zero ? up : down;                                  \
+    const T v = value_at<T>(frame + S(half + 2, 1));                                   \
+    const T lim = value_at<T>((constant) ? half + 10 : frame + S(half + 8, 1));        \
+    set_value(run, W(half + 2, 0), v);                                                 \
+    set_value(run, W(half + 8, 0), lim);                                               \
+    if (sign > zero) {                                                                 \
+        run.set_reg16(W(up + 2, 0), truth(v > lim));                                   \
+        if (v > lim) {                                                                 \
+            VEKRUN_LOOP_END(15u, exit);                                                \
+        }                                                                              \
+        VEKRUN_LOOP_END(14u, body);                                                    \
+    }                                                                                  \
+    run.set_reg16(W(down + 2, 0), static_cast<WORD>(~truth(v >= lim)));                \
+    if (v >= lim) {                                                                    \
+        VEKRUN_LOOP_END(14u, body);                                                    \
+    }                                                                                  \
     VEKRUN_LOOP_END(15u, exit)
-l_step_next : { VEKRUN_STEP_NEXT(8); }
-l_step_next_local : { VEKRUN_STEP_NEXT(6); }
+l_step_next : { VEKRUN_STEP_NEXT(std::int32_t, true); }
+l_step_next_local : { VEKRUN_STEP_NEXT(std::int32_t, false); }
+l_step_next_integer : { VEKRUN_STEP_NEXT(std::int16_t, true); }
+l_step_next_integer_local : { VEKRUN_STEP_NEXT(std::int16_t, false); }
 #undef VEKRUN_STEP_NEXT
 // kPushDifference and kPushSum.
 #define VEKRUN_PUSH_SUBSCRIPT(op)                                                           \

@@ -58,50 +58,63 @@ bool local(WORD off, int width = 4) {
     return o >= -kFrameReach && o + width <= 0;
 }
 
+// The instructions of a FOR loop over a long or an integer variable.
+struct Values {
+    Op load, constant, add, store, greater, greater_equal;
+    int size;  // of a value, in bytes
+};
+constexpr Values kLongs{
+    Op::OP_LDL32, Op::OP_LDI32, Op::OP_LADD, Op::OP_STL32, Op::OP_LGT, Op::OP_LGE, 4};
+constexpr Values kIntegers{Op::OP_LDL, Op::OP_LDI, Op::OP_IADD, Op::OP_STL, Op::OP_IGT,
+                           Op::OP_IGE, 2};
+
 // The loop test at t (LDL32 a, v; LDI32 or LDL32 b; LGT a, b; NOT a; JZ a,
-// exit) with a limit load `w` bytes wide; the exit lies after it.
-bool loop_test(const Reader& r, std::size_t t, std::size_t w) {
-    const BYTE* load = r.op(t, Op::OP_LDL32);
-    const BYTE* limit = r.op(t + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
-    const BYTE* compare = r.op(t + test_layout(w).compare, Op::OP_LGT);
+// exit) with a constant or a local limit; the exit lies after it.
+bool loop_test(const Reader& r, std::size_t t, const Values& k, bool constant) {
+    const std::size_t w = limit_width(k.size, constant);
+    const BYTE* load = r.op(t, k.load);
+    const BYTE* limit = r.op(t + 6, constant ? k.constant : k.load);
+    const BYTE* compare = r.op(t + test_layout(w).compare, k.greater);
     const BYTE* negate = r.op(t + test_layout(w).compare + 6, Op::OP_NOT);
     const BYTE* jz = r.op(t + test_layout(w).jz, Op::OP_JZ);
     if (!load || !limit || !compare || !negate || !jz) return false;
     const WORD a = operand(load, 0);
     const WORD b = operand(limit, 0);
     const std::size_t exit = operand(jz, 1);
-    return two_temporaries(a, b) && local(operand(load, 1)) &&
-           (w == 8 || local(operand(limit, 1))) && operand(compare, 0) == a &&
+    return two_temporaries(a, b) && local(operand(load, 1), k.size) &&
+           (constant || local(operand(limit, 1), k.size)) && operand(compare, 0) == a &&
            operand(compare, 1) == b && operand(negate, 0) == a && operand(jz, 0) == a &&
            exit > t + test_layout(w).jz && r.start(exit) && r.start(t + test_layout(w).body);
 }
 
 // The step at s (LDL32 a, v; LDI32 or LDL32 b; LADD a, b; STL32 v, a;
-// JMP back) with a step load `w` bytes wide, with `back` the target of its
-// jump.
-bool loop_step(const Reader& r, std::size_t s, std::size_t w, std::size_t& back) {
-    const BYTE* load = r.op(s, Op::OP_LDL32);
-    const BYTE* step = r.op(s + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
-    const BYTE* sum = r.op(s + step_layout(w).add, Op::OP_LADD);
-    const BYTE* store = r.op(s + step_layout(w).store, Op::OP_STL32);
+// JMP back) by a constant or a local, with `back` the target of its jump.
+bool loop_step(const Reader& r, std::size_t s, const Values& k, bool constant, std::size_t& back) {
+    const std::size_t w = limit_width(k.size, constant);
+    const BYTE* load = r.op(s, k.load);
+    const BYTE* step = r.op(s + 6, constant ? k.constant : k.load);
+    const BYTE* sum = r.op(s + step_layout(w).add, k.add);
+    const BYTE* store = r.op(s + step_layout(w).store, k.store);
     const BYTE* jump = r.op(s + step_layout(w).jump, Op::OP_JMP);
     if (!load || !step || !sum || !store || !jump) return false;
     const WORD a = operand(load, 0);
     const WORD b = operand(step, 0);
     back = operand(jump, 0);
     if (!two_temporaries(a, b) || operand(sum, 0) != a || operand(sum, 1) != b) return false;
-    if (!local(operand(load, 1)) || (w == 6 && !local(operand(step, 1)))) return false;
+    if (!local(operand(load, 1), k.size) || (!constant && !local(operand(step, 1), k.size)))
+        return false;
     if (operand(store, 0) != operand(load, 1) || operand(store, 1) != a) return false;
     return back < s && r.start(back);
 }
 
 // A half of a STEP loop's test at t: LDL32 a, v; the limit's load; then LGT
 // a, b (upward) or LGE a, b; NOT a (downward); JZ a, body; JMP exit.
-bool test_half(const Reader& r, std::size_t t, std::size_t w, bool down, std::size_t body,
-               std::size_t exit) {
-    const BYTE* load = r.op(t, Op::OP_LDL32);
-    const BYTE* limit = r.op(t + 6, w == 8 ? Op::OP_LDI32 : Op::OP_LDL32);
-    const BYTE* compare = r.op(t + 6 + w, down ? Op::OP_LGE : Op::OP_LGT);
+bool test_half(const Reader& r, std::size_t t, const Values& k, bool constant, bool down,
+               std::size_t body, std::size_t exit) {
+    const std::size_t w = limit_width(k.size, constant);
+    const BYTE* load = r.op(t, k.load);
+    const BYTE* limit = r.op(t + 6, constant ? k.constant : k.load);
+    const BYTE* compare = r.op(t + 6 + w, down ? k.greater_equal : k.greater);
     const std::size_t jz_at = t + 12 + w + (down ? 4 : 0);
     const BYTE* negate = down ? r.op(t + 12 + w, Op::OP_NOT) : nullptr;
     const BYTE* jz = r.op(jz_at, Op::OP_JZ);
@@ -109,36 +122,37 @@ bool test_half(const Reader& r, std::size_t t, std::size_t w, bool down, std::si
     if (!load || !limit || !compare || (down && !negate) || !jz || !jump) return false;
     const WORD a = operand(load, 0);
     const WORD b = operand(limit, 0);
-    return two_temporaries(a, b) && local(operand(load, 1)) &&
-           (w == 8 || local(operand(limit, 1))) && operand(compare, 0) == a &&
+    return two_temporaries(a, b) && local(operand(load, 1), k.size) &&
+           (constant || local(operand(limit, 1), k.size)) && operand(compare, 0) == a &&
            operand(compare, 1) == b && (!down || operand(negate, 0) == a) && operand(jz, 0) == a &&
            operand(jz, 1) == body && operand(jump, 0) == exit && body > jz_at && exit > jz_at + 6;
 }
 
-// The head of a STEP loop at h with limit loads `w` bytes wide.
-bool step_head(const Reader& r, std::size_t h, std::size_t w, WORD hidden) {
-    const BYTE* value = r.op(h, Op::OP_LDL32);
-    const BYTE* keep = r.op(h + kHeadStepStore, Op::OP_STL32);
-    const BYTE* load = r.op(h + kHeadSign, Op::OP_LDL32);
-    const BYTE* zero = r.op(h + kHeadSign + 6, Op::OP_LDI32);
-    const BYTE* compare = r.op(h + kHeadSignCompare, Op::OP_LGT);
-    const BYTE* jz = r.op(h + kHeadSignJz, Op::OP_JZ);
+// The head of a STEP loop at h with constant or local limits.
+bool step_head(const Reader& r, std::size_t h, const Values& k, bool constant, WORD hidden) {
+    const HeadLayout l = head_layout(limit_width(k.size, true), limit_width(k.size, constant));
+    const BYTE* value = r.op(h, k.load);
+    const BYTE* keep = r.op(h + kHeadStepStore, k.store);
+    const BYTE* load = r.op(h + kHeadSign, k.load);
+    const BYTE* zero = r.op(h + kHeadSign + 6, k.constant);
+    const BYTE* compare = r.op(h + l.sign_compare, k.greater);
+    const BYTE* jz = r.op(h + l.sign_jz, Op::OP_JZ);
     if (!value || !keep || !load || !zero || !compare || !jz) return false;
     const WORD x = operand(value, 0);
     const WORD c = operand(load, 0);
     const WORD d = operand(zero, 0);
-    if (!temporary(x) || !local(operand(value, 1)) || operand(keep, 1) != x ||
+    if (!temporary(x) || !local(operand(value, 1), k.size) || operand(keep, 1) != x ||
         operand(keep, 0) != hidden)
         return false;
     if (operand(load, 1) != hidden || !two_temporaries(c, d)) return false;
     if (operand(compare, 0) != c || operand(compare, 1) != d || operand(jz, 0) != c) return false;
-    if (operand(jz, 1) != h + head_layout(w).down) return false;
-    const BYTE* exit_jump = r.op(h + head_layout(w).up_exit, Op::OP_JMP);
+    if (operand(jz, 1) != h + l.down) return false;
+    const BYTE* exit_jump = r.op(h + l.up_exit, Op::OP_JMP);
     if (!exit_jump) return false;
     const std::size_t exit = operand(exit_jump, 0);
-    const std::size_t body = h + head_layout(w).body;
-    return test_half(r, h + kHeadUp, w, false, body, exit) &&
-           test_half(r, h + head_layout(w).down, w, true, body, exit) && r.start(body) &&
+    const std::size_t body = h + l.body;
+    return test_half(r, h + l.up, k, constant, false, body, exit) &&
+           test_half(r, h + l.down, k, constant, true, body, exit) && r.start(body) &&
            r.start(exit);
 }
 
@@ -171,13 +185,14 @@ bool constant_element(const Reader& r, std::size_t at) {
            operand(store, 3) == 2 && r.start(at + kConstantEnd);
 }
 
-// The test at t against a limit computed from two long locals by `op`.
-bool computed_test(const Reader& r, std::size_t t, Op op) {
-    const BYTE* first = r.op(t, Op::OP_LDL32);
-    const BYTE* second = r.op(t + 6, Op::OP_LDL32);
+// The test at t against a limit computed from two long or integer locals by
+// `op` (LSUB or LADD, ISUB or IADD).
+bool computed_test(const Reader& r, std::size_t t, const Values& k, Op op) {
+    const BYTE* first = r.op(t, k.load);
+    const BYTE* second = r.op(t + 6, k.load);
     const BYTE* combine = r.op(t + 12, op);
-    const BYTE* load = r.op(t + kComputedVariable, Op::OP_LDL32);
-    const BYTE* compare = r.op(t + kComputedVariable + 6, Op::OP_LGT);
+    const BYTE* load = r.op(t + kComputedVariable, k.load);
+    const BYTE* compare = r.op(t + kComputedVariable + 6, k.greater);
     const BYTE* negate = r.op(t + kComputedVariable + 12, Op::OP_NOT);
     const BYTE* jz = r.op(t + kComputedJz, Op::OP_JZ);
     if (!first || !second || !combine || !load || !compare || !negate || !jz) return false;
@@ -185,11 +200,11 @@ bool computed_test(const Reader& r, std::size_t t, Op op) {
     const WORD c = operand(second, 0);
     const WORD b = operand(load, 0);
     const std::size_t exit = operand(jz, 1);
-    return two_temporaries(a, c) && two_temporaries(a, b) && local(operand(first, 1)) &&
-           local(operand(second, 1)) && local(operand(load, 1)) && operand(combine, 0) == a &&
-           operand(combine, 1) == c && operand(compare, 0) == b && operand(compare, 1) == a &&
-           operand(negate, 0) == b && operand(jz, 0) == b && exit > t + kComputedJz &&
-           r.start(exit) && r.start(t + kComputedBody);
+    return two_temporaries(a, c) && two_temporaries(a, b) && local(operand(first, 1), k.size) &&
+           local(operand(second, 1), k.size) && local(operand(load, 1), k.size) &&
+           operand(combine, 0) == a && operand(combine, 1) == c && operand(compare, 0) == b &&
+           operand(compare, 1) == a && operand(negate, 0) == b && operand(jz, 0) == b &&
+           exit > t + kComputedJz && r.start(exit) && r.start(t + kComputedBody);
 }
 
 bool pushed_local(const Reader& r, std::size_t at) {
@@ -327,17 +342,30 @@ LoopSequence loop_sequence_at(std::span<const BYTE> code, const std::vector<bool
                               std::size_t at) {
     const Reader r(code, starts);
     std::size_t test = 0;
-    if (loop_step(r, at, 8, test)) {
-        if (loop_test(r, test, 8)) return LoopSequence::kForNext;
-        if (loop_test(r, test, 6)) return LoopSequence::kForNextLocal;
-        if (computed_test(r, test, Op::OP_LSUB)) return LoopSequence::kForNextDifference;
-        if (computed_test(r, test, Op::OP_LADD)) return LoopSequence::kForNextSum;
+    if (loop_step(r, at, kLongs, true, test)) {
+        if (loop_test(r, test, kLongs, true)) return LoopSequence::kForNext;
+        if (loop_test(r, test, kLongs, false)) return LoopSequence::kForNextLocal;
+        if (computed_test(r, test, kLongs, Op::OP_LSUB)) return LoopSequence::kForNextDifference;
+        if (computed_test(r, test, kLongs, Op::OP_LADD)) return LoopSequence::kForNextSum;
     }
     std::size_t head = 0;
-    if (loop_step(r, at, 6, head)) {
+    if (loop_step(r, at, kLongs, false, head)) {
         const WORD hidden = operand(code.data() + at + 8, 1);
-        if (step_head(r, head, 8, hidden)) return LoopSequence::kStepNext;
-        if (step_head(r, head, 6, hidden)) return LoopSequence::kStepNextLocal;
+        if (step_head(r, head, kLongs, true, hidden)) return LoopSequence::kStepNext;
+        if (step_head(r, head, kLongs, false, hidden)) return LoopSequence::kStepNextLocal;
+    }
+    if (loop_step(r, at, kIntegers, true, test)) {
+        if (loop_test(r, test, kIntegers, true)) return LoopSequence::kForNextInteger;
+        if (loop_test(r, test, kIntegers, false)) return LoopSequence::kForNextIntegerLocal;
+        if (computed_test(r, test, kIntegers, Op::OP_ISUB))
+            return LoopSequence::kForNextIntegerDifference;
+        if (computed_test(r, test, kIntegers, Op::OP_IADD)) return LoopSequence::kForNextIntegerSum;
+    }
+    if (loop_step(r, at, kIntegers, false, head)) {
+        const WORD hidden = operand(code.data() + at + 8, 1);
+        if (step_head(r, head, kIntegers, true, hidden)) return LoopSequence::kStepNextInteger;
+        if (step_head(r, head, kIntegers, false, hidden))
+            return LoopSequence::kStepNextIntegerLocal;
     }
     if (pushed_subscript(r, at, Op::OP_LSUB)) return LoopSequence::kPushDifference;
     if (pushed_subscript(r, at, Op::OP_LADD)) return LoopSequence::kPushSum;

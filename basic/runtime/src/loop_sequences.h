@@ -65,6 +65,14 @@ enum class LoopSequence {
     // converted to a double.
     kDoubleLocalAndConstantStore,
     kLongAndDoubleConstant,
+    // kForNext, kForNextLocal, kStepNext, kStepNextLocal, kForNextDifference
+    // and kForNextSum over an integer FOR variable.
+    kForNextInteger,
+    kForNextIntegerLocal,
+    kStepNextInteger,
+    kStepNextIntegerLocal,
+    kForNextIntegerDifference,
+    kForNextIntegerSum,
 };
 
 // The locals of a sequence lie within this many bytes below FP, so that one
@@ -78,7 +86,8 @@ LoopSequence loop_sequence_at(std::span<const basic::BYTE> code, const std::vect
 // Where the instructions of the sequences lie, in bytes from their starts.
 // A test: LDL32 a, v; LDI32 b, c or LDL32 b, l; LGT a, b; NOT a; JZ a, exit.
 // A step: LDL32 a, v; LDI32 b, c or LDL32 b, s; LADD a, b; STL32 v, a; JMP test.
-// `w` is the width of the second load: 8 for a constant, 6 for a local.
+// Over an integer variable the same with LDL, LDI, IGT, IADD and STL.
+// `w` is the width of the second load: limit_width of the values.
 struct TestLayout {
     std::size_t compare, jz, body;
 };
@@ -91,21 +100,28 @@ struct StepLayout {
 constexpr StepLayout step_layout(std::size_t w) {
     return {6 + w, 12 + w, 18 + w};
 }
+// The width of the load of a constant (LDI32 or LDI) or a local (LDL32 or LDL)
+// of values `size` bytes wide.
+constexpr std::size_t limit_width(std::size_t size, bool constant) {
+    return constant ? 4 + size : 6;
+}
 // The head of a STEP loop, from the loop's label: LDL32 r, x; STL32 s, r;
 // LDL32 c, s; LDI32 d, 0; LGT c, d; JZ c, down; then the upward half (a test
 // without its NOT: JZ to the body, JMP exit) and at `down` the downward half
-// (LGE and NOT: JZ to the body, JMP exit).
+// (LGE and NOT: JZ to the body, JMP exit). Over an integer variable the same
+// with LDL, STL, LDI, IGT and IGE.
 constexpr std::size_t kHeadStepStore = 6;
 constexpr std::size_t kHeadSign = 12;
-constexpr std::size_t kHeadSignCompare = 26;
-constexpr std::size_t kHeadSignJz = 32;
-constexpr std::size_t kHeadUp = 38;
 struct HeadLayout {
-    std::size_t up_exit, down, body;
+    std::size_t sign_compare, sign_jz, up, up_exit, down, body;
 };
-constexpr HeadLayout head_layout(std::size_t w) {
-    return {kHeadUp + 18 + w, kHeadUp + 22 + w, kHeadUp + 48 + 2 * w};
+// `z` is the width of the load of 0, `w` that of the limit's loads.
+constexpr HeadLayout head_layout(std::size_t z, std::size_t w) {
+    const std::size_t up = kHeadSign + 18 + z;
+    return {kHeadSign + 6 + z, kHeadSign + 12 + z, up, up + 18 + w, up + 22 + w, up + 48 + 2 * w};
 }
+static_assert(head_layout(8, 8).up == 38 && head_layout(6, 6).down == 64 &&
+              head_layout(6, 6).body == 96);
 // A pushed subscript: LDL32 a, x; LDL32 b, y; LSUB or LADD a, b; CVTLI a; PUSH a.
 constexpr std::size_t kPushConvert = 18;
 constexpr std::size_t kPushPush = 22;
@@ -116,7 +132,7 @@ constexpr std::size_t kConstantIndex = 12;
 constexpr std::size_t kConstantStore = 20;
 constexpr std::size_t kConstantEnd = 30;
 // A test against a computed limit: LDL32 a, x; LDL32 c, y; LSUB or LADD a, c;
-// LDL32 b, v; LGT b, a; NOT b; JZ b, exit.
+// LDL32 b, v; LGT b, a; NOT b; JZ b, exit (over integers LDL, ISUB or IADD, IGT).
 constexpr std::size_t kComputedVariable = 18;
 constexpr std::size_t kComputedJz = 34;
 constexpr std::size_t kComputedBody = 40;

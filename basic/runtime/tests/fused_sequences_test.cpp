@@ -349,9 +349,11 @@ TEST_F(FusedSequences, ErrorsLeaveTheFailingInstructionAndThePumpCount) {
 // subscripts pushed from a local or computed from two, elements stored from a
 // constant or a register, element loads (one with the other operand of a sum
 // loaded beside it), the sum stored, a compare with a constant, and double
-// operations on a constant or a local, their results stored. Each body probes, so the
-// registers and the pump count are compared at every pass.
-const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
+// operations on a constant or a local, their results stored; then the same
+// FOR loops over an integer variable (and to a computed limit), which leave
+// the upper bytes of the registers as they were. Each body probes, so the registers and the pump
+// count are compared at every pass.
+const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 48; ENTER; CALLB 300
         SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 2, 1; RESTORE GP; STL -6, R0
         SAVE GP; PUSHI 0; PUSHI 60; NEWARRAY 4, 1; RESTORE GP; STL -8, R0
         STLI32 -12, 40
@@ -412,7 +414,48 @@ const char* const kCompiledLoops = R"(main: SAVE FP; ALLOC 40; ENTER; CALLB 300
         LDL32 R2, -4; CVTLD R2; LDIND64 R3, FP, -36; DADD R3, R2; STIND64 FP, -36, R3
         LDI64 R3, 0.25; DMUL R3, R2; STIND64 FP, -36, R3
         LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP top7
-    end: CALLB 300; SFREEL -6; SFREEL -8; END)";
+    .line 9
+    end: STLI32 -4, 0; STLI -40, 0; STLI -4, 1
+    top9: LDL R0, -4; LDI R1, 300; IGT R0, R1; NOT R0; JZ R0, tenth
+        LDL R0, -40; LDL R1, -4; IXOR R0, R1; STL -40, R0
+        LDL R0, -4; LDI R1, 1; IADD R0, R1; STL -4, R0; JMP top9
+    .line 10
+    tenth: STLI -42, 25; STLI -4, -5
+    top10: LDL R0, -4; LDL R1, -42; IGT R0, R1; NOT R0; JZ R0, eleventh
+        CALLB 300
+        LDL R0, -4; LDI R1, 3; IADD R0, R1; STL -4, R0; JMP top10
+    .line 11
+    eleventh: STLI -44, 4; STLI -4, 2
+    head11: LDL R0, -44; STL -46, R0; LDL R0, -46; LDI R1, 0; IGT R0, R1; JZ R0, down11
+        LDL R0, -4; LDI R1, 50; IGT R0, R1; JZ R0, body11; JMP twelfth
+    down11: LDL R0, -4; LDI R2, 50; IGE R0, R2; NOT R0; JZ R0, body11; JMP twelfth
+    body11: CALLB 300
+        LDL R0, -4; LDL R2, -46; IADD R0, R2; STL -4, R0; JMP head11
+    .line 12
+    twelfth: STLI -44, -3; STLI -42, -7; STLI -4, 30
+    head12: LDL R0, -44; STL -46, R0; LDL R0, -46; LDI R1, 0; IGT R0, R1; JZ R0, down12
+        LDL R0, -4; LDL R1, -42; IGT R0, R1; JZ R0, body12; JMP thirteenth
+    down12: LDL R0, -4; LDL R2, -42; IGE R0, R2; NOT R0; JZ R0, body12; JMP thirteenth
+    body12: CALLB 300
+        LDL R0, -4; LDL R2, -46; IADD R0, R2; STL -4, R0; JMP head12
+    .line 13
+    thirteenth: STLI -4, 1
+    head13: LDL R0, -4; STL -46, R0; LDL R0, -46; LDI R1, 0; IGT R0, R1; JZ R0, down13
+        LDL R0, -4; LDI R1, 1000; IGT R0, R1; JZ R0, body13; JMP fourteenth
+    down13: LDL R0, -4; LDI R2, 1000; IGE R0, R2; NOT R0; JZ R0, body13; JMP fourteenth
+    body13: CALLB 300
+        LDL R0, -4; LDL R2, -46; IADD R0, R2; STL -4, R0; JMP head13
+    .line 14
+    fourteenth: STLI -42, 20; STLI -44, 3; STLI -4, 1
+    top14: LDL R0, -42; LDL R1, -44; ISUB R0, R1; LDL R1, -4; IGT R1, R0; NOT R1; JZ R1, fifteenth
+        CALLB 300
+        LDL R0, -4; LDI R1, 1; IADD R0, R1; STL -4, R0; JMP top14
+    .line 15
+    fifteenth: STLI -4, 1
+    top15: LDL R0, -42; LDL R1, -44; IADD R0, R1; LDL R1, -4; IGT R1, R0; NOT R1; JZ R1, last
+        CALLB 300
+        LDL R0, -4; LDI R1, 2; IADD R0, R1; STL -4, R0; JMP top15
+    last: CALLB 300; SFREEL -6; SFREEL -8; END)";
 
 // With the pump falling due at each place in the loops (a prefix of 0 to 19
 // instructions moves it), and with a desktop that looks at its queue at every
@@ -434,8 +477,13 @@ TEST_F(FusedSequences, CompiledLoopsRunAsInstructionByInstruction) {
             ASSERT_FALSE(t.probes.empty()) << what;
             // 41 passes storing 5, 39 adding longs, 13 upward, 16 downward,
             // 10 doubling, 41 with doubles probing twice (the 301 passes adding the variable
-            // do not probe).
-            EXPECT_EQ(t.probes.size(), 1u + 41 + 39 + 13 + 16 + 10 + 82 + 1) << what;
+            // do not probe); over integers 11 by a constant step to a local, 13 upward, 13
+            // downward, 10 doubling, 17 to a difference and 12 to a sum (the 300 passes of the
+            // first do not probe).
+            EXPECT_EQ(t.probes.size(),
+                      1u + 41 + 39 + 13 + 16 + 10 + 82 + 11 + 13 + 13 + 10 + 17 + 12 + 1)
+                << what;
+            EXPECT_EQ(t.probes.back()[2] & 0xFFFF, 25) << what;  // the integer variable
             EXPECT_EQ(t.pumps.empty(), quiet) << what;
         }
     }
@@ -449,12 +497,46 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
 #define NEXT "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop\nout: "
 #define ARRAY(bounds, dims) \
     "SAVE GP; " bounds "; NEWARRAY 2, " #dims "; RESTORE GP; STL -6, R0; STLI32 -4, 0"
+#define INTEGER_STEP_HEAD(limit)                                                 \
+    "LDL R0, -8; STL -12, R0; LDL R0, -12; LDI R2, 0; IGT R0, R2; JZ R0, down\n" \
+    "LDL R0, -4; LDI R2, " limit                                                 \
+    "; IGT R0, R2; JZ R0, body; JMP out\n"                                       \
+    "down: LDL R0, -4; LDI R3, " limit                                           \
+    "; IGE R0, R3; NOT R0; JZ R0, body; JMP out\n"                               \
+    "body: ADDI R3, 1\nLDL R0, -4; LDL R3, -12; IADD R0, R3; STL -4, R0; JMP loop\nout: "
 #define STEP_HEAD(limit)                                                                 \
     "LDL32 R0, -8; STL32 -12, R0; LDL32 R0, -12; LDI32 R2, 0; LGT R0, R2; JZ R0, down\n" \
     "LDL32 R0, -4; LDI32 R2, " limit                                                     \
     "; LGT R0, R2; JZ R0, body; JMP out\n"                                               \
     "down: LDL32 R0, -4; LDI32 R3, " limit "; LGE R0, R3; NOT R0; JZ R0, body; JMP out\nbody: "
     const ErrorCase cases[] = {
+        {"an integer step by a constant that overflows", "STLI -4, 32700",
+         "LDL R0, -4; LDI R1, 32767; IGT R0, R1; NOT R0; JZ R0, out\nADDI R3, 1\n"
+         "LDL R0, -4; LDI R1, 40; IADD R0, R1; STL -4, R0; JMP loop\nout: ",
+         "Overflow"},
+        {"an integer step to a local limit that overflows", "STLI -4, 32700; STLI -6, 32767",
+         "LDL R0, -4; LDL R1, -6; IGT R0, R1; NOT R0; JZ R0, out\nADDI R3, 1\n"
+         "LDL R0, -4; LDI R1, 40; IADD R0, R1; STL -4, R0; JMP loop\nout: "},
+        // The limit's operand grows in the body until the limit overflows.
+        {"an integer limit computed as a sum that overflows", "STLI -4, 0; STLI -8, 16380",
+         "LDL R0, -8; LDL R3, -8; IADD R0, R3; LDL R3, -4; IGT R3, R0; NOT R3; JZ R3, out\n"
+         "LDL R0, -8; LDI R1, 1; IADD R0, R1; STL -8, R0\n"
+         "LDL R0, -4; LDI R1, 1; IADD R0, R1; STL -4, R0; JMP loop\nout: ",
+         "Overflow"},
+        {"an integer limit computed as a difference that overflows",
+         "STLI -4, 0; STLI -8, 16380; STLI -10, -16380",
+         "LDL R0, -8; LDL R3, -10; ISUB R0, R3; LDL R3, -4; IGT R3, R0; NOT R3; JZ R3, out\n"
+         "LDL R0, -8; LDI R1, 1; IADD R0, R1; STL -8, R0\n"
+         "LDL R0, -4; LDI R1, 1; IADD R0, R1; STL -4, R0; JMP loop\nout: "},
+        {"a long limit computed as a sum that overflows", "STLI32 -4, 0; STLI32 -8, 1073741820",
+         "LDL32 R0, -8; LDL32 R3, -8; LADD R0, R3; LDL32 R3, -4; LGT R3, R0; NOT R3; JZ R3, out\n"
+         "LDL32 R0, -8; LDI32 R1, 1; LADD R0, R1; STL32 -8, R0\n"
+         "LDL32 R0, -4; LDI32 R1, 1; LADD R0, R1; STL32 -4, R0; JMP loop\nout: ",
+         "Overflow"},
+        {"an integer STEP that overflows", "STLI -4, 32000; STLI -8, 500",
+         INTEGER_STEP_HEAD("32767"), "Overflow"},
+        {"an integer STEP downward that overflows", "STLI -4, -32000; STLI -8, -500",
+         INTEGER_STEP_HEAD("-32768")},
         {"a step by a constant that overflows", "STLI32 -4, 2147483600",
          LOOP("2147483647", "ADDI R3, 1") "LDL32 R0, -4; LDI32 R1, 40; LADD R0, R1; STL32 -4, R0\n"
                                           "JMP loop\nout: "},
@@ -539,6 +621,7 @@ TEST_F(FusedSequences, ErrorsInCompiledLoopsAreTheInstructionsOwn) {
               "LDIND64 R1, FP, -16; LDIND64 R2, FP, -16; DMUL R1, R2; DSUB R0, R1") NEXT},
     };
 #undef STEP_HEAD
+#undef INTEGER_STEP_HEAD
 #undef ARRAY
 #undef NEXT
 #undef LOOP
