@@ -116,10 +116,13 @@ TEST_F(PlatformDesktop, WithoutAPersonThePumpTakesWhatComesDuringTheRun) {
              win::clock::advance(20);
          }},
     };
-    for (const auto& [name, change] : changes) {
+    for (const auto& [name, change_to_make] : changes) {
         seen.clear();
         probes.clear();
-        on_change = [&] { change(); };
+        // A lambda takes the change by its own reference (a structured
+        // binding cannot be captured by every compiler this builds with).
+        const std::function<void()>& change = change_to_make;
+        on_change = [&change] { change(); };
         EXPECT_EQ(execute(request(text.c_str())), 0) << name;
         EXPECT_EQ(seen.size(), 1u) << name;
         EXPECT_EQ(probes, (std::vector<WORD>{300, 302, 301})) << name;
