@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,15 +35,37 @@ std::string_view table_part(std::string_view name) {
     return file;
 }
 
+// Whether n bytes at a and at b are the same. Names and most formulas are
+// short: up to 32 bytes are compared as overlapping words.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n > 32) return std::memcmp(a, b, n) == 0;
+    if (n > 16) return same_bytes(a, b, 16) && same_bytes(a + n - 16, b + n - 16, 16);
+    if (n >= 8)
+        return peek<std::uint64_t>(a, 0) == peek<std::uint64_t>(b, 0) &&
+               peek<std::uint64_t>(a, n - 8) == peek<std::uint64_t>(b, n - 8);
+    if (n >= 4)
+        return peek<std::uint32_t>(a, 0) == peek<std::uint32_t>(b, 0) &&
+               peek<std::uint32_t>(a, n - 4) == peek<std::uint32_t>(b, n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Whether the text held in a block is `name` in any case: the block's
 // bytes up to its zero or its end, compared without measuring it first.
-bool named(FARPTR block, std::string_view name) {
-    const auto* s = static_cast<const char*>(far_resolve(block));
-    const std::size_t room = s ? far_size(block) : 0;
-    if (room < name.size()) return false;
+// `name` is a name read from a formula, which holds no zero byte; formulas
+// mostly spell it as its field does, so the bytes are first compared as
+// they are.
+bool same_in_any_case(const char* s, std::string_view name) {
     for (std::size_t i = 0; i < name.size(); ++i)
         if (s[i] == 0 || win::text::upper(s[i]) != win::text::upper(name[i])) return false;
-    return room == name.size() || s[name.size()] == 0;
+    return true;
+}
+inline bool named(FARPTR block, std::string_view name) {
+    const auto* s = static_cast<const char*>(far_resolve(block));
+    const std::size_t room = s ? far_size(block) : 0;
+    if (room < name.size() || (room > name.size() && s[name.size()] != 0)) return false;
+    return same_bytes(s, name.data(), name.size()) || same_in_any_case(s, name);
 }
 
 struct Function {
@@ -450,6 +473,11 @@ struct Program {
     std::vector<Step> steps;
     int root = -1;
     Accumulate accumulate = Accumulate::Variance;
+    // The field step when the whole formula is an aggregate (or another
+    // call that gives its argument) of one field, the commonest script of
+    // all: it runs without walking the tree.
+    int aggregated_field = -1;
+    std::string_view text;  // the text it was read from, as the store keeps it
 };
 
 Fn function_of(std::string_view name) {
@@ -677,22 +705,134 @@ class Parser : Reader {
     int depth_ = 0;  // levels of nesting being read
 };
 
-// The program of a script's text, read the first time the text runs. The
-// programs are kept by text, so a script changed in place is read afresh;
-// when many texts have run the store starts again.
-const Program& program_of(std::string_view text) {
-    static TextMap<Program> programs;
-    static std::size_t kept_bytes = 0;
-    constexpr std::size_t kMostPrograms = 1024, kMostBytes = 1 << 22;
-    if (const auto found = programs.find(text); found != programs.end()) return found->second;
-    if (programs.size() >= kMostPrograms || kept_bytes + text.size() > kMostBytes) {
-        programs.clear();
-        kept_bytes = 0;
+// The field step of a formula that is one call giving its one argument, a
+// field; -1 for any other formula.
+int aggregated_field_of(const Program& p) {
+    if (!p.formula) return -1;
+    const Step& root = p.steps[static_cast<std::size_t>(p.root)];
+    if (root.op != Op::Call || root.fn != Fn::Aggregate || root.parts.size() != 1) return -1;
+    const int arg = root.parts[0];
+    return p.steps[static_cast<std::size_t>(arg)].op == Op::Field ? arg : -1;
+}
+
+// The programs of scripts' texts, each read the first time its text runs.
+// The programs are kept by text, so a script changed in place is read
+// afresh; when many texts have run the store starts again.
+class ProgramStore {
+  public:
+    const Program& of(std::string_view text) {
+        if (const auto found = programs_.find(text); found != programs_.end()) return found->second;
+        if (programs_.size() >= kMostPrograms || kept_bytes_ + text.size() > kMostBytes) {
+            programs_.clear();
+            kept_bytes_ = 0;
+            ++generation_;
+        }
+        Program p = Parser(text).run();
+        p.accumulate = accumulate_of(text);
+        p.aggregated_field = aggregated_field_of(p);
+        kept_bytes_ += text.size();
+        const auto added = programs_.emplace(std::string(text), std::move(p)).first;
+        added->second.text = added->first;
+        return added->second;
     }
-    Program p = Parser(text).run();
-    p.accumulate = accumulate_of(text);
-    kept_bytes += text.size();
-    return programs.emplace(std::string(text), std::move(p)).first->second;
+    // The program of the text in a script block. The program last found for
+    // a block is looked at first, and taken while the block still holds its
+    // text and the store has not started again.
+    const Program& of_block(FARPTR block, std::string_view text) {
+        BlockProgram& b = by_block_[(block >> 16 ^ block) % kBlocks];
+        if (b.block == block && b.generation == generation_ &&
+            b.program->text.size() == text.size() &&
+            same_bytes(b.program->text.data(), text.data(), text.size()))
+            return *b.program;
+        const Program& p = of(text);
+        b = BlockProgram{block, generation_, &p};
+        return p;
+    }
+
+  private:
+    static constexpr std::size_t kMostPrograms = 1024, kMostBytes = 1 << 22, kBlocks = 64;
+    struct BlockProgram {
+        FARPTR block = 0;
+        unsigned generation = 0;
+        const Program* program = nullptr;
+    };
+
+    TextMap<Program> programs_;
+    std::size_t kept_bytes_ = 0;
+    unsigned generation_ = 1;  // counts the starts, so no block's program is from before
+    BlockProgram by_block_[kBlocks];
+};
+
+ProgramStore& programs() {
+    static ProgramStore store;
+    return store;
+}
+
+// Whether a node is a field the name (and table) find, and its type.
+bool finds(tagOBJNODE* n, std::string_view table, std::string_view name, SHORT& type) {
+    tagTPLOBJREC* r = n->record.get();
+    if (!r) return false;
+    if (r->kind == kKindDbField) {
+        auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
+        if (!named(f->name.v, name)) return false;
+        if (!table.empty()) {
+            auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
+            tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
+            if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
+                return false;
+        }
+        type = f->dataType;
+        return true;
+    }
+    if (table.empty() &&
+        (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
+        auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
+        if (!named(f->name.v, name)) return false;
+        type = f->dataType;
+        return true;
+    }
+    return false;
+}
+
+// The first field of the step's name in the job's objects and its type, or
+// nullptr; the field found is kept with the step while a print run keeps
+// the objects. Kept out of line, so that taking a kept field stays short.
+[[gnu::noinline]] tagOBJNODE* look_up_field(tagJOBREC* job, const Step& s, SHORT& type) {
+    const Kept& kept = kept_fields();
+    for (FARPTR p = job->objects.v; p;) {
+        auto* n = static_cast<tagOBJNODE*>(far_resolve(p));
+        if (!n) break;
+        if (finds(n, s.table, s.text, type)) {
+            if (kept.on) {
+                s.kept_generation = kept.generation;
+                s.kept_job = job->jobId;
+                s.kept_list = job->objects.v;
+                s.kept_node = p;
+            }
+            return n;
+        }
+        p = n->next.v;
+    }
+    return nullptr;
+}
+
+// The field of the step's name and its type, or nullptr. While a print run
+// keeps the objects, the field kept with the step is taken again while it
+// still has the name.
+tagOBJNODE* field_of(tagJOBREC* job, const Step& s, SHORT& type) {
+    if (!job) return nullptr;
+    const Kept& kept = kept_fields();
+    if (kept.on && s.kept_generation == kept.generation && s.kept_job == job->jobId &&
+        s.kept_list == job->objects.v)
+        if (auto* n = static_cast<tagOBJNODE*>(far_resolve(s.kept_node));
+            n && finds(n, s.table, s.text, type))
+            return n;
+    return look_up_field(job, s, type);
+}
+
+// Whether a field of the type gives its value as a text.
+bool is_text_type(SHORT type) {
+    return type == 1 || type == 2 || type == 10 || type == 16;
 }
 
 // Runs a program on the job's current record.
@@ -925,64 +1065,14 @@ class Evaluator {
         aggregate_cond = count > 1 ? truthy(arg(1)) : true;
         return arg(0);
     }
-    // Whether a node is a field the name (and table) find, and its type.
-    static bool finds(tagOBJNODE* n, std::string_view table, std::string_view name, SHORT& type) {
-        tagTPLOBJREC* r = n->record.get();
-        if (!r) return false;
-        if (r->kind == kKindDbField) {
-            auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-            if (!named(f->name.v, name)) return false;
-            if (!table.empty()) {
-                auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
-                tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
-                if (!tr || !win::text::equal_nocase(table_part(far_text(tr->name.v)), table))
-                    return false;
-            }
-            type = f->dataType;
-            return true;
-        }
-        if (table.empty() &&
-            (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
-            auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-            if (!named(f->name.v, name)) return false;
-            type = f->dataType;
-            return true;
-        }
-        return false;
-    }
-    // The value of the first field of the name in the job's objects. While
-    // a print run keeps the objects, the field found is kept with the step
-    // and taken again while it still has the name.
+    // The value of the field the step names.
     Value field(const Step& s) {
-        if (!job_) return fail();
         SHORT type = 0;
-        tagOBJNODE* found = nullptr;
-        const Kept& kept = kept_fields();
-        if (kept.on && s.kept_generation == kept.generation && s.kept_job == job_->jobId &&
-            s.kept_list == job_->objects.v)
-            if (auto* n = static_cast<tagOBJNODE*>(far_resolve(s.kept_node));
-                n && finds(n, s.table, s.text, type))
-                found = n;
-        for (FARPTR p = found ? 0 : job_->objects.v; p;) {
-            auto* n = static_cast<tagOBJNODE*>(far_resolve(p));
-            if (!n) break;
-            if (finds(n, s.table, s.text, type)) {
-                found = n;
-                if (kept.on) {
-                    s.kept_generation = kept.generation;
-                    s.kept_job = job_->jobId;
-                    s.kept_list = job_->objects.v;
-                    s.kept_node = p;
-                }
-                break;
-            }
-            p = n->next.v;
-        }
+        const tagOBJNODE* found = field_of(job_, s, type);
         // A field without its evaluation block has no value to give.
         const tagEVALREC* ev = found ? found->eval.get() : nullptr;
         if (!ev) return fail();
-        if (type == 1 || type == 2 || type == 10 || type == 16)
-            return txt(std::string(far_text(ev->text.v)));
+        if (is_text_type(type)) return txt(std::string(far_text(ev->text.v)));
         return num(ev->value);
     }
     Value fail() {
@@ -1006,53 +1096,94 @@ tagJOBREC* vkb_selected_job() {
     return g_selected;
 }
 
+namespace {
+
+// The report filter's verdict into byte 24 of the print state: 0 keeps the
+// record, 1 skips it.
+void set_verdict(tagJOBREC* job, bool keep) {
+    BYTE* state = job ? job->printState.get() : nullptr;
+    if (state && far_size(job->printState.v) > 24) state[24] = keep ? 0 : 1;
+}
+
+// One record's value into an aggregate's evaluation block: the running sum
+// (120), sum of squares (128) and count (136), and the value they give.
+void accumulate(tagEVALREC* ev, Accumulate how, double x) {
+    const bool first = ev->counter == 0;
+    ev->counter = static_cast<SHORT>(ev->counter + 1);
+    if (how == Accumulate::Min) {
+        ev->work1 = first ? x : std::min<double>(ev->work1, x);
+    } else if (how == Accumulate::Max) {
+        ev->work1 = first ? x : std::max<double>(ev->work1, x);
+    } else {
+        ev->work1 = ev->work1 + x;
+        ev->work2 = ev->work2 + x * x;
+    }
+    const double n = ev->counter;
+    if (how == Accumulate::Sum || how == Accumulate::Min || how == Accumulate::Max) {
+        ev->value = ev->work1;
+    } else if (how == Accumulate::Avg) {
+        ev->value = ev->work1 / n;
+    } else if (how == Accumulate::Count) {
+        ev->value = n;
+    } else {
+        const double var = n > 1 ? (ev->work2 - ev->work1 * ev->work1 / n) / (n - 1) : 0;
+        ev->value = how == Accumulate::StdDev ? std::sqrt(std::max(var, 0.0)) : var;
+    }
+}
+
+// Runs a script that is an aggregate of one field: 1 and `x` the field's
+// value when it is a number, 0 when the field is not there or has no value,
+// -1 when its value is a text and the script must run in full.
+int aggregated_number(tagJOBREC* job, const Program& program, double& x) {
+    SHORT type = 0;
+    const Step& s = program.steps[static_cast<std::size_t>(program.aggregated_field)];
+    const tagOBJNODE* found = field_of(job, s, type);
+    const tagEVALREC* ev = found ? found->eval.get() : nullptr;
+    if (!ev) return 0;
+    if (is_text_type(type)) return -1;
+    x = ev->value;
+    return 1;
+}
+
+}  // namespace
+
 // Runs a compiled script: with a node, the field's value goes into its
-// evaluation block (aggregates accumulate); without, the report filter's
-// verdict goes into byte 24 of the print state (non-zero skips the record).
+// evaluation block (aggregates accumulate their argument when the condition
+// holds); without, the report filter's verdict goes into the print state.
 int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
     const auto* code = static_cast<const BYTE*>(far_resolve(compiled));
     if (!code || far_size(compiled) < 6) return 0;
     const std::size_t len = std::min<std::size_t>(peek<WORD>(code, 4), far_size(compiled) - 6);
     const std::string_view text(reinterpret_cast<const char*>(code + 6), len);
-    const Program& program = program_of(text);
+    const Program& program = programs().of_block(compiled, text);
+    double x = 0;
+    if (const int got = program.aggregated_field >= 0 ? aggregated_number(job, program, x) : -1;
+        got >= 0) {
+        if (!node) {
+            set_verdict(job, got && x != 0);
+            return got;
+        }
+        tagEVALREC* ev = node->eval.get();
+        if (!ev || !got) return 0;
+        if (ev->aggFlag == 0x8000)
+            accumulate(ev, program.accumulate, x);
+        else
+            ev->value = x;
+        return 1;
+    }
     Evaluator e(job, program);
     Value v;
     const bool ok = e.run(v);
     if (!node) {
-        BYTE* state = job ? job->printState.get() : nullptr;
-        if (state && far_size(job->printState.v) > 24)
-            state[24] = ok && (v.text ? !v.str.empty() : v.num != 0) ? 0 : 1;
+        set_verdict(job, ok && (v.text ? !v.str.empty() : v.num != 0));
         return ok ? 1 : 0;
     }
     tagEVALREC* ev = node->eval.get();
     if (!ev || !ok) return 0;
     if (ev->aggFlag == 0x8000) {
-        // Aggregates: running sum (120), sum of squares (128) and count (136).
         if (!e.aggregate_cond) return 1;
         const Value& a = e.aggregate_arg;
-        const double x = a.text ? std::strtod(a.str.c_str(), nullptr) : a.num;
-        const Accumulate how = program.accumulate;
-        const bool first = ev->counter == 0;
-        ev->counter = static_cast<SHORT>(ev->counter + 1);
-        if (how == Accumulate::Min) {
-            ev->work1 = first ? x : std::min<double>(ev->work1, x);
-        } else if (how == Accumulate::Max) {
-            ev->work1 = first ? x : std::max<double>(ev->work1, x);
-        } else {
-            ev->work1 = ev->work1 + x;
-            ev->work2 = ev->work2 + x * x;
-        }
-        const double n = ev->counter;
-        if (how == Accumulate::Sum || how == Accumulate::Min || how == Accumulate::Max) {
-            ev->value = ev->work1;
-        } else if (how == Accumulate::Avg) {
-            ev->value = ev->work1 / n;
-        } else if (how == Accumulate::Count) {
-            ev->value = n;
-        } else {
-            const double var = n > 1 ? (ev->work2 - ev->work1 * ev->work1 / n) / (n - 1) : 0;
-            ev->value = how == Accumulate::StdDev ? std::sqrt(std::max(var, 0.0)) : var;
-        }
+        accumulate(ev, program.accumulate, a.text ? std::strtod(a.str.c_str(), nullptr) : a.num);
         return 1;
     }
     if (v.text) {

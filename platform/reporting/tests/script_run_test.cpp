@@ -224,6 +224,11 @@ TEST_F(ScriptJob, FormulasGiveTheirValues) {
         // Unknown functions give their first argument, as aggregates do.
         {"Whatever(AMOUNT, 1)", "12.5"},
         {"Sum(AMOUNT) + 1", "13.5"},
+        {"Whatever(AMOUNT)", "12.5"},
+        {" sum( amount ) ", "12.5"},
+        {"Sum(ITEMS!AMOUNT)", "99"},
+        {"Sum(CUST)", "text Ann"},
+        {"Sum(MISSING)", "fails"},
         // What is not a formula.
         {"", "fails"},
         {"1 +", "fails"},
@@ -247,6 +252,10 @@ TEST_F(ScriptJob, FilterVerdicts) {
     EXPECT_EQ(verdict("NOTE"), 1);
     EXPECT_EQ(verdict("MISSING > 1"), 1);
     EXPECT_EQ(verdict("1 +"), 1);
+    EXPECT_EQ(verdict("Sum(AMOUNT)"), 0);
+    EXPECT_EQ(verdict("Count(CUST)"), 0);
+    EXPECT_EQ(verdict("Count(NOTE)"), 1);
+    EXPECT_EQ(verdict("Sum(MISSING)"), 1);
 }
 
 // Aggregates accumulate into the field that holds the script, each in its
@@ -281,6 +290,23 @@ TEST_F(ScriptJob, AggregatesAccumulate) {
         }
         EXPECT_DOUBLE_EQ(ev->value, c.gives);
     }
+}
+
+// An aggregate of a text field accumulates the number the text begins
+// with; one of a field that is not there leaves the aggregate as it was.
+TEST_F(ScriptJob, AggregatesOfTextsAndMissingFields) {
+    tagEVALREC* ev = target_->eval.get();
+    ev->aggFlag = 0x8000;
+    const FARPTR sum = code("Sum(NOTE)");
+    for (const char* text : {"2.5", "1e1x", "none"}) {
+        set_text(note_, text);
+        EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
+    }
+    EXPECT_EQ(ev->value, 12.5);
+    EXPECT_EQ(ev->counter, 3);
+    EXPECT_EQ(VKBRUNSCRIPT(job(), code("Sum(MISSING)"), target_), 0);
+    EXPECT_EQ(ev->value, 12.5);
+    EXPECT_EQ(ev->counter, 3);
 }
 
 // The same script block run again after its fields, their values or its
@@ -338,6 +364,48 @@ TEST_F(ScriptJob, KeptFieldsAreTakenAgainWhileTheyHoldTheirNames) {
     EXPECT_EQ(run(), 4);
     vkb_keep_fields(false);
     EXPECT_EQ(run(), 4);
+}
+
+// While the objects are kept, an aggregate of one field takes the field it
+// found again only while its name block still holds the name, and gives a
+// field's text as a number once the field holds texts.
+TEST_F(ScriptJob, KeptAggregateFieldsFollowTheirNamesAndTypes) {
+    tagEVALREC* ev = target_->eval.get();
+    ev->aggFlag = 0x8000;
+    const FARPTR sum = code("Sum(AMOUNT)");
+    vkb_keep_fields(true);
+    EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
+    EXPECT_EQ(ev->value, 12.5);
+    // The name rewritten in its own block: the other table's field is found.
+    char* name = static_cast<char*>(
+        far_resolve(reinterpret_cast<tagDBFIELDREC*>(amount_->record.get())->name.v));
+    std::memcpy(name, "AMOUNX", 6);
+    EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
+    EXPECT_EQ(ev->value, 111.5);
+    // The field found now holds texts.
+    reinterpret_cast<tagDBFIELDREC*>(item_amount_->record.get())->dataType = 10;
+    set_text(item_amount_, "0.5");
+    EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
+    EXPECT_EQ(ev->value, 112);
+    EXPECT_EQ(ev->counter, 3);
+    vkb_keep_fields(false);
+}
+
+// A script block is run by the program read from the text it holds, also
+// after so many other scripts have run that the store of programs started
+// again.
+TEST_F(ScriptJob, ScriptsRunAfterTheStoreOfProgramsStartsAgain) {
+    const FARPTR script = code("AMOUNT + 1");
+    EXPECT_EQ(number(script), 13.5);
+    for (int i = 0; i < 1100; ++i) {
+        const FARPTR other = code("AMOUNT + " + std::to_string(i));
+        ASSERT_EQ(number(other), 12.5 + i);
+        far_free(other);
+        blocks_.pop_back();
+    }
+    EXPECT_EQ(number(script), 13.5);
+    std::memcpy(static_cast<unsigned char*>(far_resolve(script)) + 6, "AMOUNT * 2", 10);
+    EXPECT_EQ(number(script), 25);
 }
 
 }  // namespace
