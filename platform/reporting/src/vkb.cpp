@@ -37,15 +37,22 @@ std::string_view table_part(std::string_view name) {
 
 // Whether n bytes at a and at b are the same. Names and most formulas are
 // short: up to 32 bytes are compared as overlapping words.
-bool same_bytes(const char* a, const char* b, std::size_t n) {
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    using Word = std::uint64_t;
+    using Half = std::uint32_t;
+    if (n >= 8 && n <= 32) {
+        // Words from the front and from the back, overlapping in the middle.
+        Word d =
+            (peek<Word>(a, 0) ^ peek<Word>(b, 0)) | (peek<Word>(a, n - 8) ^ peek<Word>(b, n - 8));
+        if (n > 16)
+            d |= (peek<Word>(a, 8) ^ peek<Word>(b, 8)) |
+                 (peek<Word>(a, n - 16) ^ peek<Word>(b, n - 16));
+        return d == 0;
+    }
+    if (n >= 4 && n < 8)
+        return ((peek<Half>(a, 0) ^ peek<Half>(b, 0)) |
+                (peek<Half>(a, n - 4) ^ peek<Half>(b, n - 4))) == 0;
     if (n > 32) return std::memcmp(a, b, n) == 0;
-    if (n > 16) return same_bytes(a, b, 16) && same_bytes(a + n - 16, b + n - 16, 16);
-    if (n >= 8)
-        return peek<std::uint64_t>(a, 0) == peek<std::uint64_t>(b, 0) &&
-               peek<std::uint64_t>(a, n - 8) == peek<std::uint64_t>(b, n - 8);
-    if (n >= 4)
-        return peek<std::uint32_t>(a, 0) == peek<std::uint32_t>(b, 0) &&
-               peek<std::uint32_t>(a, n - 4) == peek<std::uint32_t>(b, n - 4);
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
@@ -720,7 +727,7 @@ int aggregated_field_of(const Program& p) {
 // afresh; when many texts have run the store starts again.
 class ProgramStore {
   public:
-    const Program& of(std::string_view text) {
+    [[gnu::noinline]] const Program& of(std::string_view text) {
         if (const auto found = programs_.find(text); found != programs_.end()) return found->second;
         if (programs_.size() >= kMostPrograms || kept_bytes_ + text.size() > kMostBytes) {
             programs_.clear();
@@ -1145,6 +1152,33 @@ int aggregated_number(tagJOBREC* job, const Program& program, double& x) {
     return 1;
 }
 
+// Runs a script by walking its tree; the value goes where VKBRUNSCRIPT says.
+// Kept out of line, so that the runs that need no walk stay short.
+[[gnu::noinline]] int run_in_full(tagJOBREC* job, const Program& program, tagOBJNODE* node) {
+    Evaluator e(job, program);
+    Value v;
+    const bool ok = e.run(v);
+    if (!node) {
+        set_verdict(job, ok && (v.text ? !v.str.empty() : v.num != 0));
+        return ok ? 1 : 0;
+    }
+    tagEVALREC* ev = node->eval.get();
+    if (!ev || !ok) return 0;
+    if (ev->aggFlag == 0x8000) {
+        if (!e.aggregate_cond) return 1;
+        const Value& a = e.aggregate_arg;
+        accumulate(ev, program.accumulate, a.text ? std::strtod(a.str.c_str(), nullptr) : a.num);
+        return 1;
+    }
+    if (v.text) {
+        far_free(ev->text.v);
+        ev->text.v = far_strdup(v.str);
+    } else {
+        ev->value = v.num;
+    }
+    return 1;
+}
+
 }  // namespace
 
 // Runs a compiled script: with a node, the field's value goes into its
@@ -1171,28 +1205,7 @@ int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
             ev->value = x;
         return 1;
     }
-    Evaluator e(job, program);
-    Value v;
-    const bool ok = e.run(v);
-    if (!node) {
-        set_verdict(job, ok && (v.text ? !v.str.empty() : v.num != 0));
-        return ok ? 1 : 0;
-    }
-    tagEVALREC* ev = node->eval.get();
-    if (!ev || !ok) return 0;
-    if (ev->aggFlag == 0x8000) {
-        if (!e.aggregate_cond) return 1;
-        const Value& a = e.aggregate_arg;
-        accumulate(ev, program.accumulate, a.text ? std::strtod(a.str.c_str(), nullptr) : a.num);
-        return 1;
-    }
-    if (v.text) {
-        far_free(ev->text.v);
-        ev->text.v = far_strdup(v.str);
-    } else {
-        ev->value = v.num;
-    }
-    return 1;
+    return run_in_full(job, program, node);
 }
 
 int VKBWRITESCRIPT(ScriptFile& file, FARPTR text, FARPTR compiled) {

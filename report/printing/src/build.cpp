@@ -665,22 +665,23 @@ bool group_test(tagJOBREC* job) {
     return changed;
 }
 
+// Runs the aggregates of the pass for the record: report-wide ones in the
+// summary pass, the others in the printing pass. What a script changes is
+// its own field's evaluation block, so the pass and the block are read once.
 void aggregates_step(tagJOBREC* job) {
-    PrintState* st = state_of(job);
+    const bool summary_pass = state_of(job)->summaryPass != 0;
     for (const FARPTR p : record_objects(job).calculated) {
         tagOBJNODE* n = at<tagOBJNODE>(p);
-        tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
-        const tagEVALREC* ev = n ? n->eval.get() : nullptr;
-        if (!rec || !ev) continue;
+        tagEVALREC* ev = n ? n->eval.get() : nullptr;
+        if (!ev || ev->aggFlag != 0x8000 || (ev->aggKind == 4) != summary_pass) continue;
+        tagTPLOBJREC* rec = n->record.get();
+        if (!rec) continue;
         const DWORD kind = rec->kind;
         if (kind != rpt::kKindSummary && kind != rpt::kKindCalcField) continue;
-        if (ev->aggFlag != 0x8000) continue;
         auto* c = reinterpret_cast<tagCALCFIELDREC*>(rec);
         if (c->calcClass != 0) continue;
-        const bool report_wide = ev->aggKind == 4;
-        if (st->summaryPass ? !report_wide : report_wide) continue;
         rpt::VKBRUNSCRIPT(job, c->code.v, n);
-        n->eval->loaded = 1;
+        ev->loaded = 1;
     }
 }
 
