@@ -302,11 +302,11 @@ TEST_F(ScriptJob, AggregatesOfTextsAndMissingFields) {
         set_text(note_, text);
         EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
     }
-    EXPECT_EQ(ev->value, 12.5);
-    EXPECT_EQ(ev->counter, 3);
+    EXPECT_EQ(double{ev->value}, 12.5);
+    EXPECT_EQ(SHORT{ev->counter}, 3);
     EXPECT_EQ(VKBRUNSCRIPT(job(), code("Sum(MISSING)"), target_), 0);
-    EXPECT_EQ(ev->value, 12.5);
-    EXPECT_EQ(ev->counter, 3);
+    EXPECT_EQ(double{ev->value}, 12.5);
+    EXPECT_EQ(SHORT{ev->counter}, 3);
 }
 
 // The same script block run again after its fields, their values or its
@@ -375,19 +375,19 @@ TEST_F(ScriptJob, KeptAggregateFieldsFollowTheirNamesAndTypes) {
     const FARPTR sum = code("Sum(AMOUNT)");
     vkb_keep_fields(true);
     EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
-    EXPECT_EQ(ev->value, 12.5);
+    EXPECT_EQ(double{ev->value}, 12.5);
     // The name rewritten in its own block: the other table's field is found.
     char* name = static_cast<char*>(
         far_resolve(reinterpret_cast<tagDBFIELDREC*>(amount_->record.get())->name.v));
     std::memcpy(name, "AMOUNX", 6);
     EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
-    EXPECT_EQ(ev->value, 111.5);
+    EXPECT_EQ(double{ev->value}, 111.5);
     // The field found now holds texts.
     reinterpret_cast<tagDBFIELDREC*>(item_amount_->record.get())->dataType = 10;
     set_text(item_amount_, "0.5");
     EXPECT_EQ(VKBRUNSCRIPT(job(), sum, target_), 1);
-    EXPECT_EQ(ev->value, 112);
-    EXPECT_EQ(ev->counter, 3);
+    EXPECT_EQ(double{ev->value}, 112);
+    EXPECT_EQ(SHORT{ev->counter}, 3);
     vkb_keep_fields(false);
 }
 
