@@ -93,13 +93,13 @@ int HVTCLIPLINE(void* dc, const int* widths, int width, int tab_width, const cha
     return i;
 }
 
-int fit_line(void* dc, const FontMeasures& font, int width, const char* text, int start, int end) {
+namespace {
+
+// fit_line for a line whose widths suffice.
+int fit_by_widths(const FontMeasures& font, int width, const char* text, int start, int end) {
     if (start >= end) return start;
-    const auto n = static_cast<std::size_t>(end - start);
-    if (!widths_suffice(font, width, text + start, n))
-        return HVTCLIPLINE(dc, font.widths.data(), width, font.tab_width, text, start, end);
     // A line that fits even in the widest characters needs no sum.
-    if (static_cast<long long>(n) * font.max_width <= width) return end;
+    if (static_cast<long long>(end - start) * font.max_width <= width) return end;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const int* widths = font.widths.data();
     // Eight characters at a time while they fit, then one at a time.
@@ -116,6 +116,15 @@ int fit_line(void* dc, const FontMeasures& font, int width, const char* text, in
         if (w > width) return i;
     }
     return end;
+}
+
+}  // namespace
+
+int fit_line(void* dc, const FontMeasures& font, int width, const char* text, int start, int end) {
+    if (start < end &&
+        !widths_suffice(font, width, text + start, static_cast<std::size_t>(end - start)))
+        return HVTCLIPLINE(dc, font.widths.data(), width, font.tab_width, text, start, end);
+    return fit_by_widths(font, width, text, start, end);
 }
 
 FontMeasures measure_font(win::HDC dc) {
@@ -164,27 +173,14 @@ bool ClipTest::visible(const win::RECT& r) const {
            std::max(top, box_.top) < std::min(bottom, box_.bottom);
 }
 
-SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
-                  int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
-    if (!wrap || !rect || !text) return 0;
-    const FontMeasures font = measure_font(hdc_of(dc));
-    return draw_text(dc, brush, flags, rect, bottom, alignment, text, wrap, rtf, font, nullptr);
-}
+namespace {
 
-SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
-                int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf,
-                const FontMeasures& font, const ClipTest* clip) {
-    if (!wrap || !rect || !text) return 0;
-    wrap->totalHeight = 0;
-    wrap->fittingHeight = 0;
-    if (flags & kDrawRichText) {
-        DSRTFSTUFF own{};
-        if (!rtf) rtf = &own;
-        rtf->dc = dc;
-        return rpt::DRAWRICHTEXT(text, (flags & kDrawText) ? 0 : 1, rect, bottom, wrap, rtf);
-    }
+// draw_text's lines of text[0, length); `by_widths` when the widths are known
+// to suffice for every line.
+SHORT draw_lines(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                 int alignment, const char* text, int length, DSTEXTWRAP* wrap,
+                 const FontMeasures& font, const ClipTest* clip, bool by_widths) {
     const win::HDC h = hdc_of(dc);
-    const int length = static_cast<int>(std::strlen(text));
     int limit = length;
     if (wrap->end > wrap->start && wrap->end < length) limit = wrap->end;
     const bool grow = wrap->canGrow != 0;
@@ -198,7 +194,8 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
     int pos = wrap->start < 0 ? 0 : wrap->start;
     while (pos < limit) {
         const int eol = HVTENDOFLINE(text, limit, pos);
-        const int fit = fit_line(dc, font, width, text, pos, eol);
+        const int fit = by_widths ? fit_by_widths(font, width, text, pos, eol)
+                                  : fit_line(dc, font, width, text, pos, eol);
         enum { kEnd, kBlank, kCut } how = kEnd;
         int line_end = eol;
         if (fit < eol) {
@@ -252,6 +249,31 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
     return wrap->fittingHeight;
 }
 
+}  // namespace
+
+SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                  int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
+    if (!wrap || !rect || !text) return 0;
+    const FontMeasures font = measure_font(hdc_of(dc));
+    return draw_text(dc, brush, flags, rect, bottom, alignment, text, wrap, rtf, font, nullptr);
+}
+
+SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf,
+                const FontMeasures& font, const ClipTest* clip) {
+    if (!wrap || !rect || !text) return 0;
+    wrap->totalHeight = 0;
+    wrap->fittingHeight = 0;
+    if (flags & kDrawRichText) {
+        DSRTFSTUFF own{};
+        if (!rtf) rtf = &own;
+        rtf->dc = dc;
+        return rpt::DRAWRICHTEXT(text, (flags & kDrawText) ? 0 : 1, rect, bottom, wrap, rtf);
+    }
+    return draw_lines(dc, brush, flags, rect, bottom, alignment, text,
+                      static_cast<int>(std::strlen(text)), wrap, font, clip, false);
+}
+
 SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
                       const win::RECT* rect, int bottom, const char* text, DSTEXTWRAP* wrap,
                       DSRTFSTUFF* rtf) {
@@ -284,8 +306,11 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     // nothing of the device context.
     if (!rich && ev->font && run().info) {
         const FontMeasures* kept = kept_font_measures(h, ev->font->object);
-        if (kept && widths_suffice(*kept, rect->right - rect->left, text, std::strlen(text)))
-            return draw_text(dc, 0, 0xA, rect, bottom, 0, text, wrap, rtf, *kept, nullptr);
+        const std::size_t length = std::strlen(text);
+        if (kept && widths_suffice(*kept, rect->right - rect->left, text, length)) {
+            return draw_lines(dc, 0, 0xA, rect, bottom, 0, text, static_cast<int>(length), wrap,
+                              *kept, nullptr, true);
+        }
     }
     // Plain text is otherwise measured with the object's font; rich text is
     // laid out with the object's brush and pen too, and may change more of
