@@ -36,12 +36,13 @@ class KeptFontMeasures : public PrintFixture {
 };
 
 TEST_F(KeptFontMeasures, EachPrintWrapsWithItsOwnMapping) {
-    const DWORD detail = section(kRoleDetail, 0.25f);
+    // Every order's note grows its box over several lines.
+    const std::string note(12, 'w');
     exec(
-        "UPDATE ORDERS SET NOTE = 'one two three four five six seven eight nine ten eleven "
-        "twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty'");
-    box(field("NOTE"), detail, {0, 0, 90, 12}, "", kKindDbBox, 1);
+        ("UPDATE ORDERS SET NOTE = '" + note + " " + note + " " + note + " " + note + "'").c_str());
+    const DWORD detail = section(kRoleDetail, 0.25f);
     box(field("CUST"), detail, {100, 0, 200, 12});
+    box(field("NOTE"), detail, {0, 0, 90, 12}, "", kKindDbBox, 1);
     const std::vector<Item> plain = print_mapped(1, 1);
     const std::vector<Item> halved = print_mapped(2, 1);
     // The texts wrap differently at the two scales...
