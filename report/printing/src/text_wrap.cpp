@@ -161,15 +161,17 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
     const DWORD window = win::GetWindowExt(dc), viewport = win::GetViewportExt(dc);
     exact_ = window == viewport && win::LOWORD(window) != 0 && win::HIWORD(window) != 0 &&
              (type_ == win::SIMPLEREGION || type_ == win::NULLREGION);
+    // Nothing meets an empty box.
+    if (type_ == win::NULLREGION) box_ = win::RECT{};
 }
 
 bool ClipTest::visible(const win::RECT& r) const {
     if (!exact_) return win::RectVisible(dc_, &r) != 0;
-    if (type_ == win::NULLREGION) return false;
+    // A rectangle meets the box where their overlap is not empty, which an
+    // empty rectangle never is.
     const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
     const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-    return left < right && top < bottom &&
-           std::max(left, box_.left) < std::min(right, box_.right) &&
+    return std::max(left, box_.left) < std::min(right, box_.right) &&
            std::max(top, box_.top) < std::min(bottom, box_.bottom);
 }
 
