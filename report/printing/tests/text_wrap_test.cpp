@@ -216,7 +216,7 @@ TEST_F(TextWrap, FontMeasuresSumOnlyInDeviceUnitsWithoutSpacing) {
     const FontMeasures plain = measure_font(dc_.out);
     EXPECT_TRUE(plain.sums);
     EXPECT_EQ(plain.max_width, *std::max_element(plain.widths.begin(), plain.widths.end()));
-    EXPECT_GE(plain.max_width, widths_['W']);
+    EXPECT_GE(plain.max_width, widths_[int{'W'}]);
     struct Setup {
         const char* name;
         void (*apply)(win::HDC);
