@@ -118,6 +118,82 @@ TEST(GdiText, HeightsFollowThePlatformsRules) {
     EXPECT_FALSE(GetCharWidth(dc, 10, 256, widths));
 }
 
+// In device units and without extra spacing every prefix of a text measures
+// the sum of its characters' widths, for every byte, face, size, weight,
+// slant and stretch, on the screen and on a printer; scaled or spaced it need
+// not, which is why a caller may sum widths only in the first case.
+TEST(GdiText, EveryPrefixMeasuresTheSumOfItsCharacterWidthsInDeviceUnits) {
+    struct Face {
+        const char* name;
+        int height, width, weight;
+        BYTE italic, pitch;
+    };
+    const Face faces[] = {
+        {"Arial", -13, 0, FW_NORMAL, 0, 0}, {"Arial", -40, 0, FW_BOLD, 0, 0},
+        {"Arial", 0, 0, FW_NORMAL, 1, 0},   {"Arial", -50, 9, FW_NORMAL, 0, 0},
+        {"Arial", 200, 0, FW_NORMAL, 0, 0}, {"Times New Roman", -16, 0, FW_BOLD, 1, 0},
+        {"Courier New", -20, 0, 0, 0, 0},   {"Helv", -8, 0, FW_NORMAL, 0, 0},
+        {"System", 16, 0, FW_BOLD, 0, 0},   {"No Such Face", -11, 0, 0, 0, FF_ROMAN},
+        {"Line Printer", -7, 30, 0, 0, 0},
+    };
+    // Every byte alone, and texts of bytes picked by a fixed sequence.
+    std::vector<std::string> texts;
+    for (int c = 0; c < 256; ++c) texts.emplace_back(1, static_cast<char>(c));
+    unsigned seed = 12345;
+    for (int n = 0; n < 60; ++n) {
+        std::string t;
+        for (int i = 0; i < n * 3 + 1; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            t += static_cast<char>((seed >> 16) & 0xFF);
+        }
+        texts.push_back(t);
+    }
+    texts.emplace_back("Order 100123 by phone");
+    const HDC printer = CreateIC("PSCRIPT", "PDF", "FILE:", nullptr);
+    ASSERT_NE(printer, 0);
+    MemoryDc screen(4, 4);
+    for (const HDC dc : {HDC(screen), printer}) {
+        for (const Face& f : faces) {
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.height));
+            const HFONT font = CreateFont(f.height, f.width, 0, 0, f.weight, f.italic, 0, 0,
+                                          ANSI_CHARSET, 0, 0, 0, f.pitch, f.name);
+            const HGDIOBJ old = SelectObject(dc, font);
+            ASSERT_EQ(GetMapMode(dc), MM_TEXT);
+            ASSERT_EQ(GetTextCharacterExtra(dc), 0);
+            int widths[256];
+            ASSERT_TRUE(GetCharWidth(dc, 0, 255, widths));
+            int differ = 0;
+            for (const std::string& t : texts) {
+                int sum = 0;
+                for (std::size_t n = 1; n <= t.size(); ++n) {
+                    sum += widths[static_cast<unsigned char>(t[n - 1])];
+                    if (LOWORD(GetTextExtent(dc, t.data(), int(n))) != sum && ++differ < 5)
+                        ADD_FAILURE() << "prefix " << n << " of a text of " << t.size();
+                }
+            }
+            EXPECT_EQ(differ, 0);
+            SelectObject(dc, old);
+            DeleteObject(font);
+        }
+    }
+    DeleteDC(printer);
+    // Scaled, or with extra space between characters, a text does not
+    // measure the sum of the widths GetCharWidth answers.
+    UseFont f(screen, "Arial", -13);
+    const std::string t = "Wij MMM.,;i\xC4 and more text";
+    auto mismatch = [&] {
+        return LOWORD(GetTextExtent(screen, t.data(), int(t.size()))) != sum_of_widths(screen, t);
+    };
+    SetTextCharacterExtra(screen, 2);
+    EXPECT_TRUE(mismatch());
+    SetTextCharacterExtra(screen, 0);
+    SetMapMode(screen, MM_ANISOTROPIC);
+    SetWindowExt(screen, 3, 3);
+    SetViewportExt(screen, 2, 2);
+    EXPECT_TRUE(mismatch());
+    SetMapMode(screen, MM_TEXT);
+}
+
 TEST(GdiText, BoldIsWiderAndTheStockFontsMeasure) {
     MemoryDc dc(4, 4);
     int regular = 0, bold = 0;

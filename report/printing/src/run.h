@@ -139,6 +139,10 @@ struct PageEntry {
 struct FontMeasures {
     int line_height = 1;
     int tab_width = 0;
+    int max_width = 0;  // of the widest character
+    // Whether the extent of a text without tabs is the sum of its characters'
+    // widths, as it is in device units with no extra space between characters.
+    bool sums = false;
     std::array<int, 256> widths{};
 };
 
@@ -267,6 +271,10 @@ FontMeasures measure_font(win::HDC dc);
 // The measures of `font`, which the caller has selected into `dc`, taken once
 // per device context and font while a page is printed; null at other times.
 const FontMeasures* cached_font_measures(win::HDC dc, win::HGDIOBJ font);
+// The end of the longest part of text[start, end) that fits in `width`, as
+// HVTCLIPLINE finds it with the extents of the font selected into the DC;
+// from the widths alone where they sum to the extents.
+int fit_line(void* dc, const FontMeasures& font, int width, const char* text, int start, int end);
 
 // Whether rectangles of a device context can be seen, answered as
 // RectVisible answers from one look at the clipping area while it is a

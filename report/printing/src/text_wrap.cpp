@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "reporting/rich_text.h"
 #include "run.h"
@@ -30,13 +31,29 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The widest extent the platform answers: GetTextExtent gives it in a word.
+constexpr int kMaxExtent = 0xFFFF;
+
+// Whether the lines of text[0, n) are fitted in `width` by the widths alone:
+// the font's extents are their sums, no tab moves a character to a stop, and
+// no sum up to the character that passes the width leaves the extent's word.
+bool widths_suffice(const FontMeasures& font, int width, const char* text, std::size_t n) {
+    return font.sums && width <= kMaxExtent - font.max_width && !std::memchr(text, '\t', n);
+}
+
+// The measures kept for `font` on `dc` while a page is printed, or null.
+const FontMeasures* kept_font_measures(win::HDC dc, win::HGDIOBJ font) {
+    for (const MeasuredFont& f : run().fonts)
+        if (f.dc == dc && f.font == font) return &f.measures;
+    return nullptr;
+}
+
 }  // namespace
 
 int HVTENDOFLINE(const char* text, int limit, int start) {
-    if (!text) return limit;
-    for (int i = start; i < limit; ++i)
-        if (text[i] == '\r') return i;
-    return limit;
+    if (!text || start >= limit) return limit;
+    const void* r = std::memchr(text + start, '\r', static_cast<std::size_t>(limit - start));
+    return r ? static_cast<int>(static_cast<const char*>(r) - text) : limit;
 }
 
 int HVTNEXTLINE(const char* text, int limit, int offset) {
@@ -76,6 +93,40 @@ int HVTCLIPLINE(void* dc, const int* widths, int width, int tab_width, const cha
     return i;
 }
 
+namespace {
+
+// fit_line for a line whose widths suffice.
+int fit_by_widths(const FontMeasures& font, int width, const char* text, int start, int end) {
+    if (start >= end) return start;
+    // A line that fits even in the widest characters needs no sum.
+    if (static_cast<long long>(end - start) * font.max_width <= width) return end;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const int* widths = font.widths.data();
+    // Eight characters at a time while they fit, then one at a time.
+    int w = 0, i = start;
+    for (; end - i >= 8; i += 8) {
+        const unsigned char* b = bytes + i;
+        const int eight = widths[b[0]] + widths[b[1]] + widths[b[2]] + widths[b[3]] + widths[b[4]] +
+                          widths[b[5]] + widths[b[6]] + widths[b[7]];
+        if (w + eight > width) break;
+        w += eight;
+    }
+    for (; i < end; ++i) {
+        w += widths[bytes[i]];
+        if (w > width) return i;
+    }
+    return end;
+}
+
+}  // namespace
+
+int fit_line(void* dc, const FontMeasures& font, int width, const char* text, int start, int end) {
+    if (start < end &&
+        !widths_suffice(font, width, text + start, static_cast<std::size_t>(end - start)))
+        return HVTCLIPLINE(dc, font.widths.data(), width, font.tab_width, text, start, end);
+    return fit_by_widths(font, width, text, start, end);
+}
+
 FontMeasures measure_font(win::HDC dc) {
     FontMeasures m;
     win::TEXTMETRIC tm{};
@@ -83,17 +134,24 @@ FontMeasures measure_font(win::HDC dc) {
     m.line_height = tm.tmHeight > 0 ? tm.tmHeight : 1;
     m.tab_width = extent(dc, "\t", 1, 0) / 32;
     win::GetCharWidth(dc, 0, 255, m.widths.data());
+    m.max_width = *std::max_element(m.widths.begin(), m.widths.end());
+    // Characters are whole device units wide, so in device units and without
+    // extra space a text measures the sum of its characters' widths.
+    m.sums = win::GetMapMode(dc) == win::MM_TEXT && win::GetTextCharacterExtra(dc) == 0;
     return m;
 }
 
 const FontMeasures* cached_font_measures(win::HDC dc, win::HGDIOBJ font) {
     PrintRun& r = run();
-    // Only while a page is printed nothing else changes the fonts or the
-    // mapping of the device context.
+    // Only while a page is printed nothing else changes the fonts, the
+    // mapping or the character spacing of the device context.
     if (!r.info) return nullptr;
-    for (const MeasuredFont& f : r.fonts)
-        if (f.dc == dc && f.font == font) return &f.measures;
-    return &r.fonts.emplace_back(MeasuredFont{dc, font, measure_font(dc)}).measures;
+    if (const FontMeasures* kept = kept_font_measures(dc, font)) return kept;
+    FontMeasures m = measure_font(dc);
+    // Measures taken while something else than a font stands for it are the
+    // device context's font's, which may change: they are not summed.
+    if (win::IsGDIObject(font) != win::OBJ_FONT) m.sums = false;
+    return &r.fonts.emplace_back(MeasuredFont{dc, font, m}).measures;
 }
 
 ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
@@ -103,39 +161,28 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
     const DWORD window = win::GetWindowExt(dc), viewport = win::GetViewportExt(dc);
     exact_ = window == viewport && win::LOWORD(window) != 0 && win::HIWORD(window) != 0 &&
              (type_ == win::SIMPLEREGION || type_ == win::NULLREGION);
+    // Nothing meets an empty box.
+    if (type_ == win::NULLREGION) box_ = win::RECT{};
 }
 
 bool ClipTest::visible(const win::RECT& r) const {
     if (!exact_) return win::RectVisible(dc_, &r) != 0;
-    if (type_ == win::NULLREGION) return false;
+    // A rectangle meets the box where their overlap is not empty, which an
+    // empty rectangle never is.
     const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
     const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-    return left < right && top < bottom &&
-           std::max(left, box_.left) < std::min(right, box_.right) &&
+    return std::max(left, box_.left) < std::min(right, box_.right) &&
            std::max(top, box_.top) < std::min(bottom, box_.bottom);
 }
 
-SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
-                  int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
-    if (!wrap || !rect || !text) return 0;
-    const FontMeasures font = measure_font(hdc_of(dc));
-    return draw_text(dc, brush, flags, rect, bottom, alignment, text, wrap, rtf, font, nullptr);
-}
+namespace {
 
-SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
-                int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf,
-                const FontMeasures& font, const ClipTest* clip) {
-    if (!wrap || !rect || !text) return 0;
-    wrap->totalHeight = 0;
-    wrap->fittingHeight = 0;
-    if (flags & kDrawRichText) {
-        DSRTFSTUFF own{};
-        if (!rtf) rtf = &own;
-        rtf->dc = dc;
-        return rpt::DRAWRICHTEXT(text, (flags & kDrawText) ? 0 : 1, rect, bottom, wrap, rtf);
-    }
+// draw_text's lines of text[0, length); `by_widths` when the widths are known
+// to suffice for every line.
+SHORT draw_lines(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                 int alignment, const char* text, int length, DSTEXTWRAP* wrap,
+                 const FontMeasures& font, const ClipTest* clip, bool by_widths) {
     const win::HDC h = hdc_of(dc);
-    const int length = static_cast<int>(std::strlen(text));
     int limit = length;
     if (wrap->end > wrap->start && wrap->end < length) limit = wrap->end;
     const bool grow = wrap->canGrow != 0;
@@ -143,15 +190,14 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
     int y = rect->top;
     const int width = rect->right - rect->left;
     const int line_height = font.line_height;
-    const int tab_width = font.tab_width;
-    const int* widths = font.widths.data();
 
     bool broke = false;
     int total = 0, fitting = 0;
     int pos = wrap->start < 0 ? 0 : wrap->start;
     while (pos < limit) {
         const int eol = HVTENDOFLINE(text, limit, pos);
-        const int fit = HVTCLIPLINE(dc, widths, width, tab_width, text, pos, eol);
+        const int fit = by_widths ? fit_by_widths(font, width, text, pos, eol)
+                                  : fit_line(dc, font, width, text, pos, eol);
         enum { kEnd, kBlank, kCut } how = kEnd;
         int line_end = eol;
         if (fit < eol) {
@@ -205,6 +251,31 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
     return wrap->fittingHeight;
 }
 
+}  // namespace
+
+SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                  int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
+    if (!wrap || !rect || !text) return 0;
+    const FontMeasures font = measure_font(hdc_of(dc));
+    return draw_text(dc, brush, flags, rect, bottom, alignment, text, wrap, rtf, font, nullptr);
+}
+
+SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
+                int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf,
+                const FontMeasures& font, const ClipTest* clip) {
+    if (!wrap || !rect || !text) return 0;
+    wrap->totalHeight = 0;
+    wrap->fittingHeight = 0;
+    if (flags & kDrawRichText) {
+        DSRTFSTUFF own{};
+        if (!rtf) rtf = &own;
+        rtf->dc = dc;
+        return rpt::DRAWRICHTEXT(text, (flags & kDrawText) ? 0 : 1, rect, bottom, wrap, rtf);
+    }
+    return draw_lines(dc, brush, flags, rect, bottom, alignment, text,
+                      static_cast<int>(std::strlen(text)), wrap, font, clip, false);
+}
+
 SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
                       const win::RECT* rect, int bottom, const char* text, DSTEXTWRAP* wrap,
                       DSRTFSTUFF* rtf) {
@@ -216,14 +287,6 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     tagOBJNODE* source = box ? source_of(job, object) : nullptr;
     const SHORT type = source ? data_type_of(source) : 0;
     const bool rich = type == 16;
-    // Plain text is only measured, with the object's font; rich text is laid
-    // out with the object's brush and pen too, and may change more of the
-    // device context, which is given back as it was.
-    const int saved = rich ? win::SaveDC(h) : 0;
-    win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
-    if (rich && ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
-    if (ev->font) old_font = win::SelectObject(h, ev->font->object);
-    if (rich && ev->pen) old_pen = win::SelectObject(h, ev->pen->object);
 
     wrap->canGrow = rec->kind == rpt::kKindTextBlock ? 1
                     : box                            ? reinterpret_cast<rpt::tagBOXREC*>(rec)->w183
@@ -240,14 +303,30 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
             ev->font)
             rtf->font = ev->font->object;
     }
-    SHORT result = 0;
-    if (text && *text && rect) {
-        FontMeasures fresh;
-        const FontMeasures* font = ev->font ? cached_font_measures(h, ev->font->object) : nullptr;
-        if (!font) font = &(fresh = measure_font(h));
-        result =
-            draw_text(dc, 0, rich ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf, *font, nullptr);
+    if (!text || !*text || !rect) return 0;
+    // Plain text whose lines are fitted by the kept widths of its font needs
+    // nothing of the device context.
+    if (!rich && ev->font && run().info) {
+        const FontMeasures* kept = kept_font_measures(h, ev->font->object);
+        const std::size_t length = std::strlen(text);
+        if (kept && widths_suffice(*kept, rect->right - rect->left, text, length)) {
+            return draw_lines(dc, 0, 0xA, rect, bottom, 0, text, static_cast<int>(length), wrap,
+                              *kept, nullptr, true);
+        }
     }
+    // Plain text is otherwise measured with the object's font; rich text is
+    // laid out with the object's brush and pen too, and may change more of
+    // the device context, which is given back as it was.
+    const int saved = rich ? win::SaveDC(h) : 0;
+    win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
+    if (rich && ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
+    if (ev->font) old_font = win::SelectObject(h, ev->font->object);
+    if (rich && ev->pen) old_pen = win::SelectObject(h, ev->pen->object);
+    std::optional<FontMeasures> fresh;
+    const FontMeasures* font = ev->font ? cached_font_measures(h, ev->font->object) : nullptr;
+    if (!font) font = &fresh.emplace(measure_font(h));
+    const SHORT result =
+        draw_text(dc, 0, rich ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf, *font, nullptr);
     if (rich && ev->pen) win::SelectObject(h, old_pen);
     if (ev->font) win::SelectObject(h, old_font);
     if (rich && ev->brush) win::SelectObject(h, old_brush);

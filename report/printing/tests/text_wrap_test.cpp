@@ -2,8 +2,10 @@
 // fitting, breaking at blanks and inside words, heights and break offsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lyt/lyt.h"
@@ -206,6 +208,134 @@ TEST_F(TextWrap, FontMeasuresAreKeptPerFontWhileAPageIsPrinted) {
     run().fonts.clear();
     win::SelectObject(dc_.out, font_);
     win::DeleteObject(small);
+}
+
+// Measures sum a font's widths only where the desktop's extents are those
+// sums: in device units without extra space, of a font that was selected.
+TEST_F(TextWrap, FontMeasuresSumOnlyInDeviceUnitsWithoutSpacing) {
+    const FontMeasures plain = measure_font(dc_.out);
+    EXPECT_TRUE(plain.sums);
+    EXPECT_EQ(plain.max_width, *std::max_element(plain.widths.begin(), plain.widths.end()));
+    EXPECT_GE(plain.max_width, widths_[int{'W'}]);
+    struct Setup {
+        const char* name;
+        void (*apply)(win::HDC);
+    };
+    const Setup setups[] = {
+        {"spaced", [](win::HDC h) { win::SetTextCharacterExtra(h, 1); }},
+        {"scaled",
+         [](win::HDC h) {
+             win::SetMapMode(h, win::MM_ANISOTROPIC);
+             win::SetWindowExt(h, 3, 3);
+             win::SetViewportExt(h, 2, 2);
+         }},
+        {"inches", [](win::HDC h) { win::SetMapMode(h, win::MM_LOENGLISH); }},
+    };
+    for (const Setup& setup : setups) {
+        const int saved = win::SaveDC(dc_.out);
+        setup.apply(dc_.out);
+        EXPECT_FALSE(measure_font(dc_.out).sums) << setup.name;
+        win::RestoreDC(dc_.out, saved);
+    }
+    EXPECT_FALSE(measure_font(0).sums);
+    // Kept for what is not a font, the measures are the DC's font's.
+    CPrintInfo info;
+    run().info = &info;
+    const win::HGDIOBJ brush = win::GetStockObject(win::GRAY_BRUSH);
+    EXPECT_TRUE(cached_font_measures(dc_.out, font_)->sums);
+    EXPECT_FALSE(cached_font_measures(dc_.out, brush)->sums);
+    EXPECT_FALSE(cached_font_measures(dc_.out, 0)->sums);
+    run().info = nullptr;
+    run().fonts.clear();
+}
+
+// Lines fitted from the widths break exactly where the extents break them:
+// every start of many texts in many widths and fonts, and whole texts
+// wrapped and drawn.
+TEST_F(TextWrap, FittingByWidthsBreaksWhereTheExtentsBreak) {
+    std::vector<std::string> texts = {
+        "hello world",
+        "Order 100123 by phone",
+        "one two three four five six seven eight nine ten eleven twelve thirteen",
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+        "tabs\tbetween\twords and\tmore",
+        "lines\r\nand\r\rreturns\nhere",
+        "   blanks   at    both ends   ",
+        "\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80\x89\x97 \xBC\xBD\xBE WWWWMMMM iiiilll",
+        "x",
+    };
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    texts.push_back(all);
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "W@M% ";
+    texts.push_back(wide);
+    struct Face {
+        const char* name;
+        int height, width, weight;
+    };
+    const Face faces[] = {{"Arial", -40, 0, win::FW_NORMAL},
+                          {"Courier New", -20, 0, win::FW_NORMAL},
+                          {"Times New Roman", -13, 0, win::FW_BOLD},
+                          {"Arial", -30, 7, win::FW_NORMAL}};
+    for (const Face& face : faces) {
+        SCOPED_TRACE(face.name);
+        win::LOGFONT lf{};
+        lf.lfHeight = face.height;
+        lf.lfWidth = face.width;
+        lf.lfWeight = face.weight;
+        std::strcpy(lf.lfFaceName, face.name);
+        const win::HFONT f = win::CreateFontIndirect(&lf);
+        win::SelectObject(dc_.out, f);
+        const FontMeasures summed = measure_font(dc_.out);
+        ASSERT_TRUE(summed.sums);
+        FontMeasures measured = summed;
+        measured.sums = false;
+        for (const std::string& t : texts) {
+            const int n = static_cast<int>(t.size());
+            const int full = win::LOWORD(win::GetTextExtent(dc_.out, t.data(), n));
+            std::vector<int> widths = {-5,       0,           1,      full,    full - 1,
+                                       full + 1, 0xFFFF - 10, 0xFFFF, 0x10000, 100000};
+            for (int w = 2; w < std::min(full + 3 * summed.max_width, 3000); w += 7)
+                widths.push_back(w);
+            for (const int w : widths) {
+                for (int start = 0; start <= n; ++start) {
+                    const int old = HVTCLIPLINE(&dc_, summed.widths.data(), w, summed.tab_width,
+                                                t.c_str(), start, n);
+                    ASSERT_EQ(fit_line(&dc_, summed, w, t.c_str(), start, n), old)
+                        << "width " << w << " from " << start << " of \"" << t << "\"";
+                }
+                const win::RECT r{10, 20, 10 + w, 20 + 4 * line_};
+                DSTEXTWRAP a{}, b{};
+                a.canGrow = b.canGrow = 1;
+                win::diag::clear_drawing_record();
+                win::diag::start_drawing_record();
+                draw_text(&dc_, 0, kDrawText, &r, 20 + 3 * line_, 0, t.c_str(), &a, nullptr, summed,
+                          nullptr);
+                const std::vector<std::string> by_widths = win::diag::drawing_record();
+                win::diag::clear_drawing_record();
+                draw_text(&dc_, 0, kDrawText, &r, 20 + 3 * line_, 0, t.c_str(), &b, nullptr,
+                          measured, nullptr);
+                win::diag::stop_drawing_record();
+                EXPECT_EQ(by_widths, win::diag::drawing_record()) << w << " " << t;
+                win::diag::clear_drawing_record();
+                EXPECT_EQ(std::tie(a.totalHeight, a.fittingHeight, a.breakOffset),
+                          std::tie(b.totalHeight, b.fittingHeight, b.breakOffset))
+                    << w << " " << t;
+            }
+        }
+        // Past the largest extent the desktop answers in a word.
+        const std::string longest(0x10000 / std::max(1, summed.widths['W']) + 50, 'W');
+        const int n = static_cast<int>(longest.size());
+        for (int w = 0xFFFF - 2 * summed.max_width; w <= 0xFFFF + 2; ++w)
+            for (const int start : {0, 1, 7})
+                ASSERT_EQ(fit_line(&dc_, summed, w, longest.c_str(), start, n),
+                          HVTCLIPLINE(&dc_, summed.widths.data(), w, summed.tab_width,
+                                      longest.c_str(), start, n))
+                    << "width " << w << " from " << start;
+        win::SelectObject(dc_.out, font_);
+        win::DeleteObject(f);
+    }
 }
 
 // A stored page's visibility test answers as RectVisible does, for

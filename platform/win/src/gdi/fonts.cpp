@@ -281,9 +281,11 @@ const FontMetrics& dc_font(const Dc& d) {
 }
 
 int text_width(const FontMetrics& m, LPCSTR text, int count, int extra) {
+    if (count <= 0) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     int w = 0;
-    for (int i = 0; i < count; ++i) w += m.widths[static_cast<unsigned char>(text[i])] + extra;
-    return w;
+    for (int i = 0; i < count; ++i) w += m.widths[bytes[i]];
+    return w + count * extra;
 }
 
 void draw_run(cairo_t* cr, const FontMetrics& m, double x, double baseline, LPCSTR text, int count,

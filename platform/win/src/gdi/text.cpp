@@ -250,8 +250,11 @@ BOOL GetTextExtentPoint(HDC h, LPCSTR text, int count, SIZE* size) {
     Dc* d = dc(h);
     if (!d || !size || count < 0 || (!text && count > 0)) return FALSE;
     const FontMetrics& m = dc_font(*d);
-    size->cx = round_int(text_width(m, text, count, d->st.char_extra) / scale_x(*d));
-    size->cy = round_int(m.height / scale_y(*d));
+    const int w = text_width(m, text, count, d->st.char_extra);
+    // In device units the extent is the device width and height themselves.
+    const double sx = scale_x(*d), sy = scale_y(*d);
+    size->cx = sx == 1.0 ? w : round_int(w / sx);
+    size->cy = sy == 1.0 ? m.height : round_int(m.height / sy);
     return TRUE;
 }
 
