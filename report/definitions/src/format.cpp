@@ -186,16 +186,23 @@ long double whole_part(long double t) {
     return r > t ? r - 1 : r;
 }
 
-// Rounds a non-negative value from `from` decimals down to `to`, one place at
-// a time: add half a unit of the new last place, cut the rest.
-double round_stepwise(double x, int from, int to) {
-    for (int k = from - 1; k >= to; --k) {
+// Rounds a non-negative value from `from` decimals down to `to` (fewer than
+// `from`), one place at a time: add half a unit of the new last place, cut the rest. The
+// answer is the whole number of units of the last place kept.
+long double round_stepwise_units(double x, int from, int to) {
+    for (int k = from - 1;; --k) {
         long double t = static_cast<long double>(x) + static_cast<long double>(kHalf[k]);
         t *= static_cast<long double>(kPow10[k]);
         t = whole_part(t);
+        if (k == to) return t;
         x = static_cast<double>(t / static_cast<long double>(kPow10[k]));
     }
-    return x;
+}
+
+double round_stepwise(double x, int from, int to) {
+    if (from <= to) return x;
+    return static_cast<double>(round_stepwise_units(x, from, to) /
+                               static_cast<long double>(kPow10[to]));
 }
 
 std::string increment_digits(std::string d) {
@@ -375,9 +382,10 @@ bool read_plain_number(std::string_view value, PlainNumber& n) {
 }
 
 // format_number_section for a plain section and a plain number: the same
-// steps on the characters themselves, without the picture's items.
-std::string format_plain_section(std::string_view value, const PlainNumber& in,
-                                 const NumberSection& ns, bool sign_shown) {
+// steps on the characters themselves, without the picture's items, written
+// to `result` (kNumberRoom bytes); the answer is the size written.
+std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
+                                 const NumberSection& ns, bool sign_shown, char* result) {
     const bool negative = value[0] == '-';
     const bool has_point = ns.has_point;
     const int requested = ns.requested;
@@ -407,20 +415,26 @@ std::string format_plain_section(std::string_view value, const PlainNumber& in,
     if (point && dc > requested) {
         if (dc > 9) dc = 9;
         if (nf > static_cast<std::size_t>(dc)) nf = static_cast<std::size_t>(dc);
-        char part[16];
-        part[0] = intd[ni - 1];
-        part[1] = '.';
-        std::memcpy(part + 2, frac, nf);
-        double x = 0;
-        std::from_chars(part, part + 2 + nf, x);
-        const double r = round_stepwise(x, dc, requested);
-        char rt[32];
-        const char* rt_end =
-            std::to_chars(rt, rt + sizeof rt, r, std::chars_format::fixed, requested).ptr;
-        const char* rt_at = rt;
+        // The digit and its decimals read as a number: as a whole number of
+        // units of the last decimal (below 10^10, so exact) over 10^decimals,
+        // which is the nearest double to the decimal text.
+        std::uint64_t units = static_cast<std::uint64_t>(intd[ni - 1] - '0');
+        for (std::size_t k = 0; k < nf; ++k)
+            units = units * 10 + static_cast<std::uint64_t>(frac[k] - '0');
+        const double x = static_cast<double>(units) / kPow10[nf];
+        // Rounded, it is a whole number of units of the last place kept, at
+        // most 10.5 of the digit's units: its digits are the rounded text.
+        // Nine decimals cut from more are kept as they are.
+        const std::uint64_t rounded =
+            dc > requested ? static_cast<std::uint64_t>(round_stepwise_units(x, dc, requested))
+                           : units;
+        const auto unit = static_cast<std::uint64_t>(kPow10[requested]);
+        std::uint64_t digit = rounded / unit;
+        std::uint64_t decimals = rounded % unit;
         std::size_t prefix = ni - 1;
-        if (r >= 10.0 && rt_end - rt > 1) {
+        if (digit >= 10) {
             // The carry goes into the digits before the last one.
+            digit -= 10;
             std::size_t i = prefix;
             while (i > 0 && intd[i - 1] == '9') intd[--i] = '0';
             if (i > 0) {
@@ -430,14 +444,15 @@ std::string format_plain_section(std::string_view value, const PlainNumber& in,
                 intd[0] = '1';
                 ++prefix;
             }
-            ++rt_at;
         }
-        const char* rt_point = std::find(rt_at, rt_end, '.');
-        std::memcpy(intd + prefix, rt_at, static_cast<std::size_t>(rt_point - rt_at));
-        ni = prefix + static_cast<std::size_t>(rt_point - rt_at);
-        point = rt_point != rt_end;
-        nf = point ? static_cast<std::size_t>(rt_end - rt_point - 1) : 0;
-        if (point) std::memcpy(frac, rt_point + 1, nf);
+        intd[prefix] = static_cast<char>('0' + digit);
+        ni = prefix + 1;
+        point = requested > 0;
+        nf = point ? static_cast<std::size_t>(requested) : 0;
+        for (std::size_t k = nf; k > 0; --k) {
+            frac[k - 1] = static_cast<char>('0' + decimals % 10);
+            decimals /= 10;
+        }
         if (has_point) point = true;
         sig = significant_digits();
     }
@@ -481,8 +496,7 @@ std::string format_plain_section(std::string_view value, const PlainNumber& in,
     }
     if (placeholders == 0 && has_point) put_sign();
 
-    std::string result;
-    result.reserve(no + no / 3 + nf + 2);
+    std::size_t size = 0;
     if (ns.thousands) {
         // A comma before a digit that follows a digit and has a multiple of
         // three digits from it to the end.
@@ -490,18 +504,22 @@ std::string format_plain_section(std::string_view value, const PlainNumber& in,
         std::size_t remaining = static_cast<std::size_t>(std::count_if(out, out + no, is_digit));
         for (std::size_t i = 0; i < no; ++i) {
             const bool digit = is_digit(out[i]);
-            if (digit && i > 0 && remaining % 3 == 0 && is_digit(out[i - 1])) result += ',';
-            result += out[i];
+            if (digit && i > 0 && remaining % 3 == 0 && is_digit(out[i - 1])) result[size++] = ',';
+            result[size++] = out[i];
             if (digit) --remaining;
         }
-        if (sign_at != std::string::npos) sign_at = result.find('-');
+        if (sign_at != std::string::npos) {
+            const char* minus = static_cast<const char*>(std::memchr(result, '-', size));
+            sign_at = minus ? static_cast<std::size_t>(minus - result) : std::string::npos;
+        }
     } else {
-        result.append(out, no);
+        std::memcpy(result, out, no);
+        size = no;
     }
 
     // Decimal part, read from the last placeholder back.
     if (has_point) {
-        result += '.';
+        result[size++] = '.';
         char dec[16];
         std::size_t n = 0;
         int fi = static_cast<int>(nf) - 1;
@@ -512,16 +530,19 @@ std::string format_plain_section(std::string_view value, const PlainNumber& in,
             if (d != '0') nonzero_after = true;
             if (chars[k] == '0' || nonzero_after) dec[n++] = d;
         }
-        while (n > 0) result += dec[--n];
+        while (n > 0) result[size++] = dec[--n];
     }
 
-    if (sign_at != std::string::npos && sign_at < result.size() && result[sign_at] == '-') {
+    if (sign_at != std::string::npos && sign_at < size && result[sign_at] == '-') {
         bool digit_follows = false;
-        for (std::size_t k = sign_at + 1; k < result.size(); ++k)
+        for (std::size_t k = sign_at + 1; k < size; ++k)
             if (result[k] >= '1' && result[k] <= '9') digit_follows = true;
-        if (!digit_follows) result.erase(sign_at, 1);
+        if (!digit_follows) {
+            std::memmove(result + sign_at, result + sign_at + 1, size - sign_at - 1);
+            --size;
+        }
     }
-    return result;
+    return size;
 }
 
 std::string format_number_section(std::string_view value, const NumberSection& ns,
@@ -748,16 +769,46 @@ std::string format_number_section(std::string_view value, const NumberSection& n
 }
 
 // A number picture's sections (at most three), each as its first 59
-// characters read again: a column of figures is formatted with one picture
-// many times, so each picture is read once.
-using NumberPicture = std::vector<NumberSection>;
+// characters read again, and whether it is a month picture: a column of
+// figures is formatted with one picture many times, so each picture is read
+// once.
+struct NumberPicture {
+    std::vector<NumberSection> sections;
+    // Nothing but blanks and month letters after any leading blanks and
+    // tabs: a month number is shown by name or number.
+    bool month = false;
+};
+
+bool is_month_picture(std::string_view picture) {
+    std::size_t k = 0;
+    while (k < picture.size() && (picture[k] == ' ' || picture[k] == '\t')) ++k;
+    bool only = k < picture.size();
+    bool any_m = false;
+    for (std::size_t i = k; i < picture.size(); ++i) {
+        if (picture[i] == 'm')
+            any_m = true;
+        else if (picture[i] != ' ')
+            only = false;
+    }
+    return only && any_m;
+}
 
 const NumberPicture& number_picture(std::string_view picture) {
     static rpt::TextMap<NumberPicture> read;
+    // The picture asked for last, which a column asks for again at once.
+    static std::string last_text;
+    static const NumberPicture* last = nullptr;
+    if (last && picture == last_text) return *last;
     // Pictures come from report files: a file of very many is not kept whole.
     constexpr std::size_t kKept = 256;
-    if (const auto it = read.find(picture); it != read.end()) return it->second;
-    if (read.size() >= kKept) read.clear();
+    if (const auto it = read.find(picture); it != read.end()) {
+        last_text.assign(picture);
+        return *(last = &it->second);
+    }
+    if (read.size() >= kKept) {
+        read.clear();
+        last = nullptr;
+    }
     std::vector<std::vector<Item>> sections(1);
     for (const Item& it : tokenize(picture, true)) {
         if (is_char(it, ';'))
@@ -767,13 +818,15 @@ const NumberPicture& number_picture(std::string_view picture) {
     }
     if (sections.size() > 3) sections.resize(3);
     NumberPicture readings;
+    readings.month = is_month_picture(picture);
     for (std::vector<Item>& section : sections) {
         std::string raw = raw_of(section);
         if (raw.size() > 59) raw.resize(59);
-        readings.push_back(
+        readings.sections.push_back(
             read_number_section(raw.empty() ? std::vector<Item>() : tokenize(raw, true)));
     }
-    return read.emplace(std::string(picture), std::move(readings)).first->second;
+    last_text.assign(picture);
+    return *(last = &read.emplace(std::string(picture), std::move(readings)).first->second);
 }
 
 long integer_part(std::string_view value) {
@@ -782,41 +835,39 @@ long integer_part(std::string_view value) {
     return std::strtol(s.c_str(), nullptr, 10);
 }
 
-std::string format_number(std::string_view value, std::string_view picture) {
-    // Month shortcut.
-    {
-        std::size_t k = 0;
-        while (k < picture.size() && (picture[k] == ' ' || picture[k] == '\t')) ++k;
-        bool only = k < picture.size();
-        bool any_m = false;
-        for (std::size_t i = k; i < picture.size(); ++i) {
-            if (picture[i] == 'm')
-                any_m = true;
-            else if (picture[i] != ' ')
-                only = false;
-        }
-        if (only && any_m) {
-            const long month = integer_part(value);
-            if (month >= 1 && month <= 12)
-                return format_date_month(static_cast<int>(month), picture);
-        }
-    }
-    const NumberPicture& sections = number_picture(picture);
+// The section a value is shown with: the second for a negative value when
+// there are two or three, the third for a zero when there are three.
+struct ChosenSection {
+    const NumberSection& section;
+    bool sign_shown;  // the section shows the sign itself
+};
+
+ChosenSection choose_section(const NumberPicture& picture, std::string_view value) {
+    const std::vector<NumberSection>& sections = picture.sections;
     const bool negative = !value.empty() && value[0] == '-';
-    bool zero = !value.empty();
-    for (char c : value) zero = zero && (c == '0' || c == '.');
-    std::size_t chosen = 0;
-    bool sign_shown = false;
-    if (negative && sections.size() >= 2) {
-        chosen = 1;
-        sign_shown = true;
-    } else if (!negative && sections.size() == 3 && zero) {
-        chosen = 2;
+    if (negative && sections.size() >= 2) return {sections[1], true};
+    if (!negative && sections.size() == 3) {
+        bool zero = !value.empty();
+        for (char c : value) zero = zero && (c == '0' || c == '.');
+        if (zero) return {sections[2], false};
     }
-    if (!sections[chosen].written) return {};
-    if (PlainNumber plain; sections[chosen].plain && read_plain_number(value, plain))
-        return format_plain_section(value, plain, sections[chosen], sign_shown);
-    return format_number_section(value, sections[chosen], sign_shown);
+    return {sections[0], false};
+}
+
+std::string format_number(std::string_view value, std::string_view picture) {
+    const NumberPicture& read = number_picture(picture);
+    if (read.month) {
+        const long month = integer_part(value);
+        if (month >= 1 && month <= 12) return format_date_month(static_cast<int>(month), picture);
+    }
+    const ChosenSection chosen = choose_section(read, value);
+    if (!chosen.section.written) return {};
+    if (PlainNumber plain; chosen.section.plain && read_plain_number(value, plain)) {
+        char out[kNumberRoom];
+        return std::string(
+            out, format_plain_section(value, plain, chosen.section, chosen.sign_shown, out));
+    }
+    return format_number_section(value, chosen.section, chosen.sign_shown);
 }
 
 // ---- dates and times ------------------------------------------------------
@@ -1150,16 +1201,34 @@ std::string plain_decimal(std::string_view value) {
     return fixed(v, 9);
 }
 
+bool has_exponent(std::string_view value) {
+    return std::any_of(value.begin(), value.end(), [](char c) { return c == 'e' || c == 'E'; });
+}
+
 }  // namespace
+
+bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
+                         std::size_t& size) {
+    const Class cls = class_of(type);
+    if (value.empty() || picture.empty() || cls == Class::Text || cls == Class::Date ||
+        has_exponent(value))
+        return false;
+    const NumberPicture& read = number_picture(picture);
+    if (read.month) return false;
+    const ChosenSection chosen = choose_section(read, value);
+    PlainNumber plain;
+    if (!chosen.section.written || !chosen.section.plain || !read_plain_number(value, plain))
+        return false;
+    size = format_plain_section(value, plain, chosen.section, chosen.sign_shown, out);
+    return true;
+}
 
 Formatted format_value(std::string_view value_in, std::string_view picture, int type) {
     Formatted f;
     if (value_in.empty()) return f;
     const Class cls = class_of(type);
     std::string value(value_in);
-    if (cls != Class::Text &&
-        std::any_of(value.begin(), value.end(), [](char c) { return c == 'e' || c == 'E'; }))
-        value = plain_decimal(value);
+    if (cls != Class::Text && has_exponent(value)) value = plain_decimal(value);
     f.written = true;
     if (picture.empty()) {
         f.text = value;
