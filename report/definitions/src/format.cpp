@@ -357,6 +357,23 @@ NumberSection read_number_section(std::vector<Item> sec) {
     return ns;
 }
 
+// round_stepwise_units of `units` / 10^from (below 10^10, so the quotient is
+// the nearest double to the decimal text). Each step adds half a unit of the
+// new last place to a value within a few units of 10^-14 of its decimal and
+// cuts: unless the place rounded away holds a 5, the sum is at least a tenth
+// of a unit from a whole number, so the step gives what whole numbers give.
+// A 5 is left to the floating-point steps.
+std::uint64_t round_plain_units(std::uint64_t units, int from, int to) {
+    std::uint64_t u = units;
+    for (int k = from; k > to; --k) {
+        if (u % 10 == 5)
+            return static_cast<std::uint64_t>(
+                round_stepwise_units(static_cast<double>(units) / kPow10[from], from, to));
+        u = (u + 5) / 10;
+    }
+    return u;
+}
+
 // A number text as the short way reads it: an optional minus, at least one
 // integer digit, and an optional point with decimals.
 struct PlainNumber {
@@ -367,18 +384,20 @@ struct PlainNumber {
 
 bool read_plain_number(std::string_view value, PlainNumber& n) {
     constexpr std::size_t kMostDigits = 40;
-    if (!value.empty() && value[0] == '-') value.remove_prefix(1);
-    const std::size_t point = value.find('.');
-    n.intd = value.substr(0, point);
-    n.point = point != std::string_view::npos;
-    n.frac = n.point ? value.substr(point + 1) : std::string_view();
-    const auto digits = [](std::string_view s) {
-        for (const char c : s)
-            if (c < '0' || c > '9') return false;
-        return true;
+    const char* at = value.data();
+    const char* const end = at + value.size();
+    const auto digits = [&] {
+        const char* from = at;
+        while (at != end && *at >= '0' && *at <= '9') ++at;
+        return std::string_view(from, static_cast<std::size_t>(at - from));
     };
-    return !n.intd.empty() && n.intd.size() <= kMostDigits && n.frac.size() <= kMostDigits &&
-           digits(n.intd) && digits(n.frac);
+    if (at != end && *at == '-') ++at;
+    n.intd = digits();
+    n.point = at != end && *at == '.';
+    if (n.point) ++at;
+    n.frac = n.point ? digits() : std::string_view();
+    return at == end && !n.intd.empty() && n.intd.size() <= kMostDigits &&
+           n.frac.size() <= kMostDigits;
 }
 
 // format_number_section for a plain section and a plain number: the same
@@ -415,19 +434,15 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     if (point && dc > requested) {
         if (dc > 9) dc = 9;
         if (nf > static_cast<std::size_t>(dc)) nf = static_cast<std::size_t>(dc);
-        // The digit and its decimals read as a number: as a whole number of
-        // units of the last decimal (below 10^10, so exact) over 10^decimals,
-        // which is the nearest double to the decimal text.
+        // The digit and its decimals as a whole number of units of the last
+        // decimal, rounded to a whole number of units of the last place kept
+        // (at most 10.5 of the digit's units): its digits are the rounded
+        // text. Nine decimals cut from more are kept as they are.
         std::uint64_t units = static_cast<std::uint64_t>(intd[ni - 1] - '0');
         for (std::size_t k = 0; k < nf; ++k)
             units = units * 10 + static_cast<std::uint64_t>(frac[k] - '0');
-        const double x = static_cast<double>(units) / kPow10[nf];
-        // Rounded, it is a whole number of units of the last place kept, at
-        // most 10.5 of the digit's units: its digits are the rounded text.
-        // Nine decimals cut from more are kept as they are.
         const std::uint64_t rounded =
-            dc > requested ? static_cast<std::uint64_t>(round_stepwise_units(x, dc, requested))
-                           : units;
+            dc > requested ? round_plain_units(units, dc, requested) : units;
         const auto unit = static_cast<std::uint64_t>(kPow10[requested]);
         std::uint64_t digit = rounded / unit;
         std::uint64_t decimals = rounded % unit;
@@ -1210,9 +1225,8 @@ bool has_exponent(std::string_view value) {
 bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
                          std::size_t& size) {
     const Class cls = class_of(type);
-    if (value.empty() || picture.empty() || cls == Class::Text || cls == Class::Date ||
-        has_exponent(value))
-        return false;
+    // A plain number has no exponent, which the general way would read.
+    if (value.empty() || picture.empty() || cls == Class::Text || cls == Class::Date) return false;
     const NumberPicture& read = number_picture(picture);
     if (read.month) return false;
     const ChosenSection chosen = choose_section(read, value);

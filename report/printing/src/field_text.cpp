@@ -17,10 +17,10 @@ namespace {
 
 // Formats a value text with a picture. The formatter writes at most 99
 // characters and their zero, or nothing (the output then stays empty).
-std::string format(const std::string& value, const char* picture, SHORT type) {
+std::string format(const char* value, const char* picture, SHORT type) {
     char out[128];
     out[0] = 0;
-    TPLFORMATDATA(value.c_str(), picture, out, type);
+    TPLFORMATDATA(value, picture, out, type);
     out[sizeof out - 1] = 0;
     return std::string(out);
 }
@@ -200,7 +200,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
             if (!text_p) return 0;
             std::string t(rpt::far_text(text_p));
             while (!t.empty() && t.back() == ' ') t.pop_back();
-            shown = picture[0] ? format(t + ".", picture, 3) : std::move(t);
+            shown = picture[0] ? format((t + ".").c_str(), picture, 3) : std::move(t);
             measure = true;
             break;
         }
