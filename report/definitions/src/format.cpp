@@ -6,6 +6,7 @@
 #include "format.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -256,10 +257,15 @@ struct NumberSection {
     int placeholders = 0;  // integer placeholders
     bool thousands = false;
     // The section is nothing but the placeholders # and 0, commas before its
-    // point and at most one point: its characters, which the short way of
-    // formatting reads.
+    // point and at most one point: the short way of formatting reads which
+    // placeholders are 0s, counted once here. A 0 shows its digit even when
+    // no other digit but zeros came before it (integers) or after it
+    // (decimals).
     bool plain = false;
-    std::string plain_chars;
+    // The 0s among the first n integer placeholders, for every n.
+    std::array<unsigned char, 64> int_zeros_before{};
+    // The 0s among the decimal placeholders from the n-th on, for every n.
+    std::array<unsigned char, 16> dec_zeros_from{};
 };
 
 NumberSection read_number_section(std::vector<Item> sec) {
@@ -345,14 +351,25 @@ NumberSection read_number_section(std::vector<Item> sec) {
     }
     ns.plain =
         !ns.sci && !ns.has_percent && ns.scale_commas == 0 && !ns.sign_first && ns.requested <= 9;
+    std::size_t integers = 0, decimals = 0;
     for (std::size_t k = 0; ns.plain && k < sec.size(); ++k) {
         const Item& it = sec[k];
         const bool before_point = k < ns.sec_point;
         ns.plain =
             it.kind == Item::Char && (it.c == '#' || it.c == '0' || (it.c == ',' && before_point) ||
                                       (it.c == '.' && k == ns.sec_point));
-        ns.plain_chars += it.c;
+        if (!ns.plain || (it.c != '#' && it.c != '0')) continue;
+        if (before_point) {
+            ns.int_zeros_before[integers + 1] =
+                static_cast<unsigned char>(ns.int_zeros_before[integers] + (it.c == '0'));
+            ++integers;
+        } else {
+            ns.dec_zeros_from[decimals++] = it.c == '0';
+        }
     }
+    for (std::size_t k = decimals; ns.plain && k-- > 0;)
+        ns.dec_zeros_from[k] =
+            static_cast<unsigned char>(ns.dec_zeros_from[k] + ns.dec_zeros_from[k + 1]);
     ns.sec = std::move(sec);
     return ns;
 }
@@ -473,89 +490,57 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     }
     if (!has_point) nf = 0;
 
-    // The integer digits shown, filled with zeros to the placeholders.
-    char digits[64];
+    // The integer digits shown: the last `sig` digits, filled with zeros in
+    // front to the placeholders. The first placeholder takes the digits more
+    // than the placeholders, each other one digit. A digit is written where
+    // a nonzero digit came before or with it, or its placeholder is a 0.
     const std::size_t shown = sig <= 0 ? 0 : std::min(ni, static_cast<std::size_t>(sig));
+    const char* const shown_digits = intd + ni - shown;
     const std::size_t placeholders = static_cast<std::size_t>(ns.placeholders);
-    const std::size_t fill = placeholders > shown ? placeholders - shown : 0;
-    std::memset(digits, '0', fill);
-    std::memcpy(digits + fill, intd + ni - shown, shown);
-    const std::size_t nd = fill + shown;
-    const int repeat_first = static_cast<int>(nd) - ns.placeholders;
+    const std::size_t nd = std::max(placeholders, shown);
+    const std::size_t fill = nd - shown;
+    std::size_t first_nonzero = fill;
+    while (first_nonzero < nd && shown_digits[first_nonzero - fill] == '0') ++first_nonzero;
+    // The decimals are read from the last placeholder back in the same way:
+    // the digits up to the last nonzero one, then a zero for each 0 after it.
+    std::size_t last_nonzero = 0;
+    if (has_point)
+        for (std::size_t k = 0; k < nf; ++k)
+            if (frac[k] != '0') last_nonzero = k + 1;
 
-    // Integer part.
-    char out[128];
-    std::size_t no = 0;
-    std::size_t next_digit = 0;
-    bool seen_nonzero = false, first_placeholder = true;
-    std::size_t sign_at = std::string::npos;
-    const auto put_sign = [&] {
-        if (negative && !sign_shown && sign_at == std::string::npos) {
-            sign_at = no;
-            out[no++] = '-';
-        }
-    };
-    const std::string_view chars = ns.plain_chars;
-    for (std::size_t k = 0; k < ns.sec_point; ++k) {
-        const char c = chars[k];
-        if (c == ',') continue;
-        put_sign();
-        int count = 1;
-        if (first_placeholder) count += repeat_first > 0 ? repeat_first : 0;
-        first_placeholder = false;
-        for (int i = 0; i < count && next_digit < nd; ++i) {
-            const char d = digits[next_digit++];
-            if (d != '0') seen_nonzero = true;
-            if (c == '0' || seen_nonzero) out[no++] = d;
-        }
-    }
-    if (placeholders == 0 && has_point) put_sign();
-
+    // The sign goes first, when any digit but a zero is written.
     std::size_t size = 0;
-    if (ns.thousands) {
-        // A comma before a digit that follows a digit and has a multiple of
-        // three digits from it to the end.
-        const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-        std::size_t remaining = static_cast<std::size_t>(std::count_if(out, out + no, is_digit));
-        for (std::size_t i = 0; i < no; ++i) {
-            const bool digit = is_digit(out[i]);
-            if (digit && i > 0 && remaining % 3 == 0 && is_digit(out[i - 1])) result[size++] = ',';
-            result[size++] = out[i];
-            if (digit) --remaining;
-        }
-        if (sign_at != std::string::npos) {
-            const char* minus = static_cast<const char*>(std::memchr(result, '-', size));
-            sign_at = minus ? static_cast<std::size_t>(minus - result) : std::string::npos;
-        }
-    } else {
-        std::memcpy(result, out, no);
-        size = no;
+    const bool nonzero_shown =
+        (placeholders > 0 && first_nonzero < nd) || (has_point && last_nonzero > 0);
+    if (negative && !sign_shown && (placeholders > 0 || has_point) && nonzero_shown)
+        result[size++] = '-';
+
+    if (placeholders > 0) {
+        const std::size_t repeat = nd - placeholders;
+        std::size_t zeros = 0;
+        if (ns.int_zeros_before[1]) zeros = std::min(first_nonzero, repeat + 1);
+        if (first_nonzero > repeat + 1)
+            zeros += ns.int_zeros_before[first_nonzero - repeat] - ns.int_zeros_before[1];
+        // With thousands, a comma before each digit but the first that has
+        // a multiple of three digits from it to the end.
+        const std::size_t count = zeros + (nd - first_nonzero);
+        std::size_t left = count;
+        const auto put = [&](char d) {
+            if (ns.thousands && left != count && left % 3 == 0) result[size++] = ',';
+            result[size++] = d;
+            --left;
+        };
+        for (std::size_t k = 0; k < zeros; ++k) put('0');
+        for (std::size_t k = first_nonzero; k < nd; ++k) put(shown_digits[k - fill]);
     }
 
-    // Decimal part, read from the last placeholder back.
     if (has_point) {
         result[size++] = '.';
-        char dec[16];
-        std::size_t n = 0;
-        int fi = static_cast<int>(nf) - 1;
-        bool nonzero_after = false;
-        for (std::size_t k = chars.size() - 1; k > ns.sec_point; --k) {
-            const char d = fi >= 0 ? frac[fi] : '0';
-            --fi;
-            if (d != '0') nonzero_after = true;
-            if (chars[k] == '0' || nonzero_after) dec[n++] = d;
-        }
-        while (n > 0) result[size++] = dec[--n];
-    }
-
-    if (sign_at != std::string::npos && sign_at < size && result[sign_at] == '-') {
-        bool digit_follows = false;
-        for (std::size_t k = sign_at + 1; k < size; ++k)
-            if (result[k] >= '1' && result[k] <= '9') digit_follows = true;
-        if (!digit_follows) {
-            std::memmove(result + sign_at, result + sign_at + 1, size - sign_at - 1);
-            --size;
-        }
+        std::memcpy(result + size, frac, last_nonzero);
+        size += last_nonzero;
+        const std::size_t zeros = ns.dec_zeros_from[last_nonzero];
+        std::memset(result + size, '0', zeros);
+        size += zeros;
     }
     return size;
 }
