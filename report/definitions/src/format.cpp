@@ -451,40 +451,45 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     if (point && dc > requested) {
         if (dc > 9) dc = 9;
         if (nf > static_cast<std::size_t>(dc)) nf = static_cast<std::size_t>(dc);
-        // The digit and its decimals as a whole number of units of the last
-        // decimal, rounded to a whole number of units of the last place kept
-        // (at most 10.5 of the digit's units): its digits are the rounded
-        // text. Nine decimals cut from more are kept as they are.
-        std::uint64_t units = static_cast<std::uint64_t>(intd[ni - 1] - '0');
-        for (std::size_t k = 0; k < nf; ++k)
-            units = units * 10 + static_cast<std::uint64_t>(frac[k] - '0');
-        const std::uint64_t rounded =
-            dc > requested ? round_plain_units(units, dc, requested) : units;
-        const auto unit = static_cast<std::uint64_t>(kPow10[requested]);
-        std::uint64_t digit = rounded / unit;
-        std::uint64_t decimals = rounded % unit;
-        std::size_t prefix = ni - 1;
-        if (digit >= 10) {
-            // The carry goes into the digits before the last one.
-            digit -= 10;
-            std::size_t i = prefix;
-            while (i > 0 && intd[i - 1] == '9') intd[--i] = '0';
-            if (i > 0) {
-                ++intd[i - 1];
-            } else {
-                std::memmove(intd + 1, intd, prefix);
-                intd[0] = '1';
-                ++prefix;
+        // Nothing but zeros rounded away, or nine decimals cut from more: the
+        // digits stay as they are.
+        const char* const zero_end = frac + nf;
+        const char* const cut_from = frac + requested;
+        if (std::find_if(cut_from, zero_end, [](char c) { return c != '0'; }) != zero_end) {
+            // The digit and its decimals as a whole number of units of the last
+            // decimal, rounded to a whole number of units of the last place kept
+            // (at most 10.5 of the digit's units): its digits are the rounded
+            // text.
+            std::uint64_t units = static_cast<std::uint64_t>(intd[ni - 1] - '0');
+            for (std::size_t k = 0; k < nf; ++k)
+                units = units * 10 + static_cast<std::uint64_t>(frac[k] - '0');
+            const std::uint64_t rounded = round_plain_units(units, dc, requested);
+            const auto unit = static_cast<std::uint64_t>(kPow10[requested]);
+            std::uint64_t digit = rounded / unit;
+            std::uint64_t decimals = rounded % unit;
+            std::size_t prefix = ni - 1;
+            if (digit >= 10) {
+                // The carry goes into the digits before the last one.
+                digit -= 10;
+                std::size_t i = prefix;
+                while (i > 0 && intd[i - 1] == '9') intd[--i] = '0';
+                if (i > 0) {
+                    ++intd[i - 1];
+                } else {
+                    std::memmove(intd + 1, intd, prefix);
+                    intd[0] = '1';
+                    ++prefix;
+                }
+            }
+            intd[prefix] = static_cast<char>('0' + digit);
+            ni = prefix + 1;
+            for (std::size_t k = static_cast<std::size_t>(requested); k > 0; --k) {
+                frac[k - 1] = static_cast<char>('0' + decimals % 10);
+                decimals /= 10;
             }
         }
-        intd[prefix] = static_cast<char>('0' + digit);
-        ni = prefix + 1;
         point = requested > 0;
         nf = point ? static_cast<std::size_t>(requested) : 0;
-        for (std::size_t k = nf; k > 0; --k) {
-            frac[k - 1] = static_cast<char>('0' + decimals % 10);
-            decimals /= 10;
-        }
         if (has_point) point = true;
         sig = significant_digits();
     }
@@ -524,11 +529,15 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
         // With thousands, a comma before each digit but the first that has
         // a multiple of three digits from it to the end.
         const std::size_t count = zeros + (nd - first_nonzero);
-        std::size_t left = count;
+        // Digits before the next comma.
+        std::size_t group = ns.thousands ? (count + 2) % 3 + 1 : count;
         const auto put = [&](char d) {
-            if (ns.thousands && left != count && left % 3 == 0) result[size++] = ',';
+            if (group == 0) {
+                result[size++] = ',';
+                group = 3;
+            }
             result[size++] = d;
-            --left;
+            --group;
         };
         for (std::size_t k = 0; k < zeros; ++k) put('0');
         for (std::size_t k = first_nonzero; k < nd; ++k) put(shown_digits[k - fill]);
