@@ -197,9 +197,10 @@ TEST(FormatNumbers, KeptPicturesFollowThePictureAskedFor) {
         tpl::TPLFORMATDATA(value, picture.c_str(), out, 7);
         return std::string(out);
     };
-    EXPECT_EQ(formatted("1234.5", "#,##0.00"), "1,234.50");
-    EXPECT_EQ(formatted("1234.5", "#,##0.0"), "1,234.5");
-    EXPECT_EQ(formatted("1234.5", "#,##0.00"), "1,234.50");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(formatted("1234.5", "#,##0.00"), "1,234.50");
+        EXPECT_EQ(formatted("1234.5", "#,##0.0"), "1,234.5");
+    }
     for (int i = 1; i <= 300; ++i)
         EXPECT_EQ(formatted("7", std::string(static_cast<std::size_t>(i % 20 + 1), '0') + "." +
                                      std::string(static_cast<std::size_t>(i % 9), '0')),
