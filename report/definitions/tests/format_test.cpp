@@ -156,15 +156,9 @@ TEST(FormatNumbers, DigitPicturesRoundAndCarryLikeEveryOther) {
         {"+3.25", "0,000.00", 7, "0,003.25", 0},
         {"-.5", "#,##0.00", 7, "-0.50", 0},
         {"1 .5", "#.##", 7, "1 .5", 0},
-    };
-    for (const Case& c : cases) check(c);
-}
-
-// Rounding one place at a time in floating point: a 5 rounded away may go
-// either way, every other digit rounds as whole numbers do; ten decimals or
-// more are cut to nine before rounding.
-TEST(FormatNumbers, StepwiseRoundingOfPlainFigures) {
-    const Case cases[] = {
+        // Rounding one place at a time in floating point: a 5 rounded away
+        // may go either way, every other digit rounds as whole numbers do;
+        // ten decimals or more are cut to nine before rounding.
         {"1.235000000", "0.00", 7, "1.24", 0},
         {"1.005000000", "0.00", 7, "1.00", 0},
         {"2.675000000", "0.00", 7, "2.67", 0},
