@@ -78,8 +78,16 @@ void real_to_value_text(double value, char* out) {
         exponent = static_cast<int>(two * 0.301029995);
         v = value / std::pow(10.0, exponent);
     }
+    // The whole and fractional parts: within 10^10 the cut to an integer is
+    // exact, and so is what it leaves.
     double ip = 0;
-    const double frac = std::modf(v, &ip);
+    double frac = 0;
+    if (plain) {
+        ip = static_cast<double>(static_cast<long long>(v));
+        frac = v - ip;
+    } else {
+        frac = std::modf(v, &ip);
+    }
     const double scaled = std::fabs(frac) * 1000000000.0;
     unsigned long decimals = static_cast<unsigned long>(scaled);
     if (scaled - static_cast<double>(decimals) >= 0.5) ++decimals;

@@ -407,11 +407,6 @@ tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box) {
     return object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId);
 }
 
-SHORT data_type_of(tagOBJNODE* field) {
-    const tagTPLOBJREC* rec = field ? field->record.get() : nullptr;
-    return rec ? rpt::peek<SHORT>(rec, 183) : 0;
-}
-
 int mul_div(int a, int b, int c) {
     if (c == 0) return -1;
     const long long p = static_cast<long long>(a) * b;
