@@ -405,6 +405,17 @@ bool read_plain_number(std::string_view value, PlainNumber& n) {
     const char* const end = at + value.size();
     const auto digits = [&] {
         const char* from = at;
+        // Eight characters at a time while all are digits: a byte is a digit
+        // when neither it less '0' nor it plus 0x46 (which passes 0x80 from
+        // ':' on) sets its top bit; a byte that is none sets one, whatever
+        // it carries or borrows.
+        while (end - at >= 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, at, 8);
+            if (((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL)
+                break;
+            at += 8;
+        }
         while (at != end && *at >= '0' && *at <= '9') ++at;
         return std::string_view(from, static_cast<std::size_t>(at - from));
     };
@@ -425,12 +436,13 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     const bool negative = value[0] == '-';
     const bool has_point = ns.has_point;
     const int requested = ns.requested;
-    // The integer digits and decimals, at most 40 of each; rounding may add
-    // one integer digit.
-    char intd[48], frac[48];
+    // The integer digits and decimals as read, at most 40 of each, with
+    // zeros after the decimals there are; rounding writes its digits to
+    // buffers of its own, with room for one more integer digit.
+    const char* intd = in.intd.data();
+    const char* frac = in.frac.data();
     std::size_t ni = in.intd.size(), nf = in.frac.size();
-    std::memcpy(intd, in.intd.data(), ni);
-    if (nf) std::memcpy(frac, in.frac.data(), nf);
+    char rounded_intd[48], rounded_frac[16];
     bool point = in.point;
     const auto significant_digits = [&] {
         if (!point) return static_cast<int>(ni);
@@ -441,11 +453,7 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     int sig = significant_digits();
     int dc = static_cast<int>(nf);
     if (!point && has_point) point = true;
-    if (dc < requested) {
-        std::memset(frac + nf, '0', static_cast<std::size_t>(requested - dc));
-        nf = static_cast<std::size_t>(requested);
-        dc = requested;
-    }
+    if (dc < requested) dc = requested;
 
     // Rounding: the last integer digit and the decimals, as in the long way.
     if (point && dc > requested) {
@@ -467,26 +475,32 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
             const auto unit = static_cast<std::uint64_t>(kPow10[requested]);
             std::uint64_t digit = rounded / unit;
             std::uint64_t decimals = rounded % unit;
-            std::size_t prefix = ni - 1;
+            // The digits before the last one, after a spare place for a
+            // carry through all of them.
+            const std::size_t prefix = ni - 1;
+            char* const digits = rounded_intd;
+            std::memcpy(digits + 1, intd, prefix);
+            std::size_t first = 1;
             if (digit >= 10) {
                 // The carry goes into the digits before the last one.
                 digit -= 10;
                 std::size_t i = prefix;
-                while (i > 0 && intd[i - 1] == '9') intd[--i] = '0';
+                while (i > 0 && digits[i] == '9') digits[i--] = '0';
                 if (i > 0) {
-                    ++intd[i - 1];
+                    ++digits[i];
                 } else {
-                    std::memmove(intd + 1, intd, prefix);
-                    intd[0] = '1';
-                    ++prefix;
+                    digits[0] = '1';
+                    first = 0;
                 }
             }
-            intd[prefix] = static_cast<char>('0' + digit);
-            ni = prefix + 1;
+            digits[prefix + 1] = static_cast<char>('0' + digit);
+            intd = digits + first;
+            ni = prefix + 2 - first;
             for (std::size_t k = static_cast<std::size_t>(requested); k > 0; --k) {
-                frac[k - 1] = static_cast<char>('0' + decimals % 10);
+                rounded_frac[k - 1] = static_cast<char>('0' + decimals % 10);
                 decimals /= 10;
             }
+            frac = rounded_frac;
         }
         point = requested > 0;
         nf = point ? static_cast<std::size_t>(requested) : 0;
