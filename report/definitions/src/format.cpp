@@ -559,7 +559,7 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
 
     if (has_point) {
         result[size++] = '.';
-        std::memcpy(result + size, frac, last_nonzero);
+        if (last_nonzero) std::memcpy(result + size, frac, last_nonzero);
         size += last_nonzero;
         const std::size_t zeros = ns.dec_zeros_from[last_nonzero];
         std::memset(result + size, '0', zeros);
