@@ -6,6 +6,7 @@
 #include "format.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -186,16 +187,23 @@ long double whole_part(long double t) {
     return r > t ? r - 1 : r;
 }
 
-// Rounds a non-negative value from `from` decimals down to `to`, one place at
-// a time: add half a unit of the new last place, cut the rest.
-double round_stepwise(double x, int from, int to) {
-    for (int k = from - 1; k >= to; --k) {
+// Rounds a non-negative value from `from` decimals down to `to` (fewer than
+// `from`), one place at a time: add half a unit of the new last place, cut the rest. The
+// answer is the whole number of units of the last place kept.
+long double round_stepwise_units(double x, int from, int to) {
+    for (int k = from - 1;; --k) {
         long double t = static_cast<long double>(x) + static_cast<long double>(kHalf[k]);
         t *= static_cast<long double>(kPow10[k]);
         t = whole_part(t);
+        if (k == to) return t;
         x = static_cast<double>(t / static_cast<long double>(kPow10[k]));
     }
-    return x;
+}
+
+double round_stepwise(double x, int from, int to) {
+    if (from <= to) return x;
+    return static_cast<double>(round_stepwise_units(x, from, to) /
+                               static_cast<long double>(kPow10[to]));
 }
 
 std::string increment_digits(std::string d) {
@@ -249,10 +257,15 @@ struct NumberSection {
     int placeholders = 0;  // integer placeholders
     bool thousands = false;
     // The section is nothing but the placeholders # and 0, commas before its
-    // point and at most one point: its characters, which the short way of
-    // formatting reads.
+    // point and at most one point: the short way of formatting reads which
+    // placeholders are 0s, counted once here. A 0 shows its digit even when
+    // no other digit but zeros came before it (integers) or after it
+    // (decimals).
     bool plain = false;
-    std::string plain_chars;
+    // The 0s among the first n integer placeholders, for every n.
+    std::array<unsigned char, 64> int_zeros_before{};
+    // The 0s among the decimal placeholders from the n-th on, for every n.
+    std::array<unsigned char, 16> dec_zeros_from{};
 };
 
 NumberSection read_number_section(std::vector<Item> sec) {
@@ -338,16 +351,44 @@ NumberSection read_number_section(std::vector<Item> sec) {
     }
     ns.plain =
         !ns.sci && !ns.has_percent && ns.scale_commas == 0 && !ns.sign_first && ns.requested <= 9;
+    std::size_t integers = 0, decimals = 0;
     for (std::size_t k = 0; ns.plain && k < sec.size(); ++k) {
         const Item& it = sec[k];
         const bool before_point = k < ns.sec_point;
         ns.plain =
             it.kind == Item::Char && (it.c == '#' || it.c == '0' || (it.c == ',' && before_point) ||
                                       (it.c == '.' && k == ns.sec_point));
-        ns.plain_chars += it.c;
+        if (!ns.plain || (it.c != '#' && it.c != '0')) continue;
+        if (before_point) {
+            ns.int_zeros_before[integers + 1] =
+                static_cast<unsigned char>(ns.int_zeros_before[integers] + (it.c == '0'));
+            ++integers;
+        } else {
+            ns.dec_zeros_from[decimals++] = it.c == '0';
+        }
     }
+    for (std::size_t k = decimals; ns.plain && k-- > 0;)
+        ns.dec_zeros_from[k] =
+            static_cast<unsigned char>(ns.dec_zeros_from[k] + ns.dec_zeros_from[k + 1]);
     ns.sec = std::move(sec);
     return ns;
+}
+
+// round_stepwise_units of `units` / 10^from (below 10^10, so the quotient is
+// the nearest double to the decimal text). Each step adds half a unit of the
+// new last place to a value within a few units of 10^-14 of its decimal and
+// cuts: unless the place rounded away holds a 5, the sum is at least a tenth
+// of a unit from a whole number, so the step gives what whole numbers give.
+// A 5 is left to the floating-point steps.
+std::uint64_t round_plain_units(std::uint64_t units, int from, int to) {
+    std::uint64_t u = units;
+    for (int k = from; k > to; --k) {
+        if (u % 10 == 5)
+            return static_cast<std::uint64_t>(
+                round_stepwise_units(static_cast<double>(units) / kPow10[from], from, to));
+        u = (u + 5) / 10;
+    }
+    return u;
 }
 
 // A number text as the short way reads it: an optional minus, at least one
@@ -360,33 +401,48 @@ struct PlainNumber {
 
 bool read_plain_number(std::string_view value, PlainNumber& n) {
     constexpr std::size_t kMostDigits = 40;
-    if (!value.empty() && value[0] == '-') value.remove_prefix(1);
-    const std::size_t point = value.find('.');
-    n.intd = value.substr(0, point);
-    n.point = point != std::string_view::npos;
-    n.frac = n.point ? value.substr(point + 1) : std::string_view();
-    const auto digits = [](std::string_view s) {
-        for (const char c : s)
-            if (c < '0' || c > '9') return false;
-        return true;
+    const char* at = value.data();
+    const char* const end = at + value.size();
+    const auto digits = [&] {
+        const char* from = at;
+        // Eight characters at a time while all are digits: a byte is a digit
+        // when neither it less '0' nor it plus 0x46 (which passes 0x80 from
+        // ':' on) sets its top bit; a byte that is none sets one, whatever
+        // it carries or borrows.
+        while (end - at >= 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, at, 8);
+            if (((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL)
+                break;
+            at += 8;
+        }
+        while (at != end && *at >= '0' && *at <= '9') ++at;
+        return std::string_view(from, static_cast<std::size_t>(at - from));
     };
-    return !n.intd.empty() && n.intd.size() <= kMostDigits && n.frac.size() <= kMostDigits &&
-           digits(n.intd) && digits(n.frac);
+    if (at != end && *at == '-') ++at;
+    n.intd = digits();
+    n.point = at != end && *at == '.';
+    if (n.point) ++at;
+    n.frac = n.point ? digits() : std::string_view();
+    return at == end && !n.intd.empty() && n.intd.size() <= kMostDigits &&
+           n.frac.size() <= kMostDigits;
 }
 
 // format_number_section for a plain section and a plain number: the same
-// steps on the characters themselves, without the picture's items.
-std::string format_plain_section(std::string_view value, const PlainNumber& in,
-                                 const NumberSection& ns, bool sign_shown) {
+// steps on the characters themselves, without the picture's items, written
+// to `result` (kNumberRoom bytes); the answer is the size written.
+std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
+                                 const NumberSection& ns, bool sign_shown, char* result) {
     const bool negative = value[0] == '-';
     const bool has_point = ns.has_point;
     const int requested = ns.requested;
-    // The integer digits and decimals, at most 40 of each; rounding may add
-    // one integer digit.
-    char intd[48], frac[48];
+    // The integer digits and decimals as read, at most 40 of each, with
+    // zeros after the decimals there are; rounding writes its digits to
+    // buffers of its own, with room for one more integer digit.
+    const char* intd = in.intd.data();
+    const char* frac = in.frac.data();
     std::size_t ni = in.intd.size(), nf = in.frac.size();
-    std::memcpy(intd, in.intd.data(), ni);
-    if (nf) std::memcpy(frac, in.frac.data(), nf);
+    char rounded_intd[48], rounded_frac[16];
     bool point = in.point;
     const auto significant_digits = [&] {
         if (!point) return static_cast<int>(ni);
@@ -397,131 +453,119 @@ std::string format_plain_section(std::string_view value, const PlainNumber& in,
     int sig = significant_digits();
     int dc = static_cast<int>(nf);
     if (!point && has_point) point = true;
-    if (dc < requested) {
-        std::memset(frac + nf, '0', static_cast<std::size_t>(requested - dc));
-        nf = static_cast<std::size_t>(requested);
-        dc = requested;
-    }
+    if (dc < requested) dc = requested;
 
     // Rounding: the last integer digit and the decimals, as in the long way.
     if (point && dc > requested) {
         if (dc > 9) dc = 9;
         if (nf > static_cast<std::size_t>(dc)) nf = static_cast<std::size_t>(dc);
-        char part[16];
-        part[0] = intd[ni - 1];
-        part[1] = '.';
-        std::memcpy(part + 2, frac, nf);
-        double x = 0;
-        std::from_chars(part, part + 2 + nf, x);
-        const double r = round_stepwise(x, dc, requested);
-        char rt[32];
-        const char* rt_end =
-            std::to_chars(rt, rt + sizeof rt, r, std::chars_format::fixed, requested).ptr;
-        const char* rt_at = rt;
-        std::size_t prefix = ni - 1;
-        if (r >= 10.0 && rt_end - rt > 1) {
-            // The carry goes into the digits before the last one.
-            std::size_t i = prefix;
-            while (i > 0 && intd[i - 1] == '9') intd[--i] = '0';
-            if (i > 0) {
-                ++intd[i - 1];
-            } else {
-                std::memmove(intd + 1, intd, prefix);
-                intd[0] = '1';
-                ++prefix;
+        // Nothing but zeros rounded away, or nine decimals cut from more: the
+        // digits stay as they are.
+        const char* const zero_end = frac + nf;
+        const char* const cut_from = frac + requested;
+        if (std::find_if(cut_from, zero_end, [](char c) { return c != '0'; }) != zero_end) {
+            // The digit and its decimals as a whole number of units of the last
+            // decimal, rounded to a whole number of units of the last place kept
+            // (at most 10.5 of the digit's units): its digits are the rounded
+            // text.
+            std::uint64_t units = static_cast<std::uint64_t>(intd[ni - 1] - '0');
+            for (std::size_t k = 0; k < nf; ++k)
+                units = units * 10 + static_cast<std::uint64_t>(frac[k] - '0');
+            const std::uint64_t rounded = round_plain_units(units, dc, requested);
+            const auto unit = static_cast<std::uint64_t>(kPow10[requested]);
+            std::uint64_t digit = rounded / unit;
+            std::uint64_t decimals = rounded % unit;
+            // The digits before the last one, after a spare place for a
+            // carry through all of them.
+            const std::size_t prefix = ni - 1;
+            char* const digits = rounded_intd;
+            std::memcpy(digits + 1, intd, prefix);
+            std::size_t first = 1;
+            if (digit >= 10) {
+                // The carry goes into the digits before the last one.
+                digit -= 10;
+                std::size_t i = prefix;
+                while (i > 0 && digits[i] == '9') digits[i--] = '0';
+                if (i > 0) {
+                    ++digits[i];
+                } else {
+                    digits[0] = '1';
+                    first = 0;
+                }
             }
-            ++rt_at;
+            digits[prefix + 1] = static_cast<char>('0' + digit);
+            intd = digits + first;
+            ni = prefix + 2 - first;
+            for (std::size_t k = static_cast<std::size_t>(requested); k > 0; --k) {
+                rounded_frac[k - 1] = static_cast<char>('0' + decimals % 10);
+                decimals /= 10;
+            }
+            frac = rounded_frac;
         }
-        const char* rt_point = std::find(rt_at, rt_end, '.');
-        std::memcpy(intd + prefix, rt_at, static_cast<std::size_t>(rt_point - rt_at));
-        ni = prefix + static_cast<std::size_t>(rt_point - rt_at);
-        point = rt_point != rt_end;
-        nf = point ? static_cast<std::size_t>(rt_end - rt_point - 1) : 0;
-        if (point) std::memcpy(frac, rt_point + 1, nf);
+        point = requested > 0;
+        nf = point ? static_cast<std::size_t>(requested) : 0;
         if (has_point) point = true;
         sig = significant_digits();
     }
     if (!has_point) nf = 0;
 
-    // The integer digits shown, filled with zeros to the placeholders.
-    char digits[64];
+    // The integer digits shown: the last `sig` digits, filled with zeros in
+    // front to the placeholders. The first placeholder takes the digits more
+    // than the placeholders, each other one digit. A digit is written where
+    // a nonzero digit came before or with it, or its placeholder is a 0.
     const std::size_t shown = sig <= 0 ? 0 : std::min(ni, static_cast<std::size_t>(sig));
+    const char* const shown_digits = intd + ni - shown;
     const std::size_t placeholders = static_cast<std::size_t>(ns.placeholders);
-    const std::size_t fill = placeholders > shown ? placeholders - shown : 0;
-    std::memset(digits, '0', fill);
-    std::memcpy(digits + fill, intd + ni - shown, shown);
-    const std::size_t nd = fill + shown;
-    const int repeat_first = static_cast<int>(nd) - ns.placeholders;
+    const std::size_t nd = std::max(placeholders, shown);
+    const std::size_t fill = nd - shown;
+    std::size_t first_nonzero = fill;
+    while (first_nonzero < nd && shown_digits[first_nonzero - fill] == '0') ++first_nonzero;
+    // The decimals are read from the last placeholder back in the same way:
+    // the digits up to the last nonzero one, then a zero for each 0 after it.
+    std::size_t last_nonzero = 0;
+    if (has_point)
+        for (std::size_t k = 0; k < nf; ++k)
+            if (frac[k] != '0') last_nonzero = k + 1;
 
-    // Integer part.
-    char out[128];
-    std::size_t no = 0;
-    std::size_t next_digit = 0;
-    bool seen_nonzero = false, first_placeholder = true;
-    std::size_t sign_at = std::string::npos;
-    const auto put_sign = [&] {
-        if (negative && !sign_shown && sign_at == std::string::npos) {
-            sign_at = no;
-            out[no++] = '-';
-        }
-    };
-    const std::string_view chars = ns.plain_chars;
-    for (std::size_t k = 0; k < ns.sec_point; ++k) {
-        const char c = chars[k];
-        if (c == ',') continue;
-        put_sign();
-        int count = 1;
-        if (first_placeholder) count += repeat_first > 0 ? repeat_first : 0;
-        first_placeholder = false;
-        for (int i = 0; i < count && next_digit < nd; ++i) {
-            const char d = digits[next_digit++];
-            if (d != '0') seen_nonzero = true;
-            if (c == '0' || seen_nonzero) out[no++] = d;
-        }
-    }
-    if (placeholders == 0 && has_point) put_sign();
+    // The sign goes first, when any digit but a zero is written.
+    std::size_t size = 0;
+    const bool nonzero_shown =
+        (placeholders > 0 && first_nonzero < nd) || (has_point && last_nonzero > 0);
+    if (negative && !sign_shown && (placeholders > 0 || has_point) && nonzero_shown)
+        result[size++] = '-';
 
-    std::string result;
-    result.reserve(no + no / 3 + nf + 2);
-    if (ns.thousands) {
-        // A comma before a digit that follows a digit and has a multiple of
-        // three digits from it to the end.
-        const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-        std::size_t remaining = static_cast<std::size_t>(std::count_if(out, out + no, is_digit));
-        for (std::size_t i = 0; i < no; ++i) {
-            const bool digit = is_digit(out[i]);
-            if (digit && i > 0 && remaining % 3 == 0 && is_digit(out[i - 1])) result += ',';
-            result += out[i];
-            if (digit) --remaining;
-        }
-        if (sign_at != std::string::npos) sign_at = result.find('-');
-    } else {
-        result.append(out, no);
+    if (placeholders > 0) {
+        const std::size_t repeat = nd - placeholders;
+        std::size_t zeros = 0;
+        if (ns.int_zeros_before[1]) zeros = std::min(first_nonzero, repeat + 1);
+        if (first_nonzero > repeat + 1)
+            zeros += ns.int_zeros_before[first_nonzero - repeat] - ns.int_zeros_before[1];
+        // With thousands, a comma before each digit but the first that has
+        // a multiple of three digits from it to the end.
+        const std::size_t count = zeros + (nd - first_nonzero);
+        // Digits before the next comma.
+        std::size_t group = ns.thousands ? (count + 2) % 3 + 1 : count;
+        const auto put = [&](char d) {
+            if (group == 0) {
+                result[size++] = ',';
+                group = 3;
+            }
+            result[size++] = d;
+            --group;
+        };
+        for (std::size_t k = 0; k < zeros; ++k) put('0');
+        for (std::size_t k = first_nonzero; k < nd; ++k) put(shown_digits[k - fill]);
     }
 
-    // Decimal part, read from the last placeholder back.
     if (has_point) {
-        result += '.';
-        char dec[16];
-        std::size_t n = 0;
-        int fi = static_cast<int>(nf) - 1;
-        bool nonzero_after = false;
-        for (std::size_t k = chars.size() - 1; k > ns.sec_point; --k) {
-            const char d = fi >= 0 ? frac[fi] : '0';
-            --fi;
-            if (d != '0') nonzero_after = true;
-            if (chars[k] == '0' || nonzero_after) dec[n++] = d;
-        }
-        while (n > 0) result += dec[--n];
+        result[size++] = '.';
+        if (last_nonzero) std::memcpy(result + size, frac, last_nonzero);
+        size += last_nonzero;
+        const std::size_t zeros = ns.dec_zeros_from[last_nonzero];
+        std::memset(result + size, '0', zeros);
+        size += zeros;
     }
-
-    if (sign_at != std::string::npos && sign_at < result.size() && result[sign_at] == '-') {
-        bool digit_follows = false;
-        for (std::size_t k = sign_at + 1; k < result.size(); ++k)
-            if (result[k] >= '1' && result[k] <= '9') digit_follows = true;
-        if (!digit_follows) result.erase(sign_at, 1);
-    }
-    return result;
+    return size;
 }
 
 std::string format_number_section(std::string_view value, const NumberSection& ns,
@@ -748,16 +792,46 @@ std::string format_number_section(std::string_view value, const NumberSection& n
 }
 
 // A number picture's sections (at most three), each as its first 59
-// characters read again: a column of figures is formatted with one picture
-// many times, so each picture is read once.
-using NumberPicture = std::vector<NumberSection>;
+// characters read again, and whether it is a month picture: a column of
+// figures is formatted with one picture many times, so each picture is read
+// once.
+struct NumberPicture {
+    std::vector<NumberSection> sections;
+    // Nothing but blanks and month letters after any leading blanks and
+    // tabs: a month number is shown by name or number.
+    bool month = false;
+};
+
+bool is_month_picture(std::string_view picture) {
+    std::size_t k = 0;
+    while (k < picture.size() && (picture[k] == ' ' || picture[k] == '\t')) ++k;
+    bool only = k < picture.size();
+    bool any_m = false;
+    for (std::size_t i = k; i < picture.size(); ++i) {
+        if (picture[i] == 'm')
+            any_m = true;
+        else if (picture[i] != ' ')
+            only = false;
+    }
+    return only && any_m;
+}
 
 const NumberPicture& number_picture(std::string_view picture) {
     static rpt::TextMap<NumberPicture> read;
+    // The picture asked for last, which a column asks for again at once.
+    static std::string last_text;
+    static const NumberPicture* last = nullptr;
+    if (last && picture == last_text) return *last;
     // Pictures come from report files: a file of very many is not kept whole.
     constexpr std::size_t kKept = 256;
-    if (const auto it = read.find(picture); it != read.end()) return it->second;
-    if (read.size() >= kKept) read.clear();
+    if (const auto it = read.find(picture); it != read.end()) {
+        last_text.assign(picture);
+        return *(last = &it->second);
+    }
+    if (read.size() >= kKept) {
+        read.clear();
+        last = nullptr;
+    }
     std::vector<std::vector<Item>> sections(1);
     for (const Item& it : tokenize(picture, true)) {
         if (is_char(it, ';'))
@@ -767,13 +841,15 @@ const NumberPicture& number_picture(std::string_view picture) {
     }
     if (sections.size() > 3) sections.resize(3);
     NumberPicture readings;
+    readings.month = is_month_picture(picture);
     for (std::vector<Item>& section : sections) {
         std::string raw = raw_of(section);
         if (raw.size() > 59) raw.resize(59);
-        readings.push_back(
+        readings.sections.push_back(
             read_number_section(raw.empty() ? std::vector<Item>() : tokenize(raw, true)));
     }
-    return read.emplace(std::string(picture), std::move(readings)).first->second;
+    last_text.assign(picture);
+    return *(last = &read.emplace(std::string(picture), std::move(readings)).first->second);
 }
 
 long integer_part(std::string_view value) {
@@ -782,41 +858,39 @@ long integer_part(std::string_view value) {
     return std::strtol(s.c_str(), nullptr, 10);
 }
 
-std::string format_number(std::string_view value, std::string_view picture) {
-    // Month shortcut.
-    {
-        std::size_t k = 0;
-        while (k < picture.size() && (picture[k] == ' ' || picture[k] == '\t')) ++k;
-        bool only = k < picture.size();
-        bool any_m = false;
-        for (std::size_t i = k; i < picture.size(); ++i) {
-            if (picture[i] == 'm')
-                any_m = true;
-            else if (picture[i] != ' ')
-                only = false;
-        }
-        if (only && any_m) {
-            const long month = integer_part(value);
-            if (month >= 1 && month <= 12)
-                return format_date_month(static_cast<int>(month), picture);
-        }
-    }
-    const NumberPicture& sections = number_picture(picture);
+// The section a value is shown with: the second for a negative value when
+// there are two or three, the third for a zero when there are three.
+struct ChosenSection {
+    const NumberSection& section;
+    bool sign_shown;  // the section shows the sign itself
+};
+
+ChosenSection choose_section(const NumberPicture& picture, std::string_view value) {
+    const std::vector<NumberSection>& sections = picture.sections;
     const bool negative = !value.empty() && value[0] == '-';
-    bool zero = !value.empty();
-    for (char c : value) zero = zero && (c == '0' || c == '.');
-    std::size_t chosen = 0;
-    bool sign_shown = false;
-    if (negative && sections.size() >= 2) {
-        chosen = 1;
-        sign_shown = true;
-    } else if (!negative && sections.size() == 3 && zero) {
-        chosen = 2;
+    if (negative && sections.size() >= 2) return {sections[1], true};
+    if (!negative && sections.size() == 3) {
+        bool zero = !value.empty();
+        for (char c : value) zero = zero && (c == '0' || c == '.');
+        if (zero) return {sections[2], false};
     }
-    if (!sections[chosen].written) return {};
-    if (PlainNumber plain; sections[chosen].plain && read_plain_number(value, plain))
-        return format_plain_section(value, plain, sections[chosen], sign_shown);
-    return format_number_section(value, sections[chosen], sign_shown);
+    return {sections[0], false};
+}
+
+std::string format_number(std::string_view value, std::string_view picture) {
+    const NumberPicture& read = number_picture(picture);
+    if (read.month) {
+        const long month = integer_part(value);
+        if (month >= 1 && month <= 12) return format_date_month(static_cast<int>(month), picture);
+    }
+    const ChosenSection chosen = choose_section(read, value);
+    if (!chosen.section.written) return {};
+    if (PlainNumber plain; chosen.section.plain && read_plain_number(value, plain)) {
+        char out[kNumberRoom];
+        return std::string(
+            out, format_plain_section(value, plain, chosen.section, chosen.sign_shown, out));
+    }
+    return format_number_section(value, chosen.section, chosen.sign_shown);
 }
 
 // ---- dates and times ------------------------------------------------------
@@ -1150,16 +1224,33 @@ std::string plain_decimal(std::string_view value) {
     return fixed(v, 9);
 }
 
+bool has_exponent(std::string_view value) {
+    return std::any_of(value.begin(), value.end(), [](char c) { return c == 'e' || c == 'E'; });
+}
+
 }  // namespace
+
+bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
+                         std::size_t& size) {
+    const Class cls = class_of(type);
+    // A plain number has no exponent, which the general way would read.
+    if (value.empty() || picture.empty() || cls == Class::Text || cls == Class::Date) return false;
+    const NumberPicture& read = number_picture(picture);
+    if (read.month) return false;
+    const ChosenSection chosen = choose_section(read, value);
+    PlainNumber plain;
+    if (!chosen.section.written || !chosen.section.plain || !read_plain_number(value, plain))
+        return false;
+    size = format_plain_section(value, plain, chosen.section, chosen.sign_shown, out);
+    return true;
+}
 
 Formatted format_value(std::string_view value_in, std::string_view picture, int type) {
     Formatted f;
     if (value_in.empty()) return f;
     const Class cls = class_of(type);
     std::string value(value_in);
-    if (cls != Class::Text &&
-        std::any_of(value.begin(), value.end(), [](char c) { return c == 'e' || c == 'E'; }))
-        value = plain_decimal(value);
+    if (cls != Class::Text && has_exponent(value)) value = plain_decimal(value);
     f.written = true;
     if (picture.empty()) {
         f.text = value;

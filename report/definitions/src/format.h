@@ -1,6 +1,7 @@
 // Value formatting by data type code and picture.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,16 @@ struct Formatted {
 
 // Formats a value given as text; `picture` may be empty.
 Formatted format_value(std::string_view value, std::string_view picture, int type);
+
+// Room for a number formatted by format_plain_number.
+inline constexpr std::size_t kNumberRoom = 128;
+
+// format_value's text for what a column of figures gives most often, a plain
+// decimal number of a number type with a picture of nothing but digit
+// placeholders, commas and a point: written to `out` (kNumberRoom bytes, no
+// zero), its size to `size`. False, with nothing written, for any other
+// value, picture or type, which format_value formats.
+bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
+                         std::size_t& size);
 
 }  // namespace tpl

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tpl/tpl.h"
+
 namespace {
 
 struct Case {
@@ -17,6 +21,12 @@ void check(const Case& c) {
     const tpl::Formatted f = tpl::format_value(c.value, c.picture, c.type);
     EXPECT_EQ(f.text, c.expected) << c.value << " with " << c.picture << " type " << c.type;
     EXPECT_EQ(f.result, c.result) << c.value << " with " << c.picture;
+    // The short way TPLFORMATDATA takes for a plain figure writes the same.
+    char out[tpl::kNumberRoom];
+    std::size_t n = 0;
+    if (tpl::format_plain_number(c.value, c.picture, c.type, out, n)) {
+        EXPECT_EQ(std::string(out, n), c.expected) << c.value << " with " << c.picture;
+    }
 }
 
 TEST(FormatNumbers, PartExamplesAndEdges) {
@@ -146,8 +156,55 @@ TEST(FormatNumbers, DigitPicturesRoundAndCarryLikeEveryOther) {
         {"+3.25", "0,000.00", 7, "0,003.25", 0},
         {"-.5", "#,##0.00", 7, "-0.50", 0},
         {"1 .5", "#.##", 7, "1 .5", 0},
+        // Rounding one place at a time in floating point: a 5 rounded away
+        // may go either way, every other digit rounds as whole numbers do;
+        // ten decimals or more are cut to nine before rounding.
+        {"1.235000000", "0.00", 7, "1.24", 0},
+        {"1.005000000", "0.00", 7, "1.00", 0},
+        {"2.675000000", "0.00", 7, "2.67", 0},
+        {"1.015000000", "0.00", 7, "1.01", 0},
+        {"8.345000000", "#,##0.00", 7, "8.35", 0},
+        {"0.050000000", "0.0", 7, "0.1", 0},
+        {"0.150000000", "0.0", 7, "0.1", 0},
+        {"0.250000000", "0.0", 7, "0.3", 0},
+        {"0.444999999", "0.00", 7, "0.45", 0},
+        {"0.445000000", "0.0", 7, "0.5", 0},
+        {"1.444500000", "0.0", 7, "1.4", 0},
+        {"1234567.895000000", "#,##0.00", 7, "1,234,567.89", 0},
+        {"1234.510000000", "#,##0.00", 7, "1,234.51", 0},
+        {"99999.999999999", "#,##0", 7, "100,000", 0},
+        {"3.9999999995", "0.000000000", 7, "3.999999999", 0},
+        {"3.9999999995", "0.00000000", 7, "4.00000000", 0},
+        {"12.3456789015", "0.000000000", 7, "12.345678901", 0},
+        {"-0.000000004", "0.00", 7, "0.00", 0},
+        {"-0.000000004", "0.00;(0.00)", 7, "(0.00)", 0},
     };
     for (const Case& c : cases) check(c);
+}
+
+// Pictures are read once and kept: a picture asked for after others, after
+// so many that the kept ones were let go, or changed in one character is
+// read for what it is now.
+TEST(FormatNumbers, KeptPicturesFollowThePictureAskedFor) {
+    char out[100];
+    const auto formatted = [&](const char* value, const std::string& picture) {
+        tpl::TPLFORMATDATA(value, picture.c_str(), out, 7);
+        return std::string(out);
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(formatted("1234.5", "#,##0.00"), "1,234.50");
+        EXPECT_EQ(formatted("1234.5", "#,##0.0"), "1,234.5");
+    }
+    for (int i = 1; i <= 300; ++i)
+        EXPECT_EQ(formatted("7", std::string(static_cast<std::size_t>(i % 20 + 1), '0') + "." +
+                                     std::string(static_cast<std::size_t>(i % 9), '0')),
+                  std::string(static_cast<std::size_t>(i % 20), '0') + "7" +
+                      (i % 9 ? "." + std::string(static_cast<std::size_t>(i % 9), '0') : "."));
+    EXPECT_EQ(formatted("1234.5", "#,##0.00"), "1,234.50");
+    EXPECT_EQ(formatted("3", "mm"), "03");
+    EXPECT_EQ(formatted("3", "#0"), "3");
+    EXPECT_EQ(formatted("-3", "#0;(#0)"), "(3)");
+    EXPECT_EQ(formatted("-3", "#0"), "-3");
 }
 
 TEST(FormatDates, NoLetterLeavesOutputUnwritten) {

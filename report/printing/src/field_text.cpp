@@ -17,10 +17,10 @@ namespace {
 
 // Formats a value text with a picture. The formatter writes at most 99
 // characters and their zero, or nothing (the output then stays empty).
-std::string format(const std::string& value, const char* picture, SHORT type) {
+std::string format(const char* value, const char* picture, SHORT type) {
     char out[128];
     out[0] = 0;
-    TPLFORMATDATA(value.c_str(), picture, out, type);
+    TPLFORMATDATA(value, picture, out, type);
     out[sizeof out - 1] = 0;
     return std::string(out);
 }
@@ -78,8 +78,16 @@ void real_to_value_text(double value, char* out) {
         exponent = static_cast<int>(two * 0.301029995);
         v = value / std::pow(10.0, exponent);
     }
+    // The whole and fractional parts: within 10^10 the cut to an integer is
+    // exact, and so is what it leaves.
     double ip = 0;
-    const double frac = std::modf(v, &ip);
+    double frac = 0;
+    if (plain) {
+        ip = static_cast<double>(static_cast<long long>(v));
+        frac = v - ip;
+    } else {
+        frac = std::modf(v, &ip);
+    }
     const double scaled = std::fabs(frac) * 1000000000.0;
     unsigned long decimals = static_cast<unsigned long>(scaled);
     if (scaled - static_cast<double>(decimals) >= 0.5) ++decimals;
@@ -200,7 +208,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
             if (!text_p) return 0;
             std::string t(rpt::far_text(text_p));
             while (!t.empty() && t.back() == ' ') t.pop_back();
-            shown = picture[0] ? format(t + ".", picture, 3) : std::move(t);
+            shown = picture[0] ? format((t + ".").c_str(), picture, 3) : std::move(t);
             measure = true;
             break;
         }

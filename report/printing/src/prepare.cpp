@@ -402,15 +402,9 @@ SectionObjects::SectionObjects(tagSECNODE* s) {
 }
 
 tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box) {
-    if (!box || !box->record) return nullptr;
-    const DWORD kind = box->record->kind;
-    if (kind != rpt::kKindCalcBox && kind != rpt::kKindDbBox) return nullptr;
-    return object_by_id(job, reinterpret_cast<rpt::tagBOXREC*>(box->record.get())->fieldId);
-}
-
-SHORT data_type_of(tagOBJNODE* field) {
-    if (!field || !field->record) return 0;
-    return rpt::peek<SHORT>(field->record.get(), 183);
+    const tagTPLOBJREC* rec = box ? box->record.get() : nullptr;
+    if (!rec || (rec->kind != rpt::kKindCalcBox && rec->kind != rpt::kKindDbBox)) return nullptr;
+    return object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId);
 }
 
 int mul_div(int a, int b, int c) {

@@ -233,7 +233,11 @@ inline SectionObjects section_objects(tagSECNODE* s) {
 }
 // The field a box shows, or null.
 tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box);
-SHORT data_type_of(tagOBJNODE* field);
+// The data type code of a field, read for every value handed over and shown.
+inline SHORT data_type_of(tagOBJNODE* field) {
+    const tagTPLOBJREC* rec = field ? field->record.get() : nullptr;
+    return rec ? rpt::peek<SHORT>(rec, 183) : 0;
+}
 int mul_div(int a, int b, int c);
 
 class ClipTest;
