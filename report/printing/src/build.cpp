@@ -150,10 +150,18 @@ rpt::tagCRITERIAREC* filter_of(tagJOBREC* job) {
 void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                    bool skip_new_page_test = false);
 
-void restore_rects(tagSECNODE* s) {
-    const auto objs = section_objects(s);
-    for (int i = 0; i < static_cast<int>(objs.size()); ++i)
+void restore_rects(const SectionObjects& objs) {
+    for (std::size_t i = 0; i < objs.size(); ++i)
         if (objs[i] && objs[i]->eval) objs[i]->eval->rect = objs[i]->eval->designRect;
+}
+
+// The address of a section in the job's list of sections, 0 when it is not
+// one of them.
+FARPTR section_address(tagJOBREC* job, tagSECNODE* s) {
+    FARPTR addr = 0;
+    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
+        if (at<tagSECNODE>(p) == s) addr = p;
+    return addr;
 }
 
 bool next_column(tagJOBREC* job) {
@@ -245,13 +253,10 @@ bool is_text_kind(DWORD kind) {
     return kind == rpt::kKindCalcBox || kind == rpt::kKindDbBox || kind == rpt::kKindTextBlock;
 }
 
-DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s) {
+// The section's background item; `addr` is the section's address in the job.
+DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s, FARPTR addr) {
     const win::RECT r{0, 0, info->m_rectDraw.right - info->m_rectDraw.left, s->height};
-    tagSECNODE* self = s;
-    FARPTR addr = 0;
-    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
-        if (at<tagSECNODE>(p) == self) addr = p;
-    return record_item(job, kItemSection, addr, r, std::string());
+    return record_item(job, kItemSection, addr, r);
 }
 
 // Lays one object out; false when a text object left a part for the next page.
@@ -273,8 +278,7 @@ bool try_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o
 }
 
 DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
-                           DisplayItem* background) {
-    const auto objs = section_objects(s);
+                           FARPTR addr, const SectionObjects& objs, DisplayItem* background) {
     const int count = static_cast<int>(objs.size());
     bool missing = false;
     for (int i = 0; i < count; ++i) {
@@ -297,10 +301,10 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, ta
             background->rect.bottom += s->grown - s->height;
             s->grown = 0;
         }
-        restore_rects(s);
+        restore_rects(objs);
         close_page(job, dc, info);
         open_page(job, dc, info);
-        background = record_background(job, info, s);
+        background = record_background(job, info, s, addr);
         missing = false;
         for (int i = 0; i < count; ++i) {
             tagOBJNODE* o = objs[i];
@@ -345,9 +349,10 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
     if (!s || !s->record || !s->record->visible || s->printing) return;
     s->printing = 1;
     const FARPTR saved_placing = st->placing;
-    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
-        if (at<tagSECNODE>(p) == s) st->placing = p;
-    restore_rects(s);
+    const FARPTR addr = section_address(job, s);
+    if (addr) st->placing = addr;
+    const SectionObjects objs(s);
+    restore_rects(objs);
     if (!skip_new_page_test && new_page_before(job, dc, info, s)) {
         close_page(job, dc, info);
         open_page(job, dc, info);
@@ -357,8 +362,8 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
         open_page(job, dc, info);
     }
     st->objectRecorded = 0;
-    DisplayItem* bg = record_background(job, info, s);
-    bg = place_objects(job, dc, info, s, bg);
+    DisplayItem* bg = record_background(job, info, s, addr);
+    bg = place_objects(job, dc, info, s, addr, objs, bg);
     if ((s->record->layout & 0x4) && st->pageField)
         if (auto* pf = at<tagOBJNODE>(st->pageField); pf && pf->eval) pf->eval->value = 0;
     if ((s->record->layout & 0x2) && !st->recordsEnded) {
@@ -471,7 +476,7 @@ int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOB
         case rpt::kKindShape:
         case rpt::kKindEmbedded:
         case rpt::kKindPicture:
-            record_item(job, kItemObject, o->record->node.v, r, std::string());
+            record_item(job, kItemObject, o->record->node.v, r);
             return 0;
         case rpt::kKindCrossTab:
             lay_out_cross_tab(job, dc, info, o);
@@ -492,13 +497,11 @@ void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE
         if (node->eval) layout_object_build(job, dc, info, node, section);
         return;
     }
+    if (is_text_object(node->record->kind)) {
+        draw_text_item(job, dc, item, clip);
+        return;
+    }
     switch (node->record->kind) {
-        case rpt::kKindCalcBox:
-        case rpt::kKindDbBox:
-        case rpt::kKindTextBlock:
-        case rpt::kKindText:
-            draw_text_item(job, dc, item, clip);
-            break;
         case rpt::kKindShape:
             draw_shape(job, dc, item);
             break;
@@ -640,10 +643,13 @@ bool group_test(tagJOBREC* job) {
                     st->due[level][0] = 1;
                     changed = true;
                 }
-            } else if (rpt::far_text(e->groupText) != now) {
+            } else if (const std::string_view kept = rpt::far_text(e->groupText); kept != now) {
                 st->due[level][0] = 1;
                 changed = true;
-                e->prevGroupText = copy_text_into(e->prevGroupText, rpt::far_text(e->groupText));
+                e->prevGroupText = copy_text_into(e->prevGroupText, kept);
+            } else if (kept.size() < rpt::far_size(e->groupText) && (e->groupText & 0xFFFF) == 0) {
+                // The block already holds the text and its zero: nothing to copy.
+                continue;
             }
             e->groupText = copy_text_into(e->groupText, now);
         }

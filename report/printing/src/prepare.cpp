@@ -369,8 +369,7 @@ tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
 const RecordObjects& record_objects(tagJOBREC* job) {
     PrintRun& r = run();
     if (r.job)
-        if (const auto it = r.recordObjects.find(job->jobId); it != r.recordObjects.end())
-            return it->second;
+        if (const RecordObjects* kept = r.recordObjects.find(job->jobId)) return *kept;
     RecordObjects found;
     for (FARPTR p = job->objects.v; p;) {
         tagOBJNODE* n = at<tagOBJNODE>(p);
@@ -384,7 +383,7 @@ const RecordObjects& record_objects(tagJOBREC* job) {
         p = n->next.v;
     }
     if (!r.job) return r.unkept = std::move(found);
-    return r.recordObjects[job->jobId] = std::move(found);
+    return r.recordObjects.keep(job->jobId, std::move(found));
 }
 
 tagSECNODE* section_of(FARPTR node) {
