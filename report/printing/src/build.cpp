@@ -283,11 +283,12 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, ta
     bool missing = false;
     for (int i = 0; i < count; ++i) {
         tagOBJNODE* o = objs[i];
-        if (!o || !o->eval || !o->record) continue;
-        o->eval->resume = 0;
-        o->eval->remaining = 0;
-        o->eval->mark = 0;
-        o->eval->lastInSection = i == count - 1 ? 1 : 0;
+        tagEVALREC* ev = o ? o->eval.get() : nullptr;
+        if (!ev || !o->record) continue;
+        ev->resume = 0;
+        ev->remaining = 0;
+        ev->mark = 0;
+        ev->lastInSection = i == count - 1 ? 1 : 0;
         if (!try_object(job, dc, info, o, s, false)) missing = true;
     }
     // What did not fit goes on new pages; an object that does not fit on a
@@ -346,7 +347,8 @@ void advance_y(tagJOBREC* job, tagSECNODE* s) {
 void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                    bool skip_new_page_test) {
     PrintState* st = state_of(job);
-    if (!s || !s->record || !s->record->visible || s->printing) return;
+    const tagTPLSECREC* rec = s ? s->record.get() : nullptr;
+    if (!rec || !rec->visible || s->printing) return;
     s->printing = 1;
     const FARPTR saved_placing = st->placing;
     const FARPTR addr = section_address(job, s);
@@ -364,9 +366,9 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
     st->objectRecorded = 0;
     DisplayItem* bg = record_background(job, info, s, addr);
     bg = place_objects(job, dc, info, s, addr, objs, bg);
-    if ((s->record->layout & 0x4) && st->pageField)
+    if ((rec->layout & 0x4) && st->pageField)
         if (auto* pf = at<tagOBJNODE>(st->pageField); pf && pf->eval) pf->eval->value = 0;
-    if ((s->record->layout & 0x2) && !st->recordsEnded) {
+    if ((rec->layout & 0x2) && !st->recordsEnded) {
         s->grown = 0;
         close_page(job, dc, info);
         open_page(job, dc, info);
@@ -466,7 +468,6 @@ int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOB
     PrintState* st = state_of(job);
     const DWORD kind = o->record->kind;
     tagEVALREC* ev = o->eval.get();
-    const win::RECT r{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
     switch (kind) {
         case rpt::kKindCalcBox:
         case rpt::kKindDbBox:
@@ -476,7 +477,8 @@ int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOB
         case rpt::kKindShape:
         case rpt::kKindEmbedded:
         case rpt::kKindPicture:
-            record_item(job, kItemObject, o->record->node.v, r);
+            record_item(job, kItemObject, o->record->node.v,
+                        {ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom});
             return 0;
         case rpt::kKindCrossTab:
             lay_out_cross_tab(job, dc, info, o);
@@ -514,34 +516,6 @@ void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE
         default:
             break;
     }
-}
-
-void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
-    PrintState* st = state_of(job);
-    const int dy = run().y + info->m_rectDraw.top;
-    r.top += dy;
-    r.bottom += dy;
-    r.left += info->m_rectDraw.left;
-    r.right += info->m_rectDraw.left;
-    if (r.right > info->m_rectDraw.right) r.right = info->m_rectDraw.right;
-    const tagINFOREC* layout = layout_of(job);
-    // Page headers and footers keep their place whatever column or row the
-    // detail has reached.
-    const bool page_section =
-        st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
-    if (layout->offsetsOff || page_section) return;
-    const int step = static_cast<int>(st->columnWidth + st->gap);
-    r.left += st->column * step;
-    r.right += st->column * step;
-    const int down = static_cast<int>(st->rows * st->spacing);
-    r.top += down;
-    r.bottom += down;
-    if (st->columnWidth > 0) {
-        const int col_right =
-            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
-        if (r.right > col_right) r.right = col_right;
-    }
-    if (r.right <= r.left) r.right = r.left + 1;
 }
 
 void compute_margins(tagJOBREC* job, CPrintInfo* info) {

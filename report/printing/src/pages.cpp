@@ -69,6 +69,41 @@ ItemText PageEntry::keep_text(std::string_view text) {
     return {at, text.size()};
 }
 
+namespace {
+
+// position_rect with the job's print state at hand.
+void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo* info, win::RECT& r) {
+    const int dy = run().y + info->m_rectDraw.top;
+    r.top += dy;
+    r.bottom += dy;
+    r.left += info->m_rectDraw.left;
+    r.right += info->m_rectDraw.left;
+    if (r.right > info->m_rectDraw.right) r.right = info->m_rectDraw.right;
+    // Page headers and footers keep their place whatever column or row the
+    // detail has reached.
+    const bool page_section =
+        st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
+    if (page_section || (job->info && job->info->offsetsOff)) return;
+    const int step = static_cast<int>(st->columnWidth + st->gap);
+    r.left += st->column * step;
+    r.right += st->column * step;
+    const int down = static_cast<int>(st->rows * st->spacing);
+    r.top += down;
+    r.bottom += down;
+    if (st->columnWidth > 0) {
+        const int col_right =
+            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
+        if (r.right > col_right) r.right = col_right;
+    }
+    if (r.right <= r.left) r.right = r.left + 1;
+}
+
+}  // namespace
+
+void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
+    place_on_page(job, state_of(job), info, r);
+}
+
 DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
                          std::string_view text) {
     PageEntry* page = current_page();
@@ -78,8 +113,9 @@ DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT&
     item->node = node;
     item->text = page->keep_text(text);
     item->rect = rect;
-    if (run().info) position_rect(job, run().info, item->rect);
-    if (kind == kItemObject) state_of(job)->objectRecorded = 1;
+    PrintState* st = state_of(job);
+    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
+    if (kind == kItemObject) st->objectRecorded = 1;
     return item;
 }
 

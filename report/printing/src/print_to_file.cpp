@@ -52,9 +52,10 @@ struct Pending {
     char bytes[kPendingLimit];
 };
 
+Pending g_pending;  // constant-initialized: no guard on the way to it
+
 Pending& pending() {
-    static Pending p;
-    return p;
+    return g_pending;
 }
 
 void write_pending() {

@@ -344,7 +344,8 @@ bool look_acts(bool offer_idle) {
 bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
     MSG scratch;
     const HTASK self = GetCurrentTask();
-    if (g_quiet.same(self, hwnd, first, last, remove, offer_idle) && !look_acts(offer_idle))
+    if (g_quiet.at == g_queue_changes &&
+        g_quiet.same(self, hwnd, first, last, remove, offer_idle) && !look_acts(offer_idle))
         return false;
     return look(self, msg ? msg : &scratch, hwnd, first, last, remove, offer_idle);
 }
