@@ -366,7 +366,7 @@ tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
     return nullptr;
 }
 
-const RecordObjects& record_objects(tagJOBREC* job) {
+const RecordObjects& find_record_objects(tagJOBREC* job) {
     PrintRun& r = run();
     if (r.job)
         if (const RecordObjects* kept = r.recordObjects.find(job->jobId)) return *kept;

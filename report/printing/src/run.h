@@ -192,8 +192,12 @@ struct RecordObjects {
 // asked for last is answered without a look in the map.
 class RecordObjectsByJob {
   public:
+    // The objects of the job asked for last, when it is `job`.
+    const RecordObjects* recent(DWORD job) const {
+        return last_ && last_job_ == job ? last_ : nullptr;
+    }
     const RecordObjects* find(DWORD job) {
-        if (last_ && last_job_ == job) return last_;
+        if (const RecordObjects* r = recent(job)) return r;
         const auto it = map_.find(job);
         if (it == map_.end()) return nullptr;
         last_job_ = job;
@@ -265,7 +269,13 @@ T* at(FARPTR p) {
 tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id);
 // The objects a record visits: during a run taken once per job (the run
 // keeps its objects), at other times afresh.
-const RecordObjects& record_objects(tagJOBREC* job);
+const RecordObjects& find_record_objects(tagJOBREC* job);
+inline const RecordObjects& record_objects(tagJOBREC* job) {
+    const PrintRun& r = run();
+    if (r.job)
+        if (const RecordObjects* kept = r.recordObjects.recent(job->jobId)) return *kept;
+    return find_record_objects(job);
+}
 tagSECNODE* section_of(FARPTR node);
 // The objects of a section in their sorted order, as they are when asked
 // for: most sections have few, which are kept without an allocation.
