@@ -121,7 +121,8 @@ bool fetch(tagJOBREC* job, int next) {
     auto* root = at<RelTreeNode>(job->relationTree);
     bool came = false;
     if (job->tables && root) {
-        if (!job->printer || job->printer->separateFetch == 0) {
+        if (const rpt::tagPRINTERREC* printer = job->printer.get();
+            !printer || printer->separateFetch == 0) {
             // The data engine calls back once per column; the run's job is
             // the same for all of them.
             const FetchJob fetching(r);
