@@ -287,10 +287,11 @@ int text_width(DrawContext* dc, tagOBJNODE* node, std::string_view text) {
 
 DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
                         std::string_view text, int resume, int remaining) {
-    DisplayItem* item =
-        record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect, text);
+    const tagTPLOBJREC* rec = node->record.get();
+    DisplayItem* item = record_item(job, kItemObject, rec ? rec->node.v : 0, rect, text);
     if (!item) return nullptr;
-    item->red = node->eval ? node->eval->redNow : 0;
+    const tagEVALREC* ev = node->eval.get();
+    item->red = ev ? ev->redNow : 0;
     item->textStart = resume;
     item->textLimit = remaining;
     return item;
