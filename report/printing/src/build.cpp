@@ -267,8 +267,9 @@ bool try_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o
     if (!force && !object_fits(job, o, s)) return false;
     ev->mark = 1;
     const int resume = ev->resume;
+    const bool text = is_text_kind(o->record->kind);
     const int rest = layout_object_build(job, dc, info, o, s);
-    if (is_text_kind(o->record->kind) && rest > resume) {
+    if (text && rest > resume) {
         ev->mark = 0;
         ev->resume = 0;
         ev->remaining = static_cast<SHORT>(rest);
@@ -466,10 +467,8 @@ void close_report(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
 
 int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
                         tagSECNODE* s) {
-    PrintState* st = state_of(job);
-    const DWORD kind = o->record->kind;
-    tagEVALREC* ev = o->eval.get();
-    switch (kind) {
+    const tagTPLOBJREC* rec = o->record.get();
+    switch (rec->kind) {
         case rpt::kKindCalcBox:
         case rpt::kKindDbBox:
         case rpt::kKindTextBlock:
@@ -477,16 +476,19 @@ int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOB
         case rpt::kKindText:
         case rpt::kKindShape:
         case rpt::kKindEmbedded:
-        case rpt::kKindPicture:
-            record_item(job, kItemObject, o->record->node.v,
+        case rpt::kKindPicture: {
+            const tagEVALREC* ev = o->eval.get();
+            record_item(job, kItemObject, rec->node.v,
                         {ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom});
             return 0;
+        }
         case rpt::kKindCrossTab:
             lay_out_cross_tab(job, dc, info, o);
             return 0;
         case rpt::kKindPageBreak:
-            if (!is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
-                st->bottomLimit = static_cast<SHORT>(run().y + ev->rect.top);
+            if (PrintState* st = state_of(job);
+                !is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
+                st->bottomLimit = static_cast<SHORT>(run().y + o->eval->rect.top);
             return 0;
         default:
             return 0;
