@@ -159,10 +159,11 @@ void restore_rects(const SectionObjects& objs) {
 // The address of a section in the job's list of sections, 0 when it is not
 // one of them.
 FARPTR section_address(tagJOBREC* job, tagSECNODE* s) {
-    FARPTR addr = 0;
+    // A node stands once in a list that ends, so the first it is found is
+    // the only one.
     for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
-        if (at<tagSECNODE>(p) == s) addr = p;
-    return addr;
+        if (at<tagSECNODE>(p) == s) return p;
+    return 0;
 }
 
 bool next_column(tagJOBREC* job) {

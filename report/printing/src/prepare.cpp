@@ -390,16 +390,6 @@ tagSECNODE* section_of(FARPTR node) {
     return at<tagSECNODE>(node);
 }
 
-SectionObjects::SectionObjects(tagSECNODE* s) {
-    const FARPTR* arr = s ? at<FARPTR>(s->objects) : nullptr;
-    size_ = arr ? std::min<std::size_t>(static_cast<std::size_t>(std::max<int>(0, s->objectCount)),
-                                        rpt::far_size(s->objects) / 4)
-                : 0;
-    if (size_ > kFew) many_.resize(size_);
-    tagOBJNODE** out = many_.empty() ? few_.data() : many_.data();
-    for (std::size_t i = 0; i < size_; ++i) out[i] = at<tagOBJNODE>(arr[i]);
-}
-
 tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box) {
     if (!box || !box->record) return nullptr;
     const DWORD kind = box->record->kind;

@@ -3,6 +3,7 @@
 // process-wide print run record with the page table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -277,18 +278,23 @@ inline const RecordObjects& record_objects(tagJOBREC* job) {
     return find_record_objects(job);
 }
 tagSECNODE* section_of(FARPTR node);
-// The objects of a section in their sorted order, as they are when asked
-// for: most sections have few, which are kept without an allocation.
+// The objects of a section in their sorted order, read from the section's
+// list as they are asked for (the list stays as it is from the preparation
+// of a run to its end).
 class SectionObjects {
   public:
-    explicit SectionObjects(tagSECNODE* s);
+    explicit SectionObjects(tagSECNODE* s) {
+        const FARPTR* list = s ? at<FARPTR>(s->objects) : nullptr;
+        if (!list || s->objectCount <= 0) return;
+        list_ = list;
+        size_ = std::min<std::size_t>(static_cast<std::size_t>(s->objectCount),
+                                      rpt::far_size(s->objects) / 4);
+    }
     std::size_t size() const { return size_; }
-    tagOBJNODE* operator[](std::size_t i) const { return many_.empty() ? few_[i] : many_[i]; }
+    tagOBJNODE* operator[](std::size_t i) const { return at<tagOBJNODE>(list_[i]); }
 
   private:
-    static constexpr std::size_t kFew = 16;
-    std::array<tagOBJNODE*, kFew> few_;  // the first size_ are set
-    std::vector<tagOBJNODE*> many_;
+    const FARPTR* list_ = nullptr;
     std::size_t size_ = 0;
 };
 inline SectionObjects section_objects(tagSECNODE* s) {
