@@ -333,3 +333,67 @@ TEST_F(MessageQueue, ChangeCountFollowsWhatCanComeToAQueue) {
     DestroyWindow(hidden);
     DestroyWindow(shown);
 }
+
+// A look at an empty queue that changed nothing may be answered again without
+// looking while nothing changes; whatever a full look would see or do is still
+// seen and done: another filter, journal playback, the idle clock, and the
+// other tasks' turn.
+TEST_F(MessageQueue, EmptyLookAgainSeesWhatAFullLookWould) {
+    HWND shown = qvtest::create_test_window("Shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    MSG m;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    set_user_agent(nullptr);
+
+    // A message the first filter passes over is there for another filter.
+    PostMessage(shown, WM_USER + 7, 7, 0);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_USER, WM_USER + 10, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 7u);
+
+    // Playback installed after an empty look plays at the next one.
+    SetFocus(shown);
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    static bool played = false;
+    played = false;
+    const HOOKPROC playback = [](int code, WPARAM, LPARAM l) -> LRESULT {
+        if (code == HC_GETNEXT)
+            *reinterpret_cast<EVENTMSG*>(l) = EVENTMSG{WM_KEYDOWN, 'A', 0, 0};
+        else if (code == HC_SKIP)
+            played = true;
+        return 0;
+    };
+    SetWindowsHook(WH_JOURNALPLAYBACK, playback);
+    ASSERT_TRUE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_TRUE(played);
+    UnhookWindowsHook(WH_JOURNALPLAYBACK, playback);
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+
+    // The idle clock turned on after an empty look moves at the next one.
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    const DWORD before = GetTickCount();
+    clock::set_idle_advance(true);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    EXPECT_GT(GetTickCount(), before);
+    clock::set_idle_advance(false);
+
+    // Another task's message, left by looks that do not yield, is handled at
+    // the first look that does.
+    const HTASK other = tasks::create_task("OTHER.EXE");
+    HWND theirs = tasks::run_as(other, [] { return qvtest::create_test_window("Other"); });
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    PostMessage(theirs, WM_USER + 9, 9, 0);
+    qvtest::clear_message_log();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE | PM_NOYIELD));
+    EXPECT_TRUE(logged(theirs, {WM_USER + 9}).empty());
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    EXPECT_EQ(logged(theirs, {WM_USER + 9}).size(), 1u);
+    DestroyWindow(theirs);
+    tasks::end_task(other, 0);
+
+    qvtest::install_scripted_user();
+    DestroyWindow(shown);
+}

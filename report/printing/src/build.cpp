@@ -121,7 +121,8 @@ bool fetch(tagJOBREC* job, int next) {
     auto* root = at<RelTreeNode>(job->relationTree);
     bool came = false;
     if (job->tables && root) {
-        if (!job->printer || job->printer->separateFetch == 0) {
+        if (const rpt::tagPRINTERREC* printer = job->printer.get();
+            !printer || printer->separateFetch == 0) {
             // The data engine calls back once per column; the run's job is
             // the same for all of them.
             const FetchJob fetching(r);
@@ -150,10 +151,19 @@ rpt::tagCRITERIAREC* filter_of(tagJOBREC* job) {
 void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                    bool skip_new_page_test = false);
 
-void restore_rects(tagSECNODE* s) {
-    const auto objs = section_objects(s);
-    for (int i = 0; i < static_cast<int>(objs.size()); ++i)
+void restore_rects(const SectionObjects& objs) {
+    for (std::size_t i = 0; i < objs.size(); ++i)
         if (objs[i] && objs[i]->eval) objs[i]->eval->rect = objs[i]->eval->designRect;
+}
+
+// The address of a section in the job's list of sections, 0 when it is not
+// one of them.
+FARPTR section_address(tagJOBREC* job, tagSECNODE* s) {
+    // A node stands once in a list that ends, so the first it is found is
+    // the only one.
+    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
+        if (at<tagSECNODE>(p) == s) return p;
+    return 0;
 }
 
 bool next_column(tagJOBREC* job) {
@@ -245,13 +255,10 @@ bool is_text_kind(DWORD kind) {
     return kind == rpt::kKindCalcBox || kind == rpt::kKindDbBox || kind == rpt::kKindTextBlock;
 }
 
-DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s) {
+// The section's background item; `addr` is the section's address in the job.
+DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s, FARPTR addr) {
     const win::RECT r{0, 0, info->m_rectDraw.right - info->m_rectDraw.left, s->height};
-    tagSECNODE* self = s;
-    FARPTR addr = 0;
-    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
-        if (at<tagSECNODE>(p) == self) addr = p;
-    return record_item(job, kItemSection, addr, r, std::string());
+    return record_item(job, kItemSection, addr, r);
 }
 
 // Lays one object out; false when a text object left a part for the next page.
@@ -261,8 +268,9 @@ bool try_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o
     if (!force && !object_fits(job, o, s)) return false;
     ev->mark = 1;
     const int resume = ev->resume;
+    const bool text = is_text_kind(o->record->kind);
     const int rest = layout_object_build(job, dc, info, o, s);
-    if (is_text_kind(o->record->kind) && rest > resume) {
+    if (text && rest > resume) {
         ev->mark = 0;
         ev->resume = 0;
         ev->remaining = static_cast<SHORT>(rest);
@@ -273,17 +281,17 @@ bool try_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o
 }
 
 DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
-                           DisplayItem* background) {
-    const auto objs = section_objects(s);
+                           FARPTR addr, const SectionObjects& objs, DisplayItem* background) {
     const int count = static_cast<int>(objs.size());
     bool missing = false;
     for (int i = 0; i < count; ++i) {
         tagOBJNODE* o = objs[i];
-        if (!o || !o->eval || !o->record) continue;
-        o->eval->resume = 0;
-        o->eval->remaining = 0;
-        o->eval->mark = 0;
-        o->eval->lastInSection = i == count - 1 ? 1 : 0;
+        tagEVALREC* ev = o ? o->eval.get() : nullptr;
+        if (!ev || !o->record) continue;
+        ev->resume = 0;
+        ev->remaining = 0;
+        ev->mark = 0;
+        ev->lastInSection = i == count - 1 ? 1 : 0;
         if (!try_object(job, dc, info, o, s, false)) missing = true;
     }
     // What did not fit goes on new pages; an object that does not fit on a
@@ -297,10 +305,10 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, ta
             background->rect.bottom += s->grown - s->height;
             s->grown = 0;
         }
-        restore_rects(s);
+        restore_rects(objs);
         close_page(job, dc, info);
         open_page(job, dc, info);
-        background = record_background(job, info, s);
+        background = record_background(job, info, s, addr);
         missing = false;
         for (int i = 0; i < count; ++i) {
             tagOBJNODE* o = objs[i];
@@ -342,12 +350,14 @@ void advance_y(tagJOBREC* job, tagSECNODE* s) {
 void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                    bool skip_new_page_test) {
     PrintState* st = state_of(job);
-    if (!s || !s->record || !s->record->visible || s->printing) return;
+    const tagTPLSECREC* rec = s ? s->record.get() : nullptr;
+    if (!rec || !rec->visible || s->printing) return;
     s->printing = 1;
     const FARPTR saved_placing = st->placing;
-    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
-        if (at<tagSECNODE>(p) == s) st->placing = p;
-    restore_rects(s);
+    const FARPTR addr = section_address(job, s);
+    if (addr) st->placing = addr;
+    const SectionObjects objs(s);
+    restore_rects(objs);
     if (!skip_new_page_test && new_page_before(job, dc, info, s)) {
         close_page(job, dc, info);
         open_page(job, dc, info);
@@ -357,11 +367,11 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
         open_page(job, dc, info);
     }
     st->objectRecorded = 0;
-    DisplayItem* bg = record_background(job, info, s);
-    bg = place_objects(job, dc, info, s, bg);
-    if ((s->record->layout & 0x4) && st->pageField)
+    DisplayItem* bg = record_background(job, info, s, addr);
+    bg = place_objects(job, dc, info, s, addr, objs, bg);
+    if ((rec->layout & 0x4) && st->pageField)
         if (auto* pf = at<tagOBJNODE>(st->pageField); pf && pf->eval) pf->eval->value = 0;
-    if ((s->record->layout & 0x2) && !st->recordsEnded) {
+    if ((rec->layout & 0x2) && !st->recordsEnded) {
         s->grown = 0;
         close_page(job, dc, info);
         open_page(job, dc, info);
@@ -458,11 +468,8 @@ void close_report(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
 
 int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
                         tagSECNODE* s) {
-    PrintState* st = state_of(job);
-    const DWORD kind = o->record->kind;
-    tagEVALREC* ev = o->eval.get();
-    const win::RECT r{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
-    switch (kind) {
+    const tagTPLOBJREC* rec = o->record.get();
+    switch (rec->kind) {
         case rpt::kKindCalcBox:
         case rpt::kKindDbBox:
         case rpt::kKindTextBlock:
@@ -470,15 +477,19 @@ int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOB
         case rpt::kKindText:
         case rpt::kKindShape:
         case rpt::kKindEmbedded:
-        case rpt::kKindPicture:
-            record_item(job, kItemObject, o->record->node.v, r, std::string());
+        case rpt::kKindPicture: {
+            const tagEVALREC* ev = o->eval.get();
+            record_item(job, kItemObject, rec->node.v,
+                        {ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom});
             return 0;
+        }
         case rpt::kKindCrossTab:
             lay_out_cross_tab(job, dc, info, o);
             return 0;
         case rpt::kKindPageBreak:
-            if (!is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
-                st->bottomLimit = static_cast<SHORT>(run().y + ev->rect.top);
+            if (PrintState* st = state_of(job);
+                !is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
+                st->bottomLimit = static_cast<SHORT>(run().y + o->eval->rect.top);
             return 0;
         default:
             return 0;
@@ -492,13 +503,11 @@ void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE
         if (node->eval) layout_object_build(job, dc, info, node, section);
         return;
     }
+    if (is_text_object(node->record->kind)) {
+        draw_text_item(job, dc, item, clip);
+        return;
+    }
     switch (node->record->kind) {
-        case rpt::kKindCalcBox:
-        case rpt::kKindDbBox:
-        case rpt::kKindTextBlock:
-        case rpt::kKindText:
-            draw_text_item(job, dc, item, clip);
-            break;
         case rpt::kKindShape:
             draw_shape(job, dc, item);
             break;
@@ -511,34 +520,6 @@ void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE
         default:
             break;
     }
-}
-
-void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
-    PrintState* st = state_of(job);
-    const int dy = run().y + info->m_rectDraw.top;
-    r.top += dy;
-    r.bottom += dy;
-    r.left += info->m_rectDraw.left;
-    r.right += info->m_rectDraw.left;
-    if (r.right > info->m_rectDraw.right) r.right = info->m_rectDraw.right;
-    const tagINFOREC* layout = layout_of(job);
-    // Page headers and footers keep their place whatever column or row the
-    // detail has reached.
-    const bool page_section =
-        st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
-    if (layout->offsetsOff || page_section) return;
-    const int step = static_cast<int>(st->columnWidth + st->gap);
-    r.left += st->column * step;
-    r.right += st->column * step;
-    const int down = static_cast<int>(st->rows * st->spacing);
-    r.top += down;
-    r.bottom += down;
-    if (st->columnWidth > 0) {
-        const int col_right =
-            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
-        if (r.right > col_right) r.right = col_right;
-    }
-    if (r.right <= r.left) r.right = r.left + 1;
 }
 
 void compute_margins(tagJOBREC* job, CPrintInfo* info) {
@@ -640,10 +621,13 @@ bool group_test(tagJOBREC* job) {
                     st->due[level][0] = 1;
                     changed = true;
                 }
-            } else if (rpt::far_text(e->groupText) != now) {
+            } else if (const std::string_view kept = rpt::far_text(e->groupText); kept != now) {
                 st->due[level][0] = 1;
                 changed = true;
-                e->prevGroupText = copy_text_into(e->prevGroupText, rpt::far_text(e->groupText));
+                e->prevGroupText = copy_text_into(e->prevGroupText, kept);
+            } else if (kept.size() < rpt::far_size(e->groupText) && (e->groupText & 0xFFFF) == 0) {
+                // The block already holds the text and its zero: nothing to copy.
+                continue;
             }
             e->groupText = copy_text_into(e->groupText, now);
         }

@@ -283,7 +283,7 @@ void reach_page(tagJOBREC* job, CPrintInfo* info, int index) {
     r.current = index;
 }
 
-int text_width(DrawContext* dc, tagOBJNODE* node, const std::string& text) {
+int text_width(DrawContext* dc, tagOBJNODE* node, std::string_view text) {
     tagEVALREC* ev = node->eval.get();
     win::HGDIOBJ old = 0;
     if (ev && ev->font) old = win::SelectObject(dc->out, ev->font->object);
@@ -293,12 +293,13 @@ int text_width(DrawContext* dc, tagOBJNODE* node, const std::string& text) {
     return w;
 }
 
-DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect, std::string text,
-                        int resume, int remaining) {
-    DisplayItem* item = record_item(job, kItemObject, node->record ? node->record->node.v : 0, rect,
-                                    std::move(text));
+DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
+                        std::string_view text, int resume, int remaining) {
+    const tagTPLOBJREC* rec = node->record.get();
+    DisplayItem* item = record_item(job, kItemObject, rec ? rec->node.v : 0, rect, text);
     if (!item) return nullptr;
-    item->red = node->eval ? node->eval->redNow : 0;
+    const tagEVALREC* ev = node->eval.get();
+    item->red = ev ? ev->redNow : 0;
     item->textStart = resume;
     item->textLimit = remaining;
     return item;
@@ -307,12 +308,12 @@ DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
 }  // namespace
 
 DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, std::string text, int resume, int remaining) {
+                         win::RECT rect, std::string_view text, int resume, int remaining) {
     tagEVALREC* ev = node->eval.get();
     const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
     PrintRun& r = run();
     if (!ev || !r.pages || W <= 0 || rect.right + L <= W)
-        return record_one(job, node, rect, std::move(text), resume, remaining);
+        return record_one(job, node, rect, text, resume, remaining);
     // The text spreads over the row of pages to the right.
     ev->continuation = 1;
     const int first = first_of_row();
@@ -337,17 +338,17 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
             n = n > off ? n - off : 0;
         }
         if (n >= text.size()) {
-            last = record_one(job, node, rect, std::move(text), resume, remaining);
+            last = record_one(job, node, rect, text, resume, remaining);
         } else {
             record_one(job, node, {rect.left, rect.top, W - L, rect.bottom}, text.substr(0, n),
                        resume, remaining);
             reach_page(job, info, r.current + 1);
-            const std::string rest = text.substr(n);
+            const std::string_view rest = text.substr(n);
             last = record_one(job, node, {0, rect.top, text_width(dc, node, rest), rect.bottom},
                               rest, 0, 0);
         }
     } else {
-        last = record_one(job, node, rect, std::move(text), resume, remaining);
+        last = record_one(job, node, rect, text, resume, remaining);
     }
     r.current = first;
     ev->continuation = 0;
@@ -377,7 +378,7 @@ void save_previous_values(tagJOBREC* job) {
         ev->prevValue = ev->value;
         if (ev->text) {
             ev->prevText = copy_text_into(ev->prevText, rpt::far_text(ev->text.v));
-        } else {
+        } else if (ev->prevText) {
             rpt::far_free(ev->prevText);
             ev->prevText = 0;
         }

@@ -1,8 +1,11 @@
 // The page table: every built page kept as a chain of display items, drawn
 // from them as often as the host asks without reading records again.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <utility>
 
+#include "print_to_file.h"
 #include "run.h"
 #include "win/gdi.h"
 
@@ -34,25 +37,85 @@ DisplayItem* PageEntry::new_item() {
     constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
     if (blocks_.empty() || used_ == block_size_) {
         block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
-        blocks_.push_back(std::make_unique<DisplayItem[]>(block_size_));
+        blocks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(block_size_));
         used_ = 0;
     }
-    DisplayItem* item = &blocks_.back()[used_++];
+    DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(&blocks_.back()[used_++]));
     items.push_back(item);
     return item;
 }
 
+ItemText PageEntry::keep_text(std::string_view text) {
+    if (text.empty()) return {};
+    constexpr std::size_t kTextBlock = 4096;
+    const std::size_t need = text.size() + 1;
+    char* at = nullptr;
+    if (need > kTextBlock / 4) {
+        // A long text has a block of its own; the block being filled stays.
+        text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
+        at = text_blocks_.back().get();
+    } else {
+        if (need > text_room_) {
+            text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
+            text_free_ = text_blocks_.back().get();
+            text_room_ = kTextBlock;
+        }
+        at = text_free_;
+        text_free_ += need;
+        text_room_ -= need;
+    }
+    std::memcpy(at, text.data(), text.size());
+    at[text.size()] = 0;
+    return {at, text.size()};
+}
+
+namespace {
+
+// position_rect with the job's print state at hand.
+void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo* info, win::RECT& r) {
+    const int dy = run().y + info->m_rectDraw.top;
+    r.top += dy;
+    r.bottom += dy;
+    r.left += info->m_rectDraw.left;
+    r.right += info->m_rectDraw.left;
+    if (r.right > info->m_rectDraw.right) r.right = info->m_rectDraw.right;
+    // Page headers and footers keep their place whatever column or row the
+    // detail has reached.
+    const bool page_section =
+        st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
+    if (page_section || (job->info && job->info->offsetsOff)) return;
+    const int step = static_cast<int>(st->columnWidth + st->gap);
+    r.left += st->column * step;
+    r.right += st->column * step;
+    const int down = static_cast<int>(st->rows * st->spacing);
+    r.top += down;
+    r.bottom += down;
+    if (st->columnWidth > 0) {
+        const int col_right =
+            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
+        if (r.right > col_right) r.right = col_right;
+    }
+    if (r.right <= r.left) r.right = r.left + 1;
+}
+
+}  // namespace
+
+void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
+    place_on_page(job, state_of(job), info, r);
+}
+
 DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         std::string text) {
+                         std::string_view text) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
     DisplayItem* item = page->new_item();
     item->kind = kind;
     item->node = node;
-    item->text = std::move(text);
+    item->text = page->keep_text(text);
     item->rect = rect;
-    if (run().info) position_rect(job, run().info, item->rect);
-    if (kind == kItemObject) state_of(job)->objectRecorded = 1;
+    PrintState* st = state_of(job);
+    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
+    if (kind == kItemObject) st->objectRecorded = 1;
     return item;
 }
 
@@ -60,8 +123,11 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
     if (!page || static_cast<unsigned>(page->number) < info->m_nFromPage) return;
     PrintRun& r = run();
     r.drawingStoredPage = 1;
-    // Drawing the items changes neither the clipping area nor the mapping.
+    // Drawing the items changes neither the clipping area nor the mapping,
+    // nor whether and where the texts are written to a file.
     const ClipTest clip(dc->out);
+    const bool to_file = printing_to_file(job);
+    const SHORT fd = to_file ? output_handle(job) : SHORT{0};
     for (DisplayItem* item : page->items) {
         const win::RECT wide{item->rect.left - 5, item->rect.top - 5, item->rect.right + 5,
                              item->rect.bottom + 5};
@@ -69,6 +135,13 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
         if (item->kind == kItemSection) {
             draw_section_background(job, dc, item);
         } else if (tagOBJNODE* node = at<tagOBJNODE>(item->node)) {
+            // A text object's text goes to the file as draw_text_item writes it.
+            const tagTPLOBJREC* rec = to_file ? node->record.get() : nullptr;
+            if (rec && is_text_object(rec->kind)) {
+                if (const tagEVALREC* ev = node->eval.get())
+                    write_text(fd, item->text.view(), ev->lastInSection != 0);
+                continue;
+            }
             layout_object(job, dc, info, node, nullptr, item, &clip);
         }
     }

@@ -366,11 +366,10 @@ tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
     return nullptr;
 }
 
-const RecordObjects& record_objects(tagJOBREC* job) {
+const RecordObjects& find_record_objects(tagJOBREC* job) {
     PrintRun& r = run();
     if (r.job)
-        if (const auto it = r.recordObjects.find(job->jobId); it != r.recordObjects.end())
-            return it->second;
+        if (const RecordObjects* kept = r.recordObjects.find(job->jobId)) return *kept;
     RecordObjects found;
     for (FARPTR p = job->objects.v; p;) {
         tagOBJNODE* n = at<tagOBJNODE>(p);
@@ -384,21 +383,11 @@ const RecordObjects& record_objects(tagJOBREC* job) {
         p = n->next.v;
     }
     if (!r.job) return r.unkept = std::move(found);
-    return r.recordObjects[job->jobId] = std::move(found);
+    return r.recordObjects.keep(job->jobId, std::move(found));
 }
 
 tagSECNODE* section_of(FARPTR node) {
     return at<tagSECNODE>(node);
-}
-
-SectionObjects::SectionObjects(tagSECNODE* s) {
-    const FARPTR* arr = s ? at<FARPTR>(s->objects) : nullptr;
-    size_ = arr ? std::min<std::size_t>(static_cast<std::size_t>(std::max<int>(0, s->objectCount)),
-                                        rpt::far_size(s->objects) / 4)
-                : 0;
-    if (size_ > kFew) many_.resize(size_);
-    tagOBJNODE** out = many_.empty() ? few_.data() : many_.data();
-    for (std::size_t i = 0; i < size_; ++i) out[i] = at<tagOBJNODE>(arr[i]);
 }
 
 tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,22 +44,24 @@ void write_all(int fd, const char* bytes, std::size_t n) {
 }
 
 // The bytes of the texts not yet written, and the file they go to: written
-// once a page is drawn, or sooner when they grow large.
+// once a page is drawn, or sooner when they fill the buffer.
+constexpr std::size_t kPendingLimit = 1 << 16;
 struct Pending {
     int fd = -1;
-    std::string bytes;
+    std::size_t used = 0;
+    char bytes[kPendingLimit];
 };
-constexpr std::size_t kPendingLimit = 1 << 16;
+
+Pending g_pending;  // constant-initialized: no guard on the way to it
 
 Pending& pending() {
-    static Pending p;
-    return p;
+    return g_pending;
 }
 
 void write_pending() {
     Pending& p = pending();
-    if (p.fd > 0 && !p.bytes.empty()) write_all(p.fd, p.bytes.data(), p.bytes.size());
-    p.bytes.clear();
+    if (p.fd > 0 && p.used) write_all(p.fd, p.bytes, p.used);
+    p.used = 0;
 }
 
 }  // namespace
@@ -82,18 +85,32 @@ bool printing_to_file(tagJOBREC* job) {
     return state_of(top_job(job))->printToFile != 0;
 }
 
-void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_section) {
-    if (item.text.empty()) return;
-    const SHORT fd = state_of(top_job(job))->fileHandle;
-    if (fd <= 0) return;
+SHORT output_handle(tagJOBREC* job) {
+    return state_of(top_job(job))->fileHandle;
+}
+
+void write_text(SHORT fd, std::string_view text, bool last_of_section) {
+    if (text.empty() || fd <= 0) return;
     Pending& p = pending();
     if (p.fd != fd) {
         write_pending();
         p.fd = fd;
     }
-    p.bytes += item.text;
-    p.bytes += last_of_section ? "\t\r\n" : "\t";
-    if (p.bytes.size() >= kPendingLimit) write_pending();
+    const std::string_view end = last_of_section ? "\t\r\n" : "\t";
+    if (p.used + text.size() + end.size() > kPendingLimit) write_pending();
+    if (text.size() + end.size() > kPendingLimit) {
+        write_all(fd, text.data(), text.size());
+        write_all(fd, end.data(), end.size());
+        return;
+    }
+    std::memcpy(p.bytes + p.used, text.data(), text.size());
+    p.used += text.size();
+    for (const char c : end) p.bytes[p.used++] = c;
+}
+
+void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_section) {
+    if (item.text.empty()) return;
+    write_text(output_handle(job), item.text.view(), last_of_section);
 }
 
 void flush_output_file() {
@@ -106,7 +123,10 @@ void close_output_file(tagJOBREC* job) {
         if (pending().fd == st->fileHandle) write_pending();
         ::close(st->fileHandle);
     }
-    if (pending().fd == st->fileHandle) pending() = Pending{};
+    if (Pending& p = pending(); p.fd == st->fileHandle) {
+        p.fd = -1;
+        p.used = 0;
+    }
     st->fileHandle = 0;
 }
 

@@ -16,6 +16,11 @@ void open_output_file(tagJOBREC* job, std::string_view path);
 bool printing_to_file(tagJOBREC* job);
 // The item's text and a TAB, and CR LF when it is its section's last object.
 void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_section);
+// The handle of the output file of the run `job` belongs to: none when 0 or
+// less. It stays while a page is drawn.
+SHORT output_handle(tagJOBREC* job);
+// write_text_item with the handle looked up: nothing for an empty text.
+void write_text(SHORT fd, std::string_view text, bool last_of_section);
 // Writes what the texts drawn so far left to write (after a page is drawn).
 void flush_output_file();
 void close_output_file(tagJOBREC* job);

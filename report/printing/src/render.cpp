@@ -282,12 +282,13 @@ void draw_embedded_object(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
 
 void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
     tagSECNODE* s = at<tagSECNODE>(item->node);
-    if (!s || !s->record) return;
-    if (s->brush && s->brush->object) {
-        win::SetBkColor(dc->out, s->record->brushColor);
-        win::FillRect(dc->out, &item->rect, s->brush->object);
+    const tagTPLSECREC* rec = s ? s->record.get() : nullptr;
+    if (!rec) return;
+    if (const rpt::tagGDIREC* brush = s->brush.get(); brush && brush->object) {
+        win::SetBkColor(dc->out, rec->brushColor);
+        win::FillRect(dc->out, &item->rect, brush->object);
     }
-    draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(s->record.get()), true);
+    draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), true);
 }
 
 }  // namespace lyt

@@ -3,6 +3,7 @@
 // process-wide print run record with the page table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -103,9 +105,27 @@ static_assert(sizeof(RelTreeNode) == 24);
 static_assert(offsetof(RelTreeNode, tableNode) == 20);
 #pragma pack(pop)
 
+// The text of a display item: a zero-terminated copy held by its page for as
+// long as the page lives.
+class ItemText {
+  public:
+    ItemText() = default;
+    ItemText(const char* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    const char* c_str() const { return data_ ? data_ : ""; }
+    std::string_view view() const { return {c_str(), size_}; }
+    operator std::string_view() const { return view(); }
+    operator std::string() const { return std::string(view()); }
+
+  private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // One display item of a page.
 struct DisplayItem {
-    std::string text;
+    ItemText text;
     FARPTR node = 0;  // object node or section node
     win::RECT rect{};
     int kind = 0;  // 1 object, 2 section background
@@ -125,13 +145,25 @@ struct PageEntry {
 
     // A new item at the end of the page.
     DisplayItem* new_item();
+    // A copy of `text` kept with the page.
+    ItemText keep_text(std::string_view text);
 
   private:
     // Where the items live: blocks made as the page fills, each twice the
     // size of the one before up to a limit, so that a page of many items
     // takes few allocations and a page of few takes little room.
-    std::vector<std::unique_ptr<DisplayItem[]>> blocks_;
+    // Room for an item, made one when it is taken; items need no destructor.
+    struct ItemRoom {
+        alignas(DisplayItem) std::byte bytes[sizeof(DisplayItem)];
+    };
+    static_assert(std::is_trivially_destructible_v<DisplayItem>);
+    std::vector<std::unique_ptr<ItemRoom[]>> blocks_;
     std::size_t block_size_ = 0, used_ = 0;
+    // Where the texts live: blocks filled one after the other; a text too
+    // long for one has a block of its own.
+    std::vector<std::unique_ptr<char[]>> text_blocks_;
+    char* text_free_ = nullptr;
+    std::size_t text_room_ = 0;
 };
 
 // What the text engine measures a font by: the height of a line, the width
@@ -161,6 +193,36 @@ struct RecordObjects {
     std::vector<FARPTR> values;
 };
 
+// The objects every record visits, by job id, kept for the run; the job
+// asked for last is answered without a look in the map.
+class RecordObjectsByJob {
+  public:
+    // The objects of the job asked for last, when it is `job`.
+    const RecordObjects* recent(DWORD job) const {
+        return last_ && last_job_ == job ? last_ : nullptr;
+    }
+    const RecordObjects* find(DWORD job) {
+        if (const RecordObjects* r = recent(job)) return r;
+        const auto it = map_.find(job);
+        if (it == map_.end()) return nullptr;
+        last_job_ = job;
+        return last_ = &it->second;
+    }
+    const RecordObjects& keep(DWORD job, RecordObjects objects) {
+        last_job_ = job;
+        return *(last_ = &(map_[job] = std::move(objects)));
+    }
+    void clear() {
+        map_.clear();
+        last_ = nullptr;
+    }
+
+  private:
+    std::unordered_map<DWORD, RecordObjects> map_;
+    DWORD last_job_ = 0;
+    const RecordObjects* last_ = nullptr;
+};
+
 // The print run record: one per process.
 struct PrintRun {
     tagJOBREC* job = nullptr;
@@ -178,7 +240,7 @@ struct PrintRun {
     // Where objects were found during the run, by job id and object id.
     std::unordered_map<std::uint64_t, FARPTR> objectsById;
     // The objects every record visits, by job id.
-    std::unordered_map<DWORD, RecordObjects> recordObjects;
+    RecordObjectsByJob recordObjects;
     RecordObjects unkept;           // outside a run, taken afresh for each call
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
 };
@@ -212,20 +274,31 @@ T* at(FARPTR p) {
 tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id);
 // The objects a record visits: during a run taken once per job (the run
 // keeps its objects), at other times afresh.
-const RecordObjects& record_objects(tagJOBREC* job);
+const RecordObjects& find_record_objects(tagJOBREC* job);
+inline const RecordObjects& record_objects(tagJOBREC* job) {
+    const PrintRun& r = run();
+    if (r.job)
+        if (const RecordObjects* kept = r.recordObjects.recent(job->jobId)) return *kept;
+    return find_record_objects(job);
+}
 tagSECNODE* section_of(FARPTR node);
-// The objects of a section in their sorted order, as they are when asked
-// for: most sections have few, which are kept without an allocation.
+// The objects of a section in their sorted order, read from the section's
+// list as they are asked for (the list stays as it is from the preparation
+// of a run to its end).
 class SectionObjects {
   public:
-    explicit SectionObjects(tagSECNODE* s);
+    explicit SectionObjects(tagSECNODE* s) {
+        const FARPTR* list = s ? at<FARPTR>(s->objects) : nullptr;
+        if (!list || s->objectCount <= 0) return;
+        list_ = list;
+        size_ = std::min<std::size_t>(static_cast<std::size_t>(s->objectCount),
+                                      rpt::far_size(s->objects) / 4);
+    }
     std::size_t size() const { return size_; }
-    tagOBJNODE* operator[](std::size_t i) const { return many_.empty() ? few_[i] : many_[i]; }
+    tagOBJNODE* operator[](std::size_t i) const { return at<tagOBJNODE>(list_[i]); }
 
   private:
-    static constexpr std::size_t kFew = 16;
-    std::array<tagOBJNODE*, kFew> few_{};
-    std::vector<tagOBJNODE*> many_;
+    const FARPTR* list_ = nullptr;
     std::size_t size_ = 0;
 };
 inline SectionObjects section_objects(tagSECNODE* s) {
@@ -305,7 +378,7 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
 int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
                tagSECNODE* section);
 DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, std::string text, int resume, int remaining);
+                         win::RECT rect, std::string_view text, int resume, int remaining);
 void real_to_value_text(double value, char* out);
 // A far block holding a copy of `text`: `block` when that is a block with
 // room for it, otherwise a new one (and `block` is freed).
@@ -322,11 +395,16 @@ bool look_up_page(unsigned number);
 void append_page();
 PageEntry* current_page();
 DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         std::string text);
+                         std::string_view text = {});
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page);
 void free_pages();
 
 // ---- rendering (render.cpp) ----
+// The objects a stored page draws as text.
+inline bool is_text_object(DWORD kind) {
+    return kind == rpt::kKindCalcBox || kind == rpt::kKindDbBox || kind == rpt::kKindTextBlock ||
+           kind == rpt::kKindText;
+}
 void draw_text_item(tagJOBREC* job, DrawContext* dc, DisplayItem* item, const ClipTest* clip);
 void draw_shape(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_picture(tagJOBREC* job, DrawContext* dc, DisplayItem* item);

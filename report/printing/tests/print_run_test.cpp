@@ -223,3 +223,39 @@ TEST_F(PrintFixture, AReportTotalInTheReportHeaderShowsTheGrandTotal) {
 
 }  // namespace
 }  // namespace lyt_test
+
+namespace lyt_test {
+namespace {
+
+// The texts of a page are kept with it byte for byte, short and long ones
+// alike, however many the page holds.
+TEST_F(PrintFixture, EveryTextOfAPageIsKeptWhole) {
+    const auto text_of = [](std::size_t length, int seed) {
+        std::string t(length, ' ');
+        for (std::size_t k = 0; k < length; ++k)
+            t[k] = static_cast<char>('A' + (seed * 7 + static_cast<int>(k)) % 26);
+        return t;
+    };
+    const std::string heading = text_of(3000, 1);
+    text_block(section(kRolePage | kRoleHeader), {0, 0, 500, 12}, heading.c_str());
+    std::vector<std::string> expected{heading};
+    const DWORD detail = section(kRoleDetail, 2.0f);
+    constexpr int kBoxes = 6;
+    for (SHORT top = 0; top < 20 * kBoxes; top = static_cast<SHORT>(top + 20))
+        box(field("NOTE"), detail, {0, top, 500, static_cast<SHORT>(top + 12)});
+    const std::pair<int, std::size_t> notes[] = {{50, 200}, {20, 180}, {70, 150}, {5, 200}};
+    for (const auto& [amount, length] : notes) {
+        const std::string note = text_of(length, amount);
+        const std::string sql = "UPDATE ORDERS SET NOTE = '" + note +
+                                "' WHERE AMOUNT = " + std::to_string(amount) + ";";
+        exec(sql.c_str());
+        expected.insert(expected.end(), kBoxes, note);
+    }
+    std::vector<std::string> seen;
+    for (const Item& i : print()) seen.push_back(i.text);
+    EXPECT_EQ(seen, expected);
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test

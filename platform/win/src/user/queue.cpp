@@ -126,19 +126,22 @@ bool has_dde_message(const Queue& q) {
 // is further up the stack) gets only its posted DDE messages handled: DDE
 // conversations are between tasks, and one side waits in a loop for the
 // other's answer, which would otherwise never come while the other side's
-// code is suspended under the waiting one.
-void yield_to_others(HTASK self) {
+// code is suspended under the waiting one. Answers whether any task had
+// something to handle.
+bool yield_to_others(HTASK self) {
     static int depth = 0;
-    if (diag::live_tasks() == 0) return;
+    if (diag::live_tasks() == 0) return false;
     if (depth >= 8) {
         note_queue_change();  // the other tasks' messages wait for a later look
-        return;
+        return true;
     }
     ++depth;
+    bool handed_over = false;
     for (HTASK t : tasks::list()) {
         if (t == self || !IsTask(t)) continue;
         Queue& q = queue(t);
         if (q.posted.empty() && !q.quit && !find_paint(t, 0) && !find_due_timer(t, 0)) continue;
+        handed_over = true;
         if (q.pumping || q.sending) {
             note_queue_change();  // left for when the task can take it
             continue;
@@ -181,6 +184,7 @@ void yield_to_others(HTASK self) {
         if (it != state().queues.end()) --it->second.pumping;
     }
     --depth;
+    return handed_over;
 }
 
 bool post(HTASK task, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -280,26 +284,70 @@ bool wait_step(const LoopContext& loop) {
     return false;
 }
 
-bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
-    MSG scratch;
-    if (!msg) msg = &scratch;
-    const HTASK self = GetCurrentTask();
+namespace {
+
+// A look that found nothing, did nothing and changed nothing: the same look
+// again while the change count stays where it was would do the same.
+struct QuietLook {
+    std::uint64_t at = ~std::uint64_t{0};
+    HTASK task = 0;
+    HWND hwnd = 0;
+    UINT first = 0, last = 0, remove = 0;
+    bool offer_idle = false;
+
+    bool same(HTASK t, HWND h, UINT f, UINT l, UINT r, bool idle) const {
+        return at == g_queue_changes && task == t && hwnd == h && first == f && last == l &&
+               remove == r && offer_idle == idle;
+    }
+};
+QuietLook g_quiet;
+
+// Whether a look would have more to do than read the queues, whatever the
+// count says: playback to play, a person's agent to offer a turn, or the
+// virtual clock to move on while the queue is idle.
+bool look_acts(bool offer_idle) {
+    return (!state().hooks.empty() && journal_installed()) ||
+           (offer_idle && (agent_installed() || (clock::is_virtual() && idle_advance())));
+}
+
+// The look itself: playback, the other tasks' turn, the queue, and when it
+// is empty (and `offer_idle`) the agent's turn and the idle clock.
+[[gnu::noinline]] bool look(HTASK self, MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove,
+                            bool offer_idle) {
+    const std::uint64_t before = g_queue_changes;
     journal_step();
-    if (!(remove & PM_NOYIELD)) yield_to_others(self);
+    const bool handed_over = !(remove & PM_NOYIELD) && yield_to_others(self);
     const bool take = (remove & PM_REMOVE) != 0;
     if (read(self, msg, hwnd, first, last, take)) return true;
-    if (!offer_idle) return false;
-    const LoopContext loop = current_loop();
-    // A person's agent may bring input at any turn; the headless one never does.
-    if (agent_installed()) note_queue_change();
-    if (user_agent().idle(loop.modal, loop.kind) && read(self, msg, hwnd, first, last, take))
-        return true;
-    if (clock::is_virtual() && idle_advance()) {
-        DWORD due = 0;
-        const DWORD t = now();
-        wait_until(clock::next_due(&due) && due > t ? due : t + clock::kTick);
+    if (offer_idle) {
+        const LoopContext loop = current_loop();
+        // A person's agent may bring input at any turn; the headless one never does.
+        if (agent_installed()) note_queue_change();
+        if (user_agent().idle(loop.modal, loop.kind) && read(self, msg, hwnd, first, last, take))
+            return true;
+        if (clock::is_virtual() && idle_advance()) {
+            DWORD due = 0;
+            const DWORD t = now();
+            wait_until(clock::next_due(&due) && due > t ? due : t + clock::kTick);
+        }
     }
+    // On the real clock a timer falls due with the count unchanged, so a look
+    // is kept as quiet only while no timer is set.
+    if (!handed_over && g_queue_changes == before &&
+        (clock::is_virtual() || !clock::next_due(nullptr)))
+        g_quiet = {before, self, hwnd, first, last, remove, offer_idle};
     return false;
+}
+
+}  // namespace
+
+bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
+    MSG scratch;
+    const HTASK self = GetCurrentTask();
+    if (g_quiet.at == g_queue_changes &&
+        g_quiet.same(self, hwnd, first, last, remove, offer_idle) && !look_acts(offer_idle))
+        return false;
+    return look(self, msg ? msg : &scratch, hwnd, first, last, remove, offer_idle);
 }
 
 }  // namespace user
