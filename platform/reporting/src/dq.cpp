@@ -1091,9 +1091,8 @@ class RecordValues {
 // The next record of the fetch into the fields of the report's columns
 // (`destinations`, by position) and their numbers into `values`: the number
 // of columns given, or -1 at the end or on an error (the job's status set).
-int next_record(tagJOBREC* job, tagCONNECTREC* first, const std::vector<Destination>& destinations,
-                RecordValues& values) {
-    Engine& e = engine();
+int next_record(Engine& e, tagJOBREC* job, tagCONNECTREC* first,
+                const std::vector<Destination>& destinations, RecordValues& values) {
     const int count = static_cast<int>(destinations.size());
     if (e.replaying) {
         if (e.replay_row >= e.kept.rows()) {
@@ -1166,7 +1165,7 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     for (int c = 0; c < count; ++c)
         destinations[c] = destination_of(static_cast<const tagOBJNODE*>(far_resolve(list[c])));
     RecordValues values(count);
-    const int given = next_record(job, first, destinations, values);
+    const int given = next_record(e, job, first, destinations, values);
     if (given < 0) return 1;
     if (!proc) return 0;
     // One column record for the record's columns in turn: the callback reads
@@ -1174,14 +1173,16 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     // may end the fetch.
     FARPTR colp = std::exchange(e.fetch_column, 0);
     if (!colp && list) colp = far_alloc(sizeof(tagFETCHCOLREC));
+    auto* column = static_cast<tagFETCHCOLREC*>(far_resolve(colp));
+    tagTABLENODE* t = job->tables.get();
+    const FARPTR table = t ? t->record.v : 0;
     for (int c = 0; c < given; ++c) {
         tagFETCHCOLREC col{};
         col.index = static_cast<WORD>(c);
         col.value = values[c];
-        std::memcpy(far_resolve(colp), &col, sizeof col);
+        std::memcpy(column, &col, sizeof col);
         tagFETCHREC rec{};
-        tagTABLENODE* t = job->tables.get();
-        rec.table.v = t ? t->record.v : 0;
+        rec.table.v = table;
         rec.column.v = colp;
         proc(&rec);
     }

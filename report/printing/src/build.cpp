@@ -796,16 +796,32 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
 
 int CBLOADFLDDATA(void* record) {
     auto* rec = static_cast<rpt::tagFETCHREC*>(record);
-    const PrintRun& r = run();
-    tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
-    rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
-    rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
-    if (!rec || !cursor) return 0;
-    rpt::tagFETCHCOLREC* col = rec->column.get();
-    auto* conn = at<rpt::tagCONNECTREC>(cursor->connection);
-    if (!col || !conn || col->index >= static_cast<WORD>(conn->columnCount)) return 0;
-    auto* list = at<FARPTR>(conn->columns);
-    tagOBJNODE* o = list ? at<tagOBJNODE>(list[col->index]) : nullptr;
+    rpt::tagFETCHCOLREC* col = rec ? rec->column.get() : nullptr;
+    if (!col) return 0;
+    PrintRun& r = run();
+    PrintRun::FetchColumns& found = r.fetchColumns;
+    const int index = col->index;
+    const FARPTR* list = nullptr;
+    if (r.fetchJob && r.fetchJob == found.job && index == found.next && index > 0 &&
+        index < found.count) {
+        // The next column of the record whose first column found the list.
+        list = found.list;
+    } else {
+        found.job = nullptr;
+        tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
+        rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
+        rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
+        auto* conn = cursor ? at<rpt::tagCONNECTREC>(cursor->connection) : nullptr;
+        if (!conn) return 0;
+        // Only the columns the list holds are taken.
+        const int count =
+            std::min<int>(conn->columnCount, static_cast<int>(rpt::far_size(conn->columns) / 4));
+        if (index >= count) return 0;
+        list = at<FARPTR>(conn->columns);
+        if (r.fetchJob && index == 0) found = {job, list, count, 0};
+    }
+    found.next = index + 1;
+    tagOBJNODE* o = at<tagOBJNODE>(list[index]);
     const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
     tagEVALREC* ev = o ? o->eval.get() : nullptr;
     if (!orec || !ev) return 0;

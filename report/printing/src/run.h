@@ -177,6 +177,15 @@ struct PrintRun {
     std::unordered_map<DWORD, RecordObjects> recordObjects;
     RecordObjects unkept;           // outside a run, taken afresh for each call
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
+    // The column list of the record being fetched, as CBLOADFLDDATA found it
+    // for the record's first column: the data engine hands the columns of a
+    // record in turn, from the first, with nothing else run between them.
+    struct FetchColumns {
+        tagJOBREC* job = nullptr;  // none: not found for the record
+        const FARPTR* list = nullptr;
+        int count = 0;
+        int next = 0;  // the column that follows in turn
+    } fetchColumns;
 };
 
 // The run and its job's print state are asked for at every step of a run:
