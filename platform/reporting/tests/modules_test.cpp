@@ -284,6 +284,50 @@ TEST_F(Engine, RunsAgainGiveTheSameRecordsWhateverTheirFieldsTake) {
     dq_set_kept_result_limit(before);
 }
 
+// Texts go to their fields up to their first zero byte and cut to the
+// field, numbers as they are, whether the record comes from the database or
+// from the records kept of the same statement; the callback has each column
+// in turn with its number.
+TEST_F(Engine, KeptRecordsGiveTheirFieldsWhatTheDatabaseGave) {
+    sqlite3_exec(dq_database(),
+                 "DELETE FROM T; INSERT INTO T VALUES (1, CAST(X'61620063' AS TEXT)), (2, ''), "
+                 "(3, NULL), (4, 'abcdefghij'), (5, 12.5), (6, '7up'), (7, X'00'), (8, '9.5e1');",
+                 nullptr, nullptr, nullptr);
+    OneTable t("SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.A");
+    t.take_columns({0, 5});
+    static std::string calls;
+    auto seen = [](void* record) {
+        const auto* rec = static_cast<tagFETCHREC*>(record);
+        calls += std::to_string(rec->column->index) + "=" +
+                 std::to_string(static_cast<double>(rec->column->value)) + " ";
+        return 0;
+    };
+    const FETCHPROC proc = seen;
+    auto records = [&] {
+        std::vector<std::string> out;
+        calls.clear();
+        while (DQGETNEXTRECORD(t.get(), reinterpret_cast<void*>(proc), nullptr, 0, nullptr) == 0) {
+            const auto* b = static_cast<tagOBJNODE*>(far_resolve(t.fields[1]))->eval.get();
+            out.push_back(std::string(b->text.get()) + "|" +
+                          std::to_string(static_cast<double>(b->value)));
+        }
+        return out;
+    };
+    const std::vector<std::string> expected = {"ab|0.000000",   "|0.000000",      "|0.000000",
+                                               "abcd|0.000000", "12.5|12.500000", "7up|7.000000",
+                                               "|0.000000",     "9.5e|95.000000"};
+    const std::vector<std::string> first = records();
+    const std::string first_calls = calls;
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(first_calls.substr(0, 36), "0=1.000000 1=0.000000 0=2.000000 1=0");
+    EXPECT_EQ(records(), expected);
+    EXPECT_EQ(calls, first_calls);
+    const std::size_t before = dq_set_kept_result_limit(0);
+    EXPECT_EQ(records(), expected);
+    EXPECT_EQ(calls, first_calls);
+    dq_set_kept_result_limit(before);
+}
+
 // A statement whose functions may answer otherwise when run again is run
 // again.
 TEST_F(Engine, StatementsThatMayNotRepeatAreRunAgain) {
