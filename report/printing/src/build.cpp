@@ -801,35 +801,56 @@ int CBLOADFLDDATA(void* record) {
     PrintRun& r = run();
     PrintRun::FetchColumns& found = r.fetchColumns;
     const int index = col->index;
+    // Outside a run's fetch nothing is kept.
+    const bool keep = r.job && r.fetchJob;
     const FARPTR* list = nullptr;
-    if (r.fetchJob && r.fetchJob == found.job && index == found.next && index > 0 &&
+    if (keep && r.fetchJob == found.job && index == found.next && index > 0 &&
         index < found.count) {
-        // The next column of the record whose first column found the list.
         list = found.list;
     } else {
-        found.job = nullptr;
         tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
         rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
         rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
         auto* conn = cursor ? at<rpt::tagCONNECTREC>(cursor->connection) : nullptr;
-        if (!conn) return 0;
         // Only the columns the list holds are taken.
-        const int count =
-            std::min<int>(conn->columnCount, static_cast<int>(rpt::far_size(conn->columns) / 4));
+        const int count = conn ? std::min<int>(conn->columnCount,
+                                               static_cast<int>(rpt::far_size(conn->columns) / 4))
+                               : 0;
+        list = count > 0 ? at<FARPTR>(conn->columns) : nullptr;
+        if (keep && index == 0 && list) {
+            if (job != found.job || list != found.list || count != found.count)
+                found = {job, list, count, 0, {}};
+        } else {
+            found.job = nullptr;
+        }
         if (index >= count) return 0;
-        list = at<FARPTR>(conn->columns);
-        if (r.fetchJob && index == 0) found = {job, list, count, 0};
     }
     found.next = index + 1;
-    tagOBJNODE* o = at<tagOBJNODE>(list[index]);
-    const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
-    tagEVALREC* ev = o ? o->eval.get() : nullptr;
-    if (!orec || !ev) return 0;
-    if (orec->kind != rpt::kKindDbField && orec->kind != rpt::kKindCalcField) return 0;
-    const SHORT type = data_type_of(o);
-    // The data engine hands every value as a double.
-    if ((type >= 3 && type <= 9) || type == 12) ev->value = col->value;
-    ev->loaded = 1;
+    PrintRun::FetchColumns::Field field;
+    const FARPTR node = list[index];
+    if (found.job && index < static_cast<int>(found.fields.size()) &&
+        found.fields[index].node == node) {
+        field = found.fields[index];
+    } else {
+        tagOBJNODE* o = at<tagOBJNODE>(node);
+        const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
+        tagEVALREC* ev = o ? o->eval.get() : nullptr;
+        field.node = node;
+        if (orec && ev && (orec->kind == rpt::kKindDbField || orec->kind == rpt::kKindCalcField)) {
+            const SHORT type = data_type_of(o);
+            field.ev = ev;
+            // The data engine hands every value as a double.
+            field.number = (type >= 3 && type <= 9) || type == 12;
+        }
+        if (found.job) {
+            if (index >= static_cast<int>(found.fields.size()))
+                found.fields.resize(static_cast<std::size_t>(found.count));
+            found.fields[index] = field;
+        }
+    }
+    if (!field.ev) return 0;
+    if (field.number) field.ev->value = col->value;
+    field.ev->loaded = 1;
     return 0;
 }
 

@@ -63,6 +63,17 @@ TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
     column.load(1, 40);
     EXPECT_EQ(eval_of(b)->value, 30);
     EXPECT_EQ(eval_of(a)->value, 40);
+    // And when the same list names other fields, by them.
+    static_cast<FARPTR*>(far_resolve(swapped))[0] = a;
+    static_cast<FARPTR*>(far_resolve(swapped))[1] = b;
+    column.load(0, 31);
+    column.load(1, 41);
+    EXPECT_EQ(eval_of(a)->value, 31);
+    EXPECT_EQ(eval_of(b)->value, 41);
+    static_cast<FARPTR*>(far_resolve(swapped))[0] = b;
+    static_cast<FARPTR*>(far_resolve(swapped))[1] = a;
+    column.load(0, 30);
+    column.load(1, 40);
     // A column past the list, and one past a shorter list, is not taken.
     column.load(2, 50);
     conn->columnCount = 1;
