@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,9 +105,10 @@ struct KeptResult {
     DatabaseStamp stamp;
     int columns = 0;
     std::vector<KeptCell> cells;  // row by row
-    std::vector<char> texts;      // the first text_bytes of it are used
-    std::size_t text_bytes = 0;
-    bool whole = false;  // ran to its end with nothing changed meanwhile
+    std::unique_ptr<char[]> texts;
+    std::size_t text_bytes = 0;  // used of texts
+    std::size_t text_room = 0;   // allocated for texts
+    bool whole = false;          // ran to its end with nothing changed meanwhile
 
     std::size_t rows() const { return columns ? cells.size() / columns : 0; }
     std::size_t bytes() const { return cells.size() * sizeof(KeptCell) + text_bytes; }
@@ -120,9 +122,15 @@ struct KeptResult {
                          static_cast<std::uint32_t>(n), static_cast<std::int8_t>(c.type),
                          c.text != nullptr});
         if (n) {
-            if (text_bytes + n > texts.size())
-                texts.resize(std::max(text_bytes + n, 2 * texts.size()));
-            std::memcpy(texts.data() + text_bytes, c.text, n);
+            if (text_bytes + n > text_room) {
+                // Grown without filling: only the used part is ever read.
+                const std::size_t room = std::max(text_bytes + n, 2 * text_room);
+                auto grown = std::make_unique_for_overwrite<char[]>(room);
+                if (text_bytes) std::memcpy(grown.get(), texts.get(), text_bytes);
+                texts = std::move(grown);
+                text_room = room;
+            }
+            std::memcpy(texts.get() + text_bytes, c.text, n);
             text_bytes += n;
         }
         return true;
@@ -130,7 +138,7 @@ struct KeptResult {
     const KeptCell* row(std::size_t r) const { return cells.data() + r * columns; }
     // Puts a kept cell into its field as the fetch that read it did.
     void store_cell(const KeptCell& k, const Destination& d) const {
-        store(d, texts.data() + k.offset, k.bytes, k.value);
+        store(d, texts.get() + k.offset, k.bytes, k.value);
     }
 };
 
