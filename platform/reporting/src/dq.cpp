@@ -287,7 +287,7 @@ bool repeatable_function(const char* name) {
     if (!name) return false;
     for (const char* f : kRepeatable)
         if (win::text::equal_nocase(name, f)) return true;
-    return false;
+    return win::text::equal_nocase(name, sql::kCutFunction);
 }
 
 // Allows only reading; `repeatable` (a bool) is cleared when the statement
@@ -518,7 +518,8 @@ std::size_t shown_bytes(tagOBJNODE* node) {
 // A column expression cut to `bytes` bytes of text by the database, so that
 // neither sorting nor fetching ever moves more of a value than is shown.
 std::string cut_text(std::string_view expression, std::size_t bytes) {
-    return "substr(" + std::string(expression) + ", 1, " + std::to_string(bytes) + ")";
+    return std::string(sql::kCutFunction) + "(" + std::string(expression) + ", " +
+           std::to_string(bytes) + ")";
 }
 
 // The report statement with each text column of its select list cut to what
@@ -581,7 +582,8 @@ bool dq_open_database(const std::string& path) {
     dq_close_database();
     if (sqlite3_open_v2(path.c_str(), &e.db,
                         kOpenFlags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+                        nullptr) != SQLITE_OK ||
+        !sql::add_cut_function(e.db)) {
         sqlite3_close(e.db);
         e.db = nullptr;
         return false;
@@ -610,7 +612,8 @@ bool dq_open_existing_database(const std::string& path, std::string* why) {
     if (!in.read(header, sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0)
         return fail("not an SQLite database");
     if (sqlite3_open_v2(path.c_str(), &e.db, kOpenFlags | SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK)
+            SQLITE_OK ||
+        !sql::add_cut_function(e.db))
         return fail(sqlite3_errmsg(e.db));
     // The schema must be readable, or the file is damaged.
     if (sqlite3_exec(e.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=

@@ -284,6 +284,41 @@ TEST_F(Engine, RunsAgainGiveTheSameRecordsWhateverTheirFieldsTake) {
     dq_set_kept_result_limit(before);
 }
 
+// The engine's cut of a column to its field answers what SQLite's substr
+// does for every kind of value: texts of one-byte and longer characters,
+// broken ones, zero bytes, numbers, blobs (an empty one is NULL) and NULL.
+TEST_F(Engine, TheCutToAFieldIsSqlitesSubstring) {
+    sqlite3* db = dq_database();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE V (X); INSERT INTO V VALUES ('') , ('a'), ('abcdef'), "
+                           "('\xC3\xA9t\xC3\xA9'), ('\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA"
+                           "\x9E'), ('\xF0\x9F\x98\x80x'), (CAST(X'C3' AS TEXT)), "
+                           "(CAST(X'80808061C3' AS TEXT)), (CAST(X'61006263' AS TEXT)), "
+                           "(CAST(X'00' AS TEXT)), (12), (-3), (1.5), (0.1 + 0.2), (1e300), "
+                           "(9223372036854775807), (NULL), (X''), (X'00'), (X'0001'), "
+                           "(X'6162636465666768');"
+                           "CREATE TABLE N (K); INSERT INTO N VALUES (-1), (0), (1), (2), (3), "
+                           "(4), (5), (40), (2147483647), (NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT count(*), sum(NOT (dq_cut(X, K) IS substr(X, 1, K) AND "
+                                 "typeof(dq_cut(X, K)) = typeof(substr(X, 1, K)))) FROM V, N",
+                                 -1, &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 210);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 0);
+    sqlite3_finalize(st);
+    // Only a statement itself calls it.
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE VIEW W AS SELECT dq_cut(X, 2) FROM V", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(db, "SELECT * FROM W", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
 // Texts go to their fields up to their first zero byte and cut to the
 // field, numbers as they are, whether the record comes from the database or
 // from the records kept of the same statement; the callback has each column
