@@ -29,6 +29,9 @@ class FieldLoad : public PrintFixture {
     tagEVALREC* eval_of(FARPTR node) {
         return static_cast<tagOBJNODE*>(far_resolve(node))->eval.get();
     }
+    // The packed record's fields, read out.
+    double value_of(FARPTR node) { return eval_of(node)->value; }
+    int loaded(FARPTR node) { return eval_of(node)->loaded; }
 };
 
 TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
@@ -53,23 +56,23 @@ TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
     for (tagEVALREC* ev : {eval_of(a), eval_of(b)}) ev->loaded = 0;
     column.load(0, 10);
     column.load(1, 20);
-    EXPECT_EQ(eval_of(a)->value, 10);
-    EXPECT_EQ(eval_of(b)->value, 20);
-    EXPECT_EQ(eval_of(a)->loaded, 1);
-    EXPECT_EQ(eval_of(b)->loaded, 1);
+    EXPECT_EQ(value_of(a), 10);
+    EXPECT_EQ(value_of(b), 20);
+    EXPECT_EQ(loaded(a), 1);
+    EXPECT_EQ(loaded(b), 1);
     // The next record comes through another list: its columns go by it.
     conn->columns = swapped;
     column.load(0, 30);
     column.load(1, 40);
-    EXPECT_EQ(eval_of(b)->value, 30);
-    EXPECT_EQ(eval_of(a)->value, 40);
+    EXPECT_EQ(value_of(b), 30);
+    EXPECT_EQ(value_of(a), 40);
     // And when the same list names other fields, by them.
     static_cast<FARPTR*>(far_resolve(swapped))[0] = a;
     static_cast<FARPTR*>(far_resolve(swapped))[1] = b;
     column.load(0, 31);
     column.load(1, 41);
-    EXPECT_EQ(eval_of(a)->value, 31);
-    EXPECT_EQ(eval_of(b)->value, 41);
+    EXPECT_EQ(value_of(a), 31);
+    EXPECT_EQ(value_of(b), 41);
     static_cast<FARPTR*>(far_resolve(swapped))[0] = b;
     static_cast<FARPTR*>(far_resolve(swapped))[1] = a;
     column.load(0, 30);
@@ -79,14 +82,14 @@ TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
     conn->columnCount = 1;
     column.load(0, 60);
     column.load(1, 70);
-    EXPECT_EQ(eval_of(b)->value, 60);
-    EXPECT_EQ(eval_of(a)->value, 40);
+    EXPECT_EQ(value_of(b), 60);
+    EXPECT_EQ(value_of(a), 40);
     conn->columnCount = 2;
     // Outside a fetch the run's job is found by its id.
     r.fetchJob = nullptr;
     conn->columns = original;
     column.load(1, 80);
-    EXPECT_EQ(eval_of(b)->value, 80);
+    EXPECT_EQ(value_of(b), 80);
     far_free(swapped);
     end();
     win::diag::take_printed_documents();
