@@ -795,19 +795,11 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
 }
 
 int CBLOADFLDDATA(void* record) {
-    auto* rec = static_cast<rpt::tagFETCHREC*>(record);
-    rpt::tagFETCHCOLREC* col = rec ? rec->column.get() : nullptr;
-    if (!col) return 0;
-    PrintRun& r = run();
-    PrintRun::FetchColumns& found = r.fetchColumns;
-    const int index = col->index;
-    // Outside a run's fetch nothing is kept.
-    const bool keep = r.job && r.fetchJob;
-    const FARPTR* list = nullptr;
-    if (keep && r.fetchJob == found.job && index == found.next && index > 0 &&
-        index < found.count) {
-        list = found.list;
-    } else {
+    using Field = PrintRun::FetchColumns::Field;
+    // The column list of the run's job for the record's first column, or for
+    // a column out of turn; nullptr when the column is not in it.
+    const auto find_list = [](PrintRun & r, int index) __attribute__((noinline)) {
+        PrintRun::FetchColumns& found = r.fetchColumns;
         tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
         rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
         rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
@@ -816,22 +808,20 @@ int CBLOADFLDDATA(void* record) {
         const int count = conn ? std::min<int>(conn->columnCount,
                                                static_cast<int>(rpt::far_size(conn->columns) / 4))
                                : 0;
-        list = count > 0 ? at<FARPTR>(conn->columns) : nullptr;
-        if (keep && index == 0 && list) {
+        const FARPTR* list = count > 0 ? at<FARPTR>(conn->columns) : nullptr;
+        // Outside a run's fetch nothing is kept.
+        if (r.job && r.fetchJob && index == 0 && list) {
             if (job != found.job || list != found.list || count != found.count)
                 found = {job, list, count, 0, {}};
         } else {
             found.job = nullptr;
         }
-        if (index >= count) return 0;
-    }
-    found.next = index + 1;
-    PrintRun::FetchColumns::Field field;
-    const FARPTR node = list[index];
-    if (found.job && index < static_cast<int>(found.fields.size()) &&
-        found.fields[index].node == node) {
-        field = found.fields[index];
-    } else {
+        return index < count ? list : nullptr;
+    };
+    // The field of a column's node, kept when the list is.
+    const auto find_field =
+        [](PrintRun::FetchColumns & found, int index, FARPTR node) __attribute__((noinline)) {
+        Field field;
         tagOBJNODE* o = at<tagOBJNODE>(node);
         const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
         tagEVALREC* ev = o ? o->eval.get() : nullptr;
@@ -847,7 +837,26 @@ int CBLOADFLDDATA(void* record) {
                 found.fields.resize(static_cast<std::size_t>(found.count));
             found.fields[index] = field;
         }
-    }
+        return field;
+    };
+    auto* rec = static_cast<rpt::tagFETCHREC*>(record);
+    rpt::tagFETCHCOLREC* col = rec ? rec->column.get() : nullptr;
+    if (!col) return 0;
+    PrintRun& r = run();
+    PrintRun::FetchColumns& found = r.fetchColumns;
+    const int index = col->index;
+    const FARPTR* list;
+    if (r.job && r.fetchJob && r.fetchJob == found.job && index == found.next && index > 0 &&
+        index < found.count)
+        list = found.list;
+    else if (!(list = find_list(r, index)))
+        return 0;
+    found.next = index + 1;
+    const FARPTR node = list[index];
+    const Field field = found.job && index < static_cast<int>(found.fields.size()) &&
+                                found.fields[index].node == node
+                            ? found.fields[index]
+                            : find_field(found, index, node);
     if (!field.ev) return 0;
     if (field.number) field.ev->value = col->value;
     field.ev->loaded = 1;
