@@ -45,52 +45,52 @@ TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
     ASSERT_EQ(conn->columnCount, 2);
     const auto* list = static_cast<const FARPTR*>(far_resolve(conn->columns));
     const FARPTR a = list[0], b = list[1];
-    const FARPTR swapped = far_alloc(8);
-    static_cast<FARPTR*>(far_resolve(swapped))[0] = b;
-    static_cast<FARPTR*>(far_resolve(swapped))[1] = a;
+    const FARPTR other = far_alloc(8);
+    // The other list names the fields in this order.
+    auto names = [&](FARPTR first, FARPTR second) {
+        auto* slots = static_cast<FARPTR*>(far_resolve(other));
+        slots[0] = first;
+        slots[1] = second;
+    };
     const FARPTR original = conn->columns;
 
     lyt::PrintRun& r = lyt::run();
     r.fetchJob = GETJOB(job_);
     Column column;
+    auto record = [&](double first, double second) {
+        column.load(0, first);
+        column.load(1, second);
+    };
     for (tagEVALREC* ev : {eval_of(a), eval_of(b)}) ev->loaded = 0;
-    column.load(0, 10);
-    column.load(1, 20);
+    record(10, 20);
     EXPECT_EQ(value_of(a), 10);
     EXPECT_EQ(value_of(b), 20);
     EXPECT_EQ(loaded(a), 1);
     EXPECT_EQ(loaded(b), 1);
     // The next record comes through another list: its columns go by it.
-    conn->columns = swapped;
-    column.load(0, 30);
-    column.load(1, 40);
+    names(b, a);
+    conn->columns = other;
+    record(30, 40);
     EXPECT_EQ(value_of(b), 30);
     EXPECT_EQ(value_of(a), 40);
     // And when the same list names other fields, by them.
-    static_cast<FARPTR*>(far_resolve(swapped))[0] = a;
-    static_cast<FARPTR*>(far_resolve(swapped))[1] = b;
-    column.load(0, 31);
-    column.load(1, 41);
+    names(a, b);
+    record(31, 41);
     EXPECT_EQ(value_of(a), 31);
     EXPECT_EQ(value_of(b), 41);
-    static_cast<FARPTR*>(far_resolve(swapped))[0] = b;
-    static_cast<FARPTR*>(far_resolve(swapped))[1] = a;
-    column.load(0, 30);
-    column.load(1, 40);
     // A column past the list, and one past a shorter list, is not taken.
     column.load(2, 50);
     conn->columnCount = 1;
-    column.load(0, 60);
-    column.load(1, 70);
-    EXPECT_EQ(value_of(b), 60);
-    EXPECT_EQ(value_of(a), 40);
+    record(60, 70);
+    EXPECT_EQ(value_of(a), 60);
+    EXPECT_EQ(value_of(b), 41);
     conn->columnCount = 2;
     // Outside a fetch the run's job is found by its id.
     r.fetchJob = nullptr;
     conn->columns = original;
     column.load(1, 80);
     EXPECT_EQ(value_of(b), 80);
-    far_free(swapped);
+    far_free(other);
     end();
     win::diag::take_printed_documents();
 }
