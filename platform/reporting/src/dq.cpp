@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,46 +47,98 @@ struct Cell {
     std::size_t bytes;
 };
 
+// Where a fetched column goes: the evaluation block of the column's field
+// (none when the column has no field) and its value text buffer, with the
+// bytes the buffer holds before its final zero.
+struct Destination {
+    tagEVALREC* ev = nullptr;
+    char* text = nullptr;
+    std::size_t room = 0;
+};
+
+Destination destination_of(const tagOBJNODE* node) {
+    Destination d;
+    d.ev = node ? node->eval.get() : nullptr;
+    if (!d.ev) return d;
+    const FARPTR text = d.ev->text.v;
+    d.text = static_cast<char*>(far_resolve(text));
+    if (d.text) d.room = far_size(text) - 1;
+    return d;
+}
+
+// Puts a text of `n` bytes (no zero byte among them) and a number into a
+// field's evaluation block: the text, cut to the buffer, into its value text
+// buffer; the number as its value.
+void store(const Destination& d, const char* text, std::size_t n, double value) {
+    if (!d.ev) return;
+    if (d.text) {
+        n = std::min(n, d.room);
+        if (n) std::memcpy(d.text, text, n);
+        d.text[n] = 0;
+    }
+    d.ev->value = value;
+}
+
+// The bytes of a fetched text up to its first zero byte.
+std::size_t text_length(const unsigned char* text, std::size_t bytes) {
+    return text && bytes ? strnlen(reinterpret_cast<const char*>(text), bytes) : 0;
+}
+
 // The records of a statement that ran to its end, kept so that the same
 // statement run again on an unchanged database is answered from them in the
 // same order. The report runs its statement twice (the summary pass and the
-// detail pass).
+// detail pass). The cells are kept row by row in one array and their texts
+// one after another in one buffer, each only up to its first zero byte (no
+// field takes more of it).
 struct KeptResult {
     // Beyond this the statement is simply run again.
     static constexpr std::size_t kDefaultLimit = 32u << 20;
     static inline std::size_t limit = kDefaultLimit;
     struct KeptCell {
-        int type;
         double value;
         std::uint32_t offset;  // into texts
-        std::uint32_t bytes;
+        std::uint32_t bytes;   // up to the text's first zero byte
+        std::int8_t type;
         bool has_text;
     };
     std::string key;  // the statement as prepared and its bound values
     DatabaseStamp stamp;
     int columns = 0;
     std::vector<KeptCell> cells;  // row by row
-    std::string texts;
-    bool whole = false;  // ran to its end with nothing changed meanwhile
+    std::unique_ptr<char[]> texts;
+    std::size_t text_bytes = 0;  // used of texts
+    std::size_t text_room = 0;   // allocated for texts
+    bool whole = false;          // ran to its end with nothing changed meanwhile
 
     std::size_t rows() const { return columns ? cells.size() / columns : 0; }
-    std::size_t bytes() const { return cells.size() * sizeof(KeptCell) + texts.size(); }
+    std::size_t bytes() const { return cells.size() * sizeof(KeptCell) + text_bytes; }
     void clear() { *this = KeptResult(); }
     bool add(const Cell& c) {
-        if (bytes() + sizeof(KeptCell) + c.bytes > limit ||
-            texts.size() + c.bytes > std::numeric_limits<std::uint32_t>::max())
+        const std::size_t n = text_length(c.text, c.bytes);
+        if (bytes() + sizeof(KeptCell) + n > limit ||
+            text_bytes + n > std::numeric_limits<std::uint32_t>::max())
             return false;
-        cells.push_back({c.type, c.value, static_cast<std::uint32_t>(texts.size()),
-                         static_cast<std::uint32_t>(c.bytes), c.text != nullptr});
-        if (c.text) texts.append(reinterpret_cast<const char*>(c.text), c.bytes);
+        cells.push_back({c.value, static_cast<std::uint32_t>(text_bytes),
+                         static_cast<std::uint32_t>(n), static_cast<std::int8_t>(c.type),
+                         c.text != nullptr});
+        if (n) {
+            if (text_bytes + n > text_room) {
+                // Grown without filling: only the used part is ever read.
+                const std::size_t room = std::max(text_bytes + n, 2 * text_room);
+                auto grown = std::make_unique_for_overwrite<char[]>(room);
+                if (text_bytes) std::memcpy(grown.get(), texts.get(), text_bytes);
+                texts = std::move(grown);
+                text_room = room;
+            }
+            std::memcpy(texts.get() + text_bytes, c.text, n);
+            text_bytes += n;
+        }
         return true;
     }
-    Cell cell(std::size_t row, int column) const {
-        const KeptCell& k = cells[row * columns + column];
-        return {
-            k.type, k.value,
-            k.has_text ? reinterpret_cast<const unsigned char*>(texts.data()) + k.offset : nullptr,
-            k.bytes};
+    const KeptCell* row(std::size_t r) const { return cells.data() + r * columns; }
+    // Puts a kept cell into its field as the fetch that read it did.
+    void store_cell(const KeptCell& k, const Destination& d) const {
+        store(d, texts.get() + k.offset, k.bytes, k.value);
     }
 };
 
@@ -100,6 +153,8 @@ struct Engine {
     // The column block handed to the fetch's callback, kept from record to
     // record while the statement runs.
     FARPTR fetch_column = 0;
+    // The fields of the report's columns for the record being fetched.
+    std::vector<Destination> destinations;
     // The last whole result, and the one the running fetch is recording (its
     // key empty when the running statement is not kept).
     KeptResult kept;
@@ -232,7 +287,7 @@ bool repeatable_function(const char* name) {
     if (!name) return false;
     for (const char* f : kRepeatable)
         if (win::text::equal_nocase(name, f)) return true;
-    return false;
+    return win::text::equal_nocase(name, sql::kCutFunction);
 }
 
 // Allows only reading; `repeatable` (a bool) is cleared when the statement
@@ -463,7 +518,8 @@ std::size_t shown_bytes(tagOBJNODE* node) {
 // A column expression cut to `bytes` bytes of text by the database, so that
 // neither sorting nor fetching ever moves more of a value than is shown.
 std::string cut_text(std::string_view expression, std::size_t bytes) {
-    return "substr(" + std::string(expression) + ", 1, " + std::to_string(bytes) + ")";
+    return std::string(sql::kCutFunction) + "(" + std::string(expression) + ", " +
+           std::to_string(bytes) + ")";
 }
 
 // The report statement with each text column of its select list cut to what
@@ -526,7 +582,8 @@ bool dq_open_database(const std::string& path) {
     dq_close_database();
     if (sqlite3_open_v2(path.c_str(), &e.db,
                         kOpenFlags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+                        nullptr) != SQLITE_OK ||
+        !sql::add_cut_function(e.db)) {
         sqlite3_close(e.db);
         e.db = nullptr;
         return false;
@@ -555,7 +612,8 @@ bool dq_open_existing_database(const std::string& path, std::string* why) {
     if (!in.read(header, sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0)
         return fail("not an SQLite database");
     if (sqlite3_open_v2(path.c_str(), &e.db, kOpenFlags | SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK)
+            SQLITE_OK ||
+        !sql::add_cut_function(e.db))
         return fail(sqlite3_errmsg(e.db));
     // The schema must be readable, or the file is damaged.
     if (sqlite3_exec(e.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
@@ -837,49 +895,38 @@ int DQCLOSEFILE(tagJOBREC*, void*, tagTABLENODE*) {
 
 namespace {
 
-// Whether a node takes the text of its column: only a field with a
-// value-text buffer does (asking SQLite for the text of a number would make
-// it write the number out as text for nothing).
-bool takes_text(const tagOBJNODE* node) {
-    const tagEVALREC* ev = node ? node->eval.get() : nullptr;
-    return ev && ev->text;
-}
-
-// A column of the statement's current record, read as far as `node` needs it.
-Cell read_cell(sqlite3_stmt* st, int c, const tagOBJNODE* node) {
-    Cell cell{sqlite3_column_type(st, c), 0, nullptr, 0};
-    if (!node || !node->eval) {
-        cell.value = sqlite3_column_double(st, c);
+// A column of the statement's current record, read as far as its
+// destination needs it: only the number for a column without a field; the
+// text too for a text, and for any column whose field has a value text
+// buffer (asking SQLite for the text of a number makes it write the number
+// out as text, for nothing when the field does not show it).
+Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
+    // The column's value is read through its own handle: the engine's
+    // connection is used by one thread only.
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    Cell cell{sqlite3_value_type(v), 0, nullptr, 0};
+    if (!d.ev) {
+        cell.value = sqlite3_value_double(v);
         return cell;
     }
     const bool is_text = cell.type == SQLITE_TEXT;
-    if (is_text || takes_text(node)) {
+    if (is_text || d.text) {
         cell.text = sqlite3_column_text(st, c);
-        cell.bytes = cell.text ? static_cast<std::size_t>(sqlite3_column_bytes(st, c)) : 0;
+        cell.bytes = cell.text ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0;
     }
     // SQLite reads a text that starts with a letter as the number 0: such a
     // text is not parsed again.
     const unsigned char* t = cell.text;
     const bool letter_first =
         is_text && t && cell.bytes && ((t[0] | 0x20) >= 'a' && (t[0] | 0x20) <= 'z');
-    cell.value = letter_first ? 0.0 : sqlite3_column_double(st, c);
+    cell.value = letter_first ? 0.0 : sqlite3_value_double(v);
     return cell;
 }
 
-// Puts a fetched column into a field's evaluation block: the text into its
-// value text buffer (cut to the buffer), the number as its value.
-void store_cell(const Cell& cell, tagOBJNODE* node) {
-    tagEVALREC* ev = node ? node->eval.get() : nullptr;
-    if (!ev) return;
-    if (char* buf = ev->text.get()) {
-        const std::size_t cap = far_size(ev->text.v);
-        const std::size_t n = cell.text ? strnlen(reinterpret_cast<const char*>(cell.text),
-                                                  std::min(cell.bytes, cap - 1))
-                                        : 0;
-        if (n) std::memcpy(buf, cell.text, n);
-        buf[n] = 0;
-    }
-    ev->value = cell.value;
+// Puts a fetched column into its field.
+void store_cell(const Cell& c, const Destination& d) {
+    store(d, reinterpret_cast<const char*>(c.text),
+          d.text ? text_length(c.text, std::min(c.bytes, d.room)) : 0, c.value);
 }
 
 std::string field_name_of(tagOBJNODE* n) {
@@ -965,8 +1012,10 @@ int next_of_table(tagJOBREC* job, RECPROC proc, void* user, tagCONNECTREC* conn)
         table_fetches().erase({job, tkey});
         return 1;
     }
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        store_cell(read_cell(f.st, static_cast<int>(i), cols[i]), cols[i]);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const Destination d = destination_of(cols[i]);
+        store_cell(read_cell(f.st, static_cast<int>(i), d), d);
+    }
     if (proc) proc(0, 0, 0, 0, 0, 0, 0, user);
     return 0;
 }
@@ -1029,54 +1078,52 @@ bool run_again(tagJOBREC* job, tagCONNECTREC* first, std::size_t given) {
     return true;
 }
 
-// The columns of one record, without an allocation for the usual few.
-class Cells {
+// The numbers of one record's columns, without an allocation for the usual
+// few.
+class RecordValues {
   public:
-    void push_back(const Cell& c) {
-        if (size_ < kInline)
-            inline_[size_] = c;
-        else
-            more_.push_back(c);
-        ++size_;
+    explicit RecordValues(int n) : data_(few_) {
+        if (n > kFew) {
+            more_.resize(static_cast<std::size_t>(n));
+            data_ = more_.data();
+        }
     }
-    void clear() {
-        size_ = 0;
-        more_.clear();
-    }
-    std::size_t size() const { return size_; }
-    Cell& operator[](std::size_t i) { return i < kInline ? inline_[i] : more_[i - kInline]; }
-    Cell& back() { return (*this)[size_ - 1]; }
+    RecordValues(const RecordValues&) = delete;
+    RecordValues& operator=(const RecordValues&) = delete;
+    double& operator[](int c) { return data_[c]; }
 
   private:
-    static constexpr std::size_t kInline = 16;
-    Cell inline_[kInline];
-    std::vector<Cell> more_;
-    std::size_t size_ = 0;
+    static constexpr int kFew = 16;
+    double few_[kFew];
+    std::vector<double> more_;
+    double* data_;
 };
 
-// The next record of the fetch into `cells` (one per column the report
-// has): 0 when one came, 1 at the end or on an error (the job's status set).
-int next_record(tagJOBREC* job, tagCONNECTREC* first, const FARPTR* list, Cells& cells) {
-    Engine& e = engine();
-    const int count = list ? first->columnCount : 0;
+// The next record of the fetch into the fields of the report's columns
+// (`destinations`, by position) and their numbers into `values`: the number
+// of columns given, or -1 at the end or on an error (the job's status set).
+int next_record(Engine& e, tagJOBREC* job, tagCONNECTREC* first,
+                const std::vector<Destination>& destinations, RecordValues& values) {
+    const int count = static_cast<int>(destinations.size());
     if (e.replaying) {
         if (e.replay_row >= e.kept.rows()) {
             e.end_fetch();
-            return 1;
+            return -1;
         }
+        const int n = std::min(e.kept.columns, count);
+        const KeptResult::KeptCell* row = e.kept.row(e.replay_row);
         bool answered = true;
-        for (int c = 0; c < e.kept.columns && c < count; ++c) {
-            cells.push_back(e.kept.cell(e.replay_row, c));
-            if (!cells.back().text && cells.back().type != SQLITE_NULL &&
-                takes_text(static_cast<tagOBJNODE*>(far_resolve(list[c]))))
-                answered = false;
-        }
+        for (int c = 0; c < n && answered; ++c)
+            answered = row[c].has_text || row[c].type == SQLITE_NULL || !destinations[c].text;
         if (answered) {
+            for (int c = 0; c < n; ++c) {
+                e.kept.store_cell(row[c], destinations[c]);
+                values[c] = row[c].value;
+            }
             ++e.replay_row;
-            return 0;
+            return n;
         }
-        cells.clear();
-        if (!run_again(job, first, e.replay_row)) return 1;
+        if (!run_again(job, first, e.replay_row)) return -1;
     }
     const int rc = sqlite3_step(e.fetch);
     if (rc != SQLITE_ROW) {
@@ -1087,20 +1134,26 @@ int next_record(tagJOBREC* job, tagCONNECTREC* first, const FARPTR* list, Cells&
             e.kept = std::move(e.recording);
         }
         e.end_fetch();
-        return 1;
+        return -1;
     }
-    const int ncols = std::min(sqlite3_column_count(e.fetch), count);
-    for (int c = 0; c < ncols; ++c)
-        cells.push_back(read_cell(e.fetch, c, static_cast<tagOBJNODE*>(far_resolve(list[c]))));
-    if (!e.recording.key.empty()) {
-        // Every column of the statement is kept, whether the report takes
-        // it or not, so that the kept rows stand for the statement.
-        bool kept = true;
-        for (int c = 0; kept && c < e.recording.columns; ++c)
-            kept = e.recording.add(c < ncols ? cells[c] : read_cell(e.fetch, c, nullptr));
-        if (!kept) e.recording.clear();
+    // Every column of the statement is kept, whether the report takes it or
+    // not, so that the kept rows stand for the statement.
+    const int columns = e.recording.key.empty() ? 0 : e.recording.columns;
+    const int n = std::min(sqlite3_column_count(e.fetch), count);
+    bool keeping = columns > 0;
+    for (int c = 0; c < std::max(n, columns); ++c) {
+        const Destination& d = c < n ? destinations[c] : Destination{};
+        const Cell cell = read_cell(e.fetch, c, d);
+        if (c < n) {
+            store_cell(cell, d);
+            values[c] = cell.value;
+        }
+        if (keeping && c < columns && !e.recording.add(cell)) {
+            e.recording.clear();
+            keeping = false;
+        }
     }
-    return 0;
+    return n;
 }
 
 }  // namespace
@@ -1115,28 +1168,34 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     if (e.fetch_job != job || !e.fetching()) {
         if (!start_fetch(job, first)) return -1;
     }
-    auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
-    Cells cells;
-    if (next_record(job, first, list, cells) != 0) return 1;
+    // The fields of the report's columns, found once for the record.
+    const auto* list = static_cast<const FARPTR*>(far_resolve(first->columns));
+    const int count = list ? std::max<int>(first->columnCount, 0) : 0;
+    std::vector<Destination>& destinations = e.destinations;
+    destinations.resize(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c)
+        destinations[c] = destination_of(static_cast<const tagOBJNODE*>(far_resolve(list[c])));
+    RecordValues values(count);
+    const int given = next_record(e, job, first, destinations, values);
+    if (given < 0) return 1;
+    if (!proc) return 0;
     // One column record for the record's columns in turn: the callback reads
     // it during its call only. It is held here while the callbacks run, which
     // may end the fetch.
     FARPTR colp = std::exchange(e.fetch_column, 0);
-    if (!colp && proc && list) colp = far_alloc(sizeof(tagFETCHCOLREC));
-    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
-        auto* node = static_cast<tagOBJNODE*>(far_resolve(list[c]));
-        store_cell(cells[c], node);
-        if (proc) {
-            tagFETCHCOLREC col{};
-            col.index = static_cast<WORD>(c);
-            col.value = cells[c].value;
-            std::memcpy(far_resolve(colp), &col, sizeof col);
-            tagFETCHREC rec{};
-            tagTABLENODE* t = job->tables.get();
-            rec.table.v = t ? t->record.v : 0;
-            rec.column.v = colp;
-            proc(&rec);
-        }
+    if (!colp && list) colp = far_alloc(sizeof(tagFETCHCOLREC));
+    auto* column = static_cast<tagFETCHCOLREC*>(far_resolve(colp));
+    tagTABLENODE* t = job->tables.get();
+    const FARPTR table = t ? t->record.v : 0;
+    for (int c = 0; c < given; ++c) {
+        tagFETCHCOLREC col{};
+        col.index = static_cast<WORD>(c);
+        col.value = values[c];
+        std::memcpy(column, &col, sizeof col);
+        tagFETCHREC rec{};
+        rec.table.v = table;
+        rec.column.v = colp;
+        proc(&rec);
     }
     if (e.fetching() && !e.fetch_column)
         e.fetch_column = colp;

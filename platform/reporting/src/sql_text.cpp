@@ -1,5 +1,7 @@
 #include "sql_text.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -129,6 +131,48 @@ bool is_keyword(std::string_view word) {
     for (const char* w : kWords)
         if (up == w) return true;
     return false;
+}
+
+namespace {
+
+// X cut to its first n characters as SQLite's substr(X, 1, n) cuts it: a
+// blob to its first n bytes (an empty blob to NULL), anything else as its
+// text up to n characters (a lead byte and the continuation bytes after it
+// are one) or up to a zero byte, whichever comes first; NULL stays NULL.
+void cut(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
+    sqlite3_value* x = argv[0];
+    const int type = sqlite3_value_type(x);
+    const sqlite3_int64 n = std::max(sqlite3_value_int(argv[1]), 0);
+    if (type == SQLITE_BLOB) {
+        const sqlite3_int64 bytes = sqlite3_value_bytes(x);
+        const void* z = sqlite3_value_blob(x);
+        if (!z) return;
+        sqlite3_result_blob64(context, z, static_cast<sqlite3_uint64>(std::min(n, bytes)),
+                              SQLITE_TRANSIENT);
+        return;
+    }
+    const auto* z = sqlite3_value_text(x);
+    if (!z) return;
+    const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(x));
+    const unsigned char* end = z + bytes;
+    // A text no longer than n bytes and without a zero byte is whole.
+    if (bytes > static_cast<std::size_t>(n) || std::memchr(z, 0, bytes)) {
+        end = z;
+        for (sqlite3_int64 left = n; *end && left; --left)
+            if (*end++ >= 0xC0)
+                while ((*end & 0xC0) == 0x80) ++end;
+    }
+    sqlite3_result_text64(context, reinterpret_cast<const char*>(z),
+                          static_cast<sqlite3_uint64>(end - z), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+}  // namespace
+
+bool add_cut_function(sqlite3* db) {
+    return sqlite3_create_function_v2(db, kCutFunction, 2,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                      nullptr, cut, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool is_plain_identifier(std::string_view name) {

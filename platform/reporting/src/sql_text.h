@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+
 namespace rpt::sql {
 
 enum class Tok { Ident, Quoted, Number, String, Op, Comma, Dot, LParen, RParen, Space, Bad };
@@ -21,5 +23,13 @@ std::vector<Token> tokenize(std::string_view text);
 
 bool is_plain_identifier(std::string_view name);
 bool is_keyword(std::string_view word);
+
+// The function by which the engine's statements cut a column to the
+// characters its field shows: dq_cut(X, n) answers what SQLite's
+// substr(X, 1, n) does, without its general substring work for the texts
+// that already fit. Only statements themselves may call it, not views or
+// triggers. False when it cannot be made on the connection.
+constexpr const char* kCutFunction = "dq_cut";
+bool add_cut_function(sqlite3* db);
 
 }  // namespace rpt::sql

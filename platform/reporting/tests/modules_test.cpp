@@ -284,6 +284,85 @@ TEST_F(Engine, RunsAgainGiveTheSameRecordsWhateverTheirFieldsTake) {
     dq_set_kept_result_limit(before);
 }
 
+// The engine's cut of a column to its field answers what SQLite's substr
+// does for every kind of value: texts of one-byte and longer characters,
+// broken ones, zero bytes, numbers, blobs (an empty one is NULL) and NULL.
+TEST_F(Engine, TheCutToAFieldIsSqlitesSubstring) {
+    sqlite3* db = dq_database();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE V (X); INSERT INTO V VALUES ('') , ('a'), ('abcdef'), "
+                           "('\xC3\xA9t\xC3\xA9'), ('\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA"
+                           "\x9E'), ('\xF0\x9F\x98\x80x'), (CAST(X'C3' AS TEXT)), "
+                           "(CAST(X'80808061C3' AS TEXT)), (CAST(X'61006263' AS TEXT)), "
+                           "(CAST(X'00' AS TEXT)), (12), (-3), (1.5), (0.1 + 0.2), (1e300), "
+                           "(9223372036854775807), (NULL), (X''), (X'00'), (X'0001'), "
+                           "(X'6162636465666768');"
+                           "CREATE TABLE N (K); INSERT INTO N VALUES (-1), (0), (1), (2), (3), "
+                           "(4), (5), (40), (2147483647), (NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT count(*), sum(NOT (dq_cut(X, K) IS substr(X, 1, K) AND "
+                                 "typeof(dq_cut(X, K)) = typeof(substr(X, 1, K)))) FROM V, N",
+                                 -1, &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 210);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 0);
+    sqlite3_finalize(st);
+    // Only a statement itself calls it.
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE VIEW W AS SELECT dq_cut(X, 2) FROM V", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(db, "SELECT * FROM W", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+// Texts go to their fields up to their first zero byte and cut to the
+// field, numbers as they are, whether the record comes from the database or
+// from the records kept of the same statement; the callback has each column
+// in turn with its number.
+TEST_F(Engine, KeptRecordsGiveTheirFieldsWhatTheDatabaseGave) {
+    sqlite3_exec(dq_database(),
+                 "DELETE FROM T; INSERT INTO T VALUES (1, CAST(X'61620063' AS TEXT)), (2, ''), "
+                 "(3, NULL), (4, 'abcdefghij'), (5, 12.5), (6, '7up'), (7, X'00'), (8, '9.5e1');",
+                 nullptr, nullptr, nullptr);
+    OneTable t("SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.A");
+    t.take_columns({0, 5});
+    static std::string calls;
+    auto seen = [](void* record) {
+        const auto* rec = static_cast<tagFETCHREC*>(record);
+        calls += std::to_string(rec->column->index) + "=" +
+                 std::to_string(static_cast<double>(rec->column->value)) + " ";
+        return 0;
+    };
+    const FETCHPROC proc = seen;
+    auto records = [&] {
+        std::vector<std::string> out;
+        calls.clear();
+        while (DQGETNEXTRECORD(t.get(), reinterpret_cast<void*>(proc), nullptr, 0, nullptr) == 0) {
+            const auto* b = static_cast<tagOBJNODE*>(far_resolve(t.fields[1]))->eval.get();
+            out.push_back(std::string(b->text.get()) + "|" +
+                          std::to_string(static_cast<double>(b->value)));
+        }
+        return out;
+    };
+    const std::vector<std::string> expected = {"ab|0.000000",   "|0.000000",      "|0.000000",
+                                               "abcd|0.000000", "12.5|12.500000", "7up|7.000000",
+                                               "|0.000000",     "9.5e|95.000000"};
+    const std::vector<std::string> first = records();
+    const std::string first_calls = calls;
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(first_calls.substr(0, 36), "0=1.000000 1=0.000000 0=2.000000 1=0");
+    EXPECT_EQ(records(), expected);
+    EXPECT_EQ(calls, first_calls);
+    const std::size_t before = dq_set_kept_result_limit(0);
+    EXPECT_EQ(records(), expected);
+    EXPECT_EQ(calls, first_calls);
+    dq_set_kept_result_limit(before);
+}
+
 // A statement whose functions may answer otherwise when run again is run
 // again.
 TEST_F(Engine, StatementsThatMayNotRepeatAreRunAgain) {

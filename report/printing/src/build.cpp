@@ -780,25 +780,71 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
 }
 
 int CBLOADFLDDATA(void* record) {
+    using Field = PrintRun::FetchColumns::Field;
+    // The column list of the run's job for the record's first column, or for
+    // a column out of turn; nullptr when the column is not in it.
+    const auto find_list = [](PrintRun & r, int index) __attribute__((noinline)) {
+        PrintRun::FetchColumns& found = r.fetchColumns;
+        tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
+        rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
+        rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
+        auto* conn = cursor ? at<rpt::tagCONNECTREC>(cursor->connection) : nullptr;
+        // Only the columns the list holds are taken.
+        const int count = conn ? std::min<int>(conn->columnCount,
+                                               static_cast<int>(rpt::far_size(conn->columns) / 4))
+                               : 0;
+        const FARPTR* list = count > 0 ? at<FARPTR>(conn->columns) : nullptr;
+        // Outside a run's fetch nothing is kept.
+        if (r.job && r.fetchJob && index == 0 && list) {
+            if (job != found.job || list != found.list || count != found.count)
+                found = {job, list, count, 0, {}};
+        } else {
+            found.job = nullptr;
+        }
+        return index < count ? list : nullptr;
+    };
+    // The field of a column's node, kept when the list is.
+    const auto find_field =
+        [](PrintRun::FetchColumns & found, int index, FARPTR node) __attribute__((noinline)) {
+        Field field;
+        tagOBJNODE* o = at<tagOBJNODE>(node);
+        const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
+        tagEVALREC* ev = o ? o->eval.get() : nullptr;
+        field.node = node;
+        if (orec && ev && (orec->kind == rpt::kKindDbField || orec->kind == rpt::kKindCalcField)) {
+            const SHORT type = data_type_of(o);
+            field.ev = ev;
+            // The data engine hands every value as a double.
+            field.number = (type >= 3 && type <= 9) || type == 12;
+        }
+        if (found.job) {
+            if (index >= static_cast<int>(found.fields.size()))
+                found.fields.resize(static_cast<std::size_t>(found.count));
+            found.fields[index] = field;
+        }
+        return field;
+    };
     auto* rec = static_cast<rpt::tagFETCHREC*>(record);
-    const PrintRun& r = run();
-    tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
-    rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
-    rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
-    if (!rec || !cursor) return 0;
-    rpt::tagFETCHCOLREC* col = rec->column.get();
-    auto* conn = at<rpt::tagCONNECTREC>(cursor->connection);
-    if (!col || !conn || col->index >= static_cast<WORD>(conn->columnCount)) return 0;
-    auto* list = at<FARPTR>(conn->columns);
-    tagOBJNODE* o = list ? at<tagOBJNODE>(list[col->index]) : nullptr;
-    const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
-    tagEVALREC* ev = o ? o->eval.get() : nullptr;
-    if (!orec || !ev) return 0;
-    if (orec->kind != rpt::kKindDbField && orec->kind != rpt::kKindCalcField) return 0;
-    const SHORT type = data_type_of(o);
-    // The data engine hands every value as a double.
-    if ((type >= 3 && type <= 9) || type == 12) ev->value = col->value;
-    ev->loaded = 1;
+    rpt::tagFETCHCOLREC* col = rec ? rec->column.get() : nullptr;
+    if (!col) return 0;
+    PrintRun& r = run();
+    PrintRun::FetchColumns& found = r.fetchColumns;
+    const int index = col->index;
+    const FARPTR* list;
+    if (r.job && r.fetchJob && r.fetchJob == found.job && index == found.next && index > 0 &&
+        index < found.count)
+        list = found.list;
+    else if (!(list = find_list(r, index)))
+        return 0;
+    found.next = index + 1;
+    const FARPTR node = list[index];
+    const Field field = found.job && index < static_cast<int>(found.fields.size()) &&
+                                found.fields[index].node == node
+                            ? found.fields[index]
+                            : find_field(found, index, node);
+    if (!field.ev) return 0;
+    if (field.number) field.ev->value = col->value;
+    field.ev->loaded = 1;
     return 0;
 }
 

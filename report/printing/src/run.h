@@ -243,6 +243,23 @@ struct PrintRun {
     RecordObjectsByJob recordObjects;
     RecordObjects unkept;           // outside a run, taken afresh for each call
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
+    // The fields of the fetch's columns as CBLOADFLDDATA found them during
+    // the run. The data engine hands the columns of a record in turn, from
+    // the first, with nothing else run between them: the first column of each
+    // record finds the column list again, the others take it from there; a
+    // column's field is found again when the list names another node there.
+    struct FetchColumns {
+        tagJOBREC* job = nullptr;  // none: the list is not found for the record
+        const FARPTR* list = nullptr;
+        int count = 0;
+        int next = 0;  // the column that follows in turn
+        struct Field {
+            FARPTR node = 0;
+            tagEVALREC* ev = nullptr;  // none: the node takes no value
+            bool number = false;       // the value is stored into the field
+        };
+        std::vector<Field> fields;  // by column
+    } fetchColumns;
 };
 
 // The run and its job's print state are asked for at every step of a run:

@@ -1,0 +1,99 @@
+// The data engine's callback for a fetched column: the number goes to the
+// field at the column's place in the connection's column list, the field is
+// marked loaded, and a record's first column finds the list afresh.
+#include "report_fixture.h"
+
+namespace lyt_test {
+namespace {
+
+class FieldLoad : public PrintFixture {
+  protected:
+    // The column block and fetch record the data engine hands over.
+    struct Column {
+        FARPTR block = far_alloc(sizeof(tagFETCHCOLREC));
+        ~Column() { far_free(block); }
+        int load(int index, double value) {
+            auto* col = static_cast<tagFETCHCOLREC*>(far_resolve(block));
+            *col = tagFETCHCOLREC{};
+            col->index = static_cast<WORD>(index);
+            col->value = value;
+            tagFETCHREC rec{};
+            rec.column.v = block;
+            return lyt::CBLOADFLDDATA(&rec);
+        }
+    };
+    tagCONNECTREC* connection() {
+        tagJOBREC* job = GETJOB(job_);
+        return static_cast<tagCONNECTREC*>(far_resolve(job->tables->cursor->connection));
+    }
+    tagEVALREC* eval_of(FARPTR node) {
+        return static_cast<tagOBJNODE*>(far_resolve(node))->eval.get();
+    }
+    // The packed record's fields, read out.
+    double value_of(FARPTR node) { return eval_of(node)->value; }
+    int loaded(FARPTR node) { return eval_of(node)->loaded; }
+};
+
+TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
+    exec("CREATE TABLE N (A DOUBLE, B DOUBLE); INSERT INTO N VALUES (1, 2);");
+    use_table("C:\\DATA\\N.DBF");
+    const DWORD detail = section(kRoleDetail);
+    box(field("A"), detail, {0, 0, 60, 12}, "0");
+    box(field("B"), detail, {100, 0, 160, 12}, "0");
+    print(3300, false, true);
+    tagCONNECTREC* conn = connection();
+    ASSERT_EQ(conn->columnCount, 2);
+    const auto* list = static_cast<const FARPTR*>(far_resolve(conn->columns));
+    const FARPTR a = list[0], b = list[1];
+    const FARPTR other = far_alloc(8);
+    // The other list names the fields in this order.
+    auto names = [&](FARPTR first, FARPTR second) {
+        auto* slots = static_cast<FARPTR*>(far_resolve(other));
+        slots[0] = first;
+        slots[1] = second;
+    };
+    const FARPTR original = conn->columns;
+
+    lyt::PrintRun& r = lyt::run();
+    r.fetchJob = GETJOB(job_);
+    Column column;
+    auto record = [&](double first, double second) {
+        column.load(0, first);
+        column.load(1, second);
+    };
+    for (tagEVALREC* ev : {eval_of(a), eval_of(b)}) ev->loaded = 0;
+    record(10, 20);
+    EXPECT_EQ(value_of(a), 10);
+    EXPECT_EQ(value_of(b), 20);
+    EXPECT_EQ(loaded(a), 1);
+    EXPECT_EQ(loaded(b), 1);
+    // The next record comes through another list: its columns go by it.
+    names(b, a);
+    conn->columns = other;
+    record(30, 40);
+    EXPECT_EQ(value_of(b), 30);
+    EXPECT_EQ(value_of(a), 40);
+    // And when the same list names other fields, by them.
+    names(a, b);
+    record(31, 41);
+    EXPECT_EQ(value_of(a), 31);
+    EXPECT_EQ(value_of(b), 41);
+    // A column past the list, and one past a shorter list, is not taken.
+    column.load(2, 50);
+    conn->columnCount = 1;
+    record(60, 70);
+    EXPECT_EQ(value_of(a), 60);
+    EXPECT_EQ(value_of(b), 41);
+    conn->columnCount = 2;
+    // Outside a fetch the run's job is found by its id.
+    r.fetchJob = nullptr;
+    conn->columns = original;
+    column.load(1, 80);
+    EXPECT_EQ(value_of(b), 80);
+    far_free(other);
+    end();
+    win::diag::take_printed_documents();
+}
+
+}  // namespace
+}  // namespace lyt_test
