@@ -15,14 +15,16 @@
 namespace lyt {
 namespace {
 
-// Formats a value text with a picture. The formatter writes at most 99
-// characters and their zero, or nothing (the output then stays empty).
-std::string format(const char* value, const char* picture, SHORT type) {
-    char out[128];
+// Room for what the formatter writes: at most 99 characters and their zero.
+using Formatted = char[128];
+
+// Formats a value text with a picture into `out`, or leaves it empty when the
+// formatter writes nothing.
+std::string_view format(const char* value, const char* picture, SHORT type, Formatted& out) {
     out[0] = 0;
     TPLFORMATDATA(value, picture, out, type);
     out[sizeof out - 1] = 0;
-    return std::string(out);
+    return std::string_view(out);
 }
 
 // Red when the picture's section for the value's sign asks for it.
@@ -98,15 +100,23 @@ void real_to_value_text(double value, char* out) {
     }
     const char* sign = (v < 0 && whole == 0) ? "-" : "";
     if (plain && decimals < 1000000000UL) {
-        // "%s%ld.%09lu", written out without printf.
+        // "%s%ld.%09lu", written out without printf: the decimals' first
+        // digit, then four pairs.
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
         char* at = out;
         if (*sign) *at++ = '-';
         at = std::to_chars(at, out + 90, whole).ptr;
         *at++ = '.';
-        for (int k = 8; k >= 0; --k) {
-            at[k] = static_cast<char>('0' + decimals % 10);
-            decimals /= 10;
-        }
+        const auto pair = [](char* to, unsigned long two) { std::memcpy(to, kPairs + 2 * two, 2); };
+        const unsigned long low = decimals % 10000, high = decimals / 10000 % 10000;
+        at[0] = static_cast<char>('0' + decimals / 100000000);
+        pair(at + 1, high / 100);
+        pair(at + 3, high % 100);
+        pair(at + 5, low / 100);
+        pair(at + 7, low % 100);
         at[9] = 0;
     } else if (plain)
         std::snprintf(out, 100, "%s%ld.%09lu", sign, whole, decimals);
@@ -164,8 +174,14 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     const FARPTR text_p = previous ? se->prevText : se->text.v;
     const SHORT type = data_type_of(source);
     const char* picture = rec->picture;
-    char buf[100] = {};
-    std::string shown;
+    // The value text, written to `buf` (each writer ends it with its zero),
+    // and the text shown: the formatter's in `formatted`, or a text field's
+    // own in its block, or in `copy` where the block has no zero after it.
+    char buf[100];
+    buf[0] = 0;
+    Formatted formatted;
+    std::string copy;
+    std::string_view shown;
     bool measure = false;
     switch (type) {
         case 3:
@@ -173,13 +189,13 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         case 11:
             std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(static_cast<int32_t>(value)));
             red_test(ev, picture, value);
-            shown = format(buf, picture, type);
+            shown = format(buf, picture, type, formatted);
             break;
         case 4:
         case 6:
             std::snprintf(buf, sizeof buf, "%d", static_cast<int>(static_cast<int16_t>(value)));
             red_test(ev, picture, value);
-            shown = format(buf, picture, type);
+            shown = format(buf, picture, type, formatted);
             break;
         case 7:
         case 8:
@@ -187,28 +203,37 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         case 13:
             real_to_value_text(value, buf);
             red_test(ev, picture, value);
-            shown = format(buf, picture, type);
+            shown = format(buf, picture, type, formatted);
             break;
         case 12:
             if (value != 0) real_to_value_text(value, buf);
-            shown = format(buf, picture, 12);
+            shown = format(buf, picture, 12, formatted);
             break;
         case 14:
             real_to_value_text(value, buf);
-            shown = format(buf, picture, 12);
+            shown = format(buf, picture, 12, formatted);
             break;
         case 15:
             real_to_value_text(value, buf);
-            shown = format(buf, picture, 4);
+            shown = format(buf, picture, 4, formatted);
             break;
         case 1:
         case 2:
         case 10:
         case 16: {
             if (!text_p) return 0;
-            std::string t(rpt::far_text(text_p));
-            while (!t.empty() && t.back() == ' ') t.pop_back();
-            shown = picture[0] ? format((t + ".").c_str(), picture, 3) : std::move(t);
+            const std::string_view whole = rpt::far_text(text_p);
+            std::string_view t = whole;
+            while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+            if (picture[0]) {
+                copy.reserve(t.size() + 1);
+                copy.assign(t).push_back('.');
+                shown = format(copy.c_str(), picture, 3, formatted);
+            } else if (t.size() < whole.size() || t.size() == rpt::far_size(text_p)) {
+                shown = copy.assign(t);
+            } else {
+                shown = t;  // the block's zero follows it
+            }
             measure = true;
             break;
         }
@@ -227,7 +252,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         DSTEXTWRAP wrap{};
         DSRTFSTUFF rtf{};
         HVTCALCTEXTWRAP(job, dc, node, section, &onpage, st->bottomLimit + info->m_rectDraw.top,
-                        shown.c_str(), &wrap, &rtf);
+                        shown.data(), &wrap, &rtf);
         if (wrap.canGrow) {
             grow(node, ev->rect.top + wrap.totalHeight - ev->designRect.bottom, section);
             ev->rect.bottom = static_cast<SHORT>(ev->rect.top + wrap.fittingHeight);
@@ -237,7 +262,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     }
     if (!shown.empty()) {
         DisplayItem* item =
-            record_text(job, dc, info, node, rect, std::move(shown), ev->resume, ev->remaining);
+            record_text(job, dc, info, node, rect, shown, ev->resume, ev->remaining);
         // The page shows the text up to where it stopped fitting.
         if (item && result > 0) item->textLimit = result;
     }

@@ -339,30 +339,21 @@ tagJOBREC* top_job(tagJOBREC* job) {
     return job;
 }
 
-tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
+tagOBJNODE* find_object_by_id(tagJOBREC* job, DWORD id) {
     if (!job || id == 0 || id == kNone) return nullptr;
-    // During a run every field is looked for many times: where an object was
-    // found is kept, and taken while that node still has the id.
     PrintRun& r = run();
-    const std::uint64_t key = (static_cast<std::uint64_t>(job->jobId) << 32) | id;
-    if (r.job) {
-        if (const auto it = r.objectsById.find(key); it != r.objectsById.end()) {
-            tagOBJNODE* n = at<tagOBJNODE>(it->second);
-            const tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
-            if (rec && rec->id == id) return n;
-            r.objectsById.erase(it);
-        }
-    }
     for (FARPTR p = job->objects.v; p;) {
         tagOBJNODE* n = at<tagOBJNODE>(p);
         if (!n) break;
         const tagTPLOBJREC* rec = n->record.get();
         if (rec && rec->id == id) {
-            if (r.job) r.objectsById[key] = p;
+            if (r.job) r.objectsById.keep(job->jobId, id, p);
             return n;
         }
         p = n->next.v;
     }
+    // A node kept for the id no longer has it.
+    if (r.job) r.objectsById.keep(job->jobId, id, 0);
     return nullptr;
 }
 
@@ -388,12 +379,6 @@ const RecordObjects& find_record_objects(tagJOBREC* job) {
 
 tagSECNODE* section_of(FARPTR node) {
     return at<tagSECNODE>(node);
-}
-
-tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box) {
-    const tagTPLOBJREC* rec = box ? box->record.get() : nullptr;
-    if (!rec || (rec->kind != rpt::kKindCalcBox && rec->kind != rpt::kKindDbBox)) return nullptr;
-    return object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId);
 }
 
 int mul_div(int a, int b, int c) {

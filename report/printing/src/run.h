@@ -223,6 +223,65 @@ class RecordObjectsByJob {
     const RecordObjects* last_ = nullptr;
 };
 
+// Where objects were found during a run, by job id and object id: a table
+// of slots searched from the one the id hashes to. Object ids are the far
+// addresses of their records, whose selectors are handed out in turn, so the
+// selector spreads them over the slots. An entry is a hint: the node it
+// names is taken only while its record still has the id.
+class ObjectsById {
+  public:
+    // The node kept for the id, or 0.
+    FARPTR find(DWORD job, DWORD id) const {
+        if (slots_.empty()) return 0;
+        for (std::size_t i = slot_of(job, id);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (s.id == id && s.job == job) return s.node;
+            if (s.id == 0) return 0;
+        }
+    }
+    // Keeps (or replaces) the node for the id; 0 forgets it.
+    void keep(DWORD job, DWORD id, FARPTR node) {
+        if (id == 0) return;
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        for (std::size_t i = slot_of(job, id);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (s.id == 0) {
+                s = {job, id, node};
+                ++used_;
+                return;
+            }
+            if (s.id == id && s.job == job) {
+                s.node = node;
+                return;
+            }
+        }
+    }
+    void clear() {
+        slots_.clear();
+        used_ = 0;
+    }
+
+  private:
+    struct Slot {
+        DWORD job = 0;
+        DWORD id = 0;  // 0: the slot is free
+        FARPTR node = 0;
+    };
+    std::size_t slot_of(DWORD job, DWORD id) const {
+        const DWORD h = (id >> 16) ^ (id << 5) ^ (job * 0x9E3779B1u >> 16);
+        return h & (slots_.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.id != 0) keep(s.job, s.id, s.node);
+    }
+    std::vector<Slot> slots_;  // a power of two of them
+    std::size_t used_ = 0;
+};
+
 // The print run record: one per process.
 struct PrintRun {
     tagJOBREC* job = nullptr;
@@ -238,7 +297,7 @@ struct PrintRun {
     bool reportFooterMoved = false;  // the report footer waits for one more page
     std::deque<MeasuredFont> fonts;  // measured while a page is printed
     // Where objects were found during the run, by job id and object id.
-    std::unordered_map<std::uint64_t, FARPTR> objectsById;
+    ObjectsById objectsById;
     // The objects every record visits, by job id.
     RecordObjectsByJob recordObjects;
     RecordObjects unkept;           // outside a run, taken afresh for each call
@@ -288,7 +347,20 @@ template <class T>
 T* at(FARPTR p) {
     return static_cast<T*>(rpt::far_resolve(p));
 }
-tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id);
+// The object of a job with the id, or null. During a run every field is
+// looked for many times: where an object was found is kept, and taken while
+// that node's record still has the id.
+tagOBJNODE* find_object_by_id(tagJOBREC* job, DWORD id);
+inline tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
+    const PrintRun& r = run();
+    if (r.job && job)
+        if (const FARPTR p = r.objectsById.find(job->jobId, id)) {
+            tagOBJNODE* n = at<tagOBJNODE>(p);
+            const tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
+            if (rec && rec->id == id) return n;
+        }
+    return find_object_by_id(job, id);
+}
 // The objects a record visits: during a run taken once per job (the run
 // keeps its objects), at other times afresh.
 const RecordObjects& find_record_objects(tagJOBREC* job);
@@ -322,7 +394,11 @@ inline SectionObjects section_objects(tagSECNODE* s) {
     return SectionObjects(s);
 }
 // The field a box shows, or null.
-tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box);
+inline tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box) {
+    const tagTPLOBJREC* rec = box ? box->record.get() : nullptr;
+    if (!rec || (rec->kind != rpt::kKindCalcBox && rec->kind != rpt::kKindDbBox)) return nullptr;
+    return object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId);
+}
 // The data type code of a field, read for every value handed over and shown.
 inline SHORT data_type_of(tagOBJNODE* field) {
     const tagTPLOBJREC* rec = field ? field->record.get() : nullptr;

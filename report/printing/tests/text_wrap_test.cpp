@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -422,6 +425,82 @@ TEST(ValueText, RealsBecomeTheTextsTheFormatterReads) {
         lyt::real_to_value_text(c.value, buf);
         EXPECT_STREQ(buf, c.text) << c.value;
     }
+}
+
+// The value text is "%s%ld.%09lu" (with "E%d" outside 10^-10..10^10) of the
+// whole part and the nine rounded decimals, for any value.
+TEST(ValueText, RealsAreWrittenAsPrintfWritesThem) {
+    const auto printed = [](double value) {
+        const double mag = std::fabs(value);
+        const bool plain = mag == 0 || (mag >= 1e-10 && mag <= 1e10);
+        int exponent = 0;
+        double v = value;
+        if (!plain) {
+            int two = 0;
+            std::frexp(value, &two);
+            exponent = static_cast<int>(two * 0.301029995);
+            v = value / std::pow(10.0, exponent);
+        }
+        double ip = 0;
+        const double frac = std::modf(v, &ip);
+        const double scaled = std::fabs(frac) * 1000000000.0;
+        unsigned long decimals = static_cast<unsigned long>(scaled);
+        if (scaled - static_cast<double>(decimals) >= 0.5) ++decimals;
+        long whole = static_cast<long>(ip);
+        if (decimals >= 1000000000UL) {
+            decimals -= 1000000000UL;
+            whole += v < 0 ? -1 : 1;
+        }
+        const char* sign = (v < 0 && whole == 0) ? "-" : "";
+        char out[100];
+        if (plain)
+            std::snprintf(out, sizeof out, "%s%ld.%09lu", sign, whole, decimals);
+        else
+            std::snprintf(out, sizeof out, "%s%ld.%09luE%d", sign, whole, decimals, exponent);
+        return std::string(out);
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e10,
+                                  -1e10,
+                                  1e-10,
+                                  -1e-10,
+                                  0.5,
+                                  -0.5,
+                                  1e-9,
+                                  5e-10,
+                                  4.9999999995e-10,
+                                  0.9999999995,
+                                  -0.9999999995,
+                                  9999999999.9999999,
+                                  1234.5,
+                                  -1234.565,
+                                  1e11,
+                                  1e-11};
+    // Values of every size and sign from a fixed sequence, with cents and
+    // with nine decimals near a rounding edge.
+    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double unit = static_cast<double>(next() >> 11) / 9007199254740992.0;
+        const int scale = static_cast<int>(next() % 25) - 12;
+        double v = unit * std::pow(10.0, scale);
+        if (i % 3 == 0) v = std::round(v * 100) / 100;
+        if (i % 5 == 0) v = std::floor(v) + 0.0000000005 * static_cast<double>(next() % 3);
+        values.push_back(next() & 1 ? -v : v);
+    }
+    int differ = 0;
+    for (double v : values) {
+        char buf[100];
+        lyt::real_to_value_text(v, buf);
+        if (printed(v) != buf && ++differ < 5) ADD_FAILURE() << v << ": " << buf;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(ValueText, FloatToString) {
