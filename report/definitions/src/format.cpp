@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -399,21 +400,28 @@ struct PlainNumber {
     std::string_view frac;
 };
 
+// A text's characters are read eight at a time, the first in the low byte.
+static_assert(std::endian::native == std::endian::little);
+
 bool read_plain_number(std::string_view value, PlainNumber& n) {
     constexpr std::size_t kMostDigits = 40;
     const char* at = value.data();
     const char* const end = at + value.size();
     const auto digits = [&] {
         const char* from = at;
-        // Eight characters at a time while all are digits: a byte is a digit
-        // when neither it less '0' nor it plus 0x46 (which passes 0x80 from
-        // ':' on) sets its top bit; a byte that is none sets one, whatever
-        // it carries or borrows.
+        // Eight characters at a time: a byte is a digit when neither it less
+        // '0' nor it plus 0x46 (which passes 0x80 from ':' on) sets its top
+        // bit. Carries and borrows only run to later characters, so the first
+        // byte with its top bit set is the first that is no digit.
         while (end - at >= 8) {
             std::uint64_t w = 0;
             std::memcpy(&w, at, 8);
-            if (((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL)
-                break;
+            const std::uint64_t not_digits =
+                ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+            if (not_digits) {
+                at += std::countr_zero(not_digits) / 8;
+                return std::string_view(from, static_cast<std::size_t>(at - from));
+            }
             at += 8;
         }
         while (at != end && *at >= '0' && *at <= '9') ++at;
@@ -559,7 +567,8 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
 
     if (has_point) {
         result[size++] = '.';
-        if (last_nonzero) std::memcpy(result + size, frac, last_nonzero);
+        // A few decimals, copied one by one.
+        for (std::size_t k = 0; k < last_nonzero; ++k) result[size + k] = frac[k];
         size += last_nonzero;
         const std::size_t zeros = ns.dec_zeros_from[last_nonzero];
         std::memset(result + size, '0', zeros);
@@ -816,12 +825,19 @@ bool is_month_picture(std::string_view picture) {
     return only && any_m;
 }
 
-const NumberPicture& number_picture(std::string_view picture) {
-    static rpt::TextMap<NumberPicture> read;
-    // The picture asked for last, which a column asks for again at once.
-    static std::string last_text;
-    static const NumberPicture* last = nullptr;
-    if (last && picture == last_text) return *last;
+// The pictures read, and the one asked for last, which a column asks for
+// again at once.
+struct ReadPictures {
+    rpt::TextMap<NumberPicture> read;
+    std::string last_text;
+    const NumberPicture* last = nullptr;
+};
+ReadPictures read_pictures;
+
+const NumberPicture& read_number_picture(std::string_view picture) {
+    rpt::TextMap<NumberPicture>& read = read_pictures.read;
+    std::string& last_text = read_pictures.last_text;
+    const NumberPicture*& last = read_pictures.last;
     // Pictures come from report files: a file of very many is not kept whole.
     constexpr std::size_t kKept = 256;
     if (const auto it = read.find(picture); it != read.end()) {
@@ -850,6 +866,11 @@ const NumberPicture& number_picture(std::string_view picture) {
     }
     last_text.assign(picture);
     return *(last = &read.emplace(std::string(picture), std::move(readings)).first->second);
+}
+
+inline const NumberPicture& number_picture(std::string_view picture) {
+    if (read_pictures.last && picture == read_pictures.last_text) return *read_pictures.last;
+    return read_number_picture(picture);
 }
 
 long integer_part(std::string_view value) {
