@@ -391,6 +391,15 @@ TEST_F(MessageQueue, EmptyLookAgainSeesWhatAFullLookWould) {
     EXPECT_TRUE(logged(theirs, {WM_USER + 9}).empty());
     EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
     EXPECT_EQ(logged(theirs, {WM_USER + 9}).size(), 1u);
+    // A look by another task is its own, even right after an empty look by
+    // this one with the same filter.
+    PostMessage(theirs, WM_USER + 10, 10, 0);
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD));
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD));
+    const bool found =
+        tasks::run_as(other, [&] { return PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD); });
+    EXPECT_TRUE(found);
+    EXPECT_EQ(m.wParam, 10u);
     DestroyWindow(theirs);
     tasks::end_task(other, 0);
 

@@ -295,18 +295,21 @@ namespace {
 
 // A look that found nothing, did nothing and changed nothing: the same look
 // again while neither the change count nor what makes a look act has moved
-// would do the same.
+// would do the same. The task it was made for is the current one for as long
+// as the current task has not changed.
+const std::uint64_t& g_task_changes = tasks::internal::current_task_changes();
 struct QuietLook {
     std::uint64_t at = ~std::uint64_t{0};
     std::uint64_t setup = ~std::uint64_t{0};
-    HTASK task = 0;
+    std::uint64_t task_changes = ~std::uint64_t{0};
     HWND hwnd = 0;
     UINT first = 0, last = 0, remove = 0;
     bool offer_idle = false;
 
-    bool same(HTASK t, HWND h, UINT f, UINT l, UINT r, bool idle) const {
-        return at == g_queue_changes && setup == g_look_setup_changes && task == t && hwnd == h &&
-               first == f && last == l && remove == r && offer_idle == idle;
+    bool same(HWND h, UINT f, UINT l, UINT r, bool idle) const {
+        return at == g_queue_changes && setup == g_look_setup_changes &&
+               task_changes == g_task_changes && hwnd == h && first == f && last == l &&
+               remove == r && offer_idle == idle;
     }
 };
 QuietLook g_quiet;
@@ -345,23 +348,35 @@ bool look_acts(bool offer_idle) {
     // is kept as quiet only while no timer is set.
     if (!handed_over && g_queue_changes == before &&
         (clock::is_virtual() || !clock::next_due(nullptr)) && !look_acts(offer_idle))
-        g_quiet = {before, g_look_setup_changes, self, hwnd, first, last, remove, offer_idle};
+        g_quiet = {before,    g_look_setup_changes, g_task_changes, hwnd, first, last, remove,
+                   offer_idle};
     return false;
+}
+
+// A look by the current task, into `msg` when there is one.
+[[gnu::noinline]] bool look_now(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove,
+                                bool offer_idle) {
+    MSG scratch;
+    return look(GetCurrentTask(), msg ? msg : &scratch, hwnd, first, last, remove, offer_idle);
+}
+
+// A quiet look again is answered at once; it is what most looks of a busy
+// loop are.
+inline bool peek_now(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
+    if (g_quiet.same(hwnd, first, last, remove, offer_idle)) return false;
+    return look_now(msg, hwnd, first, last, remove, offer_idle);
 }
 
 }  // namespace
 
 bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
-    const HTASK self = GetCurrentTask();
-    if (g_quiet.same(self, hwnd, first, last, remove, offer_idle)) return false;
-    MSG scratch;
-    return look(self, msg ? msg : &scratch, hwnd, first, last, remove, offer_idle);
+    return peek_now(msg, hwnd, first, last, remove, offer_idle);
 }
 
 }  // namespace user
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
-    return user::peek(msg, hwnd, first, last, remove, true) ? TRUE : FALSE;
+    return user::peek_now(msg, hwnd, first, last, remove, true) ? TRUE : FALSE;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
