@@ -153,7 +153,8 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
 
 void restore_rects(const SectionObjects& objs) {
     for (std::size_t i = 0; i < objs.size(); ++i)
-        if (objs[i] && objs[i]->eval) objs[i]->eval->rect = objs[i]->eval->designRect;
+        if (const tagOBJNODE* o = objs[i])
+            if (tagEVALREC* ev = o->eval.get()) ev->rect = ev->designRect;
 }
 
 // The address of a section in the job's list of sections, 0 when it is not
@@ -209,11 +210,11 @@ int measure_grown(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE*
     return grown;
 }
 
-bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s) {
+// Whether a section that may grow is moved to a new page: when it does not
+// fit below the current line even grown, and no column is left.
+[[gnu::noinline]] bool grown_past_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info,
+                                       tagSECNODE* s) {
     PrintState* st = state_of(job);
-    const WORD layout = s->record->layout;
-    if (layout & 0x1) return true;
-    if (!(layout & 0x8)) return false;
     s->grown = static_cast<SHORT>(measure_grown(job, dc, info, s));
     const int h = s->grown ? s->grown : s->height;
     bool yes = false;
@@ -225,6 +226,13 @@ bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNO
     }
     if (!yes) s->grown = 0;
     return yes;
+}
+
+bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s) {
+    const WORD layout = s->record->layout;
+    if (layout & 0x1) return true;
+    if (!(layout & 0x8)) return false;
+    return grown_past_page(job, dc, info, s);
 }
 
 bool keep_with_next(tagJOBREC* job, tagSECNODE* s) {
