@@ -73,7 +73,8 @@ void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo* info,
     // detail has reached.
     const bool page_section =
         st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
-    if (page_section || (job->info && job->info->offsetsOff)) return;
+    if (page_section) return;
+    if (const tagINFOREC* layout = job->info.get(); layout && layout->offsetsOff) return;
     const int step = static_cast<int>(st->columnWidth + st->gap);
     r.left += st->column * step;
     r.right += st->column * step;
