@@ -305,16 +305,14 @@ DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const tagEVALREC* ev,
     return item;
 }
 
-}  // namespace
-
-DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, std::string_view text, int resume, int remaining) {
-    tagEVALREC* ev = node->eval.get();
+// record_text of a text that reaches past the right edge of the page: it
+// spreads over the row of pages to the right.
+[[gnu::noinline]] DisplayItem* record_text_across(tagJOBREC* job, DrawContext* dc, CPrintInfo* info,
+                                                  tagOBJNODE* node, tagEVALREC* ev, win::RECT rect,
+                                                  std::string_view text, int resume,
+                                                  int remaining) {
     const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
     PrintRun& r = run();
-    if (!ev || !r.pages || W <= 0 || rect.right + L <= W)
-        return record_one(job, node, ev, rect, text, resume, remaining);
-    // The text spreads over the row of pages to the right.
     ev->continuation = 1;
     const int first = first_of_row();
     const int d = std::max(1, rect.left / W);
@@ -353,6 +351,17 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
     r.current = first;
     ev->continuation = 0;
     return last;
+}
+
+}  // namespace
+
+DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                         win::RECT rect, std::string_view text, int resume, int remaining) {
+    tagEVALREC* ev = node->eval.get();
+    const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
+    if (!ev || !run().pages || W <= 0 || rect.right + L <= W)
+        return record_one(job, node, ev, rect, text, resume, remaining);
+    return record_text_across(job, dc, info, node, ev, rect, text, resume, remaining);
 }
 
 FARPTR copy_text_into(FARPTR block, std::string_view text) {
