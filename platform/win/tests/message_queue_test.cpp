@@ -391,8 +391,34 @@ TEST_F(MessageQueue, EmptyLookAgainSeesWhatAFullLookWould) {
     EXPECT_TRUE(logged(theirs, {WM_USER + 9}).empty());
     EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
     EXPECT_EQ(logged(theirs, {WM_USER + 9}).size(), 1u);
+    // A look by another task is its own, even right after an empty look by
+    // this one with the same filter.
+    PostMessage(theirs, WM_USER + 10, 10, 0);
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD));
+    EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD));
+    const bool found =
+        tasks::run_as(other, [&] { return PeekMessage(&m, 0, 0, 0, PM_REMOVE | PM_NOYIELD); });
+    EXPECT_TRUE(found);
+    EXPECT_EQ(m.wParam, 10u);
     DestroyWindow(theirs);
     tasks::end_task(other, 0);
+
+    // A person's agent installed after an empty look is offered its turn at
+    // the next one.
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    struct CountingAgent : UserAgent {
+        int message_box(HWND, std::string_view, std::string_view, UINT) override { return IDOK; }
+        bool idle(HWND, int) override {
+            ++turns;
+            return false;
+        }
+        int turns = 0;
+    } agent;
+    set_user_agent(&agent);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+    EXPECT_EQ(agent.turns, 1);
+    set_user_agent(nullptr);
 
     qvtest::install_scripted_user();
     DestroyWindow(shown);

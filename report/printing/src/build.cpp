@@ -153,7 +153,8 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
 
 void restore_rects(const SectionObjects& objs) {
     for (std::size_t i = 0; i < objs.size(); ++i)
-        if (objs[i] && objs[i]->eval) objs[i]->eval->rect = objs[i]->eval->designRect;
+        if (const tagOBJNODE* o = objs[i])
+            if (tagEVALREC* ev = o->eval.get()) ev->rect = ev->designRect;
 }
 
 // The address of a section in the job's list of sections, 0 when it is not
@@ -209,11 +210,11 @@ int measure_grown(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE*
     return grown;
 }
 
-bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s) {
+// Whether a section that may grow is moved to a new page: when it does not
+// fit below the current line even grown, and no column is left.
+[[gnu::noinline]] bool grown_past_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info,
+                                       tagSECNODE* s) {
     PrintState* st = state_of(job);
-    const WORD layout = s->record->layout;
-    if (layout & 0x1) return true;
-    if (!(layout & 0x8)) return false;
     s->grown = static_cast<SHORT>(measure_grown(job, dc, info, s));
     const int h = s->grown ? s->grown : s->height;
     bool yes = false;
@@ -225,6 +226,13 @@ bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNO
     }
     if (!yes) s->grown = 0;
     return yes;
+}
+
+bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s) {
+    const WORD layout = s->record->layout;
+    if (layout & 0x1) return true;
+    if (!(layout & 0x8)) return false;
+    return grown_past_page(job, dc, info, s);
 }
 
 bool keep_with_next(tagJOBREC* job, tagSECNODE* s) {
@@ -242,10 +250,12 @@ bool keep_with_next(tagJOBREC* job, tagSECNODE* s) {
     return run().y + sum > st->bottomLimit;
 }
 
-bool object_fits(tagJOBREC* job, tagOBJNODE* o, tagSECNODE* s) {
-    PrintState* st = state_of(job);
-    if (run().y + o->eval->rect.bottom <= st->bottomLimit) return true;
-    if (is_role(s, st->pageFooter)) return true;
+// Whether an object with evaluation record `ev` fits below the current line;
+// when not, the next column is taken or the page ends. `footer`: the section
+// is the page footer, whose objects always fit.
+bool object_fits(tagJOBREC* job, PrintState* st, const tagEVALREC* ev, bool footer) {
+    if (run().y + ev->rect.bottom <= st->bottomLimit) return true;
+    if (footer) return true;
     if (next_column(job)) return true;
     st->pageEnded = 1;
     return false;
@@ -261,15 +271,24 @@ DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s, 
     return record_item(job, kItemSection, addr, r);
 }
 
-// Lays one object out; false when a text object left a part for the next page.
-bool try_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o, tagSECNODE* s,
-                bool force) {
-    tagEVALREC* ev = o->eval.get();
-    if (!force && !object_fits(job, o, s)) return false;
+// What placing a section reads again for each of its objects.
+struct Placing {
+    tagJOBREC* job;
+    DrawContext* dc;
+    CPrintInfo* info;
+    tagSECNODE* s;
+    PrintState* st;
+    bool footer;  // the section is the page footer
+};
+
+// Lays one object (with evaluation record `ev` and a record of `kind`) out;
+// false when a text object left a part for the next page.
+bool try_object(const Placing& p, tagOBJNODE* o, tagEVALREC* ev, DWORD kind, bool force) {
+    if (!force && !object_fits(p.job, p.st, ev, p.footer)) return false;
     ev->mark = 1;
     const int resume = ev->resume;
-    const bool text = is_text_kind(o->record->kind);
-    const int rest = layout_object_build(job, dc, info, o, s);
+    const bool text = is_text_kind(kind);
+    const int rest = layout_object_build(p.job, p.dc, p.info, o, p.s);
     if (text && rest > resume) {
         ev->mark = 0;
         ev->resume = 0;
@@ -282,17 +301,20 @@ bool try_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o
 
 DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                            FARPTR addr, const SectionObjects& objs, DisplayItem* background) {
+    PrintState* st = state_of(job);
+    const Placing placing{job, dc, info, s, st, is_role(s, st->pageFooter)};
     const int count = static_cast<int>(objs.size());
     bool missing = false;
     for (int i = 0; i < count; ++i) {
         tagOBJNODE* o = objs[i];
         tagEVALREC* ev = o ? o->eval.get() : nullptr;
-        if (!ev || !o->record) continue;
+        const tagTPLOBJREC* rec = ev ? o->record.get() : nullptr;
+        if (!rec) continue;
         ev->resume = 0;
         ev->remaining = 0;
         ev->mark = 0;
         ev->lastInSection = i == count - 1 ? 1 : 0;
-        if (!try_object(job, dc, info, o, s, false)) missing = true;
+        if (!try_object(placing, o, ev, rec->kind, false)) missing = true;
     }
     // What did not fit goes on new pages; an object that does not fit on a
     // fresh page either is placed there anyway, so no page is opened twice
@@ -312,12 +334,14 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, ta
         missing = false;
         for (int i = 0; i < count; ++i) {
             tagOBJNODE* o = objs[i];
-            if (!o || !o->eval || !o->record || o->eval->mark) continue;
-            if (o->eval->remaining > 0) {
-                o->eval->resume = o->eval->remaining;
-                o->eval->remaining = 0;
+            tagEVALREC* ev = o ? o->eval.get() : nullptr;
+            const tagTPLOBJREC* rec = ev ? o->record.get() : nullptr;
+            if (!rec || ev->mark) continue;
+            if (ev->remaining > 0) {
+                ev->resume = ev->remaining;
+                ev->remaining = 0;
             }
-            if (!try_object(job, dc, info, o, s, true)) missing = true;
+            if (!try_object(placing, o, ev, rec->kind, true)) missing = true;
         }
     }
     return background;

@@ -318,28 +318,26 @@ int text_width(DrawContext* dc, tagOBJNODE* node, std::string_view text) {
     return w;
 }
 
-DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const win::RECT& rect,
-                        std::string_view text, int resume, int remaining) {
+// An item for `node`, whose evaluation record is `ev` (or null).
+DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const tagEVALREC* ev,
+                        const win::RECT& rect, std::string_view text, int resume, int remaining) {
     const tagTPLOBJREC* rec = node->record.get();
     DisplayItem* item = record_item(job, kItemObject, rec ? rec->node.v : 0, rect, text);
     if (!item) return nullptr;
-    const tagEVALREC* ev = node->eval.get();
     item->red = ev ? ev->redNow : 0;
     item->textStart = resume;
     item->textLimit = remaining;
     return item;
 }
 
-}  // namespace
-
-DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, std::string_view text, int resume, int remaining) {
-    tagEVALREC* ev = node->eval.get();
+// record_text of a text that reaches past the right edge of the page: it
+// spreads over the row of pages to the right.
+[[gnu::noinline]] DisplayItem* record_text_across(tagJOBREC* job, DrawContext* dc, CPrintInfo* info,
+                                                  tagOBJNODE* node, tagEVALREC* ev, win::RECT rect,
+                                                  std::string_view text, int resume,
+                                                  int remaining) {
     const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
     PrintRun& r = run();
-    if (!ev || !r.pages || W <= 0 || rect.right + L <= W)
-        return record_one(job, node, rect, text, resume, remaining);
-    // The text spreads over the row of pages to the right.
     ev->continuation = 1;
     const int first = first_of_row();
     const int d = std::max(1, rect.left / W);
@@ -363,21 +361,32 @@ DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagO
             n = n > off ? n - off : 0;
         }
         if (n >= text.size()) {
-            last = record_one(job, node, rect, text, resume, remaining);
+            last = record_one(job, node, ev, rect, text, resume, remaining);
         } else {
-            record_one(job, node, {rect.left, rect.top, W - L, rect.bottom}, text.substr(0, n),
+            record_one(job, node, ev, {rect.left, rect.top, W - L, rect.bottom}, text.substr(0, n),
                        resume, remaining);
             reach_page(job, info, r.current + 1);
             const std::string_view rest = text.substr(n);
-            last = record_one(job, node, {0, rect.top, text_width(dc, node, rest), rect.bottom},
+            last = record_one(job, node, ev, {0, rect.top, text_width(dc, node, rest), rect.bottom},
                               rest, 0, 0);
         }
     } else {
-        last = record_one(job, node, rect, text, resume, remaining);
+        last = record_one(job, node, ev, rect, text, resume, remaining);
     }
     r.current = first;
     ev->continuation = 0;
     return last;
+}
+
+}  // namespace
+
+DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                         win::RECT rect, std::string_view text, int resume, int remaining) {
+    tagEVALREC* ev = node->eval.get();
+    const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
+    if (!ev || !run().pages || W <= 0 || rect.right + L <= W)
+        return record_one(job, node, ev, rect, text, resume, remaining);
+    return record_text_across(job, dc, info, node, ev, rect, text, resume, remaining);
 }
 
 FARPTR copy_text_into(FARPTR block, std::string_view text) {

@@ -33,36 +33,26 @@ PageEntry* current_page() {
     return &(*r.pages)[static_cast<std::size_t>(r.current)];
 }
 
-DisplayItem* PageEntry::new_item() {
+void PageEntry::new_item_block() {
     constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
-    if (blocks_.empty() || used_ == block_size_) {
-        block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
-        blocks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(block_size_));
-        used_ = 0;
-    }
-    DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(&blocks_.back()[used_++]));
-    items.push_back(item);
-    return item;
+    block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
+    blocks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(block_size_));
+    next_room_ = blocks_.back().get();
+    rooms_left_ = block_size_;
 }
 
-ItemText PageEntry::keep_text(std::string_view text) {
-    if (text.empty()) return {};
-    constexpr std::size_t kTextBlock = 4096;
+ItemText PageEntry::keep_text_in_new_block(std::string_view text) {
     const std::size_t need = text.size() + 1;
     char* at = nullptr;
-    if (need > kTextBlock / 4) {
+    if (need > kLongText) {
         // A long text has a block of its own; the block being filled stays.
         text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
         at = text_blocks_.back().get();
     } else {
-        if (need > text_room_) {
-            text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
-            text_free_ = text_blocks_.back().get();
-            text_room_ = kTextBlock;
-        }
-        at = text_free_;
-        text_free_ += need;
-        text_room_ -= need;
+        text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
+        at = text_blocks_.back().get();
+        text_free_ = at + need;
+        text_room_ = kTextBlock - need;
     }
     std::memcpy(at, text.data(), text.size());
     at[text.size()] = 0;
@@ -83,7 +73,8 @@ void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo* info,
     // detail has reached.
     const bool page_section =
         st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
-    if (page_section || (job->info && job->info->offsetsOff)) return;
+    if (page_section) return;
+    if (const tagINFOREC* layout = job->info.get(); layout && layout->offsetsOff) return;
     const int step = static_cast<int>(st->columnWidth + st->gap);
     r.left += st->column * step;
     r.right += st->column * step;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -144,9 +145,25 @@ struct PageEntry {
     int complete = 0;
 
     // A new item at the end of the page.
-    DisplayItem* new_item();
+    DisplayItem* new_item() {
+        if (rooms_left_ == 0) new_item_block();
+        --rooms_left_;
+        DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(next_room_++));
+        items.push_back(item);
+        return item;
+    }
     // A copy of `text` kept with the page.
-    ItemText keep_text(std::string_view text);
+    ItemText keep_text(std::string_view text) {
+        if (text.empty()) return {};
+        const std::size_t need = text.size() + 1;
+        if (need > text_room_ || need > kLongText) return keep_text_in_new_block(text);
+        char* at = text_free_;
+        text_free_ += need;
+        text_room_ -= need;
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = 0;
+        return {at, text.size()};
+    }
 
   private:
     // Where the items live: blocks made as the page fills, each twice the
@@ -158,12 +175,17 @@ struct PageEntry {
     };
     static_assert(std::is_trivially_destructible_v<DisplayItem>);
     std::vector<std::unique_ptr<ItemRoom[]>> blocks_;
-    std::size_t block_size_ = 0, used_ = 0;
-    // Where the texts live: blocks filled one after the other; a text too
-    // long for one has a block of its own.
+    std::size_t block_size_ = 0;
+    ItemRoom* next_room_ = nullptr;  // in the last block
+    std::size_t rooms_left_ = 0;     // there
+    void new_item_block();
+    // Where the texts live: blocks filled one after the other; a text longer
+    // than a quarter of one has a block of its own.
+    static constexpr std::size_t kTextBlock = 4096, kLongText = kTextBlock / 4;
     std::vector<std::unique_ptr<char[]>> text_blocks_;
     char* text_free_ = nullptr;
     std::size_t text_room_ = 0;
+    ItemText keep_text_in_new_block(std::string_view text);
 };
 
 // What the text engine measures a font by: the height of a line, the width

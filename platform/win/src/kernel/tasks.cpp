@@ -49,12 +49,19 @@ struct Kernel {
     std::vector<std::function<void(HTASK)>> cleanups;
     HTASK first = 0;
     HTASK current = 0;
+    std::uint64_t current_changes = 0;  // how often `current` became another task
     WORD next_instance = 0x4000;
 };
 
 Kernel& kernel() {
     static Kernel k;
     return k;
+}
+
+void set_current(HTASK task) {
+    Kernel& k = kernel();
+    if (k.current != task) ++k.current_changes;
+    k.current = task;
 }
 
 // The file name of a path or command word, upper case, ".EXE" added when there
@@ -107,7 +114,7 @@ HTASK ensure_first_task() {
     Kernel& k = kernel();
     if (!k.first) {
         k.first = new_task("DESKTOP.EXE", "");
-        k.current = k.first;
+        set_current(k.first);
     }
     return k.first;
 }
@@ -132,7 +139,7 @@ void finish_task(HTASK h, int exit_code) {
     if (Module* m = k.modules.get(t->module))
         if (m->usage > 0) --m->usage;
     k.instance_module.erase(t->instance);
-    if (k.current == h) k.current = k.first;
+    if (k.current == h) set_current(k.first);
     k.tasks.remove(h);
 }
 
@@ -352,13 +359,13 @@ TaskScope::TaskScope(HTASK task) : previous_(GetCurrentTask()) {
         if (Task* t = kernel().tasks.get(previous_)) ++t->suspended;
         switched_ = true;
     }
-    kernel().current = task;
+    set_current(task);
 }
 
 TaskScope::~TaskScope() {
     if (switched_)
         if (Task* t = kernel().tasks.get(previous_); t && t->suspended > 0) --t->suspended;
-    kernel().current = IsTask(previous_) ? previous_ : kernel().first;
+    set_current(IsTask(previous_) ? previous_ : kernel().first);
 }
 
 int add_exit_listener(ExitListener listener) {
@@ -372,6 +379,10 @@ void remove_exit_listener(int id) {
 }
 
 namespace internal {
+
+const std::uint64_t& current_task_changes() {
+    return kernel().current_changes;
+}
 
 bool is_suspended(HTASK task) {
     const Task* t = kernel().tasks.get(task);
@@ -391,7 +402,7 @@ void end_all_tasks() {
         if (t != kernel().first) finish_task(t, 0);
     kernel().notifies.clear();
     kernel().exit_listeners.clear();
-    kernel().current = kernel().first;
+    set_current(kernel().first);
     if (kernel().first)
         for (const auto& cleanup : kernel().cleanups) cleanup(kernel().first);
 }

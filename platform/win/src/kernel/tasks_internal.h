@@ -2,6 +2,7 @@
 // queue per task and cleans up after a task that ends.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "win/tasks.h"
@@ -20,6 +21,9 @@ void task_quit(HTASK task, int exit_code);
 // (a SendMessage to another task's window, a program started by WinExec): it is
 // in the middle of its own work and its queue is not to be handled for it.
 bool is_suspended(HTASK task);
+
+// Goes up whenever the current task becomes another one.
+const std::uint64_t& current_task_changes();
 
 // Ends every task but the first (desktop reset).
 void end_all_tasks();

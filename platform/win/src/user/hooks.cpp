@@ -33,6 +33,7 @@ HHOOK install(int type, HOOKPROC proc, HTASK task) {
     if (!handle) handle = s.next_hook++;
     s.hooks.insert(s.hooks.begin(),
                    user::Hook{type, proc, system_wide(type) ? HTASK(0) : task, handle});
+    user::note_look_setup_change();  // playback may have events for the next look
     return handle;
 }
 

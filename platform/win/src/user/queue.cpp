@@ -15,6 +15,9 @@
 namespace win {
 namespace {
 std::uint64_t g_queue_changes = 0;
+// Goes up with whatever can make a look do more than read the queues (see
+// look_acts), so that a quiet look stays quiet only while it stays put.
+std::uint64_t g_look_setup_changes = 0;
 }  // namespace
 
 const std::uint64_t& queue_changes() {
@@ -25,6 +28,10 @@ namespace user {
 
 void note_queue_change() {
     ++g_queue_changes;
+}
+
+void note_look_setup_change() {
+    ++g_look_setup_changes;
 }
 
 std::vector<LoopContext>& loop_stack() {
@@ -287,16 +294,21 @@ bool wait_step(const LoopContext& loop) {
 namespace {
 
 // A look that found nothing, did nothing and changed nothing: the same look
-// again while the change count stays where it was would do the same.
+// again while neither the change count nor what makes a look act has moved
+// would do the same. The task it was made for is the current one for as long
+// as the current task has not changed.
+const std::uint64_t& g_task_changes = tasks::internal::current_task_changes();
 struct QuietLook {
     std::uint64_t at = ~std::uint64_t{0};
-    HTASK task = 0;
+    std::uint64_t setup = ~std::uint64_t{0};
+    std::uint64_t task_changes = ~std::uint64_t{0};
     HWND hwnd = 0;
     UINT first = 0, last = 0, remove = 0;
     bool offer_idle = false;
 
-    bool same(HTASK t, HWND h, UINT f, UINT l, UINT r, bool idle) const {
-        return at == g_queue_changes && task == t && hwnd == h && first == f && last == l &&
+    bool same(HWND h, UINT f, UINT l, UINT r, bool idle) const {
+        return at == g_queue_changes && setup == g_look_setup_changes &&
+               task_changes == g_task_changes && hwnd == h && first == f && last == l &&
                remove == r && offer_idle == idle;
     }
 };
@@ -304,7 +316,8 @@ QuietLook g_quiet;
 
 // Whether a look would have more to do than read the queues, whatever the
 // count says: playback to play, a person's agent to offer a turn, or the
-// virtual clock to move on while the queue is idle.
+// virtual clock to move on while the queue is idle. What it reads moves the
+// setup count when it is installed or turned on.
 bool look_acts(bool offer_idle) {
     return (!state().hooks.empty() && journal_installed()) ||
            (offer_idle && (agent_installed() || (clock::is_virtual() && idle_advance())));
@@ -334,26 +347,36 @@ bool look_acts(bool offer_idle) {
     // On the real clock a timer falls due with the count unchanged, so a look
     // is kept as quiet only while no timer is set.
     if (!handed_over && g_queue_changes == before &&
-        (clock::is_virtual() || !clock::next_due(nullptr)))
-        g_quiet = {before, self, hwnd, first, last, remove, offer_idle};
+        (clock::is_virtual() || !clock::next_due(nullptr)) && !look_acts(offer_idle))
+        g_quiet = {before,    g_look_setup_changes, g_task_changes, hwnd, first, last, remove,
+                   offer_idle};
     return false;
+}
+
+// A look by the current task, into `msg` when there is one.
+[[gnu::noinline]] bool look_now(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove,
+                                bool offer_idle) {
+    MSG scratch;
+    return look(GetCurrentTask(), msg ? msg : &scratch, hwnd, first, last, remove, offer_idle);
+}
+
+// A quiet look again is answered at once; it is what most looks of a busy
+// loop are.
+inline bool peek_now(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
+    if (g_quiet.same(hwnd, first, last, remove, offer_idle)) return false;
+    return look_now(msg, hwnd, first, last, remove, offer_idle);
 }
 
 }  // namespace
 
 bool peek(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove, bool offer_idle) {
-    MSG scratch;
-    const HTASK self = GetCurrentTask();
-    if (g_quiet.at == g_queue_changes &&
-        g_quiet.same(self, hwnd, first, last, remove, offer_idle) && !look_acts(offer_idle))
-        return false;
-    return look(self, msg ? msg : &scratch, hwnd, first, last, remove, offer_idle);
+    return peek_now(msg, hwnd, first, last, remove, offer_idle);
 }
 
 }  // namespace user
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
-    return user::peek(msg, hwnd, first, last, remove, true) ? TRUE : FALSE;
+    return user::peek_now(msg, hwnd, first, last, remove, true) ? TRUE : FALSE;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {

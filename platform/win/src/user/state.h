@@ -142,6 +142,9 @@ bool needs_paint(const Window& w);
 
 // Something may have been given to a queue to read (see win/queue_changes.h).
 void note_queue_change();
+// Something that can make a look at the queues act has been installed or
+// turned on: a hook, a person's agent, the virtual clock or its idle advance.
+void note_look_setup_change();
 
 // Timers.
 void kill_window_timers(HWND hwnd);

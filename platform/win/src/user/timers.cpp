@@ -121,12 +121,14 @@ void use_virtual(DWORD start) {
     the_clock().is_virtual = true;
     the_clock().virtual_now = start;
     user::note_queue_change();
+    user::note_look_setup_change();
 }
 
 void use_real() {
     the_clock().is_virtual = false;
     the_clock().idle_advance = false;
     user::note_queue_change();
+    user::note_look_setup_change();
 }
 
 bool is_virtual() {
@@ -150,6 +152,7 @@ bool next_due(DWORD* when) {
 
 void set_idle_advance(bool on) {
     the_clock().idle_advance = on;
+    user::note_look_setup_change();
 }
 
 }  // namespace clock

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "loop_context.h"
+#include "state.h"
 #include "win/message_box.h"
 
 namespace win {
@@ -40,6 +41,7 @@ UserAgent& user_agent() {
 
 void set_user_agent(UserAgent* agent) {
     installed() = agent;
+    user::note_look_setup_change();  // the agent is offered a turn at every look
 }
 
 namespace user {
