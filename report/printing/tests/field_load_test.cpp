@@ -95,5 +95,39 @@ TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
     win::diag::take_printed_documents();
 }
 
+// A field's evaluation block replaced between records takes the next
+// record's value; the block it replaced is not written again.
+TEST_F(FieldLoad, AFieldsNewEvaluationBlockTakesTheNextRecord) {
+    exec("CREATE TABLE N (A DOUBLE, B DOUBLE); INSERT INTO N VALUES (1, 2);");
+    use_table("C:\\DATA\\N.DBF");
+    const DWORD detail = section(kRoleDetail);
+    box(field("A"), detail, {0, 0, 60, 12}, "0");
+    box(field("B"), detail, {100, 0, 160, 12}, "0");
+    print(3300, false, true);
+    tagCONNECTREC* conn = connection();
+    ASSERT_EQ(conn->columnCount, 2);
+    const FARPTR a = static_cast<const FARPTR*>(far_resolve(conn->columns))[0];
+    lyt::PrintRun& r = lyt::run();
+    r.fetchJob = GETJOB(job_);
+    Column column;
+    column.load(0, 10);
+    column.load(1, 20);
+    EXPECT_EQ(value_of(a), 10);
+    auto* node = static_cast<tagOBJNODE*>(far_resolve(a));
+    const FARPTR old = node->eval.v;
+    const FARPTR fresh = far_alloc(sizeof(tagEVALREC));
+    std::memcpy(far_resolve(fresh), far_resolve(old), sizeof(tagEVALREC));
+    node->eval.v = fresh;
+    column.load(0, 30);
+    column.load(1, 40);
+    EXPECT_EQ(value_of(a), 30);
+    EXPECT_EQ(static_cast<tagEVALREC*>(far_resolve(old))->value, 10);
+    node->eval.v = old;
+    far_free(fresh);
+    r.fetchJob = nullptr;
+    end();
+    win::diag::take_printed_documents();
+}
+
 }  // namespace
 }  // namespace lyt_test
