@@ -168,23 +168,24 @@ class ColumnFields {
     void clear() { *this = ColumnFields(); }
 
   private:
+    // What a column's field was found through: the node the list named, and
+    // the evaluation block and text buffer the node and block named (their
+    // slots none when there was no node or block).
     struct Found {
         FARPTR node;
-        const tagOBJNODE* node_at;  // of node, when it names one
         FARPTR eval;
         FARPTR text;
+        const FARSLOT* eval_slot;
+        const FARSLOT* text_slot;
     };
     bool same(FARPTR list_at, int count) const {
         if (changes_ != far_changes() || list_at != list_at_ ||
             count != static_cast<int>(found_.size()))
             return false;
         const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
-        for (int c = 0; c < count; ++c) {
-            const Found& f = found_[c];
-            if (list[c] != f.node) return false;
-            if (!f.node_at) continue;
-            if (f.node_at->eval.v != f.eval) return false;
-            if (const tagEVALREC* ev = destinations_[c].ev; ev && ev->text.v != f.text)
+        for (const Found& f : found_) {
+            if (*list++ != f.node || (f.eval_slot && *f.eval_slot != f.eval) ||
+                (f.text_slot && *f.text_slot != f.text))
                 return false;
         }
         return true;
@@ -197,8 +198,8 @@ class ColumnFields {
             const auto* node = static_cast<const tagOBJNODE*>(far_resolve(list[c]));
             destinations_[c] = destination_of(node);
             const tagEVALREC* ev = destinations_[c].ev;
-            found_[c] = {list[c], node, node ? FARPTR{node->eval.v} : 0,
-                         ev ? FARPTR{ev->text.v} : 0};
+            found_[c] = {list[c], node ? FARPTR{node->eval.v} : 0, ev ? FARPTR{ev->text.v} : 0,
+                         node ? &node->eval.v : nullptr, ev ? &ev->text.v : nullptr};
         }
         list_at_ = list_at;
         changes_ = far_changes();

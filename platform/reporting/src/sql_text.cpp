@@ -163,8 +163,9 @@ void cut(sqlite3_context* context, int, sqlite3_value** argv) {
             if (*end++ >= 0xC0)
                 while ((*end & 0xC0) == 0x80) ++end;
     }
-    sqlite3_result_text64(context, reinterpret_cast<const char*>(z),
-                          static_cast<sqlite3_uint64>(end - z), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // No more than the value's own bytes, which an int counts.
+    sqlite3_result_text(context, reinterpret_cast<const char*>(z), static_cast<int>(end - z),
+                        SQLITE_TRANSIENT);
 }
 
 }  // namespace
