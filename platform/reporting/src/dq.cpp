@@ -250,7 +250,8 @@ struct Engine {
     }
 };
 
-Engine& engine() {
+// Asked for by every call, once per record: read inline.
+__attribute__((always_inline)) inline Engine& engine() {
     static Engine e;
     return e;
 }

@@ -834,8 +834,10 @@ Field find_column_field(PrintRun::FetchColumns& found, int index, FARPTR node) {
         field.number = (type >= 3 && type <= 9) || type == 12;
     }
     if (found.job) {
-        if (index >= static_cast<int>(found.fields.size()))
+        if (index >= static_cast<int>(found.fields.size())) {
             found.fields.resize(static_cast<std::size_t>(found.count));
+            found.fieldCount = static_cast<unsigned>(found.fields.size());
+        }
         found.fields[index] = field;
     }
     return field;
@@ -878,8 +880,8 @@ int CBLOADFLDDATA(void* record) {
     // A column in turn of the list found for the record, whose field was
     // found before.
     const unsigned index = col->index;
-    if (found.job && found.job == r.fetchJob && r.job && found.changes == rpt::far_changes() &&
-        index < found.fields.size() &&
+    if (index < found.fieldCount && found.job == r.fetchJob && found.job && r.job &&
+        found.changes == rpt::far_changes() &&
         (index > 0 ? static_cast<int>(index) == found.next : found.same_way(r.fetchJob))) {
         const Field& field = found.fields[index];
         if (field.node == found.list[index]) {

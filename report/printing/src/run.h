@@ -268,6 +268,7 @@ struct PrintRun {
             bool number = false;       // the value is stored into the field
         };
         std::vector<Field> fields;  // by column
+        unsigned fieldCount = 0;    // of fields, once any is found
         // Whether the way from the job to the list is as it was found.
         bool same_way(const tagJOBREC* j) const {
             return j == job && changes == rpt::far_changes() && j->tables.v == tableAt &&
