@@ -119,7 +119,7 @@ TEST_F(FieldLoad, AFieldsNewEvaluationBlockTakesTheNextRecord) {
     column.load(0, 30);
     column.load(1, 40);
     EXPECT_EQ(value_of(a), 30);
-    EXPECT_EQ(static_cast<tagEVALREC*>(far_resolve(old))->value, 10);
+    EXPECT_EQ(static_cast<double>(static_cast<tagEVALREC*>(far_resolve(old))->value), 10);
     node->eval.v = old;
     far_free(fresh);
     r.fetchJob = nullptr;
