@@ -66,13 +66,10 @@ Destination destination_of(const tagOBJNODE* node) {
     return d;
 }
 
-// Puts a text of `n` bytes (no zero byte among them) and a number into a
-// field's evaluation block: the text, cut to the buffer, into its value text
-// buffer; the number as its value.
-void store(const Destination& d, const char* text, std::size_t n, double value) {
-    if (!d.ev) return;
+// Puts a text of `n` bytes (no zero byte among them, no more than the
+// buffer holds) and a number into a field's evaluation block.
+inline void store(const Destination& d, const char* text, std::size_t n, double value) {
     if (d.text) {
-        n = std::min(n, d.room);
         if (n) std::memcpy(d.text, text, n);
         d.text[n] = 0;
     }
@@ -87,59 +84,130 @@ std::size_t text_length(const unsigned char* text, std::size_t bytes) {
 // The records of a statement that ran to its end, kept so that the same
 // statement run again on an unchanged database is answered from them in the
 // same order. The report runs its statement twice (the summary pass and the
-// detail pass). The cells are kept row by row in one array and their texts
-// one after another in one buffer, each only up to its first zero byte (no
-// field takes more of it).
-struct KeptResult {
+// detail pass). The cells are kept row by row in blocks of rows and their
+// texts one after another in blocks of texts, each only up to its first
+// zero byte (no field takes more of it); neither moves once written.
+class KeptResult {
+  public:
     // Beyond this the statement is simply run again.
     static constexpr std::size_t kDefaultLimit = 32u << 20;
     static inline std::size_t limit = kDefaultLimit;
     struct KeptCell {
         double value;
-        std::uint32_t offset;  // into texts
-        std::uint32_t bytes;   // up to the text's first zero byte
+        const char* text;     // in a block of texts; none when empty
+        std::uint32_t bytes;  // up to the text's first zero byte
         std::int8_t type;
         bool has_text;
+        // Whether the cell gives what a field with a value text buffer takes.
+        bool answers_text() const { return has_text || type == SQLITE_NULL; }
     };
     std::string key;  // the statement as prepared and its bound values
     DatabaseStamp stamp;
     int columns = 0;
-    std::vector<KeptCell> cells;  // row by row
-    std::unique_ptr<char[]> texts;
-    std::size_t text_bytes = 0;  // used of texts
-    std::size_t text_room = 0;   // allocated for texts
-    bool whole = false;          // ran to its end with nothing changed meanwhile
+    bool whole = false;  // ran to its end with nothing changed meanwhile
 
-    std::size_t rows() const { return columns ? cells.size() / columns : 0; }
-    std::size_t bytes() const { return cells.size() * sizeof(KeptCell) + text_bytes; }
+    std::size_t rows() const { return rows_; }
     void clear() { *this = KeptResult(); }
-    bool add(const Cell& c) {
-        const std::size_t n = text_length(c.text, c.bytes);
-        if (bytes() + sizeof(KeptCell) + n > limit ||
-            text_bytes + n > std::numeric_limits<std::uint32_t>::max())
+    const KeptCell* row(std::size_t r) const {
+        return row_blocks_[r / kBlockRows].get() + (r % kBlockRows) * columns;
+    }
+    // The cells of a new last row, or nullptr when the rows would take more
+    // than the limit.
+    KeptCell* add_row() {
+        used_ += sizeof(KeptCell) * static_cast<std::size_t>(columns);
+        if (used_ > limit) return nullptr;
+        if (rows_ % kBlockRows == 0)
+            row_blocks_.push_back(std::make_unique_for_overwrite<KeptCell[]>(
+                kBlockRows * static_cast<std::size_t>(columns)));
+        return row_blocks_.back().get() + (rows_++ % kBlockRows) * columns;
+    }
+    // Keeps a cell whose text has `n` bytes before its first zero byte;
+    // false when the rows would take more than the limit.
+    bool keep(KeptCell& k, const Cell& c, std::size_t n) {
+        k.value = c.value;
+        k.text = nullptr;
+        k.bytes = static_cast<std::uint32_t>(n);
+        k.type = static_cast<std::int8_t>(c.type);
+        k.has_text = c.text != nullptr;
+        if (!n) return true;
+        used_ += n;
+        if (used_ > limit || n > std::numeric_limits<std::uint32_t>::max()) return false;
+        if (n > text_left_) {
+            const std::size_t room = std::max(n, kTextBlock);
+            text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(room));
+            text_free_ = text_blocks_.back().get();
+            text_left_ = room;
+        }
+        std::memcpy(text_free_, c.text, n);
+        k.text = text_free_;
+        text_free_ += n;
+        text_left_ -= n;
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kBlockRows = 1024;
+    static constexpr std::size_t kTextBlock = 64u << 10;
+    std::size_t rows_ = 0;
+    std::size_t used_ = 0;  // bytes of cells and texts
+    std::vector<std::unique_ptr<KeptCell[]>> row_blocks_;
+    std::vector<std::unique_ptr<char[]>> text_blocks_;
+    char* text_free_ = nullptr;  // in the last block of texts
+    std::size_t text_left_ = 0;
+};
+
+// The fields of the report's columns found in a column list, kept while the
+// list, its nodes and their blocks are as they were when found: none of the
+// far blocks changed, and the list and each node still name what they named.
+class ColumnFields {
+  public:
+    const std::vector<Destination>& of(FARPTR list_at, int count) {
+        if (!same(list_at, count)) find(list_at, count);
+        return destinations_;
+    }
+    void clear() { *this = ColumnFields(); }
+
+  private:
+    // What a column's field was found through: the node the list named, and
+    // the evaluation block and text buffer the node and block named (their
+    // slots none when there was no node or block).
+    struct Found {
+        FARPTR node;
+        FARPTR eval;
+        FARPTR text;
+        const FARSLOT* eval_slot;
+        const FARSLOT* text_slot;
+    };
+    bool same(FARPTR list_at, int count) const {
+        if (changes_ != far_changes() || list_at != list_at_ ||
+            count != static_cast<int>(found_.size()))
             return false;
-        cells.push_back({c.value, static_cast<std::uint32_t>(text_bytes),
-                         static_cast<std::uint32_t>(n), static_cast<std::int8_t>(c.type),
-                         c.text != nullptr});
-        if (n) {
-            if (text_bytes + n > text_room) {
-                // Grown without filling: only the used part is ever read.
-                const std::size_t room = std::max(text_bytes + n, 2 * text_room);
-                auto grown = std::make_unique_for_overwrite<char[]>(room);
-                if (text_bytes) std::memcpy(grown.get(), texts.get(), text_bytes);
-                texts = std::move(grown);
-                text_room = room;
-            }
-            std::memcpy(texts.get() + text_bytes, c.text, n);
-            text_bytes += n;
+        const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
+        for (const Found& f : found_) {
+            if (*list++ != f.node || (f.eval_slot && *f.eval_slot != f.eval) ||
+                (f.text_slot && *f.text_slot != f.text))
+                return false;
         }
         return true;
     }
-    const KeptCell* row(std::size_t r) const { return cells.data() + r * columns; }
-    // Puts a kept cell into its field as the fetch that read it did.
-    void store_cell(const KeptCell& k, const Destination& d) const {
-        store(d, texts.get() + k.offset, k.bytes, k.value);
+    void find(FARPTR list_at, int count) {
+        const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
+        destinations_.resize(static_cast<std::size_t>(count));
+        found_.resize(static_cast<std::size_t>(count));
+        for (int c = 0; c < count; ++c) {
+            const auto* node = static_cast<const tagOBJNODE*>(far_resolve(list[c]));
+            destinations_[c] = destination_of(node);
+            const tagEVALREC* ev = destinations_[c].ev;
+            found_[c] = {list[c], node ? FARPTR{node->eval.v} : 0, ev ? FARPTR{ev->text.v} : 0,
+                         node ? &node->eval.v : nullptr, ev ? &ev->text.v : nullptr};
+        }
+        list_at_ = list_at;
+        changes_ = far_changes();
     }
+    std::uint64_t changes_ = ~std::uint64_t{0};
+    FARPTR list_at_ = 0;
+    std::vector<Found> found_;
+    std::vector<Destination> destinations_;
 };
 
 struct Engine {
@@ -153,8 +221,10 @@ struct Engine {
     // The column block handed to the fetch's callback, kept from record to
     // record while the statement runs.
     FARPTR fetch_column = 0;
-    // The fields of the report's columns for the record being fetched.
-    std::vector<Destination> destinations;
+    // The number of the running statement's columns.
+    int fetch_columns = 0;
+    // The fields of the report's columns.
+    ColumnFields fields;
     // The last whole result, and the one the running fetch is recording (its
     // key empty when the running statement is not kept).
     KeptResult kept;
@@ -169,6 +239,7 @@ struct Engine {
         fetch_job = nullptr;
         replaying = false;
         replay_row = 0;
+        fetch_columns = 0;
         recording.clear();
         far_free(fetch_column);
         fetch_column = 0;
@@ -179,7 +250,8 @@ struct Engine {
     }
 };
 
-Engine& engine() {
+// Asked for by every call, once per record: read inline.
+__attribute__((always_inline)) inline Engine& engine() {
     static Engine e;
     return e;
 }
@@ -571,6 +643,38 @@ tagCONNECTREC* first_connection(tagJOBREC* job) {
     return static_cast<tagCONNECTREC*>(far_resolve(t->cursor->connection));
 }
 
+// The first connection of the job a fetch asks for record after record,
+// kept while none of the far blocks changed and the way from the job to it
+// names the same blocks.
+class FirstConnection {
+  public:
+    tagCONNECTREC* of(tagJOBREC* job) {
+        if (job == job_ && changes_ == far_changes() && job->tables.v == table_at_ &&
+            table_->cursor.v == cursor_at_ && cursor_->connection == conn_at_)
+            return conn_;
+        tagCONNECTREC* conn = first_connection(job);
+        job_ = conn ? job : nullptr;
+        if (conn) {
+            changes_ = far_changes();
+            table_ = job->tables.get();
+            cursor_ = table_->cursor.get();
+            table_at_ = job->tables.v;
+            cursor_at_ = table_->cursor.v;
+            conn_at_ = cursor_->connection;
+            conn_ = conn;
+        }
+        return conn;
+    }
+
+  private:
+    const tagJOBREC* job_ = nullptr;
+    std::uint64_t changes_ = 0;
+    const tagTABLENODE* table_ = nullptr;
+    const tagCURSORREC* cursor_ = nullptr;
+    FARPTR table_at_ = 0, cursor_at_ = 0, conn_at_ = 0;
+    tagCONNECTREC* conn_ = nullptr;
+};
+
 // The engine's connection is only used from the one thread that runs the
 // report: SQLite need not lock it on every call.
 constexpr int kOpenFlags = SQLITE_OPEN_NOMUTEX;
@@ -628,6 +732,7 @@ void dq_close_database() {
     table_fetches().clear();
     e.end_fetch();
     e.kept.clear();
+    e.fields.clear();
     if (e.db) sqlite3_close(e.db);
     e.db = nullptr;
     e.symbolic.clear();
@@ -900,7 +1005,7 @@ namespace {
 // text too for a text, and for any column whose field has a value text
 // buffer (asking SQLite for the text of a number makes it write the number
 // out as text, for nothing when the field does not show it).
-Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
+inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
     // The column's value is read through its own handle: the engine's
     // connection is used by one thread only.
     sqlite3_value* v = sqlite3_column_value(st, c);
@@ -911,7 +1016,10 @@ Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
     }
     const bool is_text = cell.type == SQLITE_TEXT;
     if (is_text || d.text) {
-        cell.text = sqlite3_column_text(st, c);
+        cell.text = sqlite3_value_text(v);
+        // A text SQLite could not make is asked for through the statement,
+        // which then reports the failure.
+        if (!cell.text && cell.type != SQLITE_NULL) cell.text = sqlite3_column_text(st, c);
         cell.bytes = cell.text ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0;
     }
     // SQLite reads a text that starts with a letter as the number 0: such a
@@ -923,8 +1031,10 @@ Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
     return cell;
 }
 
-// Puts a fetched column into its field.
-void store_cell(const Cell& c, const Destination& d) {
+// Puts a fetched column into its field: its text up to its first zero
+// byte, cut to the field's buffer.
+inline void store_cell(const Cell& c, const Destination& d) {
+    if (!d.ev) return;
     store(d, reinterpret_cast<const char*>(c.text),
           d.text ? text_length(c.text, std::min(c.bytes, d.room)) : 0, c.value);
 }
@@ -1099,6 +1209,30 @@ class RecordValues {
     double* data_;
 };
 
+// The next kept record of a replayed fetch into the fields of the report's
+// columns and their numbers into `values`: the number of columns given; -1
+// at the end; 0 with nothing stored when a field takes a text that was not
+// kept.
+int next_kept_record(Engine& e, const std::vector<Destination>& destinations,
+                     RecordValues& values) {
+    if (e.replay_row >= e.kept.rows()) {
+        e.end_fetch();
+        return -1;
+    }
+    const int n = std::min(e.kept.columns, static_cast<int>(destinations.size()));
+    const KeptResult::KeptCell* row = e.kept.row(e.replay_row);
+    for (int c = 0; c < n; ++c)
+        if (destinations[c].text && !row[c].answers_text()) return 0;
+    for (int c = 0; c < n; ++c) {
+        const KeptResult::KeptCell& k = row[c];
+        const Destination& d = destinations[c];
+        if (d.ev) store(d, k.text, std::min<std::size_t>(k.bytes, d.room), k.value);
+        values[c] = k.value;
+    }
+    ++e.replay_row;
+    return n;
+}
+
 // The next record of the fetch into the fields of the report's columns
 // (`destinations`, by position) and their numbers into `values`: the number
 // of columns given, or -1 at the end or on an error (the job's status set).
@@ -1106,23 +1240,8 @@ int next_record(Engine& e, tagJOBREC* job, tagCONNECTREC* first,
                 const std::vector<Destination>& destinations, RecordValues& values) {
     const int count = static_cast<int>(destinations.size());
     if (e.replaying) {
-        if (e.replay_row >= e.kept.rows()) {
-            e.end_fetch();
-            return -1;
-        }
-        const int n = std::min(e.kept.columns, count);
-        const KeptResult::KeptCell* row = e.kept.row(e.replay_row);
-        bool answered = true;
-        for (int c = 0; c < n && answered; ++c)
-            answered = row[c].has_text || row[c].type == SQLITE_NULL || !destinations[c].text;
-        if (answered) {
-            for (int c = 0; c < n; ++c) {
-                e.kept.store_cell(row[c], destinations[c]);
-                values[c] = row[c].value;
-            }
-            ++e.replay_row;
-            return n;
-        }
+        const int n = next_kept_record(e, destinations, values);
+        if (n != 0 || count == 0 || e.kept.columns == 0) return n;
         if (!run_again(job, first, e.replay_row)) return -1;
     }
     const int rc = sqlite3_step(e.fetch);
@@ -1136,23 +1255,33 @@ int next_record(Engine& e, tagJOBREC* job, tagCONNECTREC* first,
         e.end_fetch();
         return -1;
     }
+    if (!e.fetch_columns) e.fetch_columns = sqlite3_column_count(e.fetch);
+    const int n = std::min(e.fetch_columns, count);
     // Every column of the statement is kept, whether the report takes it or
     // not, so that the kept rows stand for the statement.
-    const int columns = e.recording.key.empty() ? 0 : e.recording.columns;
-    const int n = std::min(sqlite3_column_count(e.fetch), count);
-    bool keeping = columns > 0;
+    KeptResult::KeptCell* kept = e.recording.key.empty() ? nullptr : e.recording.add_row();
+    const int columns = kept ? e.recording.columns : 0;
+    static const Destination kNoField;
     for (int c = 0; c < std::max(n, columns); ++c) {
-        const Destination& d = c < n ? destinations[c] : Destination{};
+        const Destination& d = c < n ? destinations[c] : kNoField;
         const Cell cell = read_cell(e.fetch, c, d);
-        if (c < n) {
+        if (!kept) {
             store_cell(cell, d);
-            values[c] = cell.value;
+        } else {
+            // The text up to its first zero byte is kept, and as much of it
+            // as the field holds stored.
+            const std::size_t length = text_length(cell.text, cell.bytes);
+            if (d.ev)
+                store(d, reinterpret_cast<const char*>(cell.text),
+                      d.text ? std::min(length, d.room) : 0, cell.value);
+            if (c < columns && !e.recording.keep(kept[c], cell, length)) {
+                e.recording.clear();
+                kept = nullptr;
+            }
         }
-        if (keeping && c < columns && !e.recording.add(cell)) {
-            e.recording.clear();
-            keeping = false;
-        }
+        if (c < n) values[c] = cell.value;
     }
+    if (!kept && !e.recording.key.empty()) e.recording.clear();
     return n;
 }
 
@@ -1163,27 +1292,30 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     if (!job || !e.db) return -1;
     if (conn) return next_of_table(job, reinterpret_cast<RECPROC>(callback), user, conn);
     const auto proc = reinterpret_cast<FETCHPROC>(callback);
-    tagCONNECTREC* first = first_connection(job);
+    static FirstConnection first_of;
+    tagCONNECTREC* first = first_of.of(job);
     if (!first || !first->statement) return -1;
     if (e.fetch_job != job || !e.fetching()) {
+        e.fields.clear();
         if (!start_fetch(job, first)) return -1;
     }
-    // The fields of the report's columns, found once for the record.
-    const auto* list = static_cast<const FARPTR*>(far_resolve(first->columns));
-    const int count = list ? std::max<int>(first->columnCount, 0) : 0;
-    std::vector<Destination>& destinations = e.destinations;
-    destinations.resize(static_cast<std::size_t>(count));
-    for (int c = 0; c < count; ++c)
-        destinations[c] = destination_of(static_cast<const tagOBJNODE*>(far_resolve(list[c])));
+    // The fields of the report's columns, found once while they stay.
+    const FARPTR list_at = first->columns;
+    const bool listed = far_resolve(list_at) != nullptr;
+    const int count = listed ? std::max<int>(first->columnCount, 0) : 0;
+    const std::vector<Destination>& destinations = e.fields.of(list_at, count);
     RecordValues values(count);
     const int given = next_record(e, job, first, destinations, values);
-    if (given < 0) return 1;
+    if (given < 0) {
+        e.fields.clear();
+        return 1;
+    }
     if (!proc) return 0;
     // One column record for the record's columns in turn: the callback reads
     // it during its call only. It is held here while the callbacks run, which
     // may end the fetch.
     FARPTR colp = std::exchange(e.fetch_column, 0);
-    if (!colp && list) colp = far_alloc(sizeof(tagFETCHCOLREC));
+    if (!colp && listed) colp = far_alloc(sizeof(tagFETCHCOLREC));
     auto* column = static_cast<tagFETCHCOLREC*>(far_resolve(colp));
     tagTABLENODE* t = job->tables.get();
     const FARPTR table = t ? t->record.v : 0;
@@ -1215,6 +1347,7 @@ int DQENDSQL(tagJOBREC* job, tagCONNECTREC*) {
         }
     }
     if (e.fetch_job == job && e.fetching()) e.end_fetch();
+    e.fields.clear();
     return 1;
 }
 

@@ -11,6 +11,7 @@
 namespace rpt {
 
 FarSegment far_segments[0x10000];
+std::uint64_t far_changes_count = 0;
 
 namespace {
 
@@ -79,6 +80,7 @@ FARPTR far_alloc(std::size_t bytes) {
     }
     h.next = start + run > kLast ? kFirst : start + run;
     ++h.live;
+    ++far_changes_count;
     return start << 16;
 }
 
@@ -94,6 +96,7 @@ void far_free(FARPTR p) {
         far_segments[first + k] = FarSegment{};
     }
     --h.live;
+    ++far_changes_count;
 }
 
 FARPTR far_realloc(FARPTR p, std::size_t bytes) {

@@ -140,10 +140,12 @@ namespace {
 // text up to n characters (a lead byte and the continuation bytes after it
 // are one) or up to a zero byte, whichever comes first; NULL stays NULL.
 void cut(sqlite3_context* context, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
+    // A NULL count reads as 0: only such a count is asked whether it is NULL.
+    const int count = sqlite3_value_int(argv[1]);
+    if (count <= 0 && sqlite3_value_type(argv[1]) == SQLITE_NULL) return;
     sqlite3_value* x = argv[0];
     const int type = sqlite3_value_type(x);
-    const sqlite3_int64 n = std::max(sqlite3_value_int(argv[1]), 0);
+    const sqlite3_int64 n = std::max(count, 0);
     if (type == SQLITE_BLOB) {
         const sqlite3_int64 bytes = sqlite3_value_bytes(x);
         const void* z = sqlite3_value_blob(x);
@@ -163,8 +165,9 @@ void cut(sqlite3_context* context, int, sqlite3_value** argv) {
             if (*end++ >= 0xC0)
                 while ((*end & 0xC0) == 0x80) ++end;
     }
-    sqlite3_result_text64(context, reinterpret_cast<const char*>(z),
-                          static_cast<sqlite3_uint64>(end - z), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // No more than the value's own bytes, which an int counts.
+    sqlite3_result_text(context, reinterpret_cast<const char*>(z), static_cast<int>(end - z),
+                        SQLITE_TRANSIENT);
 }
 
 }  // namespace

@@ -377,6 +377,123 @@ TEST_F(Engine, StatementsThatMayNotRepeatAreRunAgain) {
     EXPECT_NE(t.records(), first);
 }
 
+// The fields of a statement's columns are found once for a fetch and kept
+// while they stay as they were: a field changed between two records, in any
+// way, takes the records that follow, whether they come from the database
+// or from the records kept of the statement, and the field it replaced
+// keeps what it had.
+TEST_F(Engine, FieldsChangedDuringAFetchTakeTheRecordsThatFollow) {
+    sqlite3_exec(dq_database(), "INSERT INTO T VALUES (3, 'zzzzzz')", nullptr, nullptr, nullptr);
+    const char* statement = "SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.A";
+    struct Spare {
+        FARPTR node = far_alloc(sizeof(tagOBJNODE));
+        FARPTR eval = far_alloc(sizeof(tagEVALREC));
+        FARPTR text = far_alloc(8);
+        FARPTR list = far_alloc(8);
+        FARPTR conn = far_alloc(sizeof(tagCONNECTREC));
+        Spare() {
+            static_cast<tagOBJNODE*>(far_resolve(node))->eval.v = far_alloc(sizeof(tagEVALREC));
+            static_cast<tagOBJNODE*>(far_resolve(node))->eval->text.v = far_alloc(8);
+            static_cast<tagEVALREC*>(far_resolve(eval))->text.v = far_alloc(8);
+        }
+        ~Spare() {
+            for (FARPTR n : {node, eval}) {
+                auto* ev = n == node ? static_cast<tagOBJNODE*>(far_resolve(n))->eval.get()
+                                     : static_cast<tagEVALREC*>(far_resolve(n));
+                if (ev) far_free(ev->text.v);
+            }
+            if (auto* o = static_cast<tagOBJNODE*>(far_resolve(node))) far_free(o->eval.v);
+            for (FARPTR p : {node, eval, text, list, conn}) far_free(p);
+        }
+    };
+    using Change = void (*)(OneTable&, Spare&);
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    static auto conn_of = [](OneTable& t) {
+        return static_cast<tagCONNECTREC*>(
+            far_resolve(static_cast<tagCURSORREC*>(far_resolve(t.cursor))->connection));
+    };
+    static auto ev_of = [](FARPTR node) {
+        return static_cast<tagOBJNODE*>(far_resolve(node))->eval.get();
+    };
+    const Case cases[] = {
+        {"nothing", [](OneTable&, Spare&) {}},
+        {"the list names another node",
+         [](OneTable& t, Spare& s) {
+             static_cast<FARPTR*>(far_resolve(conn_of(t)->columns))[1] = s.node;
+         }},
+        {"another list",
+         [](OneTable& t, Spare& s) {
+             auto* list = static_cast<FARPTR*>(far_resolve(s.list));
+             list[0] = t.fields[0];
+             list[1] = s.node;
+             conn_of(t)->columns = s.list;
+         }},
+        {"another evaluation block",
+         [](OneTable& t, Spare& s) {
+             static_cast<tagOBJNODE*>(far_resolve(t.fields[1]))->eval.v = s.eval;
+         }},
+        {"another text buffer", [](OneTable& t, Spare& s) { ev_of(t.fields[1])->text.v = s.text; }},
+        {"a text buffer grown",
+         [](OneTable& t, Spare&) {
+             tagEVALREC* ev = ev_of(t.fields[1]);
+             ev->text.v = far_realloc(ev->text.v, 16);
+         }},
+        {"another connection",
+         [](OneTable& t, Spare& s) {
+             auto* c = static_cast<tagCONNECTREC*>(far_resolve(s.conn));
+             std::memcpy(c, conn_of(t), sizeof *c);
+             auto* list = static_cast<FARPTR*>(far_resolve(s.list));
+             list[0] = t.fields[0];
+             list[1] = s.node;
+             c->columns = s.list;
+             static_cast<tagCURSORREC*>(far_resolve(t.cursor))->connection = s.conn;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool kept : {false, true}) {
+            OneTable t(statement);
+            t.take_columns({0, 4});
+            if (kept)
+                t.records();
+            else
+                dq_set_kept_result_limit(dq_set_kept_result_limit(0));
+            Spare spare;
+            // What the change may replace, put back afterwards for the table
+            // to free its own.
+            tagCONNECTREC* conn = conn_of(t);
+            const FARPTR list = conn->columns;
+            FARPTR& slot = static_cast<FARPTR*>(far_resolve(list))[1];
+            auto* node = static_cast<tagOBJNODE*>(far_resolve(t.fields[1]));
+            const FARPTR eval = node->eval.v;
+            tagEVALREC* ev = node->eval.get();
+            const FARPTR text = ev->text.v;
+            // The second column's text as the field the list names now took it.
+            std::vector<std::string> texts;
+            while (DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr) == 0) {
+                const auto* now = static_cast<const FARPTR*>(far_resolve(conn_of(t)->columns));
+                texts.push_back(ev_of(now[1])->text.get());
+                if (texts.size() == 1) c.change(t, spare);
+            }
+            // A field changed takes the whole text: its buffer holds it.
+            const char* last = c.change == cases[0].change ? "zzz" : "zzzzzz";
+            EXPECT_EQ(texts, (std::vector<std::string>{"x", "y", last}))
+                << c.what << (kept ? ", kept" : "");
+            const bool grown = ev->text.v != text && ev->text.v != spare.text;
+            if (c.change != cases[0].change && !grown) {
+                EXPECT_STREQ(static_cast<const char*>(far_resolve(text)), "x") << c.what;
+            }
+            static_cast<tagCURSORREC*>(far_resolve(t.cursor))->connection = t.conn;
+            conn->columns = list;
+            slot = t.fields[1];
+            node->eval.v = eval;
+            if (!grown) ev->text.v = text;
+        }
+    }
+}
+
 TEST(Kt, ServerNamesAreTheTextAfterTheTab) {
     char parsed[64];
     EXPECT_EQ(PARSENOTESNAME("SERVER\tCUSTOMERS", nullptr, parsed, nullptr, nullptr), 1);

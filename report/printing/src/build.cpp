@@ -803,73 +803,118 @@ int CBLOADRECDATA(WORD, WORD, WORD, WORD, WORD, WORD, WORD, void* user) {
     return 0;
 }
 
-int CBLOADFLDDATA(void* record) {
-    using Field = PrintRun::FetchColumns::Field;
-    // The column list of the run's job for the record's first column, or for
-    // a column out of turn; nullptr when the column is not in it.
-    const auto find_list = [](PrintRun & r, int index) __attribute__((noinline)) {
-        PrintRun::FetchColumns& found = r.fetchColumns;
-        tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
-        rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
-        rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
-        auto* conn = cursor ? at<rpt::tagCONNECTREC>(cursor->connection) : nullptr;
-        // Only the columns the list holds are taken.
-        const int count = conn ? std::min<int>(conn->columnCount,
-                                               static_cast<int>(rpt::far_size(conn->columns) / 4))
-                               : 0;
-        const FARPTR* list = count > 0 ? at<FARPTR>(conn->columns) : nullptr;
-        // Outside a run's fetch nothing is kept.
-        if (r.job && r.fetchJob && index == 0 && list) {
-            if (job != found.job || list != found.list || count != found.count)
-                found = {job, list, count, 0, {}};
-        } else {
-            found.job = nullptr;
+namespace {
+
+using Field = PrintRun::FetchColumns::Field;
+
+// The column list of the run's job for the record's first column, or for a
+// column out of turn; nullptr when the column is not in it.
+const FARPTR* find_column_list(PrintRun& r, int index) {
+    PrintRun::FetchColumns& found = r.fetchColumns;
+    tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
+    rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
+    rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
+    auto* conn = cursor ? at<rpt::tagCONNECTREC>(cursor->connection) : nullptr;
+    // Only the columns the list holds are taken.
+    const int count =
+        conn ? std::min<int>(conn->columnCount, static_cast<int>(rpt::far_size(conn->columns) / 4))
+             : 0;
+    const FARPTR* list = count > 0 ? at<FARPTR>(conn->columns) : nullptr;
+    // Outside a run's fetch nothing is kept.
+    if (r.job && r.fetchJob && index == 0 && list) {
+        if (job != found.job || list != found.list || count != found.count ||
+            found.changes != rpt::far_changes()) {
+            found = PrintRun::FetchColumns{};
+            found.job = job;
+            found.changes = rpt::far_changes();
+            found.list = list;
+            found.count = count;
         }
-        return index < count ? list : nullptr;
-    };
-    // The field of a column's node, kept when the list is.
-    const auto find_field =
-        [](PrintRun::FetchColumns & found, int index, FARPTR node) __attribute__((noinline)) {
-        Field field;
-        tagOBJNODE* o = at<tagOBJNODE>(node);
-        const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
-        tagEVALREC* ev = o ? o->eval.get() : nullptr;
-        field.node = node;
-        if (orec && ev && (orec->kind == rpt::kKindDbField || orec->kind == rpt::kKindCalcField)) {
-            const SHORT type = data_type_of(o);
-            field.ev = ev;
-            // The data engine hands every value as a double.
-            field.number = (type >= 3 && type <= 9) || type == 12;
+        found.table = table;
+        found.cursor = cursor;
+        found.conn = conn;
+        found.tableAt = job->tables.v;
+        found.cursorAt = table->cursor.v;
+        found.connAt = cursor->connection;
+        found.columnsAt = conn->columns;
+        found.columnCount = conn->columnCount;
+    } else {
+        found.job = nullptr;
+    }
+    return index < count ? list : nullptr;
+}
+
+// The field of a column's node, kept when the list is.
+Field find_column_field(PrintRun::FetchColumns& found, int index, FARPTR node) {
+    Field field;
+    tagOBJNODE* o = at<tagOBJNODE>(node);
+    const tagTPLOBJREC* orec = o ? o->record.get() : nullptr;
+    tagEVALREC* ev = o ? o->eval.get() : nullptr;
+    field.node = node;
+    if (orec && ev && (orec->kind == rpt::kKindDbField || orec->kind == rpt::kKindCalcField)) {
+        const SHORT type = data_type_of(o);
+        field.ev = ev;
+        // The data engine hands every value as a double.
+        field.number = (type >= 3 && type <= 9) || type == 12;
+    }
+    if (found.job) {
+        if (index >= static_cast<int>(found.fields.size())) {
+            found.fields.resize(static_cast<std::size_t>(found.count));
+            found.fieldCount = static_cast<unsigned>(found.fields.size());
         }
-        if (found.job) {
-            if (index >= static_cast<int>(found.fields.size()))
-                found.fields.resize(static_cast<std::size_t>(found.count));
-            found.fields[index] = field;
-        }
-        return field;
-    };
-    auto* rec = static_cast<rpt::tagFETCHREC*>(record);
-    rpt::tagFETCHCOLREC* col = rec ? rec->column.get() : nullptr;
-    if (!col) return 0;
-    PrintRun& r = run();
+        found.fields[index] = field;
+    }
+    return field;
+}
+
+void load_field(const Field& field, const rpt::tagFETCHCOLREC* col) {
+    if (!field.ev) return;
+    if (field.number) field.ev->value = col->value;
+    field.ev->loaded = 1;
+}
+
+// A column whose list or field is looked for.
+__attribute__((noinline)) int load_column_found_again(PrintRun& r, const rpt::tagFETCHCOLREC* col) {
     PrintRun::FetchColumns& found = r.fetchColumns;
     const int index = col->index;
     const FARPTR* list;
-    if (r.job && r.fetchJob && r.fetchJob == found.job && index == found.next && index > 0 &&
-        index < found.count)
+    if (r.job && r.fetchJob && r.fetchJob == found.job && found.changes == rpt::far_changes() &&
+        index < found.count && (index > 0 ? index == found.next : found.same_way(r.fetchJob)))
         list = found.list;
-    else if (!(list = find_list(r, index)))
+    else if (!(list = find_column_list(r, index)))
         return 0;
     found.next = index + 1;
     const FARPTR node = list[index];
-    const Field field = found.job && index < static_cast<int>(found.fields.size()) &&
-                                found.fields[index].node == node
-                            ? found.fields[index]
-                            : find_field(found, index, node);
-    if (!field.ev) return 0;
-    if (field.number) field.ev->value = col->value;
-    field.ev->loaded = 1;
+    load_field(found.job && index < static_cast<int>(found.fields.size()) &&
+                       found.fields[index].node == node
+                   ? found.fields[index]
+                   : find_column_field(found, index, node),
+               col);
     return 0;
+}
+
+}  // namespace
+
+int CBLOADFLDDATA(void* record) {
+    auto* rec = static_cast<rpt::tagFETCHREC*>(record);
+    const rpt::tagFETCHCOLREC* col = rec ? rec->column.get() : nullptr;
+    if (!col) return 0;
+    PrintRun& r = run();
+    PrintRun::FetchColumns& found = r.fetchColumns;
+    // A column in turn of the list found for the record, whose field was
+    // found before.
+    const unsigned index = col->index;
+    if (index < found.fieldCount && found.job == r.fetchJob && found.job && r.job &&
+        found.changes == rpt::far_changes() &&
+        (index > 0 ? static_cast<int>(index) == found.next : found.same_way(r.fetchJob))) {
+        const Field& field = found.fields[index];
+        if (field.node == found.list[index]) {
+            found.next = static_cast<int>(index) + 1;
+            load_field(field, col);
+            return 0;
+        }
+    }
+    return load_column_found_again(r, col);
 }
 
 }  // namespace lyt

@@ -327,10 +327,19 @@ struct PrintRun {
     // The fields of the fetch's columns as CBLOADFLDDATA found them during
     // the run. The data engine hands the columns of a record in turn, from
     // the first, with nothing else run between them: the first column of each
-    // record finds the column list again, the others take it from there; a
-    // column's field is found again when the list names another node there.
+    // record checks that the way from the job to the column list is as it
+    // was, the others take the list from there; a column's field is found
+    // again when the list names another node there. All of it is found again
+    // when any far block was allocated or freed meanwhile.
     struct FetchColumns {
-        tagJOBREC* job = nullptr;  // none: the list is not found for the record
+        tagJOBREC* job = nullptr;   // none: the list is not found for the record
+        std::uint64_t changes = 0;  // the far blocks' changes when found
+        // The way from the job to the list, and the addresses it was found by.
+        rpt::tagTABLENODE* table = nullptr;
+        rpt::tagCURSORREC* cursor = nullptr;
+        rpt::tagCONNECTREC* conn = nullptr;
+        FARPTR tableAt = 0, cursorAt = 0, connAt = 0, columnsAt = 0;
+        SHORT columnCount = 0;
         const FARPTR* list = nullptr;
         int count = 0;
         int next = 0;  // the column that follows in turn
@@ -340,6 +349,13 @@ struct PrintRun {
             bool number = false;       // the value is stored into the field
         };
         std::vector<Field> fields;  // by column
+        unsigned fieldCount = 0;    // of fields, once any is found
+        // Whether the way from the job to the list is as it was found.
+        bool same_way(const tagJOBREC* j) const {
+            return j == job && changes == rpt::far_changes() && j->tables.v == tableAt &&
+                   table->cursor.v == cursorAt && cursor->connection == connAt &&
+                   conn->columns == columnsAt && conn->columnCount == columnCount;
+        }
     } fetchColumns;
 };
 

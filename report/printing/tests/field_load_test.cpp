@@ -29,19 +29,23 @@ class FieldLoad : public PrintFixture {
     tagEVALREC* eval_of(FARPTR node) {
         return static_cast<tagOBJNODE*>(far_resolve(node))->eval.get();
     }
+    // A report of two number fields A and B, printed; its connection.
+    tagCONNECTREC* print_two_fields() {
+        exec("CREATE TABLE N (A DOUBLE, B DOUBLE); INSERT INTO N VALUES (1, 2);");
+        use_table("C:\\DATA\\N.DBF");
+        const DWORD detail = section(kRoleDetail);
+        box(field("A"), detail, {0, 0, 60, 12}, "0");
+        box(field("B"), detail, {100, 0, 160, 12}, "0");
+        print(3300, false, true);
+        return connection();
+    }
     // The packed record's fields, read out.
     double value_of(FARPTR node) { return eval_of(node)->value; }
     int loaded(FARPTR node) { return eval_of(node)->loaded; }
 };
 
 TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
-    exec("CREATE TABLE N (A DOUBLE, B DOUBLE); INSERT INTO N VALUES (1, 2);");
-    use_table("C:\\DATA\\N.DBF");
-    const DWORD detail = section(kRoleDetail);
-    box(field("A"), detail, {0, 0, 60, 12}, "0");
-    box(field("B"), detail, {100, 0, 160, 12}, "0");
-    print(3300, false, true);
-    tagCONNECTREC* conn = connection();
+    tagCONNECTREC* conn = print_two_fields();
     ASSERT_EQ(conn->columnCount, 2);
     const auto* list = static_cast<const FARPTR*>(far_resolve(conn->columns));
     const FARPTR a = list[0], b = list[1];
@@ -91,6 +95,34 @@ TEST_F(FieldLoad, EachRecordsFirstColumnFindsTheColumnListAfresh) {
     column.load(1, 80);
     EXPECT_EQ(value_of(b), 80);
     far_free(other);
+    end();
+    win::diag::take_printed_documents();
+}
+
+// A field's evaluation block replaced between records takes the next
+// record's value; the block it replaced is not written again.
+TEST_F(FieldLoad, AFieldsNewEvaluationBlockTakesTheNextRecord) {
+    tagCONNECTREC* conn = print_two_fields();
+    ASSERT_EQ(conn->columnCount, 2);
+    const FARPTR a = static_cast<const FARPTR*>(far_resolve(conn->columns))[0];
+    lyt::PrintRun& r = lyt::run();
+    r.fetchJob = GETJOB(job_);
+    Column column;
+    column.load(0, 10);
+    column.load(1, 20);
+    EXPECT_EQ(value_of(a), 10);
+    auto* node = static_cast<tagOBJNODE*>(far_resolve(a));
+    const FARPTR old = node->eval.v;
+    const FARPTR fresh = far_alloc(sizeof(tagEVALREC));
+    std::memcpy(far_resolve(fresh), far_resolve(old), sizeof(tagEVALREC));
+    node->eval.v = fresh;
+    column.load(0, 30);
+    column.load(1, 40);
+    EXPECT_EQ(value_of(a), 30);
+    EXPECT_EQ(static_cast<double>(static_cast<tagEVALREC*>(far_resolve(old))->value), 10);
+    node->eval.v = old;
+    far_free(fresh);
+    r.fetchJob = nullptr;
     end();
     win::diag::take_printed_documents();
 }

@@ -55,6 +55,14 @@ FARPTR far_strdup(std::string_view text);
 FARPTR far_strdup_in(std::string_view text, std::size_t capacity);
 // Number of blocks alive, for leak checks in tests.
 std::size_t far_live_blocks();
+// How many blocks have been allocated or freed (far_realloc does both).
+// While it stays the same, every address resolves as it did before (to the
+// same byte, or to none): a cache of resolved addresses is checked with one
+// compare.
+extern std::uint64_t far_changes_count __attribute__((visibility("default")));
+inline std::uint64_t far_changes() {
+    return far_changes_count;
+}
 
 // The text held in a block, up to its terminating zero or the block's end.
 inline std::string_view far_text(FARPTR p) {
