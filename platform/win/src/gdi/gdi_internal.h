@@ -93,8 +93,15 @@ struct Object {
     std::variant<Pen, Brush, Font, Bitmap, Region, Palette> data;
 };
 
-HandleTable<Object>& objects();
-Object* object(HGDIOBJ h, int type);
+// The object table, constant-initialized: no guard on the way to it.
+extern HandleTable<Object> g_objects;
+inline HandleTable<Object>& objects() {
+    return g_objects;
+}
+inline Object* object(HGDIOBJ h, int type) {
+    Object* o = g_objects.get(h);
+    return o && o->type == type ? o : nullptr;
+}
 template <typename T>
 T* get(HGDIOBJ h) {
     Object* o = objects().get(h);
@@ -202,8 +209,14 @@ struct Dc {
     mutable DrawingCache drawing;
 };
 
-HandleTable<Dc>& dcs();
-Dc* dc(HDC h);
+// The DC table, constant-initialized like the object table.
+extern HandleTable<Dc> g_dcs;
+inline HandleTable<Dc>& dcs() {
+    return g_dcs;
+}
+inline Dc* dc(HDC h) {
+    return g_dcs.get(h);
+}
 
 // A DC drawing on a surface someone else owns (the screen, a window's image).
 // The window code makes its DCs with this.

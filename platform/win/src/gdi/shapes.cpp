@@ -453,12 +453,14 @@ BOOL Chord(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
 
 int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     Dc* d = dc(h);
-    if (!d || !rect || !object(brush, OBJ_BRUSH)) return 0;
+    const Object* o = d && rect ? object(brush, OBJ_BRUSH) : nullptr;
+    if (!o) return 0;
     if (recording())
         record(*d, "FillRect" + args({rect->left, rect->top, rect->right, rect->bottom}) + " " +
                        brush_desc(*d, brush));
-    // A hollow brush paints nothing.
-    if (get<Brush>(brush)->lb.lbStyle == BS_NULL) return 1;
+    // A hollow brush paints nothing, nor does any brush on an information
+    // context, which has nothing to paint on.
+    if (std::get<Brush>(o->data).lb.lbStyle == BS_NULL || d->kind == DcKind::Info) return 1;
     const RECT rc = to_device_rect(*d, rect->left, rect->top, rect->right, rect->bottom);
     fill_device_region(*d, Region::from_rect(rc), brush);
     return 1;
