@@ -165,16 +165,6 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
     if (type_ == win::NULLREGION) box_ = win::RECT{};
 }
 
-bool ClipTest::visible(const win::RECT& r) const {
-    if (!exact_) return win::RectVisible(dc_, &r) != 0;
-    // A rectangle meets the box where their overlap is not empty, which an
-    // empty rectangle never is.
-    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-    const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-    return std::max(left, box_.left) < std::min(right, box_.right) &&
-           std::max(top, box_.top) < std::min(bottom, box_.bottom);
-}
-
 namespace {
 
 // draw_text's lines of text[0, length); `by_widths` when the widths are known
