@@ -307,7 +307,11 @@ void fill_device_region(Dc& d, const Region& r, HBRUSH brush);
 void pattern_blt(Dc& d, const RECT& device_rect, DWORD rop, HBRUSH brush);
 
 // The drawing record.
-bool recording();
+// Whether drawing calls are recorded (win::diag::start_drawing_record).
+extern bool g_recording;
+inline bool recording() {
+    return g_recording;
+}
 void record(const Dc& d, const std::string& call);
 std::string color_name(COLORREF c);
 std::string quoted(LPCSTR text, int count);
