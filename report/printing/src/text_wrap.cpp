@@ -168,10 +168,13 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
 namespace {
 
 // draw_text's lines of text[0, length); `by_widths` when the widths are known
-// to suffice for every line.
-SHORT draw_lines(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
-                 int alignment, const char* text, int length, DSTEXTWRAP* wrap,
-                 const FontMeasures& font, const ClipTest* clip, bool by_widths) {
+// to suffice for every line. Inlined, so that measuring by widths alone keeps
+// only what it uses.
+[[gnu::always_inline]] inline SHORT draw_lines(void* dc, win::HBRUSH brush, WORD flags,
+                                               const win::RECT* rect, int bottom, int alignment,
+                                               const char* text, int length, DSTEXTWRAP* wrap,
+                                               const FontMeasures& font, const ClipTest* clip,
+                                               bool by_widths) {
     const win::HDC h = hdc_of(dc);
     int limit = length;
     if (wrap->end > wrap->start && wrap->end < length) limit = wrap->end;
