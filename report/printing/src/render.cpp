@@ -294,7 +294,9 @@ void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item)
     if (!rec) return;
     if (const rpt::tagGDIREC* brush = s->brush.get(); brush && brush->object) {
         win::SetBkColor(dc->out, rec->brushColor);
-        win::FillRect(dc->out, &item->rect, brush->object);
+        // A hollow brush (the sections' own) paints nothing.
+        if (brush->u.brush.lbStyle != win::BS_HOLLOW)
+            win::FillRect(dc->out, &item->rect, brush->object);
     }
     draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), true);
 }
