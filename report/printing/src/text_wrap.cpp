@@ -41,6 +41,12 @@ bool widths_suffice(const FontMeasures& font, int width, const char* text, std::
     return font.sums && width <= kMaxExtent - font.max_width && !std::memchr(text, '\t', n);
 }
 
+// What a far slot points to, looked up once; null for none.
+template <class T>
+T* resolved(const FarPtr<T>& p) {
+    return p.v ? p.get() : nullptr;
+}
+
 // The measures kept for `font` on `dc` while a page is printed, or null.
 const FontMeasures* kept_font_measures(win::HDC dc, win::HGDIOBJ font) {
     for (const MeasuredFont& f : run().fonts)
@@ -272,9 +278,9 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
 SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
                       const win::RECT* rect, int bottom, const char* text, DSTEXTWRAP* wrap,
                       DSRTFSTUFF* rtf) {
-    if (!object || !object->record || !object->eval || !wrap) return 0;
-    tagTPLOBJREC* rec = object->record.get();
-    tagEVALREC* ev = object->eval.get();
+    tagTPLOBJREC* rec = object ? resolved(object->record) : nullptr;
+    tagEVALREC* ev = object ? resolved(object->eval) : nullptr;
+    if (!rec || !ev || !wrap) return 0;
     const win::HDC h = hdc_of(dc);
     const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
     tagOBJNODE* source = box ? source_of(job, object) : nullptr;
@@ -299,8 +305,9 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     if (!text || !*text || !rect) return 0;
     // Plain text whose lines are fitted by the kept widths of its font needs
     // nothing of the device context.
-    if (!rich && ev->font && run().info) {
-        const FontMeasures* kept = kept_font_measures(h, ev->font->object);
+    const rpt::tagGDIREC* own_font = resolved(ev->font);
+    if (!rich && own_font && run().info) {
+        const FontMeasures* kept = kept_font_measures(h, own_font->object);
         const std::size_t length = std::strlen(text);
         if (kept && widths_suffice(*kept, rect->right - rect->left, text, length)) {
             return draw_lines(dc, 0, 0xA, rect, bottom, 0, text, static_cast<int>(length), wrap,
