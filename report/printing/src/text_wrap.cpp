@@ -102,7 +102,8 @@ int HVTCLIPLINE(void* dc, const int* widths, int width, int tab_width, const cha
 namespace {
 
 // fit_line for a line whose widths suffice.
-int fit_by_widths(const FontMeasures& font, int width, const char* text, int start, int end) {
+[[gnu::always_inline]] inline int fit_by_widths(const FontMeasures& font, int width,
+                                                const char* text, int start, int end) {
     if (start >= end) return start;
     // A line that fits even in the widest characters needs no sum.
     if (static_cast<long long>(end - start) * font.max_width <= width) return end;
