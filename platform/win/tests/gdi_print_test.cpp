@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gdi_support.h"
 #include "win/gdi.h"
@@ -47,6 +48,31 @@ TEST(GdiPrint, PrinterDcsDescribeAThreeHundredDpiPage) {
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
     EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 640);
     DeleteDC(screen);
+}
+
+TEST(GdiPrint, FillingOnAnInformationContextPaintsNothingButIsAnsweredAndRecorded) {
+    const HDC ic = CreateIC("PSCRIPT", "PDF", "FILE:", nullptr);
+    ASSERT_NE(ic, 0);
+    const HBRUSH solid = CreateSolidBrush(RGB(10, 20, 30));
+    const HBRUSH hollow = static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
+    const HPEN pen = CreatePen(PS_SOLID, 1, 0);
+    const RECT r{10, 10, 50, 40};
+    diag::clear_drawing_record();
+    diag::start_drawing_record();
+    EXPECT_EQ(FillRect(ic, &r, solid), 1);
+    EXPECT_EQ(FillRect(ic, &r, hollow), 1);
+    EXPECT_EQ(FillRect(ic, &r, static_cast<HBRUSH>(pen)), 0);
+    EXPECT_EQ(FillRect(ic, nullptr, solid), 0);
+    EXPECT_EQ(FillRect(0, &r, solid), 0);
+    diag::stop_drawing_record();
+    const std::vector<std::string> calls = diag::drawing_record();
+    diag::clear_drawing_record();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const std::string& c : calls)
+        EXPECT_NE(c.find("FillRect(10,10,50,40)"), std::string::npos) << c;
+    DeleteObject(pen);
+    DeleteObject(solid);
+    DeleteDC(ic);
 }
 
 TEST(GdiPrint, EscapeAnswersTheCodesInUse) {

@@ -286,3 +286,38 @@ TEST(GdiPrintedPage, AnImageFarLargerThanThePageIsPlacedWhereItShows) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(GdiPrintedPage, AClippedRunIsCutWhereItsGlyphsLeaveTheBox) {
+    const auto dir = temp_dir("cut");
+    const std::string file = (dir / "cut.pdf").string();
+    const HDC printer = start_printing(file);
+    ASSERT_EQ(StartPage(printer), 1);
+    const HFONT big = CreateFont(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const HGDIOBJ old = SelectObject(printer, big);
+    SetBkMode(printer, TRANSPARENT);
+    // The letters reach from some 40 to some 180 units under the run's top:
+    // their upper parts lie above the box, which starts 100 units under it.
+    const RECT box{50, 200, 650, 500};
+    ExtTextOut(printer, 100, 100, ETO_CLIPPED, &box, "HHH", 3, nullptr);
+    SelectObject(printer, old);
+    DeleteObject(big);
+    ASSERT_EQ(EndPage(printer), 1);
+    ASSERT_EQ(EndDoc(printer), 1);
+    DeleteDC(printer);
+    diag::take_printed_documents();
+    const auto err = dir / "stderr.txt";
+    run("pdftoppm -r 300 -x 0 -y 0 -W 700 -H 500 -singlefile '" + file + "' '" +
+            (dir / "page").string() + "'",
+        err);
+    EXPECT_EQ(read_file(err), "");
+    const Raster page = read_ppm(dir / "page.ppm");
+    ASSERT_EQ(page.width, 700);
+    auto dark_in_row = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < page.width; ++x) n += page.at(x, y, 0) < 128;
+        return n;
+    };
+    EXPECT_EQ(dark_in_row(170), 0);  // above the box: cut away
+    EXPECT_GT(dark_in_row(250), 0);  // inside the box: drawn
+    std::filesystem::remove_all(dir);
+}

@@ -43,28 +43,19 @@ void write_all(int fd, const char* bytes, std::size_t n) {
     }
 }
 
-// The bytes of the texts not yet written, and the file they go to: written
-// once a page is drawn, or sooner when they fill the buffer.
-constexpr std::size_t kPendingLimit = 1 << 16;
-struct Pending {
-    int fd = -1;
-    std::size_t used = 0;
-    char bytes[kPendingLimit];
-};
-
-Pending g_pending;  // constant-initialized: no guard on the way to it
-
-Pending& pending() {
-    return g_pending;
+PendingText& pending() {
+    return g_pending_text;
 }
 
 void write_pending() {
-    Pending& p = pending();
+    PendingText& p = pending();
     if (p.fd > 0 && p.used) write_all(p.fd, p.bytes, p.used);
     p.used = 0;
 }
 
 }  // namespace
+
+constinit PendingText g_pending_text;
 
 void open_output_file(tagJOBREC* job, std::string_view path) {
     PrintState* st = state_of(job);
@@ -89,16 +80,16 @@ SHORT output_handle(tagJOBREC* job) {
     return state_of(top_job(job))->fileHandle;
 }
 
-void write_text(SHORT fd, std::string_view text, bool last_of_section) {
+void write_text_through(SHORT fd, std::string_view text, bool last_of_section) {
     if (text.empty() || fd <= 0) return;
-    Pending& p = pending();
+    PendingText& p = pending();
     if (p.fd != fd) {
         write_pending();
         p.fd = fd;
     }
     const std::string_view end = last_of_section ? "\t\r\n" : "\t";
-    if (p.used + text.size() + end.size() > kPendingLimit) write_pending();
-    if (text.size() + end.size() > kPendingLimit) {
+    if (p.used + text.size() + end.size() > PendingText::kLimit) write_pending();
+    if (text.size() + end.size() > PendingText::kLimit) {
         write_all(fd, text.data(), text.size());
         write_all(fd, end.data(), end.size());
         return;
@@ -123,7 +114,7 @@ void close_output_file(tagJOBREC* job) {
         if (pending().fd == st->fileHandle) write_pending();
         ::close(st->fileHandle);
     }
-    if (Pending& p = pending(); p.fd == st->fileHandle) {
+    if (PendingText& p = pending(); p.fd == st->fileHandle) {
         p.fd = -1;
         p.used = 0;
     }

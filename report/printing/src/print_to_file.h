@@ -2,6 +2,8 @@
 // instead of drawing them.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "run.h"
@@ -19,8 +21,38 @@ void write_text_item(tagJOBREC* job, const DisplayItem& item, bool last_of_secti
 // The handle of the output file of the run `job` belongs to: none when 0 or
 // less. It stays while a page is drawn.
 SHORT output_handle(tagJOBREC* job);
+// The bytes of the texts not yet written, and the file they go to: written
+// once a page is drawn, or sooner when they fill the buffer.
+struct PendingText {
+    static constexpr std::size_t kLimit = 1 << 16;
+    int fd = -1;
+    std::size_t used = 0;
+    char bytes[kLimit]{};
+};
+extern PendingText g_pending_text;  // constant-initialized: no guard on the way to it
+
+// write_text for a text that does not go into the pending bytes as they are.
+void write_text_through(SHORT fd, std::string_view text, bool last_of_section);
+
 // write_text_item with the handle looked up: nothing for an empty text.
-void write_text(SHORT fd, std::string_view text, bool last_of_section);
+inline void write_text(SHORT fd, std::string_view text, bool last_of_section) {
+    PendingText& p = g_pending_text;
+    // The usual text joins the pending bytes of its file, with its TAB, or
+    // TAB CR LF, after it.
+    if (p.fd == fd && fd > 0 && !text.empty() && text.size() + 3 <= PendingText::kLimit - p.used) {
+        char* at = p.bytes + p.used;
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        *at++ = '\t';
+        if (last_of_section) {
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+        p.used = static_cast<std::size_t>(at - p.bytes);
+        return;
+    }
+    write_text_through(fd, text, last_of_section);
+}
 // Writes what the texts drawn so far left to write (after a page is drawn).
 void flush_output_file();
 void close_output_file(tagJOBREC* job);

@@ -44,7 +44,7 @@ void inflate(win::RECT& r, int d) {
 }
 
 // The border record lies at byte 81 of object and section records.
-void draw_border(tagJOBREC* job, win::HDC h, win::RECT r, const BYTE* record, bool section) {
+void draw_border_lines(tagJOBREC* job, win::HDC h, win::RECT r, const BYTE* record, bool section) {
     const WORD sides = rpt::peek<WORD>(record, 81);
     const SHORT style = rpt::peek<SHORT>(record, 83);
     const SHORT width = rpt::peek<SHORT>(record, 85);
@@ -107,6 +107,14 @@ void draw_border(tagJOBREC* job, win::HDC h, win::RECT r, const BYTE* record, bo
     }
     win::SelectObject(h, old);
     win::DeleteObject(pen);
+}
+
+// Draws the border a record has: a 3D frame or lines on some of its sides.
+inline void draw_border(tagJOBREC* job, win::HDC h, const win::RECT& r, const BYTE* record,
+                        bool section) {
+    const SHORT kind3d = rpt::peek<SHORT>(record, 93);
+    if ((kind3d >= 1 && kind3d <= 3) || (rpt::peek<WORD>(record, 81) & 0xF))
+        draw_border_lines(job, h, r, record, section);
 }
 
 void select_attributes(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node, int red) {
@@ -286,7 +294,9 @@ void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item)
     if (!rec) return;
     if (const rpt::tagGDIREC* brush = s->brush.get(); brush && brush->object) {
         win::SetBkColor(dc->out, rec->brushColor);
-        win::FillRect(dc->out, &item->rect, brush->object);
+        // A hollow brush (the sections' own) paints nothing.
+        if (brush->u.brush.lbStyle != win::BS_HOLLOW)
+            win::FillRect(dc->out, &item->rect, brush->object);
     }
     draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), true);
 }

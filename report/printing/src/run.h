@@ -19,6 +19,7 @@
 #include "lyt/lyt.h"
 #include "reporting/far_pointer.h"
 #include "reporting/records.h"
+#include "win/gdi.h"
 
 namespace lyt {
 
@@ -490,7 +491,15 @@ int fit_line(void* dc, const FontMeasures& font, int width, const char* text, in
 class ClipTest {
   public:
     explicit ClipTest(win::HDC dc);
-    bool visible(const win::RECT& r) const;
+    bool visible(const win::RECT& r) const {
+        if (!exact_) return win::RectVisible(dc_, &r) != 0;
+        // A rectangle meets the box where their overlap is not empty, which an
+        // empty rectangle never is.
+        const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+        const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+        return std::max(left, box_.left) < std::min(right, box_.right) &&
+               std::max(top, box_.top) < std::min(bottom, box_.bottom);
+    }
 
   private:
     win::HDC dc_;

@@ -41,6 +41,12 @@ bool widths_suffice(const FontMeasures& font, int width, const char* text, std::
     return font.sums && width <= kMaxExtent - font.max_width && !std::memchr(text, '\t', n);
 }
 
+// What a far slot points to, looked up once; null for none.
+template <class T>
+T* resolved(const FarPtr<T>& p) {
+    return p.v ? p.get() : nullptr;
+}
+
 // The measures kept for `font` on `dc` while a page is printed, or null.
 const FontMeasures* kept_font_measures(win::HDC dc, win::HGDIOBJ font) {
     for (const MeasuredFont& f : run().fonts)
@@ -96,7 +102,8 @@ int HVTCLIPLINE(void* dc, const int* widths, int width, int tab_width, const cha
 namespace {
 
 // fit_line for a line whose widths suffice.
-int fit_by_widths(const FontMeasures& font, int width, const char* text, int start, int end) {
+[[gnu::always_inline]] inline int fit_by_widths(const FontMeasures& font, int width,
+                                                const char* text, int start, int end) {
     if (start >= end) return start;
     // A line that fits even in the widest characters needs no sum.
     if (static_cast<long long>(end - start) * font.max_width <= width) return end;
@@ -165,23 +172,16 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
     if (type_ == win::NULLREGION) box_ = win::RECT{};
 }
 
-bool ClipTest::visible(const win::RECT& r) const {
-    if (!exact_) return win::RectVisible(dc_, &r) != 0;
-    // A rectangle meets the box where their overlap is not empty, which an
-    // empty rectangle never is.
-    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-    const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-    return std::max(left, box_.left) < std::min(right, box_.right) &&
-           std::max(top, box_.top) < std::min(bottom, box_.bottom);
-}
-
 namespace {
 
 // draw_text's lines of text[0, length); `by_widths` when the widths are known
-// to suffice for every line.
-SHORT draw_lines(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
-                 int alignment, const char* text, int length, DSTEXTWRAP* wrap,
-                 const FontMeasures& font, const ClipTest* clip, bool by_widths) {
+// to suffice for every line. Inlined, so that measuring by widths alone keeps
+// only what it uses.
+[[gnu::always_inline]] inline SHORT draw_lines(void* dc, win::HBRUSH brush, WORD flags,
+                                               const win::RECT* rect, int bottom, int alignment,
+                                               const char* text, int length, DSTEXTWRAP* wrap,
+                                               const FontMeasures& font, const ClipTest* clip,
+                                               bool by_widths) {
     const win::HDC h = hdc_of(dc);
     int limit = length;
     if (wrap->end > wrap->start && wrap->end < length) limit = wrap->end;
@@ -279,9 +279,9 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
 SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
                       const win::RECT* rect, int bottom, const char* text, DSTEXTWRAP* wrap,
                       DSRTFSTUFF* rtf) {
-    if (!object || !object->record || !object->eval || !wrap) return 0;
-    tagTPLOBJREC* rec = object->record.get();
-    tagEVALREC* ev = object->eval.get();
+    tagTPLOBJREC* rec = object ? resolved(object->record) : nullptr;
+    tagEVALREC* ev = object ? resolved(object->eval) : nullptr;
+    if (!rec || !ev || !wrap) return 0;
     const win::HDC h = hdc_of(dc);
     const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
     tagOBJNODE* source = box ? source_of(job, object) : nullptr;
@@ -306,8 +306,9 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     if (!text || !*text || !rect) return 0;
     // Plain text whose lines are fitted by the kept widths of its font needs
     // nothing of the device context.
-    if (!rich && ev->font && run().info) {
-        const FontMeasures* kept = kept_font_measures(h, ev->font->object);
+    const rpt::tagGDIREC* own_font = resolved(ev->font);
+    if (!rich && own_font && run().info) {
+        const FontMeasures* kept = kept_font_measures(h, own_font->object);
         const std::size_t length = std::strlen(text);
         if (kept && widths_suffice(*kept, rect->right - rect->left, text, length)) {
             return draw_lines(dc, 0, 0xA, rect, bottom, 0, text, static_cast<int>(length), wrap,

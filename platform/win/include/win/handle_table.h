@@ -12,8 +12,8 @@ namespace win {
 
 template <typename T>
 class HandleTable {
-public:
-    explicit HandleTable(std::uint16_t first = 1, std::uint16_t last = 0xFFFF)
+  public:
+    constexpr explicit HandleTable(std::uint16_t first = 1, std::uint16_t last = 0xFFFF)
         : first_(first), last_(last), next_(first) {}
 
     // Stores the object and answers its handle, or 0 when the table is full.
@@ -59,7 +59,7 @@ public:
         next_ = first_;
     }
 
-private:
+  private:
     std::uint16_t first_;
     std::uint16_t last_;
     std::uint16_t next_;

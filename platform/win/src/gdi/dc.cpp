@@ -15,14 +15,7 @@
 
 namespace win::gdi {
 
-HandleTable<Dc>& dcs() {
-    static HandleTable<Dc> table(0x7000, 0x77FF);
-    return table;
-}
-
-Dc* dc(HDC h) {
-    return dcs().get(h);
-}
+constinit HandleTable<Dc> g_dcs(0x7000, 0x77FF);
 
 cairo_surface_t* screen_surface() {
     // Made again when the screen's size changes; the surfaces made before stay

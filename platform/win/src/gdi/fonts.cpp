@@ -162,19 +162,22 @@ const FaceFile* load_face(Family family, bool bold, bool italic) {
     for (int c = 0; c < 256; ++c)
         p.unicode[static_cast<std::size_t>(c)] =
             code_page::to_unicode(static_cast<unsigned char>(c));
-    for (std::size_t c = 0; c < 256; ++c) {
-        if (FT_Load_Glyph(f.ft, static_cast<FT_UInt>(f.glyph[c]), FT_LOAD_NO_SCALE) != 0) continue;
-        const FT_Glyph_Metrics& gm = f.ft->glyph->metrics;
-        if (gm.width <= 0 || gm.height <= 0) continue;
-        p.ink[c] = {
-            static_cast<int>(gm.horiBearingX), static_cast<int>(gm.horiBearingY - gm.height),
-            static_cast<int>(gm.horiBearingX + gm.width), static_cast<int>(gm.horiBearingY)};
-        p.has_ink[c] = true;
-        p.ink_left = std::min(p.ink_left, p.ink[c][0]);
-        p.ink_bottom = std::min(p.ink_bottom, p.ink[c][1]);
-        p.ink_over = std::max(p.ink_over, p.ink[c][2] - p.advance[c]);
-        p.ink_top = std::max(p.ink_top, p.ink[c][3]);
-    }
+    p.read_ink = [ft = f.ft, glyph = &f.glyph, advance = &p.advance](pdf::GlyphInk& ink) {
+        for (std::size_t c = 0; c < 256; ++c) {
+            if (FT_Load_Glyph(ft, static_cast<FT_UInt>((*glyph)[c]), FT_LOAD_NO_SCALE) != 0)
+                continue;
+            const FT_Glyph_Metrics& gm = ft->glyph->metrics;
+            if (gm.width <= 0 || gm.height <= 0) continue;
+            ink.box[c] = {
+                static_cast<int>(gm.horiBearingX), static_cast<int>(gm.horiBearingY - gm.height),
+                static_cast<int>(gm.horiBearingX + gm.width), static_cast<int>(gm.horiBearingY)};
+            ink.has[c] = true;
+            ink.left = std::min(ink.left, ink.box[c][0]);
+            ink.bottom = std::min(ink.bottom, ink.box[c][1]);
+            ink.over = std::max(ink.over, ink.box[c][2] - (*advance)[c]);
+            ink.top = std::max(ink.top, ink.box[c][3]);
+        }
+    };
     return &f;
 }
 

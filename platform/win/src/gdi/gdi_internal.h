@@ -93,8 +93,15 @@ struct Object {
     std::variant<Pen, Brush, Font, Bitmap, Region, Palette> data;
 };
 
-HandleTable<Object>& objects();
-Object* object(HGDIOBJ h, int type);
+// The object table, constant-initialized: no guard on the way to it.
+extern HandleTable<Object> g_objects;
+inline HandleTable<Object>& objects() {
+    return g_objects;
+}
+inline Object* object(HGDIOBJ h, int type) {
+    Object* o = g_objects.get(h);
+    return o && o->type == type ? o : nullptr;
+}
 template <typename T>
 T* get(HGDIOBJ h) {
     Object* o = objects().get(h);
@@ -202,8 +209,14 @@ struct Dc {
     mutable DrawingCache drawing;
 };
 
-HandleTable<Dc>& dcs();
-Dc* dc(HDC h);
+// The DC table, constant-initialized like the object table.
+extern HandleTable<Dc> g_dcs;
+inline HandleTable<Dc>& dcs() {
+    return g_dcs;
+}
+inline Dc* dc(HDC h) {
+    return g_dcs.get(h);
+}
 
 // A DC drawing on a surface someone else owns (the screen, a window's image).
 // The window code makes its DCs with this.
@@ -294,7 +307,11 @@ void fill_device_region(Dc& d, const Region& r, HBRUSH brush);
 void pattern_blt(Dc& d, const RECT& device_rect, DWORD rop, HBRUSH brush);
 
 // The drawing record.
-bool recording();
+// Whether drawing calls are recorded (win::diag::start_drawing_record).
+extern bool g_recording;
+inline bool recording() {
+    return g_recording;
+}
 void record(const Dc& d, const std::string& call);
 std::string color_name(COLORREF c);
 std::string quoted(LPCSTR text, int count);

@@ -7,15 +7,7 @@
 
 namespace win::gdi {
 
-HandleTable<Object>& objects() {
-    static HandleTable<Object> table(0x1000, 0x6FFF);
-    return table;
-}
-
-Object* object(HGDIOBJ h, int type) {
-    Object* o = objects().get(h);
-    return o && o->type == type ? o : nullptr;
-}
+constinit HandleTable<Object> g_objects(0x1000, 0x6FFF);
 
 HGDIOBJ add_object(int type, decltype(Object::data) data, bool stock) {
     auto o = std::make_unique<Object>();

@@ -244,20 +244,21 @@ bool PageDrawing::ink_within(const FontMetrics& m, int x, int baseline, LPCSTR t
                              int extra, const int* dx, const RECT& r) {
     if (!m.program) return true;
     const pdf::FontProgram& f = *m.program;
+    const pdf::GlyphInk& ink = f.ink();
     const double ky = m.em / f.units_per_em, kx = ky * m.hscale;
     // Runs with characters side by side are inside when the extremes of
     // every glyph are; a character's width is rounded, by half a unit at most.
     if (!dx && extra >= 0) {
         const int width = text_width(m, text, count, extra);
-        if (x + f.ink_left * kx >= r.left && x + width + f.ink_over * kx + 0.5 <= r.right &&
-            baseline - f.ink_top * ky >= r.top && baseline - f.ink_bottom * ky <= r.bottom)
+        if (x + ink.left * kx >= r.left && x + width + ink.over * kx + 0.5 <= r.right &&
+            baseline - ink.top * ky >= r.top && baseline - ink.bottom * ky <= r.bottom)
             return true;
     }
     double pos = x;
     for (int i = 0; i < count; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (f.has_ink[c]) {
-            const auto& box = f.ink[c];
+        if (ink.has[c]) {
+            const auto& box = ink.box[c];
             if (pos + box[0] * kx < r.left || pos + box[2] * kx > r.right ||
                 baseline - box[3] * ky < r.top || baseline - box[1] * ky > r.bottom)
                 return false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,19 @@ void put(std::string& out, int value);
 void put(std::string& out, double value);
 // Numbers one after the other, a blank between them.
 void put(std::string& out, std::initializer_list<int> values);
+
+// The box of each byte's glyph in font units, y up: left, bottom, right, top;
+// has false for glyphs that draw nothing. The extremes of the boxes: the
+// least left, the most any glyph reaches right of its advance, the most top
+// and the least bottom.
+struct GlyphInk {
+    std::array<std::array<int, 4>, 256> box{};
+    std::array<bool, 256> has{};
+    int left = 0;
+    int over = 0;
+    int top = 0;
+    int bottom = 0;
+};
 
 // A TrueType font file and what its font descriptor says of it.
 struct FontProgram {
@@ -37,19 +51,21 @@ struct FontProgram {
     bool serif = false;
     // Advance of each byte's glyph in font units (the desktop's code page).
     std::array<int, 256> advance{};
-    // The box of each byte's glyph in font units, y up: left, bottom, right,
-    // top; has_ink false for glyphs that draw nothing.
-    std::array<std::array<int, 4>, 256> ink{};
-    std::array<bool, 256> has_ink{};
-    // The extremes of the glyphs' boxes, in font units: the least left,
-    // the most any glyph reaches right of its advance, the most top and the
-    // least bottom.
-    int ink_left = 0;
-    int ink_over = 0;
-    int ink_top = 0;
-    int ink_bottom = 0;
+    // The glyphs' boxes, read from the font file when first asked for: only
+    // text drawn on a printed page needs them.
+    const GlyphInk& ink() const {
+        if (!ink_) {
+            ink_.emplace();
+            if (read_ink) read_ink(*ink_);
+        }
+        return *ink_;
+    }
+    std::function<void(GlyphInk&)> read_ink;
     // The character each byte stands for, for text taken out of the page.
     std::array<char32_t, 256> unicode{};
+
+  private:
+    mutable std::optional<GlyphInk> ink_;
 };
 
 // A font at one size: the name it has on the page and the advance of each

@@ -8,25 +8,18 @@
 namespace win::gdi {
 namespace {
 
-struct Record {
-    bool on = false;
-    std::vector<std::string> lines;
-};
-
-Record& rec() {
-    static Record r;
-    return r;
+std::vector<std::string>& lines() {
+    static std::vector<std::string> l;
+    return l;
 }
 
 }  // namespace
 
-bool recording() {
-    return rec().on;
-}
+bool g_recording = false;
 
 void record(const Dc& d, const std::string& call) {
-    if (!rec().on) return;
-    rec().lines.push_back(d.label + ": " + call);
+    if (!g_recording) return;
+    lines().push_back(d.label + ": " + call);
 }
 
 std::string color_name(COLORREF c) {
@@ -58,16 +51,16 @@ std::string quoted(LPCSTR text, int count) {
 namespace win::diag {
 
 void start_drawing_record() {
-    gdi::rec().on = true;
+    gdi::g_recording = true;
 }
 void stop_drawing_record() {
-    gdi::rec().on = false;
+    gdi::g_recording = false;
 }
 std::vector<std::string> drawing_record() {
-    return gdi::rec().lines;
+    return gdi::lines();
 }
 void clear_drawing_record() {
-    gdi::rec().lines.clear();
+    gdi::lines().clear();
 }
 
 }  // namespace win::diag

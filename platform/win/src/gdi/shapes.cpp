@@ -185,6 +185,13 @@ std::string args(std::initializer_list<int> v) {
     return s + ")";
 }
 
+// Records a call that fills or frames a rectangle with a brush; kept out of
+// line, as recording is rare.
+[[gnu::cold, gnu::noinline]] void record_brush_rect(const Dc& d, const char* call, const RECT& r,
+                                                    HBRUSH brush) {
+    record(d, call + args({r.left, r.top, r.right, r.bottom}) + " " + brush_desc(d, brush));
+}
+
 void ellipse_path(cairo_t* cr, double l, double t, double r, double b) {
     const double rx = (r - l) / 2, ry = (b - t) / 2;
     if (rx <= 0 || ry <= 0) return;
@@ -453,12 +460,12 @@ BOOL Chord(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
 
 int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     Dc* d = dc(h);
-    if (!d || !rect || !object(brush, OBJ_BRUSH)) return 0;
-    if (recording())
-        record(*d, "FillRect" + args({rect->left, rect->top, rect->right, rect->bottom}) + " " +
-                       brush_desc(*d, brush));
-    // A hollow brush paints nothing.
-    if (get<Brush>(brush)->lb.lbStyle == BS_NULL) return 1;
+    const Object* o = d && rect ? object(brush, OBJ_BRUSH) : nullptr;
+    if (!o) return 0;
+    if (recording()) record_brush_rect(*d, "FillRect", *rect, brush);
+    // A hollow brush paints nothing, nor does any brush on an information
+    // context, which has nothing to paint on.
+    if (std::get<Brush>(o->data).lb.lbStyle == BS_NULL || d->kind == DcKind::Info) return 1;
     const RECT rc = to_device_rect(*d, rect->left, rect->top, rect->right, rect->bottom);
     fill_device_region(*d, Region::from_rect(rc), brush);
     return 1;
@@ -467,9 +474,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
     Dc* d = dc(h);
     if (!d || !rect || !object(brush, OBJ_BRUSH)) return 0;
-    if (recording())
-        record(*d, "FrameRect" + args({rect->left, rect->top, rect->right, rect->bottom}) + " " +
-                       brush_desc(*d, brush));
+    if (recording()) record_brush_rect(*d, "FrameRect", *rect, brush);
     const RECT rc = to_device_rect(*d, rect->left, rect->top, rect->right, rect->bottom);
     if (rc.right <= rc.left || rc.bottom <= rc.top) return 1;
     const Region outer = Region::from_rect(rc);
