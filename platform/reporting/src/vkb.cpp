@@ -49,7 +49,7 @@ bool same_in_any_case(const char* s, std::string_view name) {
 [[gnu::always_inline]] inline bool named(FARPTR block, std::string_view name) {
     const auto* s = static_cast<const char*>(far_resolve(block));
     const std::size_t room = s ? far_size(block) : 0;
-    if (room < name.size() || (room > name.size() && s[name.size()] != 0)) return false;
+    if (!text_size_is(s, room, name)) return false;
     return same_bytes(s, name.data(), name.size()) || same_in_any_case(s, name);
 }
 

@@ -558,8 +558,9 @@ namespace {
 // and evaluation block; null when it has no evaluation block. The one found
 // last for the level is taken again while the level has the same group, the
 // group names the same field and the field still has the id.
-const RecordObjects::GroupField* group_field(tagJOBREC* job, RecordObjects& objects, int level) {
-    const FARPTR group = state_of(job)->group[level];
+const RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st,
+                                             RecordObjects& objects, int level) {
+    const FARPTR group = st->group[level];
     RecordObjects::GroupField& kept = objects.groupFields[static_cast<std::size_t>(level)];
     if (kept.group == group && kept.record->fieldId == kept.fieldId &&
         kept.fieldRecord->id == kept.fieldId)
@@ -624,7 +625,7 @@ bool group_test(tagJOBREC* job) {
     bool changed = false;
     RecordObjects& objects = record_objects(job);
     for (int level = 0; level < 10 && st->group[level]; ++level) {
-        const RecordObjects::GroupField* field = group_field(job, objects, level);
+        const RecordObjects::GroupField* field = group_field(job, st, objects, level);
         if (!field) continue;
         tagEVALREC* e = field->eval;
         const SHORT type = data_type_of(field->field);
@@ -638,15 +639,13 @@ bool group_test(tagJOBREC* job) {
                 e->groupValue = e->value;
             }
         } else if (type == 10 || type == 16) {
-            const std::string_view now = rpt::far_text(e->text.v);
             if (!e->groupText) {
                 if (!first) {
                     st->due[level][0] = 1;
                     changed = true;
                 }
             } else if (const std::string_view kept = rpt::far_text(e->groupText);
-                       kept.size() != now.size() ||
-                       !rpt::same_bytes(kept.data(), now.data(), now.size())) {
+                       !rpt::block_holds(e->text.v, kept)) {
                 st->due[level][0] = 1;
                 changed = true;
                 e->prevGroupText = copy_text_into(e->prevGroupText, kept);
@@ -654,7 +653,7 @@ bool group_test(tagJOBREC* job) {
                 // The block already holds the text and its zero: nothing to copy.
                 continue;
             }
-            e->groupText = copy_text_into(e->groupText, now);
+            e->groupText = copy_text_into(e->groupText, rpt::far_text(e->text.v));
         }
     }
     if (changed) {

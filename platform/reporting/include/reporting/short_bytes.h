@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "reporting/far_pointer.h"
 
@@ -32,6 +33,22 @@ namespace rpt {
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
+}
+
+// Whether the text held in a block, up to its zero or the block's end, is as
+// long as `text`, a text with no zero byte in it: the bytes are then compared.
+[[gnu::always_inline]] inline bool text_size_is(const char* block, std::size_t room,
+                                                std::string_view text) {
+    const std::size_t n = text.size();
+    return n == room || (n < room && block[n] == 0);
+}
+
+// Whether the text held in a block, as far_text reads it, is `text`, a text
+// with no zero byte in it.
+[[gnu::always_inline]] inline bool block_holds(FARPTR block, std::string_view text) {
+    const auto* s = static_cast<const char*>(far_resolve(block));
+    const std::size_t room = s ? far_size(block) : 0;
+    return text_size_is(s, room, text) && same_bytes(s, text.data(), text.size());
 }
 
 }  // namespace rpt
