@@ -32,16 +32,12 @@ class ChangesDuringRun : public PrintFixture {
         end();
         return texts;
     }
-    tagCALCFIELDREC calc_record(DWORD id) {
-        return *reinterpret_cast<tagCALCFIELDREC*>(TPLGETOBJECT(job_, id));
-    }
+    // Gives a calculated field a new script in its own record, put again.
     void change_script(DWORD id, const char* script) {
-        tagCALCFIELDREC c = calc_record(id);
-        c.name.v = far_strdup(far_text(c.name.v));
-        c.script.v = far_strdup(script);
-        EXPECT_EQ(TPLPUTOBJECT(job_, &c.obj), 1);
-        far_free(c.name.v);
-        far_free(c.script.v);
+        auto* c = reinterpret_cast<tagCALCFIELDREC*>(TPLGETOBJECT(job_, id));
+        far_free(c->script.v);
+        c->script.v = far_strdup(script);
+        EXPECT_EQ(TPLPUTOBJECT(job_, &c->obj), 1);
     }
 };
 
