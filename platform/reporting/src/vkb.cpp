@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "reporting/modules.h"
+#include "reporting/short_bytes.h"
 #include "reporting/text_map.h"
 #include "win/text.h"
 #include "win/timers.h"
@@ -35,29 +36,6 @@ std::string_view table_part(std::string_view name) {
     return file;
 }
 
-// Whether n bytes at a and at b are the same. Names and most formulas are
-// short: up to 32 bytes are compared as overlapping words.
-inline bool same_bytes(const char* a, const char* b, std::size_t n) {
-    using Word = std::uint64_t;
-    using Half = std::uint32_t;
-    if (n >= 8 && n <= 32) {
-        // Words from the front and from the back, overlapping in the middle.
-        Word d =
-            (peek<Word>(a, 0) ^ peek<Word>(b, 0)) | (peek<Word>(a, n - 8) ^ peek<Word>(b, n - 8));
-        if (n > 16)
-            d |= (peek<Word>(a, 8) ^ peek<Word>(b, 8)) |
-                 (peek<Word>(a, n - 16) ^ peek<Word>(b, n - 16));
-        return d == 0;
-    }
-    if (n >= 4 && n < 8)
-        return ((peek<Half>(a, 0) ^ peek<Half>(b, 0)) |
-                (peek<Half>(a, n - 4) ^ peek<Half>(b, n - 4))) == 0;
-    if (n > 32) return std::memcmp(a, b, n) == 0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 // Whether the text held in a block is `name` in any case: the block's
 // bytes up to its zero or its end, compared without measuring it first.
 // `name` is a name read from a formula, which holds no zero byte; formulas
@@ -68,10 +46,10 @@ bool same_in_any_case(const char* s, std::string_view name) {
         if (s[i] == 0 || win::text::upper(s[i]) != win::text::upper(name[i])) return false;
     return true;
 }
-inline bool named(FARPTR block, std::string_view name) {
+[[gnu::always_inline]] inline bool named(FARPTR block, std::string_view name) {
     const auto* s = static_cast<const char*>(far_resolve(block));
     const std::size_t room = s ? far_size(block) : 0;
-    if (room < name.size() || (room > name.size() && s[name.size()] != 0)) return false;
+    if (!text_size_is(s, room, name)) return false;
     return same_bytes(s, name.data(), name.size()) || same_in_any_case(s, name);
 }
 
@@ -770,13 +748,14 @@ class ProgramStore {
     BlockProgram by_block_[kBlocks];
 };
 
+ProgramStore the_programs;
 ProgramStore& programs() {
-    static ProgramStore store;
-    return store;
+    return the_programs;
 }
 
 // Whether a node is a field the name (and table) find, and its type.
-bool finds(tagOBJNODE* n, std::string_view table, std::string_view name, SHORT& type) {
+[[gnu::always_inline]] inline bool finds(tagOBJNODE* n, std::string_view table,
+                                         std::string_view name, SHORT& type) {
     tagTPLOBJREC* r = n->record.get();
     if (!r) return false;
     if (r->kind == kKindDbField) {
@@ -825,11 +804,11 @@ bool finds(tagOBJNODE* n, std::string_view table, std::string_view name, SHORT& 
 
 // The field of the step's name and its type, or nullptr. While a print run
 // keeps the objects, the field kept with the step is taken again while it
-// still has the name.
-tagOBJNODE* field_of(tagJOBREC* job, const Step& s, SHORT& type) {
+// still has the name (a step is kept only while the run keeps the objects,
+// and each start and end of keeping is a new generation).
+[[gnu::always_inline]] inline tagOBJNODE* field_of(tagJOBREC* job, const Step& s, SHORT& type) {
     if (!job) return nullptr;
-    const Kept& kept = kept_fields();
-    if (kept.on && s.kept_generation == kept.generation && s.kept_job == job->jobId &&
+    if (s.kept_generation == kept_fields().generation && s.kept_job == job->jobId &&
         s.kept_list == job->objects.v)
         if (auto* n = static_cast<tagOBJNODE*>(far_resolve(s.kept_node));
             n && finds(n, s.table, s.text, type))
@@ -1114,7 +1093,7 @@ void set_verdict(tagJOBREC* job, bool keep) {
 
 // One record's value into an aggregate's evaluation block: the running sum
 // (120), sum of squares (128) and count (136), and the value they give.
-void accumulate(tagEVALREC* ev, Accumulate how, double x) {
+[[gnu::always_inline]] inline void accumulate(tagEVALREC* ev, Accumulate how, double x) {
     const bool first = ev->counter == 0;
     ev->counter = static_cast<SHORT>(ev->counter + 1);
     if (how == Accumulate::Min) {
@@ -1219,7 +1198,10 @@ int VKBWRITESCRIPT(ScriptFile& file, FARPTR text, FARPTR compiled) {
     return 1;
 }
 
+unsigned vkb_script_changes = 0;
+
 int VKBREADSCRIPT(ScriptFile& file, FARPTR* text, FARPTR* compiled) {
+    ++vkb_script_changes;
     *text = 0;
     *compiled = 0;
     DWORD tn = 0, cn = 0;
@@ -1241,6 +1223,7 @@ int VKBREADSCRIPT(ScriptFile& file, FARPTR* text, FARPTR* compiled) {
 }
 
 int VKBFREESCRIPT(FARPTR compiled) {
+    ++vkb_script_changes;
     far_free(compiled);
     return 1;
 }
@@ -1252,6 +1235,7 @@ void vkb_keep_fields(bool keep) {
 }
 
 int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error) {
+    ++vkb_script_changes;
     return Compiler(job, script).run(error);
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "reporting/modules.h"
+#include "reporting/short_bytes.h"
 #include "run.h"
 #include "tpl/exports.h"
 #include "win/gdi.h"
@@ -575,6 +576,38 @@ void compute_margins(tagJOBREC* job, CPrintInfo* info) {
     st->fourth = layout->fourth * static_cast<float>(rx);
 }
 
+namespace {
+
+// The field a group level tests, as object_by_id finds it, with its record
+// and evaluation block; null when it has no evaluation block. The one found
+// last for the level is taken again while the level has the same group, the
+// group names the same field and the field still has the id.
+const RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st,
+                                             RecordObjects& objects, int level) {
+    const FARPTR group = st->group[level];
+    RecordObjects::GroupField& kept = objects.groupFields[static_cast<std::size_t>(level)];
+    if (kept.group == group && kept.record->fieldId == kept.fieldId &&
+        kept.fieldRecord->id == kept.fieldId)
+        return &kept;
+    kept.group = 0;
+    tagGROUPREC* g = group_rec(job, level);
+    tagOBJNODE* src = g ? object_by_id(job, g->fieldId) : nullptr;
+    if (!src || !src->eval) return nullptr;
+    kept = {group, g, g->fieldId, src, src->record.get(), src->eval.get()};
+    return &kept;
+}
+
+// Runs the scripts of calculated fields for the record, each into its
+// field's evaluation block, which then holds a value.
+void run_scripts(tagJOBREC* job, const std::vector<RecordObjects::Calculated>& fields) {
+    for (const RecordObjects::Calculated& c : fields) {
+        rpt::VKBRUNSCRIPT(job, c.record->code.v, c.node);
+        c.eval->loaded = 1;
+    }
+}
+
+}  // namespace
+
 int record_step(tagJOBREC* job, int next) {
     PrintState* st = state_of(job);
     if (status_shown()) {
@@ -598,16 +631,7 @@ int record_step(tagJOBREC* job, int next) {
         st->recordsEnded = 1;
         return 0;
     }
-    for (const FARPTR p : record_objects(job).calculated) {
-        tagOBJNODE* n = at<tagOBJNODE>(p);
-        tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
-        const tagEVALREC* ev = n ? n->eval.get() : nullptr;
-        if (!rec || !ev || rec->kind != rpt::kKindCalcField) continue;
-        auto* c = reinterpret_cast<tagCALCFIELDREC*>(rec);
-        if (ev->aggFlag == 0x8000 || c->builtinId == -3 || c->calcClass != 0) continue;
-        rpt::VKBRUNSCRIPT(job, c->code.v, n);
-        n->eval->loaded = 1;
-    }
+    run_scripts(job, record_objects(job).scripts);
     if (rpt::tagCRITERIAREC* f = filter_of(job)) {
         st->verdict = 0;
         rpt::VKBRUNSCRIPT(job, f->compiled.v, nullptr);
@@ -623,12 +647,12 @@ bool group_test(tagJOBREC* job) {
     if (!first)
         for (auto& d : st->due) d[0] = d[1] = 0;
     bool changed = false;
+    RecordObjects& objects = record_objects(job);
     for (int level = 0; level < 10 && st->group[level]; ++level) {
-        tagGROUPREC* g = group_rec(job, level);
-        tagOBJNODE* src = g ? object_by_id(job, g->fieldId) : nullptr;
-        if (!src || !src->eval) continue;
-        tagEVALREC* e = src->eval.get();
-        const SHORT type = data_type_of(src);
+        const RecordObjects::GroupField* field = group_field(job, st, objects, level);
+        if (!field) continue;
+        tagEVALREC* e = field->eval;
+        const SHORT type = data_type_of(field->field);
         if ((type >= 3 && type <= 9) || (type >= 11 && type <= 13)) {
             if (e->value != e->groupValue || first) {
                 if (!first) {
@@ -639,13 +663,13 @@ bool group_test(tagJOBREC* job) {
                 e->groupValue = e->value;
             }
         } else if (type == 10 || type == 16) {
-            const std::string_view now = e->text ? rpt::far_text(e->text.v) : std::string_view();
             if (!e->groupText) {
                 if (!first) {
                     st->due[level][0] = 1;
                     changed = true;
                 }
-            } else if (const std::string_view kept = rpt::far_text(e->groupText); kept != now) {
+            } else if (const std::string_view kept = rpt::far_text(e->groupText);
+                       !rpt::block_holds(e->text.v, kept)) {
                 st->due[level][0] = 1;
                 changed = true;
                 e->prevGroupText = copy_text_into(e->prevGroupText, kept);
@@ -653,7 +677,7 @@ bool group_test(tagJOBREC* job) {
                 // The block already holds the text and its zero: nothing to copy.
                 continue;
             }
-            e->groupText = copy_text_into(e->groupText, now);
+            e->groupText = copy_text_into(e->groupText, rpt::far_text(e->text.v));
         }
     }
     if (changed) {
@@ -674,23 +698,9 @@ bool group_test(tagJOBREC* job) {
 }
 
 // Runs the aggregates of the pass for the record: report-wide ones in the
-// summary pass, the others in the printing pass. What a script changes is
-// its own field's evaluation block, so the pass and the block are read once.
+// summary pass, the others in the printing pass.
 void aggregates_step(tagJOBREC* job) {
-    const bool summary_pass = state_of(job)->summaryPass != 0;
-    for (const FARPTR p : record_objects(job).calculated) {
-        tagOBJNODE* n = at<tagOBJNODE>(p);
-        tagEVALREC* ev = n ? n->eval.get() : nullptr;
-        if (!ev || ev->aggFlag != 0x8000 || (ev->aggKind == 4) != summary_pass) continue;
-        tagTPLOBJREC* rec = n->record.get();
-        if (!rec) continue;
-        const DWORD kind = rec->kind;
-        if (kind != rpt::kKindSummary && kind != rpt::kKindCalcField) continue;
-        auto* c = reinterpret_cast<tagCALCFIELDREC*>(rec);
-        if (c->calcClass != 0) continue;
-        rpt::VKBRUNSCRIPT(job, c->code.v, n);
-        ev->loaded = 1;
-    }
+    run_scripts(job, record_objects(job).aggregates(state_of(job)->summaryPass != 0));
 }
 
 void first_fetch(tagJOBREC* job) {

@@ -402,13 +402,7 @@ FARPTR copy_text_into(FARPTR block, std::string_view text) {
 }
 
 void save_previous_values(tagJOBREC* job) {
-    for (const FARPTR p : record_objects(job).values) {
-        tagOBJNODE* n = at<tagOBJNODE>(p);
-        const tagTPLOBJREC* rec = n ? n->record.get() : nullptr;
-        tagEVALREC* ev = n ? n->eval.get() : nullptr;
-        if (!rec || !ev) continue;
-        const DWORD kind = rec->kind;
-        if (kind != rpt::kKindDbField && kind != rpt::kKindCalcField) continue;
+    for (tagEVALREC* ev : record_objects(job).values) {
         ev->prevValue = ev->value;
         if (ev->text) {
             ev->prevText = copy_text_into(ev->prevText, rpt::far_text(ev->text.v));

@@ -357,19 +357,30 @@ tagOBJNODE* find_object_by_id(tagJOBREC* job, DWORD id) {
     return nullptr;
 }
 
-const RecordObjects& find_record_objects(tagJOBREC* job) {
+RecordObjects& find_record_objects(tagJOBREC* job) {
     PrintRun& r = run();
     if (r.job)
-        if (const RecordObjects* kept = r.recordObjects.find(job->jobId)) return *kept;
+        if (RecordObjects* kept = r.recordObjects.find(job->jobId); kept && kept->current())
+            return *kept;
     RecordObjects found;
+    found.scriptChanges = rpt::vkb_script_changes;
     for (FARPTR p = job->objects.v; p;) {
         tagOBJNODE* n = at<tagOBJNODE>(p);
         if (!n) break;
-        if (const tagTPLOBJREC* rec = n->record.get()) {
+        tagTPLOBJREC* rec = n->record.get();
+        tagEVALREC* ev = n->eval.get();
+        if (rec && ev) {
             const DWORD kind = rec->kind;
-            if (kind == rpt::kKindCalcField || kind == rpt::kKindSummary)
-                found.calculated.push_back(p);
-            if (kind == rpt::kKindDbField || kind == rpt::kKindCalcField) found.values.push_back(p);
+            auto* c = reinterpret_cast<tagCALCFIELDREC*>(rec);
+            if ((kind == rpt::kKindCalcField || kind == rpt::kKindSummary) && c->calcClass == 0) {
+                if (ev->aggFlag == 0x8000)
+                    (ev->aggKind == 4 ? found.summaryAggregates : found.printingAggregates)
+                        .push_back({n, c, ev});
+                else if (kind == rpt::kKindCalcField && c->builtinId != -3)
+                    found.scripts.push_back({n, c, ev});
+            }
+            if (kind == rpt::kKindDbField || kind == rpt::kKindCalcField)
+                found.values.push_back(ev);
         }
         p = n->next.v;
     }

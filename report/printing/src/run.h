@@ -18,6 +18,7 @@
 
 #include "lyt/lyt.h"
 #include "reporting/far_pointer.h"
+#include "reporting/modules.h"
 #include "reporting/records.h"
 #include "win/gdi.h"
 
@@ -208,12 +209,44 @@ struct MeasuredFont {
     FontMeasures measures;
 };
 
-// The object nodes the record loop visits for every record, in the job's
-// order: calculated fields and summaries, and the fields whose previous
-// values are kept (data fields and calculated fields).
+// The objects the record loop visits for every record, each list in the
+// job's order, sorted by what a record does with them. What sorts them (the
+// objects' kinds, aggregate flags and script classes) changes only where a
+// script is read or freed, and an object's blocks are freed only with the
+// object, which frees its script: the lists and the addresses they hold stand
+// while VKB counts no change.
 struct RecordObjects {
-    std::vector<FARPTR> calculated;
-    std::vector<FARPTR> values;
+    // A calculated field or summary: its node, record and evaluation block.
+    struct Calculated {
+        tagOBJNODE* node;
+        rpt::tagCALCFIELDREC* record;
+        tagEVALREC* eval;
+    };
+    // Calculated fields whose scripts run as each record comes.
+    std::vector<Calculated> scripts;
+    // The aggregates of the printing pass and of the summary pass (the
+    // report-wide ones).
+    std::vector<Calculated> printingAggregates, summaryAggregates;
+    // The evaluation blocks of the fields whose previous values are kept:
+    // data fields and calculated fields.
+    std::vector<tagEVALREC*> values;
+    // The field each group level tests, as found last: the group's node and
+    // record, the field id the group named then, and the field's node, record
+    // and evaluation block.
+    struct GroupField {
+        FARPTR group = 0;  // none: nothing found yet
+        const rpt::tagGROUPREC* record = nullptr;
+        DWORD fieldId = 0;
+        tagOBJNODE* field = nullptr;
+        const tagTPLOBJREC* fieldRecord = nullptr;
+        tagEVALREC* eval = nullptr;
+    };
+    std::array<GroupField, 10> groupFields{};
+    unsigned scriptChanges = 0;  // VKB's count when they were sorted
+    bool current() const { return scriptChanges == rpt::vkb_script_changes; }
+    const std::vector<Calculated>& aggregates(bool summary_pass) const {
+        return summary_pass ? summaryAggregates : printingAggregates;
+    }
 };
 
 // The objects every record visits, by job id, kept for the run; the job
@@ -221,17 +254,15 @@ struct RecordObjects {
 class RecordObjectsByJob {
   public:
     // The objects of the job asked for last, when it is `job`.
-    const RecordObjects* recent(DWORD job) const {
-        return last_ && last_job_ == job ? last_ : nullptr;
-    }
-    const RecordObjects* find(DWORD job) {
-        if (const RecordObjects* r = recent(job)) return r;
+    RecordObjects* recent(DWORD job) const { return last_ && last_job_ == job ? last_ : nullptr; }
+    RecordObjects* find(DWORD job) {
+        if (RecordObjects* r = recent(job)) return r;
         const auto it = map_.find(job);
         if (it == map_.end()) return nullptr;
         last_job_ = job;
         return last_ = &it->second;
     }
-    const RecordObjects& keep(DWORD job, RecordObjects objects) {
+    RecordObjects& keep(DWORD job, RecordObjects objects) {
         last_job_ = job;
         return *(last_ = &(map_[job] = std::move(objects)));
     }
@@ -243,7 +274,7 @@ class RecordObjectsByJob {
   private:
     std::unordered_map<DWORD, RecordObjects> map_;
     DWORD last_job_ = 0;
-    const RecordObjects* last_ = nullptr;
+    RecordObjects* last_ = nullptr;
 };
 
 // Where objects were found during a run, by job id and object id: a table
@@ -402,11 +433,12 @@ inline tagOBJNODE* object_by_id(tagJOBREC* job, DWORD id) {
 }
 // The objects a record visits: during a run taken once per job (the run
 // keeps its objects), at other times afresh.
-const RecordObjects& find_record_objects(tagJOBREC* job);
-inline const RecordObjects& record_objects(tagJOBREC* job) {
+RecordObjects& find_record_objects(tagJOBREC* job);
+inline RecordObjects& record_objects(tagJOBREC* job) {
     const PrintRun& r = run();
     if (r.job)
-        if (const RecordObjects* kept = r.recordObjects.recent(job->jobId)) return *kept;
+        if (RecordObjects* kept = r.recordObjects.recent(job->jobId); kept && kept->current())
+            return *kept;
     return find_record_objects(job);
 }
 tagSECNODE* section_of(FARPTR node);

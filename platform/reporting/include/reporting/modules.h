@@ -153,6 +153,11 @@ void vkb_keep_fields(bool keep);
 // Data type a script yields, -1 when it does not compile; `error` receives
 // the reason. Field references are looked up in the job.
 int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error);
+// How many times a script has been compiled, read from a file or freed. A
+// calculated field, summary or filter whose script or class is put, changed
+// or removed passes through one of them, and so does a rebuild of the
+// calculated fields: what is sorted by them holds while the count stays.
+extern unsigned vkb_script_changes;
 
 // ---- KT: locks and external names --------------------------------------
 
