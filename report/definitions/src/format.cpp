@@ -451,8 +451,16 @@ bool format_plain_exact(const PlainNumber& in, const NumberSection& ns, bool min
     if (!ns.has_point || !in.point || placeholders == 0 || in.frac.size() < requested) return false;
     const char* const frac = in.frac.data();
     const std::size_t cut_end = std::min<std::size_t>(in.frac.size(), 9);
-    for (std::size_t k = requested; k < cut_end; ++k)
-        if (frac[k] != '0') return false;
+    if (const std::size_t cut = cut_end > requested ? cut_end - requested : 0;
+        cut > 0 && cut <= 8 && cut_end >= 8) {
+        // The decimals cut are the last bytes of the eight that end with them.
+        std::uint64_t w = 0;
+        std::memcpy(&w, frac + cut_end - 8, 8);
+        if ((w ^ 0x3030303030303030ULL) & (~0ULL << (64 - 8 * cut))) return false;
+    } else {
+        for (std::size_t k = requested; k < cut_end; ++k)
+            if (frac[k] != '0') return false;
+    }
     const char* digits = in.intd.data();
     const char* digits_end = digits + in.intd.size();
     while (digits != digits_end && *digits == '0') ++digits;
