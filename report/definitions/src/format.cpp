@@ -436,6 +436,75 @@ bool read_plain_number(std::string_view value, PlainNumber& n) {
            n.frac.size() <= kMostDigits;
 }
 
+// The usual figure in one pass: a section with integer placeholders and a
+// point, and a number with a point whose decimals past those asked for (up
+// to the ninth) are zeros, so nothing is rounded. Its integer digits from
+// the first nonzero one are shown, after a zero for each 0 among the
+// placeholders they leave, grouped by threes with thousands; the decimals
+// up to the last nonzero one asked for, then a zero for each 0 placeholder
+// after it; the minus when any digit but a zero is written. False, writing
+// nothing, for any other figure.
+bool format_plain_exact(const PlainNumber& in, const NumberSection& ns, bool minus, char* result,
+                        std::size_t& size) {
+    const std::size_t requested = static_cast<std::size_t>(ns.requested);
+    const std::size_t placeholders = static_cast<std::size_t>(ns.placeholders);
+    if (!ns.has_point || !in.point || placeholders == 0 || in.frac.size() < requested) return false;
+    const char* const frac = in.frac.data();
+    const std::size_t cut_end = std::min<std::size_t>(in.frac.size(), 9);
+    if (const std::size_t cut = cut_end > requested ? cut_end - requested : 0;
+        cut > 0 && cut <= 8 && cut_end >= 8) {
+        // The decimals cut are the last bytes of the eight that end with them.
+        std::uint64_t w = 0;
+        std::memcpy(&w, frac + cut_end - 8, 8);
+        if ((w ^ 0x3030303030303030ULL) & (~0ULL << (64 - 8 * cut))) return false;
+    } else {
+        for (std::size_t k = requested; k < cut_end; ++k)
+            if (frac[k] != '0') return false;
+    }
+    const char* digits = in.intd.data();
+    const char* digits_end = digits + in.intd.size();
+    while (digits != digits_end && *digits == '0') ++digits;
+    std::size_t count = static_cast<std::size_t>(digits_end - digits);
+    std::size_t last_nonzero = requested;
+    while (last_nonzero > 0 && frac[last_nonzero - 1] == '0') --last_nonzero;
+
+    char* at = result;
+    if (minus && (count > 0 || last_nonzero > 0)) *at++ = '-';
+    // Placeholders the digits leave: their 0s show zeros in front.
+    char filled[kNumberRoom];
+    if (count < placeholders) {
+        if (const std::size_t zeros = ns.int_zeros_before[placeholders - count]; zeros > 0) {
+            std::memset(filled, '0', zeros);
+            std::memcpy(filled + zeros, digits, count);
+            digits = filled;
+            count += zeros;
+            digits_end = digits + count;
+        }
+    }
+    if (ns.thousands && count > 3) {
+        const std::size_t group = (count + 2) % 3 + 1;
+        for (std::size_t k = 0; k < group; ++k) at[k] = digits[k];
+        at += group;
+        for (const char* d = digits + group; d != digits_end; d += 3) {
+            at[0] = ',';
+            at[1] = d[0];
+            at[2] = d[1];
+            at[3] = d[2];
+            at += 4;
+        }
+    } else {
+        for (std::size_t k = 0; k < count; ++k) at[k] = digits[k];
+        at += count;
+    }
+    *at++ = '.';
+    for (std::size_t k = 0; k < last_nonzero; ++k) at[k] = frac[k];
+    at += last_nonzero;
+    const std::size_t zeros = ns.dec_zeros_from[last_nonzero];
+    std::memset(at, '0', zeros);
+    size = static_cast<std::size_t>(at + zeros - result);
+    return true;
+}
+
 // format_number_section for a plain section and a plain number: the same
 // steps on the characters themselves, without the picture's items, written
 // to `result` (kNumberRoom bytes); the answer is the size written.
@@ -450,6 +519,8 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     const char* intd = in.intd.data();
     const char* frac = in.frac.data();
     std::size_t ni = in.intd.size(), nf = in.frac.size();
+    if (std::size_t size = 0; format_plain_exact(in, ns, negative && !sign_shown, result, size))
+        return size;
     char rounded_intd[48], rounded_frac[16];
     bool point = in.point;
     const auto significant_digits = [&] {

@@ -2,8 +2,10 @@
 // footer, the previous) record turned into text by its data type, formatted
 // with the box's picture, tested for red, measured and recorded on the page.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -67,6 +69,9 @@ void grow(tagOBJNODE* node, int growth, tagSECNODE* section) {
     if (grown > section->grown) section->grown = static_cast<SHORT>(grown);
 }
 
+// The decimals' digits are written eight at a time, the first in the low byte.
+static_assert(std::endian::native == std::endian::little);
+
 }  // namespace
 
 void real_to_value_text(double value, char* out) {
@@ -101,22 +106,22 @@ void real_to_value_text(double value, char* out) {
     const char* sign = (v < 0 && whole == 0) ? "-" : "";
     if (plain && decimals < 1000000000UL) {
         // "%s%ld.%09lu", written out without printf: the decimals' first
-        // digit, then four pairs.
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
+        // digit, then the other eight at once, two groups of four in the
+        // halves of a word, split into pairs, then into digits, the first
+        // digit in the low byte (x * 10486 >> 20 is x / 100 below 10^4, and
+        // x * 103 >> 10 is x / 10 below 100).
         char* at = out;
         if (*sign) *at++ = '-';
         at = std::to_chars(at, out + 90, whole).ptr;
         *at++ = '.';
-        const auto pair = [](char* to, unsigned long two) { std::memcpy(to, kPairs + 2 * two, 2); };
-        const unsigned long low = decimals % 10000, high = decimals / 10000 % 10000;
         at[0] = static_cast<char>('0' + decimals / 100000000);
-        pair(at + 1, high / 100);
-        pair(at + 3, high % 100);
-        pair(at + 5, low / 100);
-        pair(at + 7, low % 100);
+        const std::uint64_t eight = decimals % 100000000;
+        std::uint64_t v = eight / 10000 | (eight % 10000) << 32;
+        std::uint64_t high = (v * 10486) >> 20 & 0x0000007F0000007FULL;
+        v = high | (v - high * 100) << 16;
+        high = (v * 103) >> 10 & 0x000F000F000F000FULL;
+        v = (high | (v - high * 10) << 8) + 0x3030303030303030ULL;
+        std::memcpy(at + 1, &v, 8);
         at[9] = 0;
     } else if (plain)
         std::snprintf(out, 100, "%s%ld.%09lu", sign, whole, decimals);
