@@ -169,8 +169,8 @@ class ColumnFields {
 
   private:
     // What a column's field was found through: the node the list named, and
-    // the evaluation block and text buffer the node and block named (their
-    // slots none when there was no node or block).
+    // the evaluation block and text buffer the node and block named (where
+    // there was no node or block, a slot of none that stays none).
     struct Found {
         FARPTR node;
         FARPTR eval;
@@ -184,9 +184,7 @@ class ColumnFields {
             return false;
         const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
         for (const Found& f : found_) {
-            if (*list++ != f.node || (f.eval_slot && *f.eval_slot != f.eval) ||
-                (f.text_slot && *f.text_slot != f.text))
-                return false;
+            if (*list++ != f.node || *f.eval_slot != f.eval || *f.text_slot != f.text) return false;
         }
         return true;
     }
@@ -199,11 +197,12 @@ class ColumnFields {
             destinations_[c] = destination_of(node);
             const tagEVALREC* ev = destinations_[c].ev;
             found_[c] = {list[c], node ? FARPTR{node->eval.v} : 0, ev ? FARPTR{ev->text.v} : 0,
-                         node ? &node->eval.v : nullptr, ev ? &ev->text.v : nullptr};
+                         node ? &node->eval.v : &kNone, ev ? &ev->text.v : &kNone};
         }
         list_at_ = list_at;
         changes_ = far_changes();
     }
+    static constexpr FARSLOT kNone = 0;
     std::uint64_t changes_ = ~std::uint64_t{0};
     FARPTR list_at_ = 0;
     std::vector<Found> found_;
