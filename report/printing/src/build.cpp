@@ -300,9 +300,11 @@ bool try_object(const Placing& p, tagOBJNODE* o, tagEVALREC* ev, DWORD kind, boo
     return true;
 }
 
-DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
-                           FARPTR addr, const SectionObjects& objs, DisplayItem* background) {
-    PrintState* st = state_of(job);
+// The objects of section `s` (at `addr`), placed for the job whose print
+// state is `st`; returns the section's background item on its last page.
+DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PrintState* st,
+                           tagSECNODE* s, FARPTR addr, const SectionObjects& objs,
+                           DisplayItem* background) {
     const Placing placing{job, dc, info, s, st, is_role(s, st->pageFooter)};
     const int count = static_cast<int>(objs.size());
     bool missing = false;
@@ -348,8 +350,8 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, ta
     return background;
 }
 
-void advance_y(tagJOBREC* job, tagSECNODE* s) {
-    PrintState* st = state_of(job);
+// The line below section `s`, for the job whose print state is `st`.
+void advance_y(tagJOBREC* job, PrintState* st, tagSECNODE* s) {
     PrintRun& r = run();
     if (st->printToFile) return;
     const int amount = s->grown ? s->grown : s->height;
@@ -393,7 +395,7 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
     }
     st->objectRecorded = 0;
     DisplayItem* bg = record_background(job, info, s, addr);
-    bg = place_objects(job, dc, info, s, addr, objs, bg);
+    bg = place_objects(job, dc, info, st, s, addr, objs, bg);
     if ((rec->layout & 0x4) && st->pageField)
         if (auto* pf = at<tagOBJNODE>(st->pageField); pf && pf->eval) pf->eval->value = 0;
     if ((rec->layout & 0x2) && !st->recordsEnded) {
@@ -404,7 +406,7 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
         st->placing = saved_placing;
         return;
     }
-    advance_y(job, s);
+    advance_y(job, st, s);
     if (s->grown > s->height && bg) bg->rect.bottom += s->grown - s->height;
     s->grown = 0;
     s->printing = 0;

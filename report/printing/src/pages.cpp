@@ -27,12 +27,6 @@ void append_page() {
     r.current = static_cast<int>(r.pages->size()) - 1;
 }
 
-PageEntry* current_page() {
-    PrintRun& r = run();
-    if (!r.pages || r.current < 0 || r.current >= static_cast<int>(r.pages->size())) return nullptr;
-    return &(*r.pages)[static_cast<std::size_t>(r.current)];
-}
-
 void PageEntry::new_item_block() {
     constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
     block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
@@ -59,55 +53,8 @@ ItemText PageEntry::keep_text_in_new_block(std::string_view text) {
     return {at, text.size()};
 }
 
-namespace {
-
-// position_rect with the job's print state at hand.
-void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo* info, win::RECT& r) {
-    const int dy = run().y + info->m_rectDraw.top;
-    r.top += dy;
-    r.bottom += dy;
-    r.left += info->m_rectDraw.left;
-    r.right += info->m_rectDraw.left;
-    if (r.right > info->m_rectDraw.right) r.right = info->m_rectDraw.right;
-    // Page headers and footers keep their place whatever column or row the
-    // detail has reached.
-    const bool page_section =
-        st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
-    if (page_section) return;
-    if (const tagINFOREC* layout = job->info.get(); layout && layout->offsetsOff) return;
-    const int step = static_cast<int>(st->columnWidth + st->gap);
-    r.left += st->column * step;
-    r.right += st->column * step;
-    const int down = static_cast<int>(st->rows * st->spacing);
-    r.top += down;
-    r.bottom += down;
-    if (st->columnWidth > 0) {
-        const int col_right =
-            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
-        if (r.right > col_right) r.right = col_right;
-    }
-    if (r.right <= r.left) r.right = r.left + 1;
-}
-
-}  // namespace
-
 void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
     place_on_page(job, state_of(job), info, r);
-}
-
-DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         std::string_view text) {
-    PageEntry* page = current_page();
-    if (!page) return nullptr;
-    DisplayItem* item = page->new_item();
-    item->kind = kind;
-    item->node = node;
-    item->text = page->keep_text(text);
-    item->rect = rect;
-    PrintState* st = state_of(job);
-    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
-    if (kind == kItemObject) st->objectRecorded = 1;
-    return item;
 }
 
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page) {

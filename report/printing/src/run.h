@@ -565,9 +565,56 @@ void remove_cross_tab_files();
 // ---- page table (pages.cpp) ----
 bool look_up_page(unsigned number);
 void append_page();
-PageEntry* current_page();
-DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                         std::string_view text = {});
+// The entry of the current page, or null.
+inline PageEntry* current_page() {
+    PrintRun& r = run();
+    if (!r.pages || r.current < 0 || r.current >= static_cast<int>(r.pages->size())) return nullptr;
+    return &(*r.pages)[static_cast<std::size_t>(r.current)];
+}
+// position_rect with the job's print state at hand.
+inline void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo* info,
+                          win::RECT& r) {
+    const int dy = run().y + info->m_rectDraw.top;
+    r.top += dy;
+    r.bottom += dy;
+    r.left += info->m_rectDraw.left;
+    r.right += info->m_rectDraw.left;
+    if (r.right > info->m_rectDraw.right) r.right = info->m_rectDraw.right;
+    // Page headers and footers keep their place whatever column or row the
+    // detail has reached.
+    const bool page_section =
+        st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
+    if (page_section) return;
+    if (const tagINFOREC* layout = job->info.get(); layout && layout->offsetsOff) return;
+    const int step = static_cast<int>(st->columnWidth + st->gap);
+    r.left += st->column * step;
+    r.right += st->column * step;
+    const int down = static_cast<int>(st->rows * st->spacing);
+    r.top += down;
+    r.bottom += down;
+    if (st->columnWidth > 0) {
+        const int col_right =
+            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
+        if (r.right > col_right) r.right = col_right;
+    }
+    if (r.right <= r.left) r.right = r.left + 1;
+}
+// A new item on the current page, placed there; null when there is no page.
+// Every object and section of every record is recorded here: read inline.
+inline DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
+                                std::string_view text = {}) {
+    PageEntry* page = current_page();
+    if (!page) return nullptr;
+    DisplayItem* item = page->new_item();
+    item->kind = kind;
+    item->node = node;
+    item->text = page->keep_text(text);
+    item->rect = rect;
+    PrintState* st = state_of(job);
+    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
+    if (kind == kItemObject) st->objectRecorded = 1;
+    return item;
+}
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page);
 void free_pages();
 
