@@ -22,15 +22,65 @@ void append_page() {
     PrintRun& r = run();
     if (!r.pages) r.pages = std::make_unique<std::vector<PageEntry>>();
     PageEntry e;
+    e.take_spare_item_list();
     e.number = static_cast<int>(r.pages->size()) + 1;
     r.pages->push_back(std::move(e));
     r.current = static_cast<int>(r.pages->size()) - 1;
 }
 
+// The largest item blocks, the text blocks and the item lists of pages that
+// were freed, kept for the pages that come next, so that a long run and the
+// runs after it take their memory from the system once rather than again for
+// every page (the system hands it back zeroed, a fault per page of memory).
+// What is kept is bounded; the rest is freed as before.
+struct PageEntry::Spares {
+    static constexpr std::size_t kMostItemBlocks = 64, kMostTextBlocks = 512;
+    std::vector<std::unique_ptr<ItemRoom[]>> item_blocks;
+    std::vector<std::unique_ptr<char[]>> text_blocks;
+    std::vector<DisplayItem*> item_list;
+};
+
+// Never destroyed: pages of a run may outlive any other static at exit.
+PageEntry::Spares& PageEntry::spares() {
+    static Spares* const s = new Spares;
+    return *s;
+}
+
+PageEntry::~PageEntry() {
+    Spares& s = spares();
+    // Blocks grow from the first size to the largest, doubling: those from
+    // the one that reached it on are full-sized.
+    std::size_t size = kFirstBlock;
+    for (auto& b : blocks_) {
+        if (size == kLargestBlock && s.item_blocks.size() < Spares::kMostItemBlocks)
+            s.item_blocks.push_back(std::move(b));
+        size = std::min(size * 2, kLargestBlock);
+    }
+    for (auto& b : text_blocks_)
+        if (s.text_blocks.size() < Spares::kMostTextBlocks) s.text_blocks.push_back(std::move(b));
+    if (items.capacity() > s.item_list.capacity()) {
+        items.clear();
+        s.item_list.swap(items);
+    }
+}
+
+void PageEntry::take_spare_item_list() {
+    Spares& s = spares();
+    if (items.empty() && s.item_list.capacity() > items.capacity()) {
+        s.item_list.clear();
+        items.swap(s.item_list);
+    }
+}
+
 void PageEntry::new_item_block() {
-    constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
     block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
-    blocks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(block_size_));
+    Spares& s = spares();
+    if (block_size_ == kLargestBlock && !s.item_blocks.empty()) {
+        blocks_.push_back(std::move(s.item_blocks.back()));
+        s.item_blocks.pop_back();
+    } else {
+        blocks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(block_size_));
+    }
     next_room_ = blocks_.back().get();
     rooms_left_ = block_size_;
 }
@@ -40,10 +90,16 @@ ItemText PageEntry::keep_text_in_new_block(std::string_view text) {
     char* at = nullptr;
     if (need > kLongText) {
         // A long text has a block of its own; the block being filled stays.
-        text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
-        at = text_blocks_.back().get();
+        long_texts_.push_back(std::make_unique_for_overwrite<char[]>(need));
+        at = long_texts_.back().get();
     } else {
-        text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
+        Spares& s = spares();
+        if (!s.text_blocks.empty()) {
+            text_blocks_.push_back(std::move(s.text_blocks.back()));
+            s.text_blocks.pop_back();
+        } else {
+            text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
+        }
         at = text_blocks_.back().get();
         text_free_ = at + need;
         text_room_ = kTextBlock - need;

@@ -140,6 +140,14 @@ constexpr int kItemObject = 1;
 constexpr int kItemSection = 2;
 
 struct PageEntry {
+    PageEntry() = default;
+    PageEntry(PageEntry&&) = default;
+    PageEntry& operator=(PageEntry&&) = default;
+    // Gives the page's full-sized blocks to the pages that come next.
+    ~PageEntry();
+    // Takes the room for item pointers a freed page left, if any.
+    void take_spare_item_list();
+
     int number = 0;
     // In the order recorded; each item keeps its place while the page lives.
     std::vector<DisplayItem*> items;
@@ -177,6 +185,7 @@ struct PageEntry {
     };
     static_assert(std::is_trivially_destructible_v<DisplayItem>);
     std::vector<std::unique_ptr<ItemRoom[]>> blocks_;
+    static constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
     std::size_t block_size_ = 0;
     ItemRoom* next_room_ = nullptr;  // in the last block
     std::size_t rooms_left_ = 0;     // there
@@ -184,10 +193,13 @@ struct PageEntry {
     // Where the texts live: blocks filled one after the other; a text longer
     // than a quarter of one has a block of its own.
     static constexpr std::size_t kTextBlock = 4096, kLongText = kTextBlock / 4;
-    std::vector<std::unique_ptr<char[]>> text_blocks_;
+    std::vector<std::unique_ptr<char[]>> text_blocks_;  // each kTextBlock bytes
+    std::vector<std::unique_ptr<char[]>> long_texts_;   // one text each
     char* text_free_ = nullptr;
     std::size_t text_room_ = 0;
     ItemText keep_text_in_new_block(std::string_view text);
+    struct Spares;
+    static Spares& spares();
 };
 
 // What the text engine measures a font by: the height of a line, the width
