@@ -1319,10 +1319,11 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     tagTABLENODE* t = job->tables.get();
     const FARPTR table = t ? t->record.v : 0;
     for (int c = 0; c < given; ++c) {
-        tagFETCHCOLREC col{};
-        col.index = static_cast<WORD>(c);
-        col.value = values[c];
-        std::memcpy(column, &col, sizeof col);
+        // Written in place, field by field: a record built aside and copied
+        // over would be read back across the narrower stores just made.
+        std::memset(column, 0, sizeof(tagFETCHCOLREC));
+        column->index = static_cast<WORD>(c);
+        column->value = values[c];
         tagFETCHREC rec{};
         rec.table.v = table;
         rec.column.v = colp;
