@@ -152,20 +152,10 @@ rpt::tagCRITERIAREC* filter_of(tagJOBREC* job) {
 void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                    bool skip_new_page_test = false);
 
-void restore_rects(const SectionObjects& objs) {
-    for (std::size_t i = 0; i < objs.size(); ++i)
-        if (const tagOBJNODE* o = objs[i])
-            if (tagEVALREC* ev = o->eval.get()) ev->rect = ev->designRect;
-}
-
-// The address of a section in the job's list of sections, 0 when it is not
-// one of them.
-FARPTR section_address(tagJOBREC* job, tagSECNODE* s) {
-    // A node stands once in a list that ends, so the first it is found is
-    // the only one.
-    for (FARPTR p = job->sections.v; p; p = at<tagSECNODE>(p)->next.v)
-        if (at<tagSECNODE>(p) == s) return p;
-    return 0;
+void restore_rects(SectionPlan& plan) {
+    plan.refresh();
+    for (const SectionPlan::Object& o : plan.objects)
+        if (tagEVALREC* ev = o.eval) ev->rect = ev->designRect;
 }
 
 bool next_column(tagJOBREC* job) {
@@ -229,16 +219,19 @@ int measure_grown(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE*
     return yes;
 }
 
-bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s) {
-    const WORD layout = s->record->layout;
+// Whether section `s`, whose record has the layout flags `layout`, starts on
+// a new page.
+bool new_page_before(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
+                     WORD layout) {
     if (layout & 0x1) return true;
     if (!(layout & 0x8)) return false;
     return grown_past_page(job, dc, info, s);
 }
 
-bool keep_with_next(tagJOBREC* job, tagSECNODE* s) {
-    PrintState* st = state_of(job);
-    if (!(s->record->layout & 0x10)) return false;
+// Whether section `s`, whose record has the layout flags `layout`, goes to a
+// new page so as to stay with the sections after it.
+bool keep_with_next(PrintState* st, tagSECNODE* s, WORD layout) {
+    if (!(layout & 0x10)) return false;
     // On a page that holds nothing but its header a new page would not help.
     if (run().y <= st->pageHeaderHeight) return false;
     int sum = 0;
@@ -272,6 +265,37 @@ DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s, 
     return record_item(job, kItemSection, addr, r);
 }
 
+// Lays object `o` with record `rec` of section `s` out; what is left of a
+// text object for the next page.
+int lay_out_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
+                   const tagTPLOBJREC* rec, tagSECNODE* s) {
+    switch (rec->kind) {
+        case rpt::kKindCalcBox:
+        case rpt::kKindDbBox:
+        case rpt::kKindTextBlock:
+            return field_text(job, dc, info, o, s);
+        case rpt::kKindText:
+        case rpt::kKindShape:
+        case rpt::kKindEmbedded:
+        case rpt::kKindPicture: {
+            const tagEVALREC* ev = o->eval.get();
+            record_item(job, kItemObject, rec->node.v,
+                        {ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom});
+            return 0;
+        }
+        case rpt::kKindCrossTab:
+            lay_out_cross_tab(job, dc, info, o);
+            return 0;
+        case rpt::kKindPageBreak:
+            if (PrintState* st = state_of(job);
+                !is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
+                st->bottomLimit = static_cast<SHORT>(run().y + o->eval->rect.top);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
 // What placing a section reads again for each of its objects.
 struct Placing {
     tagJOBREC* job;
@@ -282,47 +306,49 @@ struct Placing {
     bool footer;  // the section is the page footer
 };
 
-// Lays one object (with evaluation record `ev` and a record of `kind`) out;
-// false when a text object left a part for the next page.
-bool try_object(const Placing& p, tagOBJNODE* o, tagEVALREC* ev, DWORD kind, bool force) {
+// Lays one object out; false when a text object left a part for the next
+// page.
+bool try_object(const Placing& p, const SectionPlan::Object o, bool force) {
+    tagEVALREC* ev = o.eval;
     if (!force && !object_fits(p.job, p.st, ev, p.footer)) return false;
     ev->mark = 1;
     const int resume = ev->resume;
-    const bool text = is_text_kind(kind);
-    const int rest = layout_object_build(p.job, p.dc, p.info, o, p.s);
-    if (text && rest > resume) {
-        ev->mark = 0;
-        ev->resume = 0;
-        ev->remaining = static_cast<SHORT>(rest);
-        return false;
+    if (is_text_kind(o.record->kind)) {
+        const int rest = field_text(p.job, p.dc, p.info, o.node, p.s);
+        if (rest > resume) {
+            ev->mark = 0;
+            ev->resume = 0;
+            ev->remaining = static_cast<SHORT>(rest);
+            return false;
+        }
+    } else {
+        lay_out_object(p.job, p.dc, p.info, o.node, o.record, p.s);
     }
     ev->remaining = 0;
     return true;
 }
 
-// The objects of section `s` (at `addr`), placed for the job whose print
-// state is `st`; returns the section's background item on its last page.
-DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PrintState* st,
-                           tagSECNODE* s, FARPTR addr, const SectionObjects& objs,
-                           DisplayItem* background) {
-    const Placing placing{job, dc, info, s, st, is_role(s, st->pageFooter)};
-    const int count = static_cast<int>(objs.size());
+// The objects of the section, placed; returns the section's background item
+// on its last page.
+DisplayItem* place_objects(const Placing& p, SectionPlan& plan, DisplayItem* background) {
+    const std::size_t count = plan.objects.size();
     bool missing = false;
-    for (int i = 0; i < count; ++i) {
-        tagOBJNODE* o = objs[i];
-        tagEVALREC* ev = o ? o->eval.get() : nullptr;
-        const tagTPLOBJREC* rec = ev ? o->record.get() : nullptr;
-        if (!rec) continue;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SectionPlan::Object* o = plan.object(i);
+        if (!o) break;
+        if (!o->record) continue;
+        tagEVALREC* ev = o->eval;
         ev->resume = 0;
         ev->remaining = 0;
         ev->mark = 0;
         ev->lastInSection = i == count - 1 ? 1 : 0;
-        if (!try_object(placing, o, ev, rec->kind, false)) missing = true;
+        if (!try_object(p, *o, false)) missing = true;
     }
     // What did not fit goes on new pages; an object that does not fit on a
     // fresh page either is placed there anyway, so no page is opened twice
     // for the same part of it. The pending record is left alone: only the
     // record loop, once it has placed the detail, knows the record is done.
+    tagSECNODE* s = p.s;
     int pages = 0;
     while (missing && pages < 1000) {
         ++pages;
@@ -330,39 +356,41 @@ DisplayItem* place_objects(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, Pr
             background->rect.bottom += s->grown - s->height;
             s->grown = 0;
         }
-        restore_rects(objs);
-        close_page(job, dc, info);
-        open_page(job, dc, info);
-        background = record_background(job, info, s, addr);
+        restore_rects(plan);
+        close_page(p.job, p.dc, p.info);
+        open_page(p.job, p.dc, p.info);
+        background = record_background(p.job, p.info, s, plan.address);
         missing = false;
-        for (int i = 0; i < count; ++i) {
-            tagOBJNODE* o = objs[i];
-            tagEVALREC* ev = o ? o->eval.get() : nullptr;
-            const tagTPLOBJREC* rec = ev ? o->record.get() : nullptr;
-            if (!rec || ev->mark) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            const SectionPlan::Object* o = plan.object(i);
+            if (!o) break;
+            if (!o->record || o->eval->mark) continue;
+            tagEVALREC* ev = o->eval;
             if (ev->remaining > 0) {
                 ev->resume = ev->remaining;
                 ev->remaining = 0;
             }
-            if (!try_object(placing, o, ev, rec->kind, true)) missing = true;
+            if (!try_object(p, *o, true)) missing = true;
         }
     }
     return background;
 }
 
-// The line below section `s`, for the job whose print state is `st`.
-void advance_y(tagJOBREC* job, PrintState* st, tagSECNODE* s) {
-    PrintRun& r = run();
+// The line below the section, for the job whose print state is `st`.
+void advance_y(tagJOBREC* job, PrintState* st, const SectionPlan& plan) {
     if (st->printToFile) return;
+    const tagSECNODE* s = plan.section;
     const int amount = s->grown ? s->grown : s->height;
-    if (is_role(s, st->pageFooter)) return;
-    if (!is_role(s, st->detail)) {
+    if (plan.is(st->pageFooter)) return;
+    PrintRun& r = run();
+    if (!plan.is(st->detail)) {
         r.y += amount;
         return;
     }
     if (!st->objectRecorded) return;
-    const int cols = columns_of(job);
-    if (cols == 1 || layout_of(job)->downThenAcross) {
+    const tagINFOREC* layout = layout_of(job);
+    const int cols = layout->columns > 1 ? layout->columns : 1;
+    if (cols == 1 || layout->downThenAcross) {
         ++st->rows;
         r.y += amount;
     } else if (st->column < cols - 1) {
@@ -376,26 +404,28 @@ void advance_y(tagJOBREC* job, PrintState* st, tagSECNODE* s) {
 
 void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                    bool skip_new_page_test) {
-    PrintState* st = state_of(job);
-    const tagTPLSECREC* rec = s ? s->record.get() : nullptr;
-    if (!rec || !rec->visible || s->printing) return;
+    // A section is not placed again while it is being placed, so its plan is
+    // found again only between its placings.
+    if (!s || s->printing) return;
+    SectionPlan& plan = run().sectionPlans.of(job, s);
+    const tagTPLSECREC* rec = plan.record;
+    if (!rec || !rec->visible) return;
+    PrintState* st = plan.state;
     s->printing = 1;
     const FARPTR saved_placing = st->placing;
-    const FARPTR addr = section_address(job, s);
-    if (addr) st->placing = addr;
-    const SectionObjects objs(s);
-    restore_rects(objs);
-    if (!skip_new_page_test && new_page_before(job, dc, info, s)) {
+    if (plan.address) st->placing = plan.address;
+    restore_rects(plan);
+    if (!skip_new_page_test && new_page_before(job, dc, info, s, rec->layout)) {
         close_page(job, dc, info);
         open_page(job, dc, info);
     }
-    if (keep_with_next(job, s)) {
+    if (keep_with_next(st, s, rec->layout)) {
         close_page(job, dc, info);
         open_page(job, dc, info);
     }
     st->objectRecorded = 0;
-    DisplayItem* bg = record_background(job, info, s, addr);
-    bg = place_objects(job, dc, info, st, s, addr, objs, bg);
+    DisplayItem* bg = record_background(job, info, s, plan.address);
+    bg = place_objects({job, dc, info, s, st, plan.is(st->pageFooter)}, plan, bg);
     if ((rec->layout & 0x4) && st->pageField)
         if (auto* pf = at<tagOBJNODE>(st->pageField); pf && pf->eval) pf->eval->value = 0;
     if ((rec->layout & 0x2) && !st->recordsEnded) {
@@ -406,13 +436,12 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
         st->placing = saved_placing;
         return;
     }
-    advance_y(job, st, s);
+    advance_y(job, st, plan);
     if (s->grown > s->height && bg) bg->rect.bottom += s->grown - s->height;
     s->grown = 0;
     s->printing = 0;
     st->placing = saved_placing;
 }
-
 tagGROUPREC* group_rec(tagJOBREC* job, int level) {
     auto* g = at<tagOBJNODE>(state_of(job)->group[level]);
     return g && g->record ? reinterpret_cast<tagGROUPREC*>(g->record.get()) : nullptr;
@@ -472,7 +501,7 @@ void close_report(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
     }
     st->recordsEnded = 1;
     if (rf && rf->record && rf->record->visible && !r.reportFooterMoved &&
-        (new_page_before(job, dc, info, rf) ||
+        (new_page_before(job, dc, info, rf, rf->record->layout) ||
          (!(rf->record->layout & 0x8) && r.y + rf->height > st->bottomLimit &&
           r.y > st->pageHeaderHeight))) {
         // The report footer goes alone on one more page.
@@ -495,32 +524,7 @@ void close_report(tagJOBREC* job, DrawContext* dc, CPrintInfo* info) {
 
 int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
                         tagSECNODE* s) {
-    const tagTPLOBJREC* rec = o->record.get();
-    switch (rec->kind) {
-        case rpt::kKindCalcBox:
-        case rpt::kKindDbBox:
-        case rpt::kKindTextBlock:
-            return field_text(job, dc, info, o, s);
-        case rpt::kKindText:
-        case rpt::kKindShape:
-        case rpt::kKindEmbedded:
-        case rpt::kKindPicture: {
-            const tagEVALREC* ev = o->eval.get();
-            record_item(job, kItemObject, rec->node.v,
-                        {ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom});
-            return 0;
-        }
-        case rpt::kKindCrossTab:
-            lay_out_cross_tab(job, dc, info, o);
-            return 0;
-        case rpt::kKindPageBreak:
-            if (PrintState* st = state_of(job);
-                !is_role(s, st->pageHeader) && !is_role(s, st->pageFooter))
-                st->bottomLimit = static_cast<SHORT>(run().y + o->eval->rect.top);
-            return 0;
-        default:
-            return 0;
-    }
+    return lay_out_object(job, dc, info, o, o->record.get(), s);
 }
 
 void layout_object(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,

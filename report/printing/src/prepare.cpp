@@ -444,6 +444,8 @@ void open_subreport(tagJOBREC* job, tagOBJNODE* n) {
 }  // namespace
 
 void prepare_job(tagJOBREC* job, DrawContext*, bool subreport) {
+    // The sections' lists of objects are made and sorted again.
+    run().sectionPlans.clear();
     prepare_sections(job);
     if (!subreport) win::ValidateRect(win::GetActiveWindow(), nullptr);
     prepare_objects(job);
@@ -497,6 +499,7 @@ void end_relations(tagJOBREC* job) {
 }
 
 void end_run(tagJOBREC* job) {
+    run().sectionPlans.clear();
     free_pages();
     end_relations(job);
     // Temporary relations of the run lead to no table.

@@ -20,6 +20,7 @@
 #include "reporting/far_pointer.h"
 #include "reporting/modules.h"
 #include "reporting/records.h"
+#include "section_plan.h"
 #include "win/gdi.h"
 
 namespace lyt {
@@ -366,6 +367,8 @@ struct PrintRun {
     ObjectsById objectsById;
     // The objects every record visits, by job id.
     RecordObjectsByJob recordObjects;
+    // What placing each section reads, found once.
+    SectionPlans sectionPlans;
     RecordObjects unkept;           // outside a run, taken afresh for each call
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
     // The fields of the fetch's columns as CBLOADFLDDATA found them during

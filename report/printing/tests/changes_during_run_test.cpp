@@ -82,6 +82,35 @@ TEST_F(ChangesDuringRun, ADeletedSummaryIsRunNoMore) {
                                                "4 10"}));
 }
 
+// An object deleted while the run goes on is placed no more, from the page
+// after the one already begun: its section does not reach its freed blocks.
+TEST_F(ChangesDuringRun, ADeletedObjectIsPlacedNoMore) {
+    const DWORD detail = section(kRoleDetail);
+    box(field("AMOUNT"), detail, {0, 0, 100, 12}, "0");
+    const DWORD note = box(field("NOTE"), detail, {150, 0, 250, 12});
+    const std::vector<std::string> texts = print_changing(75, [&](unsigned page) {
+        if (page == 1) {
+            EXPECT_EQ(TPLDELETEOBJECT(job_, note), 1);
+        }
+    });
+    EXPECT_EQ(texts, (std::vector<std::string>{"1 50", "1 a", "2 20", "2 b", "3 70", "4 5"}));
+}
+
+// A section whose count of objects is changed in place, with no block
+// allocated or freed, places the objects the count then takes in, from the
+// page after the one already begun.
+TEST_F(ChangesDuringRun, ASectionsCountChangedInPlaceIsFollowed) {
+    const DWORD detail = section(kRoleDetail);
+    box(field("AMOUNT"), detail, {0, 0, 100, 12}, "0");
+    box(field("NOTE"), detail, {150, 0, 250, 12});
+    const std::vector<std::string> texts = print_changing(75, [&](unsigned page) {
+        auto* s = lyt::at<tagSECNODE>(lyt::state_of(GETJOB(job_))->detail);
+        if (page <= 2) s->objectCount = page == 1 ? 1 : 2;
+    });
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"1 50", "1 a", "2 20", "2 b", "3 70", "4 5", "4 d"}));
+}
+
 // A group that comes to name another field groups on that field from the
 // next record on.
 TEST_F(ChangesDuringRun, AGroupChangedToAnotherFieldTestsThatField) {
