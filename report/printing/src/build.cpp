@@ -152,6 +152,7 @@ rpt::tagCRITERIAREC* filter_of(tagJOBREC* job) {
 void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE* s,
                    bool skip_new_page_test = false);
 
+// Puts the rectangles of the section's objects back where the design has them.
 void restore_rects(SectionPlan& plan) {
     plan.refresh();
     for (const SectionPlan::Object& o : plan.objects)
@@ -307,8 +308,9 @@ struct Placing {
 };
 
 // Lays one object out; false when a text object left a part for the next
-// page.
-bool try_object(const Placing& p, const SectionPlan::Object o, bool force) {
+// page. Taken for every object of every record: kept inline.
+[[gnu::always_inline]] inline bool try_object(const Placing& p, const SectionPlan::Object& o,
+                                              bool force) {
     tagEVALREC* ev = o.eval;
     if (!force && !object_fits(p.job, p.st, ev, p.footer)) return false;
     ev->mark = 1;
@@ -328,30 +330,16 @@ bool try_object(const Placing& p, const SectionPlan::Object o, bool force) {
     return true;
 }
 
-// The objects of the section, placed; returns the section's background item
-// on its last page.
-DisplayItem* place_objects(const Placing& p, SectionPlan& plan, DisplayItem* background) {
-    const std::size_t count = plan.objects.size();
-    bool missing = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const SectionPlan::Object* o = plan.object(i);
-        if (!o) break;
-        if (!o->record) continue;
-        tagEVALREC* ev = o->eval;
-        ev->resume = 0;
-        ev->remaining = 0;
-        ev->mark = 0;
-        ev->lastInSection = i == count - 1 ? 1 : 0;
-        if (!try_object(p, *o, false)) missing = true;
-    }
-    // What did not fit goes on new pages; an object that does not fit on a
-    // fresh page either is placed there anyway, so no page is opened twice
-    // for the same part of it. The pending record is left alone: only the
-    // record loop, once it has placed the detail, knows the record is done.
+// What did not fit of the section's objects, placed on new pages; an object
+// that does not fit on a fresh page either is placed there anyway, so no page
+// is opened twice for the same part of it. The pending record is left alone:
+// only the record loop, once it has placed the detail, knows the record is
+// done. Returns the section's background item on its last page.
+[[gnu::noinline]] DisplayItem* place_missing(const Placing& p, SectionPlan& plan,
+                                             DisplayItem* background) {
     tagSECNODE* s = p.s;
-    int pages = 0;
-    while (missing && pages < 1000) {
-        ++pages;
+    bool missing = true;
+    for (int pages = 0; missing && pages < 1000; ++pages) {
         if (s->grown > s->height && background) {
             background->rect.bottom += s->grown - s->height;
             s->grown = 0;
@@ -361,9 +349,7 @@ DisplayItem* place_objects(const Placing& p, SectionPlan& plan, DisplayItem* bac
         open_page(p.job, p.dc, p.info);
         background = record_background(p.job, p.info, s, plan.address);
         missing = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const SectionPlan::Object* o = plan.object(i);
-            if (!o) break;
+        for (std::size_t i = 0; const SectionPlan::Object* o = plan.object(i); ++i) {
             if (!o->record || o->eval->mark) continue;
             tagEVALREC* ev = o->eval;
             if (ev->remaining > 0) {
@@ -374,6 +360,23 @@ DisplayItem* place_objects(const Placing& p, SectionPlan& plan, DisplayItem* bac
         }
     }
     return background;
+}
+
+// The objects of the section, placed; returns the section's background item
+// on its last page.
+DisplayItem* place_objects(const Placing& p, SectionPlan& plan, DisplayItem* background) {
+    const std::size_t count = plan.count;
+    bool missing = false;
+    for (std::size_t i = 0; const SectionPlan::Object* o = plan.object(i); ++i) {
+        if (!o->record) continue;
+        tagEVALREC* ev = o->eval;
+        ev->resume = 0;
+        ev->remaining = 0;
+        ev->mark = 0;
+        ev->lastInSection = i == count - 1 ? 1 : 0;
+        if (!try_object(p, *o, false)) missing = true;
+    }
+    return missing ? place_missing(p, plan, background) : background;
 }
 
 // The line below the section, for the job whose print state is `st`.
@@ -442,6 +445,7 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
     s->printing = 0;
     st->placing = saved_placing;
 }
+
 tagGROUPREC* group_rec(tagJOBREC* job, int level) {
     auto* g = at<tagOBJNODE>(state_of(job)->group[level]);
     return g && g->record ? reinterpret_cast<tagGROUPREC*>(g->record.get()) : nullptr;

@@ -35,6 +35,7 @@ void SectionPlan::find() {
         o.record = o.eval ? o.node->record.get() : nullptr;
         objects.push_back(o);
     }
+    count = objects.size();
 }
 
 bool SectionPlan::names_section(FARPTR role) const {

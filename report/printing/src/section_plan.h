@@ -53,7 +53,7 @@ struct SectionPlan {
     // The entry `i` of the objects, refreshed first; null past the last.
     const Object* object(std::size_t i) {
         refresh();
-        return i < objects.size() ? &objects[i] : nullptr;
+        return i < count ? &objects[i] : nullptr;
     }
     // Whether `role` (a section address the print state holds) names the
     // section. An address names one byte, and a byte has one address, so for
@@ -73,6 +73,7 @@ struct SectionPlan {
     rpt::FARPTR address = 0;
     PrintState* state = nullptr;
     std::vector<Object> objects;
+    std::size_t count = 0;  // of objects
 
   private:
     bool names_section(rpt::FARPTR role) const;
@@ -82,22 +83,32 @@ struct SectionPlan {
 // made until the run's plans are forgotten, so that a section placed while
 // another is (a page's header and footer, group headers on a new page) finds
 // its own plan without moving the other's; a plan that no longer stands is
-// found again in place, never while its section is being placed.
+// found again in place, by its own section's placing only (a section is not
+// placed again while it is being placed).
 class SectionPlans {
   public:
+    // The plan of section `s` of `job`; the one asked for last (most often
+    // the detail) without a search.
     SectionPlan& of(rpt::tagJOBREC* job, rpt::tagSECNODE* s) {
-        for (const std::unique_ptr<SectionPlan>& p : plans_)
-            if (p->section == s && p->job == job) {
-                if (!p->current()) p->find();
-                return *p;
-            }
-        return *plans_.emplace_back(std::make_unique<SectionPlan>(job, s));
+        SectionPlan* p = last_;
+        if (!p || p->section != s || p->job != job) p = last_ = &look_up(job, s);
+        if (!p->current()) p->find();
+        return *p;
     }
     // Where a run is prepared and where it ends.
-    void clear() { plans_.clear(); }
+    void clear() {
+        plans_.clear();
+        last_ = nullptr;
+    }
 
   private:
+    SectionPlan& look_up(rpt::tagJOBREC* job, rpt::tagSECNODE* s) {
+        for (const std::unique_ptr<SectionPlan>& p : plans_)
+            if (p->section == s && p->job == job) return *p;
+        return *plans_.emplace_back(std::make_unique<SectionPlan>(job, s));
+    }
     std::vector<std::unique_ptr<SectionPlan>> plans_;
+    SectionPlan* last_ = nullptr;
 };
 
 }  // namespace lyt
