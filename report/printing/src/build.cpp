@@ -601,9 +601,9 @@ const RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* s
 
 // Runs the scripts of calculated fields for the record, each into its
 // field's evaluation block, which then holds a value.
-void run_scripts(tagJOBREC* job, const std::vector<RecordObjects::Calculated>& fields) {
-    for (const RecordObjects::Calculated& c : fields) {
-        rpt::VKBRUNSCRIPT(job, c.record->code.v, c.node);
+void run_scripts(tagJOBREC* job, std::vector<RecordObjects::Calculated>& fields) {
+    for (RecordObjects::Calculated& c : fields) {
+        rpt::vkb_run_kept(job, c.record->code.v, c.node, c.kept);
         c.eval->loaded = 1;
     }
 }

@@ -228,11 +228,13 @@ struct MeasuredFont {
 // object, which frees its script: the lists and the addresses they hold stand
 // while VKB counts no change.
 struct RecordObjects {
-    // A calculated field or summary: its node, record and evaluation block.
+    // A calculated field or summary: its node, record and evaluation block,
+    // and what running its script for the last record found.
     struct Calculated {
         tagOBJNODE* node;
         rpt::tagCALCFIELDREC* record;
         tagEVALREC* eval;
+        rpt::KeptScript kept{};
     };
     // Calculated fields whose scripts run as each record comes.
     std::vector<Calculated> scripts;
@@ -256,7 +258,7 @@ struct RecordObjects {
     std::array<GroupField, 10> groupFields{};
     unsigned scriptChanges = 0;  // VKB's count when they were sorted
     bool current() const { return scriptChanges == rpt::vkb_script_changes; }
-    const std::vector<Calculated>& aggregates(bool summary_pass) const {
+    std::vector<Calculated>& aggregates(bool summary_pass) {
         return summary_pass ? summaryAggregates : printingAggregates;
     }
 };
