@@ -584,8 +584,8 @@ namespace {
 // and evaluation block; null when it has no evaluation block. The one found
 // last for the level is taken again while the level has the same group, the
 // group names the same field and the field still has the id.
-const RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st,
-                                             RecordObjects& objects, int level) {
+RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st, RecordObjects& objects,
+                                       int level) {
     const FARPTR group = st->group[level];
     RecordObjects::GroupField& kept = objects.groupFields[static_cast<std::size_t>(level)];
     if (kept.group == group && kept.record->fieldId == kept.fieldId &&
@@ -597,6 +597,30 @@ const RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* s
     if (!src || !src->eval) return nullptr;
     kept = {group, g, g->fieldId, src, src->record.get(), src->eval.get()};
     return &kept;
+}
+
+// Whether the field's text is the group's text while the blocks of both are
+// as they were kept, and the group's block holds the text with its zero:
+// the group has not changed and nothing is to be copied.
+bool holds_kept_group_text(const RecordObjects::GroupField& kept, const tagEVALREC* e) {
+    return kept.textAt && kept.groupFits && kept.changes == rpt::far_changes() &&
+           e->text.v == kept.text && e->groupText == kept.groupText &&
+           rpt::text_size_is(kept.textAt, kept.textRoom, {kept.groupAt, kept.groupLength}) &&
+           rpt::same_bytes(kept.textAt, kept.groupAt, kept.groupLength);
+}
+
+// Keeps where the field's text and the group's text are, once the group's
+// text was written.
+void keep_group_text(RecordObjects::GroupField& kept, const tagEVALREC* e) {
+    kept.changes = rpt::far_changes();
+    kept.text = e->text.v;
+    kept.textAt = at<const char>(kept.text);
+    kept.textRoom = rpt::far_size(kept.text);
+    kept.groupText = e->groupText;
+    const std::string_view group = rpt::far_text(kept.groupText);
+    kept.groupAt = group.data();
+    kept.groupLength = group.size();
+    kept.groupFits = group.size() < rpt::far_size(kept.groupText) && (kept.groupText & 0xFFFF) == 0;
 }
 
 // Runs the scripts of calculated fields for the record, each into its
@@ -651,7 +675,7 @@ bool group_test(tagJOBREC* job) {
     bool changed = false;
     RecordObjects& objects = record_objects(job);
     for (int level = 0; level < 10 && st->group[level]; ++level) {
-        const RecordObjects::GroupField* field = group_field(job, st, objects, level);
+        RecordObjects::GroupField* field = group_field(job, st, objects, level);
         if (!field) continue;
         tagEVALREC* e = field->eval;
         const SHORT type = data_type_of(field->field);
@@ -665,6 +689,7 @@ bool group_test(tagJOBREC* job) {
                 e->groupValue = e->value;
             }
         } else if (type == 10 || type == 16) {
+            if (holds_kept_group_text(*field, e)) continue;
             if (!e->groupText) {
                 if (!first) {
                     st->due[level][0] = 1;
@@ -677,9 +702,11 @@ bool group_test(tagJOBREC* job) {
                 e->prevGroupText = copy_text_into(e->prevGroupText, kept);
             } else if (kept.size() < rpt::far_size(e->groupText) && (e->groupText & 0xFFFF) == 0) {
                 // The block already holds the text and its zero: nothing to copy.
+                keep_group_text(*field, e);
                 continue;
             }
             e->groupText = copy_text_into(e->groupText, rpt::far_text(e->text.v));
+            keep_group_text(*field, e);
         }
     }
     if (changed) {

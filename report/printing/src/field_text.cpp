@@ -406,15 +406,50 @@ FARPTR copy_text_into(FARPTR block, std::string_view text) {
     return rpt::far_strdup(text);
 }
 
+namespace {
+
+// Copies a field's text into its previous text's block, as copy_text_into
+// would, when both blocks are as they were kept: the text is measured and
+// copied without resolving either block. False when something changed.
+bool save_kept_text(const RecordObjects::Previous& kept, const tagEVALREC* ev) {
+    if (kept.changes != rpt::far_changes() || ev->text.v != kept.text ||
+        ev->prevText != kept.prevText || !kept.textAt || !kept.prevAt)
+        return false;
+    const void* end = std::memchr(kept.textAt, 0, kept.textRoom);
+    const std::size_t n =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - kept.textAt) : kept.textRoom;
+    if (kept.prevRoom <= n) return false;
+    std::memmove(kept.prevAt, kept.textAt, n);
+    kept.prevAt[n] = 0;
+    return true;
+}
+
+// Keeps where a field's text and previous text blocks are now.
+void keep_text_blocks(RecordObjects::Previous& kept, const tagEVALREC* ev) {
+    kept.changes = rpt::far_changes();
+    kept.text = ev->text.v;
+    kept.textAt = at<const char>(kept.text);
+    kept.textRoom = rpt::far_size(kept.text);
+    kept.prevText = ev->prevText;
+    kept.prevAt = (kept.prevText & 0xFFFF) == 0 ? at<char>(kept.prevText) : nullptr;
+    kept.prevRoom = rpt::far_size(kept.prevText);
+}
+
+}  // namespace
+
 void save_previous_values(tagJOBREC* job) {
-    for (tagEVALREC* ev : record_objects(job).values) {
+    for (RecordObjects::Previous& kept : record_objects(job).values) {
+        tagEVALREC* ev = kept.eval;
         ev->prevValue = ev->value;
+        if (!ev->text.v && !ev->prevText) continue;
+        if (save_kept_text(kept, ev)) continue;
         if (ev->text) {
             ev->prevText = copy_text_into(ev->prevText, rpt::far_text(ev->text.v));
         } else if (ev->prevText) {
             rpt::far_free(ev->prevText);
             ev->prevText = 0;
         }
+        keep_text_blocks(kept, ev);
     }
 }
 

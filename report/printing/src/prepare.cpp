@@ -380,7 +380,7 @@ RecordObjects& find_record_objects(tagJOBREC* job) {
                     found.scripts.push_back({n, c, ev});
             }
             if (kind == rpt::kKindDbField || kind == rpt::kKindCalcField)
-                found.values.push_back(ev);
+                found.values.push_back({ev});
         }
         p = n->next.v;
     }

@@ -241,9 +241,22 @@ struct RecordObjects {
     // The aggregates of the printing pass and of the summary pass (the
     // report-wide ones).
     std::vector<Calculated> printingAggregates, summaryAggregates;
-    // The evaluation blocks of the fields whose previous values are kept:
-    // data fields and calculated fields.
-    std::vector<tagEVALREC*> values;
+    // A field whose previous value is kept (data fields and calculated
+    // fields): its evaluation block, and its text block and previous text's
+    // block as they resolved when the far heap had made `changes`
+    // allocations and frees. While the count stands and the block slots
+    // hold the same addresses, the blocks are where they were.
+    struct Previous {
+        tagEVALREC* eval;
+        std::uint64_t changes = 0;
+        FARPTR text = 0;
+        const char* textAt = nullptr;  // null: the text names no block
+        std::size_t textRoom = 0;
+        FARPTR prevText = 0;
+        char* prevAt = nullptr;  // null: not a block's first byte
+        std::size_t prevRoom = 0;
+    };
+    std::vector<Previous> values;
     // The field each group level tests, as found last: the group's node and
     // record, the field id the group named then, and the field's node, record
     // and evaluation block.
@@ -254,6 +267,18 @@ struct RecordObjects {
         tagOBJNODE* field = nullptr;
         const tagTPLOBJREC* fieldRecord = nullptr;
         tagEVALREC* eval = nullptr;
+        // For a text group, as kept when the far heap had made `changes`
+        // allocations and frees: the field's text block and the block of
+        // the group's text, the length of that text (written only by the
+        // group test) and whether its block holds it with its zero.
+        std::uint64_t changes = 0;
+        FARPTR text = 0;
+        const char* textAt = nullptr;  // null: nothing kept
+        std::size_t textRoom = 0;
+        FARPTR groupText = 0;
+        const char* groupAt = nullptr;
+        std::size_t groupLength = 0;
+        bool groupFits = false;
     };
     std::array<GroupField, 10> groupFields{};
     unsigned scriptChanges = 0;  // VKB's count when they were sorted

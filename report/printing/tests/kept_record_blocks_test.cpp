@@ -1,0 +1,88 @@
+// The record loop keeps where a field's text, previous text and group text
+// blocks are while nothing is allocated or freed in the far heap: a block
+// written in place is read again, and one freed, whose slot still names it,
+// is seen as gone at the next record.
+#include "report_fixture.h"
+
+namespace lyt_test {
+namespace {
+
+class KeptRecordBlocks : public PrintFixture {
+  protected:
+    // A run prepared and begun, as the framework begins one, before any
+    // record is fetched.
+    tagJOBREC* start() {
+        dc_.m_hDC = win::CreateDC("PSCRIPT", "PDF", "FILE:", nullptr);
+        dc_.m_hAttribDC = dc_.m_hDC;
+        info_ = lyt::CPrintInfo{};
+        EXPECT_EQ(prepare_printing(), 1);
+        EXPECT_EQ(lyt::LYTONBEGINPRINTING(job_, &dc_, &info_), 1);
+        return GETJOB(job_);
+    }
+    tagEVALREC* eval_of(DWORD id) { return lyt::object_by_id(GETJOB(job_), id)->eval.get(); }
+    static void set_text(tagEVALREC* ev, const char* text) {
+        far_free(ev->text.v);
+        ev->text.v = text ? far_strdup(text) : 0;
+    }
+    static void write_in_place(tagEVALREC* ev, const char* text) {
+        std::memcpy(far_resolve(ev->text.v), text, std::strlen(text) + 1);
+    }
+};
+
+TEST_F(KeptRecordBlocks, PreviousTextsFollowTheTextBlocks) {
+    const DWORD cust = field("CUST");
+    tagJOBREC* job = start();
+    tagEVALREC* ev = eval_of(cust);
+    set_text(ev, "Adams");
+    lyt::save_previous_values(job);
+    EXPECT_EQ(far_text(ev->prevText), "Adams");
+    write_in_place(ev, "Baker");
+    lyt::save_previous_values(job);
+    EXPECT_EQ(far_text(ev->prevText), "Baker");
+    // The text's block freed: the field has no text, nor a previous one.
+    far_free(ev->text.v);
+    lyt::save_previous_values(job);
+    EXPECT_EQ(ev->prevText, 0u);
+    ev->text.v = far_strdup("Clark");
+    lyt::save_previous_values(job);
+    lyt::save_previous_values(job);
+    EXPECT_EQ(far_text(ev->prevText), "Clark");
+    // The previous text's block freed: the text goes into a new one.
+    const FARPTR prev = ev->prevText;
+    far_free(prev);
+    write_in_place(ev, "Dixon");
+    lyt::save_previous_values(job);
+    EXPECT_NE(ev->prevText, prev);
+    EXPECT_EQ(far_text(ev->prevText), "Dixon");
+    set_text(ev, nullptr);
+    lyt::save_previous_values(job);
+    EXPECT_EQ(ev->prevText, 0u);
+    end();
+}
+
+TEST_F(KeptRecordBlocks, TextGroupsFollowTheTextBlocks) {
+    const DWORD cust = field("CUST");
+    group(cust, 0, section(kRoleGroup | kRoleHeader), kNone);
+    tagJOBREC* job = start();
+    lyt::prepare_job(job, nullptr);
+    ASSERT_NE(lyt::state_of(job)->group[0], 0u);
+    tagEVALREC* ev = eval_of(cust);
+    set_text(ev, "Adams");
+    EXPECT_FALSE(lyt::group_test(job));  // the first record
+    EXPECT_FALSE(lyt::group_test(job));
+    write_in_place(ev, "Baker");
+    EXPECT_TRUE(lyt::group_test(job));
+    EXPECT_FALSE(lyt::group_test(job));
+    // The text's block freed: the field's text is empty, a new group.
+    far_free(ev->text.v);
+    EXPECT_TRUE(lyt::group_test(job));
+    EXPECT_FALSE(lyt::group_test(job));
+    ev->text.v = far_strdup("Baker");
+    EXPECT_TRUE(lyt::group_test(job));
+    EXPECT_FALSE(lyt::group_test(job));
+    set_text(ev, nullptr);
+    end();
+}
+
+}  // namespace
+}  // namespace lyt_test
