@@ -106,7 +106,7 @@ bool next_list(tagJOBREC* job, RelTreeNode* list) {
 // The run's job, looked up by its id, while one record is fetched.
 class FetchJob {
   public:
-    explicit FetchJob(PrintRun& r) : r_(r) { r_.fetchJob = r_.jobId ? GETJOB(r_.jobId) : nullptr; }
+    explicit FetchJob(PrintRun& r) : r_(r) { r_.fetchJob = run_job(); }
     ~FetchJob() { r_.fetchJob = nullptr; }
     FetchJob(const FetchJob&) = delete;
     FetchJob& operator=(const FetchJob&) = delete;
@@ -850,7 +850,7 @@ using Field = PrintRun::FetchColumns::Field;
 // column out of turn; nullptr when the column is not in it.
 const FARPTR* find_column_list(PrintRun& r, int index) {
     PrintRun::FetchColumns& found = r.fetchColumns;
-    tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
+    tagJOBREC* job = r.fetchJob ? r.fetchJob : run_job();
     rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
     rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
     auto* conn = cursor ? at<rpt::tagCONNECTREC>(cursor->connection) : nullptr;

@@ -339,6 +339,15 @@ tagJOBREC* top_job(tagJOBREC* job) {
     return job;
 }
 
+tagJOBREC* run_job() {
+    PrintRun& r = run();
+    if (!r.jobId) return nullptr;
+    PrintRun::KeptJob& kept = r.keptJob;
+    if (kept.id != r.jobId || kept.changes != rpt::far_changes())
+        kept = {r.jobId, rpt::far_changes(), GETJOB(r.jobId)};
+    return kept.job;
+}
+
 tagOBJNODE* find_object_by_id(tagJOBREC* job, DWORD id) {
     if (!job || id == 0 || id == kNone) return nullptr;
     PrintRun& r = run();

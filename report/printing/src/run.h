@@ -395,6 +395,14 @@ struct PrintRun {
     RecordObjectsByJob recordObjects;
     RecordObjects unkept;           // outside a run, taken afresh for each call
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
+    // The job of jobId as GETJOB gave it, kept while nothing was allocated
+    // or freed in the far heap: jobs are far blocks, made and freed with
+    // their list, so the answer stands while the count does.
+    struct KeptJob {
+        DWORD id = 0;  // none: nothing kept
+        std::uint64_t changes = 0;
+        tagJOBREC* job = nullptr;
+    } keptJob;
     // The fields of the fetch's columns as CBLOADFLDDATA found them during
     // the run. The data engine hands the columns of a record in turn, from
     // the first, with nothing else run between them: the first column of each
@@ -444,6 +452,8 @@ inline PrintState* state_of(tagJOBREC* job) {
 }
 // The top-level job of a subreport's chain of parents.
 tagJOBREC* top_job(tagJOBREC* job);
+// The job of the run's id, or null once it is closed.
+tagJOBREC* run_job();
 
 // Progress texts to the host's status window, when it has one.
 bool status_shown();

@@ -84,5 +84,24 @@ TEST_F(KeptRecordBlocks, TextGroupsFollowTheTextBlocks) {
     end();
 }
 
+// The run's job by its id is kept while the far heap stands: a job closed
+// or opened is seen at once.
+TEST_F(KeptRecordBlocks, TheRunsJobIsFoundAgainOnceJobsChange) {
+    tagJOBREC* job = start();
+    EXPECT_EQ(lyt::run_job(), job);
+    EXPECT_EQ(lyt::run_job(), job);
+    const DWORD other = TPLNEWREPORT((dir_ / "other.rpt").string().c_str());
+    EXPECT_EQ(lyt::run_job(), job);
+    DOCLOSEREPORT(other, 0);
+    EXPECT_EQ(lyt::run_job(), job);
+    // The run's own job closed before its run ends.
+    DOCLOSEREPORT(job_, 0);
+    EXPECT_EQ(lyt::run_job(), nullptr);
+    EXPECT_EQ(lyt::LYTONENDPRINTING(job_, &dc_, &info_), -1);
+    lyt::run() = lyt::PrintRun{};
+    win::DeleteDC(dc_.m_hDC);
+    job_ = 0;
+}
+
 }  // namespace
 }  // namespace lyt_test
