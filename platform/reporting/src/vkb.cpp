@@ -1264,16 +1264,23 @@ int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
 
 namespace {
 
-// Runs the script in full and keeps what it found when it is an aggregate
-// of one number field and the run keeps the objects. Kept out of line, so
-// that taking what is kept stays short.
+// Runs the script in full and, while the run keeps the objects, keeps what
+// it found when it is an aggregate of one number field, or that it runs in
+// full otherwise. Kept out of line, so that taking what is kept stays short.
 [[gnu::noinline]] int run_and_keep(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node,
                                    KeptScript& kept) {
-    kept.compiled = 0;
+    kept = KeptScript{};
     const int result = VKBRUNSCRIPT(job, compiled, node);
+    if (!job || !node || !kept_fields().on) return result;
+    kept.compiled = compiled;
+    kept.changes = far_changes();
+    kept.scripts = vkb_script_changes;
+    kept.generation = kept_fields().generation;
+    kept.job = job;
+    kept.node = node;
+    kept.inFull = true;
     const auto* code = static_cast<const BYTE*>(far_resolve(compiled));
-    if (!result || !job || !node || !code || far_size(compiled) < 6 || !kept_fields().on)
-        return result;
+    if (!result || !code || far_size(compiled) < 6) return result;
     const std::size_t len = std::min<std::size_t>(peek<WORD>(code, 4), far_size(compiled) - 6);
     const Program& program =
         programs().of_block(compiled, {reinterpret_cast<const char*>(code + 6), len});
@@ -1287,23 +1294,18 @@ namespace {
         f.list != job->objects.v || f.changes != far_changes() || !f.record_at || !f.eval_at ||
         !ev || is_text_type(reinterpret_cast<const tagDBFIELDREC*>(f.record_at)->dataType))
         return result;
-    kept = KeptScript{compiled,
-                      far_changes(),
-                      vkb_script_changes,
-                      kept_fields().generation,
-                      job,
-                      job->objects.v,
-                      f.node_at,
-                      f.record,
-                      reinterpret_cast<const tagDBFIELDREC*>(f.record_at),
-                      f.record_at->kind,
-                      f.name,
-                      f.eval,
-                      f.eval_at,
-                      node,
-                      node->eval.v,
-                      ev,
-                      static_cast<unsigned char>(program.accumulate)};
+    kept.list = job->objects.v;
+    kept.field = f.node_at;
+    kept.fieldRecord = f.record;
+    kept.fieldRecordAt = reinterpret_cast<const tagDBFIELDREC*>(f.record_at);
+    kept.fieldKind = f.record_at->kind;
+    kept.fieldName = f.name;
+    kept.fieldEval = f.eval;
+    kept.value = f.eval_at;
+    kept.nodeEval = node->eval.v;
+    kept.eval = ev;
+    kept.accumulate = static_cast<unsigned char>(program.accumulate);
+    kept.inFull = false;
     return result;
 }
 
@@ -1312,13 +1314,15 @@ namespace {
 int vkb_run_kept(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node, KeptScript& kept) {
     if (kept.compiled == compiled && kept.node == node && kept.job == job &&
         kept.changes == far_changes() && kept.scripts == vkb_script_changes &&
-        kept.generation == kept_fields().generation && job->objects.v == kept.list &&
-        kept.field->record.v == kept.fieldRecord && kept.field->eval.v == kept.fieldEval &&
-        node->eval.v == kept.nodeEval) {
-        // The field's record resolves as it did; its kind, name slot and
-        // type are read again, and a field that now gives a text runs in full.
+        kept.generation == kept_fields().generation) {
+        if (kept.inFull) return VKBRUNSCRIPT(job, compiled, node);
+        // The field's record resolves as it did; the slots on the way, its
+        // kind, its name slot and its type are read again, and a field that
+        // now gives a text runs in full.
         const tagDBFIELDREC* f = kept.fieldRecordAt;
-        if (f->obj.kind == kept.fieldKind && f->name.v == kept.fieldName &&
+        if (job->objects.v == kept.list && kept.field->record.v == kept.fieldRecord &&
+            kept.field->eval.v == kept.fieldEval && node->eval.v == kept.nodeEval &&
+            f->obj.kind == kept.fieldKind && f->name.v == kept.fieldName &&
             !is_text_type(f->dataType)) {
             const double x = kept.value->value;
             if (kept.eval->aggFlag == 0x8000)

@@ -446,6 +446,19 @@ TEST_F(ScriptJob, KeptScriptsRunAgainOnceTheirCountsOrSlotsChange) {
     // Outside a run nothing is kept.
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(kept.compiled, 0u);
+    // Any other script is kept as one that runs in full, and sees what it
+    // sees each time.
+    const FARPTR plus = code("AMOUNT + QTY");
+    KeptScript other;
+    vkb_keep_fields(true);
+    EXPECT_EQ(vkb_run_kept(job(), plus, twice_, other), 1);
+    EXPECT_TRUE(other.inFull);
+    EXPECT_EQ(double{twice_->eval->value}, 6);
+    set_value(qty_, 5);
+    std::memcpy(far_resolve(amount->name.v), "AMOUNX", 6);
+    EXPECT_EQ(vkb_run_kept(job(), plus, twice_, other), 1);
+    EXPECT_EQ(double{twice_->eval->value}, 104);
+    vkb_keep_fields(false);
 }
 
 // A script block is run by the program read from the text it holds, also

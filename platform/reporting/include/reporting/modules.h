@@ -187,6 +187,8 @@ struct KeptScript {
     FARPTR nodeEval = 0;
     tagEVALREC* eval = nullptr;  // the node's evaluation block
     unsigned char accumulate = 0;
+    // Any other script: it runs in full, and only that is kept.
+    bool inFull = false;
 };
 // Runs a compiled script as VKBRUNSCRIPT does, taking what `kept` holds
 // while it stands and keeping what the run found otherwise.
