@@ -603,24 +603,22 @@ RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st, Rec
 // as they were kept, and the group's block holds the text with its zero:
 // the group has not changed and nothing is to be copied.
 bool holds_kept_group_text(const RecordObjects::GroupField& kept, const tagEVALREC* e) {
-    return kept.textAt && kept.groupFits && kept.changes == rpt::far_changes() &&
-           e->text.v == kept.text && e->groupText == kept.groupText &&
-           rpt::text_size_is(kept.textAt, kept.textRoom, {kept.groupAt, kept.groupLength}) &&
-           rpt::same_bytes(kept.textAt, kept.groupAt, kept.groupLength);
+    const ResolvedBlock& text = kept.text;
+    const ResolvedBlock& group = kept.groupText;
+    return text.at && kept.groupFits && kept.changes == rpt::far_changes() &&
+           e->text.v == text.block && e->groupText == group.block &&
+           rpt::text_size_is(text.at, text.room, {group.at, kept.groupLength}) &&
+           rpt::same_bytes(text.at, group.at, kept.groupLength);
 }
 
 // Keeps where the field's text and the group's text are, once the group's
 // text was written.
 void keep_group_text(RecordObjects::GroupField& kept, const tagEVALREC* e) {
     kept.changes = rpt::far_changes();
-    kept.text = e->text.v;
-    kept.textAt = at<const char>(kept.text);
-    kept.textRoom = rpt::far_size(kept.text);
-    kept.groupText = e->groupText;
-    const std::string_view group = rpt::far_text(kept.groupText);
-    kept.groupAt = group.data();
-    kept.groupLength = group.size();
-    kept.groupFits = group.size() < rpt::far_size(kept.groupText) && (kept.groupText & 0xFFFF) == 0;
+    kept.text = ResolvedBlock::of(e->text.v);
+    kept.groupText = ResolvedBlock::of(e->groupText);
+    kept.groupLength = rpt::far_text(e->groupText).size();
+    kept.groupFits = kept.groupLength < kept.groupText.room && (e->groupText & 0xFFFF) == 0;
 }
 
 // Runs the scripts of calculated fields for the record, each into its

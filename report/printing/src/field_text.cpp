@@ -412,27 +412,18 @@ namespace {
 // would, when both blocks are as they were kept: the text is measured and
 // copied without resolving either block. False when something changed.
 bool save_kept_text(const RecordObjects::Previous& kept, const tagEVALREC* ev) {
-    if (kept.changes != rpt::far_changes() || ev->text.v != kept.text ||
-        ev->prevText != kept.prevText || !kept.textAt || !kept.prevAt)
+    const ResolvedBlock& text = kept.text;
+    const ResolvedBlock& prev = kept.prevText;
+    if (kept.changes != rpt::far_changes() || ev->text.v != text.block ||
+        ev->prevText != prev.block || !text.at || !prev.at || (prev.block & 0xFFFF) != 0)
         return false;
-    const void* end = std::memchr(kept.textAt, 0, kept.textRoom);
+    const void* end = std::memchr(text.at, 0, text.room);
     const std::size_t n =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - kept.textAt) : kept.textRoom;
-    if (kept.prevRoom <= n) return false;
-    std::memmove(kept.prevAt, kept.textAt, n);
-    kept.prevAt[n] = 0;
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.at) : text.room;
+    if (prev.room <= n) return false;
+    std::memmove(prev.at, text.at, n);
+    prev.at[n] = 0;
     return true;
-}
-
-// Keeps where a field's text and previous text blocks are now.
-void keep_text_blocks(RecordObjects::Previous& kept, const tagEVALREC* ev) {
-    kept.changes = rpt::far_changes();
-    kept.text = ev->text.v;
-    kept.textAt = at<const char>(kept.text);
-    kept.textRoom = rpt::far_size(kept.text);
-    kept.prevText = ev->prevText;
-    kept.prevAt = (kept.prevText & 0xFFFF) == 0 ? at<char>(kept.prevText) : nullptr;
-    kept.prevRoom = rpt::far_size(kept.prevText);
 }
 
 }  // namespace
@@ -449,7 +440,8 @@ void save_previous_values(tagJOBREC* job) {
             rpt::far_free(ev->prevText);
             ev->prevText = 0;
         }
-        keep_text_blocks(kept, ev);
+        kept = {ev, rpt::far_changes(), ResolvedBlock::of(ev->text.v),
+                ResolvedBlock::of(ev->prevText)};
     }
 }
 

@@ -221,6 +221,17 @@ struct MeasuredFont {
     FontMeasures measures;
 };
 
+// A far block as its address resolved: the address, its first byte (null
+// when it names no block) and the room from there to the block's end.
+struct ResolvedBlock {
+    FARPTR block = 0;
+    char* at = nullptr;
+    std::size_t room = 0;
+    static ResolvedBlock of(FARPTR p) {
+        return {p, static_cast<char*>(rpt::far_resolve(p)), rpt::far_size(p)};
+    }
+};
+
 // The objects the record loop visits for every record, each list in the
 // job's order, sorted by what a record does with them. What sorts them (the
 // objects' kinds, aggregate flags and script classes) changes only where a
@@ -249,12 +260,7 @@ struct RecordObjects {
     struct Previous {
         tagEVALREC* eval;
         std::uint64_t changes = 0;
-        FARPTR text = 0;
-        const char* textAt = nullptr;  // null: the text names no block
-        std::size_t textRoom = 0;
-        FARPTR prevText = 0;
-        char* prevAt = nullptr;  // null: not a block's first byte
-        std::size_t prevRoom = 0;
+        ResolvedBlock text, prevText;
     };
     std::vector<Previous> values;
     // The field each group level tests, as found last: the group's node and
@@ -272,11 +278,7 @@ struct RecordObjects {
         // the group's text, the length of that text (written only by the
         // group test) and whether its block holds it with its zero.
         std::uint64_t changes = 0;
-        FARPTR text = 0;
-        const char* textAt = nullptr;  // null: nothing kept
-        std::size_t textRoom = 0;
-        FARPTR groupText = 0;
-        const char* groupAt = nullptr;
+        ResolvedBlock text, groupText;  // none: nothing kept
         std::size_t groupLength = 0;
         bool groupFits = false;
     };
