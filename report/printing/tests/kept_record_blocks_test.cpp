@@ -60,6 +60,52 @@ TEST_F(KeptRecordBlocks, PreviousTextsFollowTheTextBlocks) {
     end();
 }
 
+// Texts of every length up to their block's room are copied whole into the
+// previous text's block, and only they and their zero are written there; a
+// longer one goes into a new block, as does one that fills its own block.
+TEST_F(KeptRecordBlocks, PreviousTextsOfEveryLengthAreCopiedWhole) {
+    const DWORD cust = field("CUST");
+    tagJOBREC* job = start();
+    tagEVALREC* ev = eval_of(cust);
+    far_free(ev->text.v);
+    ev->text.v = far_strdup_in(std::string(40, 'x'), 64);
+    lyt::save_previous_values(job);
+    const FARPTR prev = ev->prevText;
+    ASSERT_EQ(far_size(prev), 41u);
+    for (std::size_t n : {0, 1, 6, 7, 8, 9, 15, 16, 17, 24, 31, 33, 40, 0}) {
+        const std::string text(n, static_cast<char>('a' + n % 26));
+        SCOPED_TRACE(n);
+        write_in_place(ev, text.c_str());
+        lyt::save_previous_values(job);
+        EXPECT_EQ(ev->prevText, prev);
+        EXPECT_EQ(far_text(ev->prevText), text);
+    }
+    // What stood after the zero stays.
+    write_in_place(ev, std::string(40, 'y').c_str());
+    lyt::save_previous_values(job);
+    write_in_place(ev, std::string(40, 'w').c_str());
+    write_in_place(ev, "abc");
+    lyt::save_previous_values(job);
+    const auto* bytes = static_cast<const char*>(far_resolve(prev));
+    EXPECT_EQ(std::string(bytes, 41), std::string("abc") + '\0' + std::string(36, 'y') + '\0');
+    // Longer than the previous text's block: a new block.
+    write_in_place(ev, std::string(50, 'z').c_str());
+    lyt::save_previous_values(job);
+    EXPECT_EQ(far_text(ev->prevText), std::string(50, 'z'));
+    // A text that fills its block without a zero.
+    const FARPTR full = far_alloc(12);
+    std::memset(far_resolve(full), 'q', 12);
+    far_free(ev->text.v);
+    ev->text.v = full;
+    lyt::save_previous_values(job);
+    std::memset(far_resolve(full), 'r', 12);
+    lyt::save_previous_values(job);
+    EXPECT_EQ(far_text(ev->prevText), std::string(12, 'r'));
+    set_text(ev, nullptr);
+    lyt::save_previous_values(job);
+    end();
+}
+
 TEST_F(KeptRecordBlocks, TextGroupsFollowTheTextBlocks) {
     const DWORD cust = field("CUST");
     group(cust, 0, section(kRoleGroup | kRoleHeader), kNone);
