@@ -398,7 +398,8 @@ FARPTR copy_text_into(FARPTR block, std::string_view text) {
     // Texts are read up to their zero, so a block with room serves again.
     char* bytes = (block & 0xFFFF) == 0 ? at<char>(block) : nullptr;
     if (bytes && rpt::far_size(block) > text.size()) {
-        std::memmove(bytes, text.data(), text.size());
+        // An empty text may have no bytes at all to copy from.
+        if (!text.empty()) std::memmove(bytes, text.data(), text.size());
         bytes[text.size()] = 0;
         return block;
     }

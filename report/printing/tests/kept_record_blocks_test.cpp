@@ -42,7 +42,7 @@ TEST_F(KeptRecordBlocks, PreviousTextsFollowTheTextBlocks) {
     // The text's block freed: the field has no text, nor a previous one.
     far_free(ev->text.v);
     lyt::save_previous_values(job);
-    EXPECT_EQ(ev->prevText, 0u);
+    EXPECT_EQ(FARPTR{ev->prevText}, 0u);
     ev->text.v = far_strdup("Clark");
     lyt::save_previous_values(job);
     lyt::save_previous_values(job);
@@ -52,11 +52,11 @@ TEST_F(KeptRecordBlocks, PreviousTextsFollowTheTextBlocks) {
     far_free(prev);
     write_in_place(ev, "Dixon");
     lyt::save_previous_values(job);
-    EXPECT_NE(ev->prevText, prev);
+    EXPECT_NE(FARPTR{ev->prevText}, prev);
     EXPECT_EQ(far_text(ev->prevText), "Dixon");
     set_text(ev, nullptr);
     lyt::save_previous_values(job);
-    EXPECT_EQ(ev->prevText, 0u);
+    EXPECT_EQ(FARPTR{ev->prevText}, 0u);
     end();
 }
 
@@ -77,7 +77,7 @@ TEST_F(KeptRecordBlocks, PreviousTextsOfEveryLengthAreCopiedWhole) {
         SCOPED_TRACE(n);
         write_in_place(ev, text.c_str());
         lyt::save_previous_values(job);
-        EXPECT_EQ(ev->prevText, prev);
+        EXPECT_EQ(FARPTR{ev->prevText}, prev);
         EXPECT_EQ(far_text(ev->prevText), text);
     }
     // What stood after the zero stays.
@@ -111,7 +111,7 @@ TEST_F(KeptRecordBlocks, TextGroupsFollowTheTextBlocks) {
     group(cust, 0, section(kRoleGroup | kRoleHeader), kNone);
     tagJOBREC* job = start();
     lyt::prepare_job(job, nullptr);
-    ASSERT_NE(lyt::state_of(job)->group[0], 0u);
+    ASSERT_NE(FARPTR{lyt::state_of(job)->group[0]}, 0u);
     tagEVALREC* ev = eval_of(cust);
     set_text(ev, "Adams");
     EXPECT_FALSE(lyt::group_test(job));  // the first record
