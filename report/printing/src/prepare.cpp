@@ -339,13 +339,10 @@ tagJOBREC* top_job(tagJOBREC* job) {
     return job;
 }
 
-tagJOBREC* run_job() {
+tagJOBREC* find_run_job() {
     PrintRun& r = run();
-    if (!r.jobId) return nullptr;
-    PrintRun::KeptJob& kept = r.keptJob;
-    if (kept.id != r.jobId || kept.changes != rpt::far_changes())
-        kept = {r.jobId, rpt::far_changes(), GETJOB(r.jobId)};
-    return kept.job;
+    r.keptJob = {r.jobId, rpt::far_changes(), r.jobId ? GETJOB(r.jobId) : nullptr};
+    return r.keptJob.job;
 }
 
 tagOBJNODE* find_object_by_id(tagJOBREC* job, DWORD id) {

@@ -454,8 +454,15 @@ inline PrintState* state_of(tagJOBREC* job) {
 }
 // The top-level job of a subreport's chain of parents.
 tagJOBREC* top_job(tagJOBREC* job);
-// The job of the run's id, or null once it is closed.
-tagJOBREC* run_job();
+// The job of the run's id, or null once it is closed: GETJOB's answer,
+// asked again only when the far heap changed.
+tagJOBREC* find_run_job();
+inline tagJOBREC* run_job() {
+    const PrintRun& r = run();
+    const PrintRun::KeptJob& kept = r.keptJob;
+    if (kept.id == r.jobId && kept.changes == rpt::far_changes()) return kept.job;
+    return find_run_job();
+}
 
 // Progress texts to the host's status window, when it has one.
 bool status_shown();
