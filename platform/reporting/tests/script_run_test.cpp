@@ -391,6 +391,25 @@ TEST_F(ScriptJob, KeptAggregateFieldsFollowTheirNamesAndTypes) {
     vkb_keep_fields(false);
 }
 
+// A kept field whose node is taken out of the list and freed is looked for
+// again, not taken from where it was.
+TEST_F(ScriptJob, AKeptFieldFreedWithItsNodeIsLookedForAgain) {
+    const FARPTR script = code("AMOUNT");
+    vkb_keep_fields(true);
+    // The field found is the other table's, fourth in the list.
+    std::memcpy(far_resolve(reinterpret_cast<tagDBFIELDREC*>(amount_->record.get())->name.v),
+                "AMOUNX", 6);
+    EXPECT_EQ(number(script), 99);
+    const FARPTR item = note_->next.v;
+    ASSERT_EQ(far_resolve(item), static_cast<void*>(item_amount_));
+    note_->next.v = item_amount_->next.v;
+    far_free(item_amount_->eval.v);
+    far_free(item_amount_->record.v);
+    far_free(item);
+    EXPECT_EQ(number(script), -1.0);
+    vkb_keep_fields(false);
+}
+
 // The record loop's kept aggregate gives what running its script gives, and
 // runs the script again once the far heap, the scripts or the run changed,
 // once a slot on the way to the field changed in place, and while the field
