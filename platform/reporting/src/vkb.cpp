@@ -1312,7 +1312,7 @@ namespace {
 }  // namespace
 
 int vkb_run_kept(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node, KeptScript& kept) {
-    if (kept.compiled == compiled && kept.node == node && kept.job == job &&
+    if (compiled && kept.compiled == compiled && kept.node == node && kept.job == job &&
         kept.changes == far_changes() && kept.scripts == vkb_script_changes &&
         kept.generation == kept_fields().generation) {
         if (kept.inFull) return VKBRUNSCRIPT(job, compiled, node);
