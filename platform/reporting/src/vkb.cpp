@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,11 +47,22 @@ bool same_in_any_case(const char* s, std::string_view name) {
         if (s[i] == 0 || win::text::upper(s[i]) != win::text::upper(name[i])) return false;
     return true;
 }
-[[gnu::always_inline]] inline bool named(FARPTR block, std::string_view name) {
+// A block's bytes, as its address resolves: the first byte and the room to
+// the block's end (none and 0 for an address that names no block).
+struct BlockBytes {
+    const char* at = nullptr;
+    std::size_t room = 0;
+};
+[[gnu::always_inline]] inline BlockBytes bytes_of(FARPTR block) {
     const auto* s = static_cast<const char*>(far_resolve(block));
-    const std::size_t room = s ? far_size(block) : 0;
-    if (!text_size_is(s, room, name)) return false;
-    return same_bytes(s, name.data(), name.size()) || same_in_any_case(s, name);
+    return {s, s ? far_size(block) : 0};
+}
+[[gnu::always_inline]] inline bool holds_name(BlockBytes b, std::string_view name) {
+    if (!text_size_is(b.at, b.room, name)) return false;
+    return same_bytes(b.at, name.data(), name.size()) || same_in_any_case(b.at, name);
+}
+[[gnu::always_inline]] inline bool named(FARPTR block, std::string_view name) {
+    return holds_name(bytes_of(block), name);
 }
 
 struct Function {
@@ -423,6 +435,29 @@ enum class Fn : unsigned char {
 
 enum class Relation : unsigned char { LessOrEqual, GreaterOrEqual, Unequal, Equal, Less, Greater };
 
+// The field a step found while a print run keeps its job's objects: the
+// run, the job and its list then, and the node. The node, its record, the
+// record's name and the node's evaluation block are kept as they resolved
+// when the far heap had made `changes` allocations and frees: while the count
+// stands every address names the same bytes, so a slot that still holds the
+// address kept for it is taken without resolving it again. What may change
+// in place (the slots, the record's kind, its name's bytes and its type) is
+// read at every run.
+struct KeptField {
+    unsigned generation = 0;  // none: nothing kept
+    DWORD job = 0;
+    FARPTR list = 0;  // the job's first object then
+    FARPTR node = 0;
+    std::uint64_t changes = 0;
+    tagOBJNODE* node_at = nullptr;
+    FARPTR record = 0;
+    tagTPLOBJREC* record_at = nullptr;
+    FARPTR name = 0;
+    BlockBytes name_bytes;
+    FARPTR eval = 0;
+    tagEVALREC* eval_at = nullptr;
+};
+
 struct Step {
     Op op = Op::Number;
     Fn fn = Fn::Aggregate;
@@ -434,10 +469,7 @@ struct Step {
     // Sum and Product: the sign before each part after the first (+ - * /).
     std::vector<char> signs;
     // Field: the node found while a print run keeps its job's objects.
-    mutable unsigned kept_generation = 0;
-    mutable DWORD kept_job = 0;
-    mutable FARPTR kept_list = 0;  // the job's first object then
-    mutable FARPTR kept_node = 0;
+    mutable KeptField kept;
 };
 
 // Whether a print run keeps its jobs' objects, and which run it is.
@@ -445,9 +477,9 @@ struct Kept {
     bool on = false;
     unsigned generation = 1;
 };
+Kept the_kept_fields;
 Kept& kept_fields() {
-    static Kept k;
-    return k;
+    return the_kept_fields;
 }
 
 // How an aggregate accumulates, from the name its script starts with.
@@ -753,14 +785,16 @@ ProgramStore& programs() {
     return the_programs;
 }
 
-// Whether a node is a field the name (and table) find, and its type.
-[[gnu::always_inline]] inline bool finds(tagOBJNODE* n, std::string_view table,
-                                         std::string_view name, SHORT& type) {
-    tagTPLOBJREC* r = n->record.get();
+// Whether an object's record is a field the name (and table) find, and its
+// type; `name_bytes` resolves the record's name block.
+template <class NameBytes>
+[[gnu::always_inline]] inline bool finds_record(const tagTPLOBJREC* r, std::string_view table,
+                                                std::string_view name, SHORT& type,
+                                                NameBytes name_bytes) {
     if (!r) return false;
     if (r->kind == kKindDbField) {
-        auto* f = reinterpret_cast<tagDBFIELDREC*>(r);
-        if (!named(f->name.v, name)) return false;
+        auto* f = reinterpret_cast<const tagDBFIELDREC*>(r);
+        if (!holds_name(name_bytes(f->name.v), name)) return false;
         if (!table.empty()) {
             auto* tn = static_cast<tagTABLENODE*>(far_resolve(f->tableId));
             tagTABLEREC* tr = tn ? tn->record.get() : nullptr;
@@ -772,47 +806,90 @@ ProgramStore& programs() {
     }
     if (table.empty() &&
         (r->kind == kKindCalcField || r->kind == kKindBuiltIn || r->kind == kKindSummary)) {
-        auto* f = reinterpret_cast<tagCALCFIELDREC*>(r);
-        if (!named(f->name.v, name)) return false;
+        auto* f = reinterpret_cast<const tagCALCFIELDREC*>(r);
+        if (!holds_name(name_bytes(f->name.v), name)) return false;
         type = f->dataType;
         return true;
     }
     return false;
 }
+[[gnu::always_inline]] inline bool finds(const tagOBJNODE* n, std::string_view table,
+                                         std::string_view name, SHORT& type) {
+    return finds_record(n->record.get(), table, name, type, bytes_of);
+}
 
-// The first field of the step's name in the job's objects and its type, or
-// nullptr; the field found is kept with the step while a print run keeps
-// the objects. Kept out of line, so that taking a kept field stays short.
-[[gnu::noinline]] tagOBJNODE* look_up_field(tagJOBREC* job, const Step& s, SHORT& type) {
-    const Kept& kept = kept_fields();
+// Data fields and calculated fields have their names at the same place.
+static_assert(offsetof(tagDBFIELDREC, name) == offsetof(tagCALCFIELDREC, name));
+
+// Keeps the node a step found at `p`, with the blocks on the way to its name
+// and value as they resolve now.
+void keep_field(KeptField& k, const tagJOBREC* job, FARPTR p, tagOBJNODE* n) {
+    k.generation = kept_fields().generation;
+    k.job = job->jobId;
+    k.list = job->objects.v;
+    k.node = p;
+    k.changes = far_changes();
+    k.node_at = n;
+    k.record = n->record.v;
+    k.record_at = n->record.get();
+    k.name = reinterpret_cast<const tagDBFIELDREC*>(k.record_at)->name.v;
+    k.name_bytes = bytes_of(k.name);
+    k.eval = n->eval.v;
+    k.eval_at = n->eval.get();
+}
+
+// The evaluation block of the first field of the step's name in the job's
+// objects and the field's type, or nullptr; the field found is kept with the
+// step while a print run keeps the objects. Kept out of line, so that taking
+// a kept field stays short.
+[[gnu::noinline]] tagEVALREC* look_up_field(tagJOBREC* job, const Step& s, SHORT& type) {
     for (FARPTR p = job->objects.v; p;) {
         auto* n = static_cast<tagOBJNODE*>(far_resolve(p));
         if (!n) break;
         if (finds(n, s.table, s.text, type)) {
-            if (kept.on) {
-                s.kept_generation = kept.generation;
-                s.kept_job = job->jobId;
-                s.kept_list = job->objects.v;
-                s.kept_node = p;
-            }
-            return n;
+            if (kept_fields().on) keep_field(s.kept, job, p, n);
+            return n->eval.get();
         }
         p = n->next.v;
     }
     return nullptr;
 }
 
-// The field of the step's name and its type, or nullptr. While a print run
-// keeps the objects, the field kept with the step is taken again while it
-// still has the name (a step is kept only while the run keeps the objects,
-// and each start and end of keeping is a new generation).
-[[gnu::always_inline]] inline tagOBJNODE* field_of(tagJOBREC* job, const Step& s, SHORT& type) {
+// Whether the kept field still has the step's name (and table), while
+// nothing was allocated or freed since it was kept; its type and evaluation
+// block then. Each slot on the way is compared with the address kept for it,
+// and only one that changed in place is resolved.
+[[gnu::always_inline]] inline bool kept_field_finds(const KeptField& k, const Step& s, SHORT& type,
+                                                    tagEVALREC*& ev) {
+    const tagOBJNODE* n = k.node_at;
+    const tagTPLOBJREC* r = n->record.v == k.record ? k.record_at : n->record.get();
+    const auto name_bytes = [&k](FARPTR name) {
+        return name == k.name ? k.name_bytes : bytes_of(name);
+    };
+    if (!finds_record(r, s.table, s.text, type, name_bytes)) return false;
+    ev = n->eval.v == k.eval ? k.eval_at : n->eval.get();
+    return true;
+}
+
+// The evaluation block of the field of the step's name and its type, or
+// nullptr when there is none or it has no evaluation block. While a print
+// run keeps the objects, the field kept with the step is taken again while
+// it still has the name (a step is kept only while the run keeps the
+// objects, and each start and end of keeping is a new generation).
+[[gnu::always_inline]] inline tagEVALREC* field_eval_of(tagJOBREC* job, const Step& s,
+                                                        SHORT& type) {
     if (!job) return nullptr;
-    if (s.kept_generation == kept_fields().generation && s.kept_job == job->jobId &&
-        s.kept_list == job->objects.v)
-        if (auto* n = static_cast<tagOBJNODE*>(far_resolve(s.kept_node));
-            n && finds(n, s.table, s.text, type))
-            return n;
+    KeptField& k = s.kept;
+    if (k.generation == kept_fields().generation && k.job == job->jobId &&
+        k.list == job->objects.v) {
+        if (k.changes == far_changes()) {
+            if (tagEVALREC* ev = nullptr; kept_field_finds(k, s, type, ev)) return ev;
+        } else if (auto* n = static_cast<tagOBJNODE*>(far_resolve(k.node));
+                   n && finds(n, s.table, s.text, type)) {
+            keep_field(k, job, k.node, n);
+            return n->eval.get();
+        }
+    }
     return look_up_field(job, s, type);
 }
 
@@ -1054,9 +1131,8 @@ class Evaluator {
     // The value of the field the step names.
     Value field(const Step& s) {
         SHORT type = 0;
-        const tagOBJNODE* found = field_of(job_, s, type);
         // A field without its evaluation block has no value to give.
-        const tagEVALREC* ev = found ? found->eval.get() : nullptr;
+        const tagEVALREC* ev = field_eval_of(job_, s, type);
         if (!ev) return fail();
         if (is_text_type(type)) return txt(std::string(far_text(ev->text.v)));
         return num(ev->value);
@@ -1123,8 +1199,7 @@ void set_verdict(tagJOBREC* job, bool keep) {
 int aggregated_number(tagJOBREC* job, const Program& program, double& x) {
     SHORT type = 0;
     const Step& s = program.steps[static_cast<std::size_t>(program.aggregated_field)];
-    const tagOBJNODE* found = field_of(job, s, type);
-    const tagEVALREC* ev = found ? found->eval.get() : nullptr;
+    const tagEVALREC* ev = field_eval_of(job, s, type);
     if (!ev) return 0;
     if (is_text_type(type)) return -1;
     x = ev->value;
@@ -1185,6 +1260,79 @@ int VKBRUNSCRIPT(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node) {
         return 1;
     }
     return run_in_full(job, program, node);
+}
+
+namespace {
+
+// Runs the script in full and, while the run keeps the objects, keeps what
+// it found when it is an aggregate of one number field, or that it runs in
+// full otherwise. Kept out of line, so that taking what is kept stays short.
+[[gnu::noinline]] int run_and_keep(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node,
+                                   KeptScript& kept) {
+    kept = KeptScript{};
+    const int result = VKBRUNSCRIPT(job, compiled, node);
+    if (!job || !node || !kept_fields().on) return result;
+    kept.compiled = compiled;
+    kept.changes = far_changes();
+    kept.scripts = vkb_script_changes;
+    kept.generation = kept_fields().generation;
+    kept.job = job;
+    kept.node = node;
+    kept.inFull = true;
+    const auto* code = static_cast<const BYTE*>(far_resolve(compiled));
+    if (!result || !code || far_size(compiled) < 6) return result;
+    const std::size_t len = std::min<std::size_t>(peek<WORD>(code, 4), far_size(compiled) - 6);
+    const Program& program =
+        programs().of_block(compiled, {reinterpret_cast<const char*>(code + 6), len});
+    if (program.aggregated_field < 0) return result;
+    const Step& step = program.steps[static_cast<std::size_t>(program.aggregated_field)];
+    const KeptField& f = step.kept;
+    tagEVALREC* ev = node->eval.get();
+    // A field named with its table is found by its table's name too: that
+    // is looked at every time.
+    if (!step.table.empty() || f.generation != kept_fields().generation || f.job != job->jobId ||
+        f.list != job->objects.v || f.changes != far_changes() || !f.record_at || !f.eval_at ||
+        !ev || is_text_type(reinterpret_cast<const tagDBFIELDREC*>(f.record_at)->dataType))
+        return result;
+    kept.list = job->objects.v;
+    kept.field = f.node_at;
+    kept.fieldRecord = f.record;
+    kept.fieldRecordAt = reinterpret_cast<const tagDBFIELDREC*>(f.record_at);
+    kept.fieldKind = f.record_at->kind;
+    kept.fieldName = f.name;
+    kept.fieldEval = f.eval;
+    kept.value = f.eval_at;
+    kept.nodeEval = node->eval.v;
+    kept.eval = ev;
+    kept.accumulate = static_cast<unsigned char>(program.accumulate);
+    kept.inFull = false;
+    return result;
+}
+
+}  // namespace
+
+int vkb_run_kept(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node, KeptScript& kept) {
+    if (compiled && kept.compiled == compiled && kept.node == node && kept.job == job &&
+        kept.changes == far_changes() && kept.scripts == vkb_script_changes &&
+        kept.generation == kept_fields().generation) {
+        if (kept.inFull) return VKBRUNSCRIPT(job, compiled, node);
+        // The field's record resolves as it did; the slots on the way, its
+        // kind, its name slot and its type are read again, and a field that
+        // now gives a text runs in full.
+        const tagDBFIELDREC* f = kept.fieldRecordAt;
+        if (job->objects.v == kept.list && kept.field->record.v == kept.fieldRecord &&
+            kept.field->eval.v == kept.fieldEval && node->eval.v == kept.nodeEval &&
+            f->obj.kind == kept.fieldKind && f->name.v == kept.fieldName &&
+            !is_text_type(f->dataType)) {
+            const double x = kept.value->value;
+            if (kept.eval->aggFlag == 0x8000)
+                accumulate(kept.eval, static_cast<Accumulate>(kept.accumulate), x);
+            else
+                kept.eval->value = x;
+            return 1;
+        }
+    }
+    return run_and_keep(job, compiled, node, kept);
 }
 
 int VKBWRITESCRIPT(ScriptFile& file, FARPTR text, FARPTR compiled) {

@@ -391,6 +391,95 @@ TEST_F(ScriptJob, KeptAggregateFieldsFollowTheirNamesAndTypes) {
     vkb_keep_fields(false);
 }
 
+// A kept field whose node is taken out of the list and freed is looked for
+// again, not taken from where it was.
+TEST_F(ScriptJob, AKeptFieldFreedWithItsNodeIsLookedForAgain) {
+    const FARPTR script = code("AMOUNT");
+    vkb_keep_fields(true);
+    // The field found is the other table's, fourth in the list.
+    std::memcpy(far_resolve(reinterpret_cast<tagDBFIELDREC*>(amount_->record.get())->name.v),
+                "AMOUNX", 6);
+    EXPECT_EQ(number(script), 99);
+    const FARPTR item = note_->next.v;
+    ASSERT_EQ(far_resolve(item), static_cast<void*>(item_amount_));
+    note_->next.v = item_amount_->next.v;
+    far_free(item_amount_->eval.v);
+    far_free(item_amount_->record.v);
+    far_free(item);
+    EXPECT_EQ(number(script), -1.0);
+    vkb_keep_fields(false);
+}
+
+// The record loop's kept aggregate gives what running its script gives, and
+// runs the script again once the far heap, the scripts or the run changed,
+// once a slot on the way to the field changed in place, and while the field
+// holds texts.
+TEST_F(ScriptJob, KeptScriptsRunAgainOnceTheirCountsOrSlotsChange) {
+    tagEVALREC* ev = target_->eval.get();
+    ev->aggFlag = 0x8000;
+    auto* amount = reinterpret_cast<tagDBFIELDREC*>(amount_->record.get());
+    auto* sum_at = static_cast<unsigned char*>(far_resolve(code("Sum(AMOUNT)")));
+    const FARPTR sum = blocks_.back();
+    set_text(amount_, "3");
+    KeptScript kept;
+    const auto run = [&] {
+        ev->value = ev->work1 = ev->work2 = 0;
+        ev->counter = 0;
+        EXPECT_EQ(vkb_run_kept(job(), sum, target_, kept), 1);
+        return double{ev->value};
+    };
+    vkb_keep_fields(true);
+    EXPECT_EQ(run(), 12.5);
+    EXPECT_EQ(kept.compiled, sum);
+    set_value(amount_, 2);
+    EXPECT_EQ(run(), 2);
+    // The script's text rewritten in place, then a script compiled.
+    std::memcpy(sum_at + 6, "Sum(QTY)   ", 11);
+    EXPECT_EQ(vkb_compile(job(), "1", nullptr), 7);
+    EXPECT_EQ(run(), 4);
+    std::memcpy(sum_at + 6, "Sum(AMOUNT)", 11);
+    EXPECT_EQ(vkb_compile(job(), "1", nullptr), 7);
+    EXPECT_EQ(run(), 2);
+    // The field now holds texts: its text's number.
+    amount->dataType = 10;
+    EXPECT_EQ(run(), 3);
+    amount->dataType = 7;
+    EXPECT_EQ(run(), 2);
+    // The name rewritten in place, then anything allocated and freed: the
+    // other table's field is found, and kept while it has the name.
+    std::memcpy(far_resolve(amount->name.v), "AMOUNX", 6);
+    far_free(far_alloc(1));
+    EXPECT_EQ(run(), 99);
+    std::memcpy(far_resolve(amount->name.v), "AMOUNT", 6);
+    EXPECT_EQ(run(), 99);
+    // A new run finds the first field of the name again.
+    vkb_keep_fields(false);
+    vkb_keep_fields(true);
+    EXPECT_EQ(run(), 2);
+    // The name slot pointed at another field's name block.
+    const FARPTR name = amount->name.v;
+    amount->name.v = reinterpret_cast<tagDBFIELDREC*>(qty_->record.get())->name.v;
+    EXPECT_EQ(run(), 99);
+    amount->name.v = name;
+    vkb_keep_fields(false);
+    // Outside a run nothing is kept.
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(kept.compiled, 0u);
+    // Any other script is kept as one that runs in full, and sees what it
+    // sees each time.
+    const FARPTR plus = code("AMOUNT + QTY");
+    KeptScript other;
+    vkb_keep_fields(true);
+    EXPECT_EQ(vkb_run_kept(job(), plus, twice_, other), 1);
+    EXPECT_TRUE(other.inFull);
+    EXPECT_EQ(double{twice_->eval->value}, 6);
+    set_value(qty_, 5);
+    std::memcpy(far_resolve(amount->name.v), "AMOUNX", 6);
+    EXPECT_EQ(vkb_run_kept(job(), plus, twice_, other), 1);
+    EXPECT_EQ(double{twice_->eval->value}, 104);
+    vkb_keep_fields(false);
+}
+
 // A script block is run by the program read from the text it holds, also
 // after so many other scripts have run that the store of programs started
 // again.

@@ -106,7 +106,7 @@ bool next_list(tagJOBREC* job, RelTreeNode* list) {
 // The run's job, looked up by its id, while one record is fetched.
 class FetchJob {
   public:
-    explicit FetchJob(PrintRun& r) : r_(r) { r_.fetchJob = r_.jobId ? GETJOB(r_.jobId) : nullptr; }
+    explicit FetchJob(PrintRun& r) : r_(r) { r_.fetchJob = run_job(); }
     ~FetchJob() { r_.fetchJob = nullptr; }
     FetchJob(const FetchJob&) = delete;
     FetchJob& operator=(const FetchJob&) = delete;
@@ -592,8 +592,8 @@ namespace {
 // and evaluation block; null when it has no evaluation block. The one found
 // last for the level is taken again while the level has the same group, the
 // group names the same field and the field still has the id.
-const RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st,
-                                             RecordObjects& objects, int level) {
+RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st, RecordObjects& objects,
+                                       int level) {
     const FARPTR group = st->group[level];
     RecordObjects::GroupField& kept = objects.groupFields[static_cast<std::size_t>(level)];
     if (kept.group == group && kept.record->fieldId == kept.fieldId &&
@@ -607,11 +607,33 @@ const RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* s
     return &kept;
 }
 
+// Whether the field's text is the group's text while the blocks of both are
+// as they were kept, and the group's block holds the text with its zero:
+// the group has not changed and nothing is to be copied.
+bool holds_kept_group_text(const RecordObjects::GroupField& kept, const tagEVALREC* e) {
+    const ResolvedBlock& text = kept.text;
+    const ResolvedBlock& group = kept.groupText;
+    return text.at && kept.groupFits && kept.changes == rpt::far_changes() &&
+           e->text.v == text.block && e->groupText == group.block &&
+           rpt::text_size_is(text.at, text.room, {group.at, kept.groupLength}) &&
+           rpt::same_bytes(text.at, group.at, kept.groupLength);
+}
+
+// Keeps where the field's text and the group's text are, once the group's
+// text was written.
+void keep_group_text(RecordObjects::GroupField& kept, const tagEVALREC* e) {
+    kept.changes = rpt::far_changes();
+    kept.text = ResolvedBlock::of(e->text.v);
+    kept.groupText = ResolvedBlock::of(e->groupText);
+    kept.groupLength = rpt::far_text(e->groupText).size();
+    kept.groupFits = kept.groupLength < kept.groupText.room && (e->groupText & 0xFFFF) == 0;
+}
+
 // Runs the scripts of calculated fields for the record, each into its
 // field's evaluation block, which then holds a value.
-void run_scripts(tagJOBREC* job, const std::vector<RecordObjects::Calculated>& fields) {
-    for (const RecordObjects::Calculated& c : fields) {
-        rpt::VKBRUNSCRIPT(job, c.record->code.v, c.node);
+void run_scripts(tagJOBREC* job, std::vector<RecordObjects::Calculated>& fields) {
+    for (RecordObjects::Calculated& c : fields) {
+        rpt::vkb_run_kept(job, c.record->code.v, c.node, c.kept);
         c.eval->loaded = 1;
     }
 }
@@ -659,7 +681,7 @@ bool group_test(tagJOBREC* job) {
     bool changed = false;
     RecordObjects& objects = record_objects(job);
     for (int level = 0; level < 10 && st->group[level]; ++level) {
-        const RecordObjects::GroupField* field = group_field(job, st, objects, level);
+        RecordObjects::GroupField* field = group_field(job, st, objects, level);
         if (!field) continue;
         tagEVALREC* e = field->eval;
         const SHORT type = data_type_of(field->field);
@@ -673,6 +695,7 @@ bool group_test(tagJOBREC* job) {
                 e->groupValue = e->value;
             }
         } else if (type == 10 || type == 16) {
+            if (holds_kept_group_text(*field, e)) continue;
             if (!e->groupText) {
                 if (!first) {
                     st->due[level][0] = 1;
@@ -685,9 +708,11 @@ bool group_test(tagJOBREC* job) {
                 e->prevGroupText = copy_text_into(e->prevGroupText, kept);
             } else if (kept.size() < rpt::far_size(e->groupText) && (e->groupText & 0xFFFF) == 0) {
                 // The block already holds the text and its zero: nothing to copy.
+                keep_group_text(*field, e);
                 continue;
             }
             e->groupText = copy_text_into(e->groupText, rpt::far_text(e->text.v));
+            keep_group_text(*field, e);
         }
     }
     if (changed) {
@@ -831,7 +856,7 @@ using Field = PrintRun::FetchColumns::Field;
 // column out of turn; nullptr when the column is not in it.
 const FARPTR* find_column_list(PrintRun& r, int index) {
     PrintRun::FetchColumns& found = r.fetchColumns;
-    tagJOBREC* job = r.fetchJob ? r.fetchJob : r.jobId ? GETJOB(r.jobId) : nullptr;
+    tagJOBREC* job = r.fetchJob ? r.fetchJob : run_job();
     rpt::tagTABLENODE* table = job ? job->tables.get() : nullptr;
     rpt::tagCURSORREC* cursor = table ? table->cursor.get() : nullptr;
     auto* conn = cursor ? at<rpt::tagCONNECTREC>(cursor->connection) : nullptr;

@@ -398,7 +398,8 @@ FARPTR copy_text_into(FARPTR block, std::string_view text) {
     // Texts are read up to their zero, so a block with room serves again.
     char* bytes = (block & 0xFFFF) == 0 ? at<char>(block) : nullptr;
     if (bytes && rpt::far_size(block) > text.size()) {
-        std::memmove(bytes, text.data(), text.size());
+        // An empty text may have no bytes at all to copy from.
+        if (!text.empty()) std::memmove(bytes, text.data(), text.size());
         bytes[text.size()] = 0;
         return block;
     }
@@ -406,15 +407,42 @@ FARPTR copy_text_into(FARPTR block, std::string_view text) {
     return rpt::far_strdup(text);
 }
 
+namespace {
+
+// Copies a field's text into its previous text's block, as copy_text_into
+// would, when both blocks are as they were kept: the text is measured and
+// copied without resolving either block. False when something changed.
+bool save_kept_text(const RecordObjects::Previous& kept, const tagEVALREC* ev) {
+    const ResolvedBlock& text = kept.text;
+    const ResolvedBlock& prev = kept.prevText;
+    if (kept.changes != rpt::far_changes() || ev->text.v != text.block ||
+        ev->prevText != prev.block || !text.at || !prev.at || (prev.block & 0xFFFF) != 0)
+        return false;
+    const void* end = std::memchr(text.at, 0, text.room);
+    const std::size_t n =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - text.at) : text.room;
+    if (prev.room <= n) return false;
+    std::memmove(prev.at, text.at, n);
+    prev.at[n] = 0;
+    return true;
+}
+
+}  // namespace
+
 void save_previous_values(tagJOBREC* job) {
-    for (tagEVALREC* ev : record_objects(job).values) {
+    for (RecordObjects::Previous& kept : record_objects(job).values) {
+        tagEVALREC* ev = kept.eval;
         ev->prevValue = ev->value;
+        if (!ev->text.v && !ev->prevText) continue;
+        if (save_kept_text(kept, ev)) continue;
         if (ev->text) {
             ev->prevText = copy_text_into(ev->prevText, rpt::far_text(ev->text.v));
         } else if (ev->prevText) {
             rpt::far_free(ev->prevText);
             ev->prevText = 0;
         }
+        kept = {ev, rpt::far_changes(), ResolvedBlock::of(ev->text.v),
+                ResolvedBlock::of(ev->prevText)};
     }
 }
 

@@ -339,6 +339,12 @@ tagJOBREC* top_job(tagJOBREC* job) {
     return job;
 }
 
+tagJOBREC* find_run_job() {
+    PrintRun& r = run();
+    r.keptJob = {r.jobId, rpt::far_changes(), r.jobId ? GETJOB(r.jobId) : nullptr};
+    return r.keptJob.job;
+}
+
 tagOBJNODE* find_object_by_id(tagJOBREC* job, DWORD id) {
     if (!job || id == 0 || id == kNone) return nullptr;
     PrintRun& r = run();
@@ -380,7 +386,7 @@ RecordObjects& find_record_objects(tagJOBREC* job) {
                     found.scripts.push_back({n, c, ev});
             }
             if (kind == rpt::kKindDbField || kind == rpt::kKindCalcField)
-                found.values.push_back(ev);
+                found.values.push_back({ev});
         }
         p = n->next.v;
     }

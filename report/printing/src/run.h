@@ -222,6 +222,17 @@ struct MeasuredFont {
     FontMeasures measures;
 };
 
+// A far block as its address resolved: the address, its first byte (null
+// when it names no block) and the room from there to the block's end.
+struct ResolvedBlock {
+    FARPTR block = 0;
+    char* at = nullptr;
+    std::size_t room = 0;
+    static ResolvedBlock of(FARPTR p) {
+        return {p, static_cast<char*>(rpt::far_resolve(p)), rpt::far_size(p)};
+    }
+};
+
 // The objects the record loop visits for every record, each list in the
 // job's order, sorted by what a record does with them. What sorts them (the
 // objects' kinds, aggregate flags and script classes) changes only where a
@@ -229,20 +240,30 @@ struct MeasuredFont {
 // object, which frees its script: the lists and the addresses they hold stand
 // while VKB counts no change.
 struct RecordObjects {
-    // A calculated field or summary: its node, record and evaluation block.
+    // A calculated field or summary: its node, record and evaluation block,
+    // and what running its script for the last record found.
     struct Calculated {
         tagOBJNODE* node;
         rpt::tagCALCFIELDREC* record;
         tagEVALREC* eval;
+        rpt::KeptScript kept{};
     };
     // Calculated fields whose scripts run as each record comes.
     std::vector<Calculated> scripts;
     // The aggregates of the printing pass and of the summary pass (the
     // report-wide ones).
     std::vector<Calculated> printingAggregates, summaryAggregates;
-    // The evaluation blocks of the fields whose previous values are kept:
-    // data fields and calculated fields.
-    std::vector<tagEVALREC*> values;
+    // A field whose previous value is kept (data fields and calculated
+    // fields): its evaluation block, and its text block and previous text's
+    // block as they resolved when the far heap had made `changes`
+    // allocations and frees. While the count stands and the block slots
+    // hold the same addresses, the blocks are where they were.
+    struct Previous {
+        tagEVALREC* eval;
+        std::uint64_t changes = 0;
+        ResolvedBlock text, prevText;
+    };
+    std::vector<Previous> values;
     // The field each group level tests, as found last: the group's node and
     // record, the field id the group named then, and the field's node, record
     // and evaluation block.
@@ -253,11 +274,19 @@ struct RecordObjects {
         tagOBJNODE* field = nullptr;
         const tagTPLOBJREC* fieldRecord = nullptr;
         tagEVALREC* eval = nullptr;
+        // For a text group, as kept when the far heap had made `changes`
+        // allocations and frees: the field's text block and the block of
+        // the group's text, the length of that text (written only by the
+        // group test) and whether its block holds it with its zero.
+        std::uint64_t changes = 0;
+        ResolvedBlock text, groupText;  // none: nothing kept
+        std::size_t groupLength = 0;
+        bool groupFits = false;
     };
     std::array<GroupField, 10> groupFields{};
     unsigned scriptChanges = 0;  // VKB's count when they were sorted
     bool current() const { return scriptChanges == rpt::vkb_script_changes; }
-    const std::vector<Calculated>& aggregates(bool summary_pass) const {
+    std::vector<Calculated>& aggregates(bool summary_pass) {
         return summary_pass ? summaryAggregates : printingAggregates;
     }
 };
@@ -371,6 +400,14 @@ struct PrintRun {
     SectionPlans sectionPlans;
     RecordObjects unkept;           // outside a run, taken afresh for each call
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
+    // The job of jobId as GETJOB gave it, kept while nothing was allocated
+    // or freed in the far heap: jobs are far blocks, made and freed with
+    // their list, so the answer stands while the count does.
+    struct KeptJob {
+        DWORD id = 0;  // none: nothing kept
+        std::uint64_t changes = 0;
+        tagJOBREC* job = nullptr;
+    } keptJob;
     // The fields of the fetch's columns as CBLOADFLDDATA found them during
     // the run. The data engine hands the columns of a record in turn, from
     // the first, with nothing else run between them: the first column of each
@@ -420,6 +457,15 @@ inline PrintState* state_of(tagJOBREC* job) {
 }
 // The top-level job of a subreport's chain of parents.
 tagJOBREC* top_job(tagJOBREC* job);
+// The job of the run's id, or null once it is closed: GETJOB's answer,
+// asked again only when the far heap changed.
+tagJOBREC* find_run_job();
+inline tagJOBREC* run_job() {
+    const PrintRun& r = run();
+    const PrintRun::KeptJob& kept = r.keptJob;
+    if (kept.id == r.jobId && kept.changes == rpt::far_changes()) return kept.job;
+    return find_run_job();
+}
 
 // Progress texts to the host's status window, when it has one.
 bool status_shown();

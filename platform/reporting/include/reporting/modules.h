@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -158,6 +159,40 @@ int vkb_compile(tagJOBREC* job, std::string_view script, std::string* error);
 // or removed passes through one of them, and so does a rebuild of the
 // calculated fields: what is sorted by them holds while the count stays.
 extern unsigned vkb_script_changes;
+
+// A script as the record loop of a print run runs it again for every
+// record: when the script is an aggregate (or another call giving its
+// argument) of one number field, what running it found (the field's record
+// and evaluation block, the node's evaluation block) is kept here. It is
+// taken again while nothing was allocated or freed in the far heap, no
+// script was compiled, read or freed and the run still keeps its objects: a
+// script's text and a field's name are only ever written into new blocks,
+// so while those counts stand they read as they did. The slots on the way,
+// the field's kind and its type are still read every time.
+struct KeptScript {
+    FARPTR compiled = 0;  // none: nothing kept
+    std::uint64_t changes = 0;
+    unsigned scripts = 0;
+    unsigned generation = 0;
+    const tagJOBREC* job = nullptr;
+    FARPTR list = 0;  // the job's first object then
+    const tagOBJNODE* field = nullptr;
+    FARPTR fieldRecord = 0;
+    const tagDBFIELDREC* fieldRecordAt = nullptr;  // its name and type as a data field's
+    DWORD fieldKind = 0;
+    FARPTR fieldName = 0;
+    FARPTR fieldEval = 0;
+    const tagEVALREC* value = nullptr;  // the field's evaluation block
+    const tagOBJNODE* node = nullptr;
+    FARPTR nodeEval = 0;
+    tagEVALREC* eval = nullptr;  // the node's evaluation block
+    unsigned char accumulate = 0;
+    // Any other script: it runs in full, and only that is kept.
+    bool inFull = false;
+};
+// Runs a compiled script as VKBRUNSCRIPT does, taking what `kept` holds
+// while it stands and keeping what the run found otherwise.
+int vkb_run_kept(tagJOBREC* job, FARPTR compiled, tagOBJNODE* node, KeptScript& kept);
 
 // ---- KT: locks and external names --------------------------------------
 
