@@ -363,6 +363,54 @@ TEST_F(Engine, KeptRecordsGiveTheirFieldsWhatTheDatabaseGave) {
     dq_set_kept_result_limit(before);
 }
 
+// Kept records fill block after block, a record longer than a block takes
+// one of its own, and the records of a statement beyond the kept bound are
+// read from the database again: whichever way, the same records come.
+TEST_F(Engine, KeptRecordsOfEveryLengthComeBackWhole) {
+    sqlite3* db = dq_database();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DELETE FROM T; WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 "
+                           "FROM N WHERE I < 3000) INSERT INTO T SELECT I, printf('%0*d', I % 400, "
+                           "I) FROM N; INSERT INTO T VALUES (3001, replace(hex(zeroblob(150000)), "
+                           "'00', 'ab')), (3002, NULL), (3003, 'last');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // How many times the report's statement was run.
+    static int runs = 0;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void*, void*, void* sql) {
+            if (std::strstr(static_cast<const char*>(sql), "ORDER BY")) ++runs;
+            return 0;
+        },
+        nullptr);
+    const std::size_t kept_limit = dq_set_kept_result_limit(0);
+    dq_set_kept_result_limit(kept_limit);
+    OneTable t("SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.A");
+    t.take_columns({0, 400000});
+    const std::vector<std::string> first = t.records();
+    ASSERT_EQ(first.size(), 3003u);
+    EXPECT_EQ(first[1], "2.000000|02|");
+    std::string long_text;
+    for (int k = 0; k < 150000; ++k) long_text += "ab";
+    EXPECT_EQ(first[3000], "3001.000000|" + long_text + "|");
+    EXPECT_EQ(first[3001], "3002.000000||");
+    EXPECT_EQ(first[3002], "3003.000000|last|");
+    struct Case {
+        std::size_t limit;
+        int runs;
+    };
+    for (const Case c : {Case{kept_limit, 0}, Case{400000, 1}, Case{0, 1}}) {
+        dq_set_kept_result_limit(c.limit);
+        EXPECT_EQ(t.records(), first) << c.limit;  // kept when it may be
+        runs = 0;
+        EXPECT_EQ(t.records(), first) << c.limit;
+        EXPECT_EQ(runs, c.runs) << c.limit;
+    }
+    dq_set_kept_result_limit(kept_limit);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
 // A statement whose functions may answer otherwise when run again is run
 // again.
 TEST_F(Engine, StatementsThatMayNotRepeatAreRunAgain) {

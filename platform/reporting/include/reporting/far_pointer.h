@@ -34,11 +34,16 @@ struct FarSegment {
 };
 extern FarSegment far_segments[0x10000] __attribute__((visibility("default")));
 
-// The byte a far address names, or nullptr when it names none.
+// The byte a far address names, or nullptr when it names none. A selector
+// with a window has bytes: callers that test the answer need not test a
+// byte found.
 inline void* far_resolve(FARPTR p) {
     const FarSegment& s = far_segments[p >> 16];
     const std::uint32_t off = p & 0xFFFF;
-    return off < s.size ? s.bytes + off : nullptr;
+    if (off >= s.size) return nullptr;
+    unsigned char* byte = s.bytes + off;
+    if (!byte) __builtin_unreachable();
+    return byte;
 }
 // Bytes from the address to the end of its block, 0 when it names none.
 inline std::size_t far_size(FARPTR p) {
@@ -79,7 +84,8 @@ struct __attribute__((packed)) FarPtr {
 
     T* get() const { return static_cast<T*>(far_resolve(v)); }
     T* operator->() const { return get(); }
-    explicit operator bool() const { return v != 0 && get() != nullptr; }
+    // Selector 0 has no window: the null address names no byte.
+    explicit operator bool() const { return get() != nullptr; }
     static FarPtr from(FARPTR a) { return FarPtr{a}; }
 };
 
