@@ -215,15 +215,18 @@ class KeptResult {
     std::uint32_t row_lacking_ = 0;
 };
 
-// The fields of the report's columns found in a column list, kept while the
-// list, its nodes and their blocks are as they were when found: none of the
-// far blocks changed, and the list and each node still name what they named.
+// The fields of the report's columns found in a connection's column list
+// (none when the list names no block), kept while the list, its nodes and
+// their blocks are as they were when found: none of the far blocks changed,
+// and the connection, the list and each node still name what they named.
 class ColumnFields {
   public:
-    const std::vector<Destination>& of(FARPTR list_at, int count) {
-        if (!same(list_at, count)) find(list_at, count);
+    const std::vector<Destination>& of(const tagCONNECTREC* first) {
+        if (!same(first->columns, first->columnCount)) find(first->columns, first->columnCount);
         return destinations_;
     }
+    // Whether the list names a block.
+    bool listed() const { return list_ != nullptr; }
     // The columns whose fields take a text, as KeptResult::column_bit sets
     // them.
     std::uint32_t with_text() const { return with_text_; }
@@ -240,18 +243,18 @@ class ColumnFields {
         const FARSLOT* eval_slot;
         const FARSLOT* text_slot;
     };
-    bool same(FARPTR list_at, int count) const {
-        if (changes_ != far_changes() || list_at != list_at_ ||
-            count != static_cast<int>(found_.size()))
+    bool same(FARPTR list_at, SHORT column_count) const {
+        if (changes_ != far_changes() || list_at != list_at_ || column_count != column_count_)
             return false;
-        const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
+        const FARSLOT* list = list_;
         for (const Found& f : found_) {
             if (*list++ != f.node || *f.eval_slot != f.eval || *f.text_slot != f.text) return false;
         }
         return true;
     }
-    void find(FARPTR list_at, int count) {
+    void find(FARPTR list_at, SHORT column_count) {
         const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
+        const int count = list ? std::max<int>(column_count, 0) : 0;
         destinations_.resize(static_cast<std::size_t>(count));
         found_.resize(static_cast<std::size_t>(count));
         with_text_ = 0;
@@ -264,11 +267,15 @@ class ColumnFields {
                          node ? &node->eval.v : &kNone, ev ? &ev->text.v : &kNone};
         }
         list_at_ = list_at;
+        column_count_ = column_count;
+        list_ = list;
         changes_ = far_changes();
     }
     static constexpr FARSLOT kNone = 0;
     std::uint64_t changes_ = ~std::uint64_t{0};
     FARPTR list_at_ = 0;
+    SHORT column_count_ = 0;
+    const FARSLOT* list_ = nullptr;
     std::vector<Found> found_;
     std::vector<Destination> destinations_;
     std::uint32_t with_text_ = 0;
@@ -299,7 +306,7 @@ struct Engine {
     KeptResult::Position replay_at;  // where that record is kept
     // The columns the statement cuts to their fields (their texts have no
     // zero byte), by position.
-    std::vector<bool> cut;
+    std::vector<unsigned char> cut;
     bool cut_column(int c) const { return static_cast<std::size_t>(c) < cut.size() && cut[c]; }
     bool fetching() const { return fetch || replaying; }
     void end_fetch() {
@@ -670,7 +677,7 @@ std::string cut_text(std::string_view expression, std::size_t bytes) {
 // whole), there and where the sort order names the same column; `cut` says
 // which columns were.
 std::string cut_to_fields(std::string_view statement, const std::vector<std::size_t>& bytes,
-                          std::vector<bool>& cut_columns) {
+                          std::vector<unsigned char>& cut_columns) {
     cut_columns.clear();
     constexpr std::string_view kSelect = "SELECT ";
     if (statement.size() < kSelect.size() ||
@@ -718,16 +725,19 @@ tagCONNECTREC* first_connection(tagJOBREC* job) {
     return static_cast<tagCONNECTREC*>(far_resolve(t->cursor->connection));
 }
 
-// The first connection of the job a fetch asks for record after record,
-// kept while none of the far blocks changed and the way from the job to it
-// names the same blocks.
+// The first connection of the job a fetch asks for record after record
+// when it holds a statement, and the job's first table node, kept while none
+// of the far blocks changed and the way from the job to the statement names
+// the same blocks.
 class FirstConnection {
   public:
     tagCONNECTREC* of(tagJOBREC* job) {
         if (job == job_ && changes_ == far_changes() && job->tables.v == table_at_ &&
-            table_->cursor.v == cursor_at_ && cursor_->connection == conn_at_)
+            table_->cursor.v == cursor_at_ && cursor_->connection == conn_at_ &&
+            conn_->statement.v == statement_at_)
             return conn_;
         tagCONNECTREC* conn = first_connection(job);
+        if (conn && !conn->statement) conn = nullptr;
         job_ = conn ? job : nullptr;
         if (conn) {
             changes_ = far_changes();
@@ -736,17 +746,20 @@ class FirstConnection {
             table_at_ = job->tables.v;
             cursor_at_ = table_->cursor.v;
             conn_at_ = cursor_->connection;
+            statement_at_ = conn->statement.v;
             conn_ = conn;
         }
         return conn;
     }
+    // The table node the connection was found through.
+    const tagTABLENODE* table() const { return table_; }
 
   private:
     const tagJOBREC* job_ = nullptr;
     std::uint64_t changes_ = 0;
     const tagTABLENODE* table_ = nullptr;
     const tagCURSORREC* cursor_ = nullptr;
-    FARPTR table_at_ = 0, cursor_at_ = 0, conn_at_ = 0;
+    FARPTR table_at_ = 0, cursor_at_ = 0, conn_at_ = 0, statement_at_ = 0;
     tagCONNECTREC* conn_ = nullptr;
 };
 
@@ -1373,16 +1386,14 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     const auto proc = reinterpret_cast<FETCHPROC>(callback);
     static FirstConnection first_of;
     tagCONNECTREC* first = first_of.of(job);
-    if (!first || !first->statement) return -1;
+    if (!first) return -1;
     if (e.fetch_job != job || !e.fetching()) {
         e.fields.clear();
         if (!start_fetch(job, first)) return -1;
     }
     // The fields of the report's columns, found once while they stay.
-    const FARPTR list_at = first->columns;
-    const bool listed = far_resolve(list_at) != nullptr;
-    const int count = listed ? std::max<int>(first->columnCount, 0) : 0;
-    const std::vector<Destination>& destinations = e.fields.of(list_at, count);
+    const std::vector<Destination>& destinations = e.fields.of(first);
+    const int count = static_cast<int>(destinations.size());
     RecordValues values(count);
     const int given = next_record(e, job, first, destinations, values);
     if (given < 0) {
@@ -1394,10 +1405,11 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     // it during its call only. It is held here while the callbacks run, which
     // may end the fetch.
     FARPTR colp = std::exchange(e.fetch_column, 0);
-    if (!colp && listed) colp = far_alloc(sizeof(tagFETCHCOLREC));
+    if (!colp && e.fields.listed()) colp = far_alloc(sizeof(tagFETCHCOLREC));
     auto* column = static_cast<tagFETCHCOLREC*>(far_resolve(colp));
-    tagTABLENODE* t = job->tables.get();
-    const FARPTR table = t ? t->record.v : 0;
+    // Nothing since the connection was found wrote the job: its first table
+    // node is the one found with the connection.
+    const FARPTR table = first_of.table()->record.v;
     for (int c = 0; c < given; ++c) {
         // Written in place, field by field: a record built aside and copied
         // over would be read back across the narrower stores just made.
