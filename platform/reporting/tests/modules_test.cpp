@@ -411,6 +411,26 @@ TEST_F(Engine, KeptRecordsOfEveryLengthComeBackWhole) {
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 
+// A connection that no longer holds a statement gives no record, even in
+// the middle of a fetch; given its statement back, the fetch goes on.
+TEST_F(Engine, AFetchTakesNoRecordWhileItsConnectionHoldsNoStatement) {
+    OneTable t("SELECT T.A FROM C:\\DATA\\T.DBF ORDER BY T.A");
+    t.take_columns({0});
+    auto* conn = static_cast<tagCONNECTREC*>(far_resolve(t.conn));
+    const auto value = [&] {
+        return static_cast<double>(static_cast<tagOBJNODE*>(far_resolve(t.fields[0]))->eval->value);
+    };
+    ASSERT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(value(), 1);
+    const FARPTR statement = conn->statement.v;
+    conn->statement.v = 0;
+    EXPECT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), -1);
+    conn->statement.v = statement;
+    ASSERT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(value(), 2);
+    EXPECT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), 1);
+}
+
 // A statement whose functions may answer otherwise when run again is run
 // again.
 TEST_F(Engine, StatementsThatMayNotRepeatAreRunAgain) {
