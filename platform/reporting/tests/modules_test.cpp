@@ -31,11 +31,22 @@ TEST(FarBlocks, AddressesResolveWithinTheirBlockOnly) {
     EXPECT_EQ(static_cast<unsigned char*>(far_resolve(big + 150000)) -
                   static_cast<unsigned char*>(far_resolve(big)),
               150000);
+    // Each selector of a long block reaches to the block's end, and no further.
+    EXPECT_EQ(far_size(big), 200000u);
+    EXPECT_EQ(far_size(big + 0xFFFF), 200000u - 0xFFFF);
+    EXPECT_EQ(far_size(big + 150000), 50000u);
+    EXPECT_NE(far_resolve(big + 199999), nullptr);
+    EXPECT_EQ(far_resolve(big + 200000), nullptr);
+    EXPECT_EQ(far_size(big + 200000), 0u);
+    EXPECT_EQ(far_resolve(0), nullptr);
+    EXPECT_EQ(far_size(0), 0u);
     far_free(a + 1);  // not a block's address: ignored
     EXPECT_NE(far_resolve(a), nullptr);
     far_free(a);
     far_free(big);
     EXPECT_EQ(far_resolve(a), nullptr);
+    EXPECT_EQ(far_size(a), 0u);
+    EXPECT_EQ(far_resolve(big + 150000), nullptr);
     EXPECT_EQ(far_resolve(0xFFFFFFFFu), nullptr);
     EXPECT_EQ(far_live_blocks(), live);
     const FARPTR t = far_strdup_in("abc", 10);

@@ -25,12 +25,15 @@ typedef std::uint32_t FARSLOT __attribute__((aligned(1)));
 FARPTR far_alloc(std::size_t bytes);
 // Frees the block given by its address; anything else is ignored.
 void far_free(FARPTR p);
-// One selector's 64 KB window on its block: the window's first byte and the
-// bytes from there to the end of the block (0 for a free selector). Every far
+// One selector's 64 KB window on its block, both kept as sums with a far
+// address of the selector so that the address is used as it is: the
+// window's first byte less the selector's first address, and the
+// selector's first address plus the bytes from the window to the end of
+// the block (0 for a free selector: no address is below it). Every far
 // address resolves through this table, so it is kept small and read inline.
 struct FarSegment {
-    unsigned char* bytes;
-    std::uint32_t size;
+    std::uintptr_t bias;
+    std::uint64_t end;
 };
 extern FarSegment far_segments[0x10000] __attribute__((visibility("default")));
 
@@ -39,17 +42,15 @@ extern FarSegment far_segments[0x10000] __attribute__((visibility("default")));
 // byte found.
 inline void* far_resolve(FARPTR p) {
     const FarSegment& s = far_segments[p >> 16];
-    const std::uint32_t off = p & 0xFFFF;
-    if (off >= s.size) return nullptr;
-    unsigned char* byte = s.bytes + off;
+    if (p >= s.end) return nullptr;
+    auto* byte = reinterpret_cast<unsigned char*>(s.bias + p);
     if (!byte) __builtin_unreachable();
     return byte;
 }
 // Bytes from the address to the end of its block, 0 when it names none.
 inline std::size_t far_size(FARPTR p) {
     const FarSegment& s = far_segments[p >> 16];
-    const std::uint32_t off = p & 0xFFFF;
-    return off < s.size ? s.size - off : 0;
+    return p < s.end ? s.end - p : 0;
 }
 // Grows or shrinks a block: new zero-filled block, the smaller size copied,
 // the old block freed. Returns the new address (0 when bytes is 0).
