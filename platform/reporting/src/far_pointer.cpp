@@ -10,7 +10,7 @@
 
 namespace rpt {
 
-FarSegment far_segments[0x10000];
+FarTable far_table;
 std::uint64_t far_changes_count = 0;
 
 namespace {
@@ -26,12 +26,12 @@ struct Entry {
     unsigned char* memory = nullptr;
 };
 
-// The window of selector `sel` on a block: `bytes` from its first byte
+// Gives selector `sel` its window on a block: `bytes` from its first byte
 // `at` to the end of the block (none when 0).
-FarSegment window(std::uint32_t sel, unsigned char* at, std::size_t bytes) {
-    if (!bytes) return FarSegment{};
+void set_window(std::uint32_t sel, unsigned char* at, std::size_t bytes) {
     const std::uint64_t first = std::uint64_t{sel} << 16;
-    return FarSegment{reinterpret_cast<std::uintptr_t>(at) - first, first + bytes};
+    far_table.end[sel] = bytes ? first + bytes : 0;
+    far_table.bias[sel] = bytes ? reinterpret_cast<std::uintptr_t>(at) - first : 0;
 }
 
 struct Heap {
@@ -42,7 +42,7 @@ struct Heap {
     ~Heap() {
         for (std::size_t sel = 0; sel < kSelectors; ++sel) {
             if (table[sel].size && table[sel].first == sel) std::free(table[sel].memory);
-            far_segments[sel] = FarSegment{};
+            set_window(static_cast<std::uint32_t>(sel), nullptr, 0);
         }
     }
 };
@@ -84,8 +84,7 @@ FARPTR far_alloc(std::size_t bytes) {
     if (!mem) throw std::bad_alloc();
     for (std::uint32_t k = 0; k < run; ++k) {
         h.table[start + k] = Entry{start, bytes, mem};
-        far_segments[start + k] =
-            window(start + k, mem + std::size_t{k} * 0x10000, bytes - std::size_t{k} * 0x10000);
+        set_window(start + k, mem + std::size_t{k} * 0x10000, bytes - std::size_t{k} * 0x10000);
     }
     h.next = start + run > kLast ? kFirst : start + run;
     ++h.live;
@@ -102,7 +101,7 @@ void far_free(FARPTR p) {
     std::free(e->memory);
     for (std::uint32_t k = 0; k < run; ++k) {
         h.table[first + k] = Entry{};
-        far_segments[first + k] = FarSegment{};
+        set_window(first + k, nullptr, 0);
     }
     --h.live;
     ++far_changes_count;
