@@ -66,11 +66,40 @@ Destination destination_of(const tagOBJNODE* node) {
     return d;
 }
 
+// Copies `n` bytes. The texts of fields are mostly short: up to 32 bytes
+// are moved inline as two pieces of the same size, one from each end (they
+// overlap when the text is shorter than both), reading and writing only the
+// text's own bytes.
+template <std::size_t kPiece>
+inline void copy_ends(unsigned char* to, const unsigned char* from, std::size_t n) {
+    unsigned char head[kPiece], tail[kPiece];
+    std::memcpy(head, from, kPiece);
+    std::memcpy(tail, from + n - kPiece, kPiece);
+    std::memcpy(to, head, kPiece);
+    std::memcpy(to + n - kPiece, tail, kPiece);
+}
+inline void copy_text(void* to, const void* from, std::size_t n) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    if (n >= 16) {
+        if (n <= 32) return copy_ends<16>(d, s, n);
+        std::memcpy(d, s, n);
+    } else if (n >= 8) {
+        copy_ends<8>(d, s, n);
+    } else if (n >= 4) {
+        copy_ends<4>(d, s, n);
+    } else if (n) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
+}
+
 // Puts a text of `n` bytes (no zero byte among them, no more than the
 // buffer holds) and a number into a field's evaluation block.
 inline void store(const Destination& d, const char* text, std::size_t n, double value) {
     if (d.text) {
-        if (n) std::memcpy(d.text, text, n);
+        copy_text(d.text, text, n);
         d.text[n] = 0;
     }
     d.ev->value = value;
@@ -129,7 +158,7 @@ class KeptResult {
         unsigned char* at = block_ + used_;
         poke<double>(at, 0, cell.value);
         poke<std::uint32_t>(at, 8, static_cast<std::uint32_t>(n << 1 | answers));
-        if (n) std::memcpy(at + kCellHeader, cell.text, n);
+        copy_text(at + kCellHeader, cell.text, n);
         used_ += kCellHeader + n;
         if (!answers) row_lacking_ |= column_bit(c);
         return true;

@@ -401,7 +401,12 @@ TEST_F(Engine, KeptRecordsOfEveryLengthComeBackWhole) {
     t.take_columns({0, 400000});
     const std::vector<std::string> first = t.records();
     ASSERT_EQ(first.size(), 3003u);
-    EXPECT_EQ(first[1], "2.000000|02|");
+    for (int i = 1; i <= 3000; ++i) {
+        std::string text = std::to_string(i);
+        if (text.size() < static_cast<std::size_t>(i % 400))
+            text.insert(0, i % 400 - text.size(), '0');
+        ASSERT_EQ(first[i - 1], std::to_string(i) + ".000000|" + text + "|");
+    }
     std::string long_text;
     for (int k = 0; k < 150000; ++k) long_text += "ab";
     EXPECT_EQ(first[3000], "3001.000000|" + long_text + "|");
