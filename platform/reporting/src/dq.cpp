@@ -703,8 +703,8 @@ std::string cut_text(std::string_view expression, std::size_t bytes) {
 
 // The report statement with each text column of its select list cut to what
 // the column's field can show (`bytes`, by position; 0 leaves a column
-// whole), there and where the sort order names the same column; `cut` says
-// which columns were.
+// whole), there and where the sort order names the same column;
+// `cut_columns` says which columns were.
 std::string cut_to_fields(std::string_view statement, const std::vector<std::size_t>& bytes,
                           std::vector<unsigned char>& cut_columns) {
     cut_columns.clear();
