@@ -66,11 +66,40 @@ Destination destination_of(const tagOBJNODE* node) {
     return d;
 }
 
+// Copies `n` bytes. The texts of fields are mostly short: up to 32 bytes
+// are moved inline as two pieces of the same size, one from each end (they
+// overlap when the text is shorter than both), reading and writing only the
+// text's own bytes.
+template <std::size_t kPiece>
+inline void copy_ends(unsigned char* to, const unsigned char* from, std::size_t n) {
+    unsigned char head[kPiece], tail[kPiece];
+    std::memcpy(head, from, kPiece);
+    std::memcpy(tail, from + n - kPiece, kPiece);
+    std::memcpy(to, head, kPiece);
+    std::memcpy(to + n - kPiece, tail, kPiece);
+}
+inline void copy_text(void* to, const void* from, std::size_t n) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    if (n >= 16) {
+        if (n <= 32) return copy_ends<16>(d, s, n);
+        std::memcpy(d, s, n);
+    } else if (n >= 8) {
+        copy_ends<8>(d, s, n);
+    } else if (n >= 4) {
+        copy_ends<4>(d, s, n);
+    } else if (n) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
+}
+
 // Puts a text of `n` bytes (no zero byte among them, no more than the
 // buffer holds) and a number into a field's evaluation block.
 inline void store(const Destination& d, const char* text, std::size_t n, double value) {
     if (d.text) {
-        if (n) std::memcpy(d.text, text, n);
+        copy_text(d.text, text, n);
         d.text[n] = 0;
     }
     d.ev->value = value;
@@ -84,22 +113,25 @@ std::size_t text_length(const unsigned char* text, std::size_t bytes) {
 // The records of a statement that ran to its end, kept so that the same
 // statement run again on an unchanged database is answered from them in the
 // same order. The report runs its statement twice (the summary pass and the
-// detail pass). The cells are kept row by row in blocks of rows and their
-// texts one after another in blocks of texts, each only up to its first
-// zero byte (no field takes more of it); neither moves once written.
+// detail pass). The records are kept one after another in blocks that never
+// move, each as it is read back: its length and which of its cells do not
+// answer a text, then cell by cell the number, the text's length and whether
+// the cell answers a text, and the text itself up to its first zero byte (no
+// field takes more of it). A record does not cross from one block to the
+// next: a block ends with a length of 0 where the next record would start.
 class KeptResult {
   public:
     // Beyond this the statement is simply run again.
     static constexpr std::size_t kDefaultLimit = 32u << 20;
     static inline std::size_t limit = kDefaultLimit;
+    // One cell as it is read back.
     struct KeptCell {
         double value;
-        const char* text;     // in a block of texts; none when empty
-        std::uint32_t bytes;  // up to the text's first zero byte
-        std::int8_t type;
-        bool has_text;
-        // Whether the cell gives what a field with a value text buffer takes.
-        bool answers_text() const { return has_text || type == SQLITE_NULL; }
+        const char* text;  // `bytes` long; not zero-terminated
+        std::uint32_t bytes;
+        // Whether the cell gives what a field with a value text buffer
+        // takes: a text was read, or the value is NULL.
+        bool answers_text;
     };
     std::string key;  // the statement as prepared and its bound values
     DatabaseStamp stamp;
@@ -108,63 +140,125 @@ class KeptResult {
 
     std::size_t rows() const { return rows_; }
     void clear() { *this = KeptResult(); }
-    const KeptCell* row(std::size_t r) const {
-        return row_blocks_[r / kBlockRows].get() + (r % kBlockRows) * columns;
-    }
-    // The cells of a new last row, or nullptr when the rows would take more
-    // than the limit.
-    KeptCell* add_row() {
-        used_ += sizeof(KeptCell) * static_cast<std::size_t>(columns);
-        if (used_ > limit) return nullptr;
-        if (rows_ % kBlockRows == 0)
-            row_blocks_.push_back(std::make_unique_for_overwrite<KeptCell[]>(
-                kBlockRows * static_cast<std::size_t>(columns)));
-        return row_blocks_.back().get() + (rows_++ % kBlockRows) * columns;
-    }
-    // Keeps a cell whose text has `n` bytes before its first zero byte;
-    // false when the rows would take more than the limit.
-    bool keep(KeptCell& k, const Cell& c, std::size_t n) {
-        k.value = c.value;
-        k.text = nullptr;
-        k.bytes = static_cast<std::uint32_t>(n);
-        k.type = static_cast<std::int8_t>(c.type);
-        k.has_text = c.text != nullptr;
-        if (!n) return true;
-        used_ += n;
-        if (used_ > limit || n > std::numeric_limits<std::uint32_t>::max()) return false;
-        if (n > text_left_) {
-            const std::size_t room = std::max(n, kTextBlock);
-            text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(room));
-            text_free_ = text_blocks_.back().get();
-            text_left_ = room;
-        }
-        std::memcpy(text_free_, c.text, n);
-        k.text = text_free_;
-        text_free_ += n;
-        text_left_ -= n;
+
+    // Writing: begin_row(), then add() for each of the columns, then
+    // end_row(). begin_row() and add() are false when the records would take
+    // more than the limit: the result is then no longer kept.
+    bool begin_row() {
+        row_start_ = used_;
+        row_lacking_ = 0;
+        if (!make_room(kRowHeader)) return false;
+        used_ += kRowHeader;
         return true;
+    }
+    // Column `c` of the record, with `n` bytes of its text.
+    bool add(int c, const Cell& cell, std::size_t n) {
+        const bool answers = cell.text != nullptr || cell.type == SQLITE_NULL;
+        if (!make_room(kCellHeader + n)) return false;
+        unsigned char* at = block_ + used_;
+        poke<double>(at, 0, cell.value);
+        poke<std::uint32_t>(at, 8, static_cast<std::uint32_t>(n << 1 | answers));
+        copy_text(at + kCellHeader, cell.text, n);
+        used_ += kCellHeader + n;
+        if (!answers) row_lacking_ |= column_bit(c);
+        return true;
+    }
+    void end_row() {
+        poke<std::uint32_t>(block_, row_start_, static_cast<std::uint32_t>(used_ - row_start_));
+        poke<std::uint32_t>(block_, row_start_ + 4, row_lacking_);
+        ++rows_;
+    }
+    // A column's bit in a set of columns: the columns from 31 on share the
+    // last one.
+    static std::uint32_t column_bit(int c) { return std::uint32_t{1} << std::min(c, 31); }
+
+    // Reading: where a record is kept (the first at {}), and the record
+    // there: its cells one after another and where the next one is kept.
+    struct Position {
+        std::size_t block = 0;
+        std::size_t offset = 0;
+    };
+    struct Row {
+        const unsigned char* cells;
+        Position next;
+        std::uint32_t lacking;  // the columns whose cells do not answer a text
+    };
+    Row row_at(Position p) const {
+        const unsigned char* at = blocks_[p.block].get() + p.offset;
+        std::uint32_t header = peek<std::uint32_t>(at, 0);
+        if (header == 0) {
+            p = {p.block + 1, 0};
+            at = blocks_[p.block].get();
+            header = peek<std::uint32_t>(at, 0);
+        }
+        return {at + kRowHeader, {p.block, p.offset + header}, peek<std::uint32_t>(at, 4)};
+    }
+    // The cell at `at`, and `at` moved past it.
+    static KeptCell next_cell(const unsigned char*& at) {
+        const auto header = peek<std::uint32_t>(at, 8);
+        const KeptCell k{peek<double>(at, 0), reinterpret_cast<const char*>(at + kCellHeader),
+                         header >> 1, (header & 1) != 0};
+        at += kCellHeader + k.bytes;
+        return k;
     }
 
   private:
-    static constexpr std::size_t kBlockRows = 1024;
-    static constexpr std::size_t kTextBlock = 64u << 10;
+    static constexpr std::size_t kRowHeader = 8;
+    static constexpr std::size_t kCellHeader = 12;
+    static constexpr std::size_t kBlock = 256u << 10;
+    // Room for `n` more bytes of the record being written; false beyond
+    // the limit (or for a record of 2 GB or more: its lengths are kept in
+    // 31 bits). Below `end_` there is room without looking further.
+    bool make_room(std::size_t n) { return used_ + n <= end_ || make_more_room(n); }
+    // When the block has no room, the record so far moves to a new one.
+    bool make_more_room(std::size_t n) {
+        const std::size_t row = used_ - row_start_;
+        if (n > limit - std::min(kept_ + used_, limit) || row + n > kLongestRow) return false;
+        // The block keeps room for the 0 that ends it.
+        if (n + 4 > room_ - used_) {
+            const std::size_t room = std::max(kBlock, row + n + 4);
+            blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(room));
+            unsigned char* block = blocks_.back().get();
+            if (block_) {
+                if (row) std::memcpy(block, block_ + row_start_, row);
+                poke<std::uint32_t>(block_, row_start_, 0);
+                kept_ += row_start_;
+            }
+            block_ = block;
+            room_ = room;
+            used_ = row;
+            row_start_ = 0;
+        }
+        end_ = std::min({room_ - 4, limit - std::min(kept_, limit), row_start_ + kLongestRow});
+        return true;
+    }
+    static constexpr std::size_t kLongestRow = 0x7FFFFFFF;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    unsigned char* block_ = nullptr;  // the last block
+    std::size_t room_ = 0;            // its size
+    std::size_t used_ = 0;            // its bytes written
+    std::size_t kept_ = 0;            // bytes of the blocks before it
     std::size_t rows_ = 0;
-    std::size_t used_ = 0;  // bytes of cells and texts
-    std::vector<std::unique_ptr<KeptCell[]>> row_blocks_;
-    std::vector<std::unique_ptr<char[]>> text_blocks_;
-    char* text_free_ = nullptr;  // in the last block of texts
-    std::size_t text_left_ = 0;
+    std::size_t end_ = 0;        // of the room in the last block
+    std::size_t row_start_ = 0;  // of the record being written, in the last block
+    std::uint32_t row_lacking_ = 0;
 };
 
-// The fields of the report's columns found in a column list, kept while the
-// list, its nodes and their blocks are as they were when found: none of the
-// far blocks changed, and the list and each node still name what they named.
+// The fields of the report's columns found in a connection's column list
+// (none when the list names no block), kept while the list, its nodes and
+// their blocks are as they were when found: none of the far blocks changed,
+// and the connection, the list and each node still name what they named.
 class ColumnFields {
   public:
-    const std::vector<Destination>& of(FARPTR list_at, int count) {
-        if (!same(list_at, count)) find(list_at, count);
+    const std::vector<Destination>& of(const tagCONNECTREC* first) {
+        if (!same(first->columns, first->columnCount)) find(first->columns, first->columnCount);
         return destinations_;
     }
+    // Whether the list names a block.
+    bool listed() const { return list_ != nullptr; }
+    // The columns whose fields take a text, as KeptResult::column_bit sets
+    // them.
+    std::uint32_t with_text() const { return with_text_; }
     void clear() { *this = ColumnFields(); }
 
   private:
@@ -178,35 +272,42 @@ class ColumnFields {
         const FARSLOT* eval_slot;
         const FARSLOT* text_slot;
     };
-    bool same(FARPTR list_at, int count) const {
-        if (changes_ != far_changes() || list_at != list_at_ ||
-            count != static_cast<int>(found_.size()))
+    bool same(FARPTR list_at, SHORT column_count) const {
+        if (changes_ != far_changes() || list_at != list_at_ || column_count != column_count_)
             return false;
-        const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
+        const FARSLOT* list = list_;
         for (const Found& f : found_) {
             if (*list++ != f.node || *f.eval_slot != f.eval || *f.text_slot != f.text) return false;
         }
         return true;
     }
-    void find(FARPTR list_at, int count) {
+    void find(FARPTR list_at, SHORT column_count) {
         const auto* list = static_cast<const FARSLOT*>(far_resolve(list_at));
+        const int count = list ? std::max<int>(column_count, 0) : 0;
         destinations_.resize(static_cast<std::size_t>(count));
         found_.resize(static_cast<std::size_t>(count));
+        with_text_ = 0;
         for (int c = 0; c < count; ++c) {
             const auto* node = static_cast<const tagOBJNODE*>(far_resolve(list[c]));
             destinations_[c] = destination_of(node);
             const tagEVALREC* ev = destinations_[c].ev;
+            if (destinations_[c].text) with_text_ |= KeptResult::column_bit(c);
             found_[c] = {list[c], node ? FARPTR{node->eval.v} : 0, ev ? FARPTR{ev->text.v} : 0,
                          node ? &node->eval.v : &kNone, ev ? &ev->text.v : &kNone};
         }
         list_at_ = list_at;
+        column_count_ = column_count;
+        list_ = list;
         changes_ = far_changes();
     }
     static constexpr FARSLOT kNone = 0;
     std::uint64_t changes_ = ~std::uint64_t{0};
     FARPTR list_at_ = 0;
+    SHORT column_count_ = 0;
+    const FARSLOT* list_ = nullptr;
     std::vector<Found> found_;
     std::vector<Destination> destinations_;
+    std::uint32_t with_text_ = 0;
 };
 
 struct Engine {
@@ -231,6 +332,11 @@ struct Engine {
     // A fetch answered from `kept`: the next of its records.
     bool replaying = false;
     std::size_t replay_row = 0;
+    KeptResult::Position replay_at;  // where that record is kept
+    // The columns the statement cuts to their fields (their texts have no
+    // zero byte), by position.
+    std::vector<unsigned char> cut;
+    bool cut_column(int c) const { return static_cast<std::size_t>(c) < cut.size() && cut[c]; }
     bool fetching() const { return fetch || replaying; }
     void end_fetch() {
         if (fetch) sqlite3_finalize(fetch);
@@ -238,6 +344,8 @@ struct Engine {
         fetch_job = nullptr;
         replaying = false;
         replay_row = 0;
+        replay_at = {};
+        cut.clear();
         fetch_columns = 0;
         recording.clear();
         far_free(fetch_column);
@@ -595,8 +703,11 @@ std::string cut_text(std::string_view expression, std::size_t bytes) {
 
 // The report statement with each text column of its select list cut to what
 // the column's field can show (`bytes`, by position; 0 leaves a column
-// whole), there and where the sort order names the same column.
-std::string cut_to_fields(std::string_view statement, const std::vector<std::size_t>& bytes) {
+// whole), there and where the sort order names the same column;
+// `cut_columns` says which columns were.
+std::string cut_to_fields(std::string_view statement, const std::vector<std::size_t>& bytes,
+                          std::vector<unsigned char>& cut_columns) {
+    cut_columns.clear();
     constexpr std::string_view kSelect = "SELECT ";
     if (statement.size() < kSelect.size() ||
         !win::text::equal_nocase(statement.substr(0, kSelect.size()), kSelect))
@@ -609,7 +720,8 @@ std::string cut_to_fields(std::string_view statement, const std::vector<std::siz
     std::string out(kSelect);
     for (std::size_t c = 0; c < items.size(); ++c) {
         std::string item(items[c]);
-        if (c < bytes.size() && bytes[c] > 0) {
+        cut_columns.push_back(c < bytes.size() && bytes[c] > 0);
+        if (cut_columns.back()) {
             cut.emplace_back(items[c], cut_text(items[c], bytes[c]));
             item = cut.back().second;
         }
@@ -642,16 +754,19 @@ tagCONNECTREC* first_connection(tagJOBREC* job) {
     return static_cast<tagCONNECTREC*>(far_resolve(t->cursor->connection));
 }
 
-// The first connection of the job a fetch asks for record after record,
-// kept while none of the far blocks changed and the way from the job to it
-// names the same blocks.
+// The first connection of the job a fetch asks for record after record
+// when it holds a statement, and the job's first table node, kept while none
+// of the far blocks changed and the way from the job to the statement names
+// the same blocks.
 class FirstConnection {
   public:
     tagCONNECTREC* of(tagJOBREC* job) {
         if (job == job_ && changes_ == far_changes() && job->tables.v == table_at_ &&
-            table_->cursor.v == cursor_at_ && cursor_->connection == conn_at_)
+            table_->cursor.v == cursor_at_ && cursor_->connection == conn_at_ &&
+            conn_->statement.v == statement_at_)
             return conn_;
         tagCONNECTREC* conn = first_connection(job);
+        if (conn && !conn->statement) conn = nullptr;
         job_ = conn ? job : nullptr;
         if (conn) {
             changes_ = far_changes();
@@ -660,17 +775,20 @@ class FirstConnection {
             table_at_ = job->tables.v;
             cursor_at_ = table_->cursor.v;
             conn_at_ = cursor_->connection;
+            statement_at_ = conn->statement.v;
             conn_ = conn;
         }
         return conn;
     }
+    // The table node the connection was found through.
+    const tagTABLENODE* table() const { return table_; }
 
   private:
     const tagJOBREC* job_ = nullptr;
     std::uint64_t changes_ = 0;
     const tagTABLENODE* table_ = nullptr;
     const tagCURSORREC* cursor_ = nullptr;
-    FARPTR table_at_ = 0, cursor_at_ = 0, conn_at_ = 0;
+    FARPTR table_at_ = 0, cursor_at_ = 0, conn_at_ = 0, statement_at_ = 0;
     tagCONNECTREC* conn_ = nullptr;
 };
 
@@ -1146,7 +1264,7 @@ bool start_fetch(tagJOBREC* job, tagCONNECTREC* first) {
     auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
     for (int c = 0; list && c < first->columnCount; ++c)
         bytes.push_back(shown_bytes(static_cast<tagOBJNODE*>(far_resolve(list[c]))));
-    if (!rewrite_statement(cut_to_fields(far_text(first->statement.v), bytes), p, error)) {
+    if (!rewrite_statement(cut_to_fields(far_text(first->statement.v), bytes, e.cut), p, error)) {
         set_status(job, error);
         return false;
     }
@@ -1219,15 +1337,20 @@ int next_kept_record(Engine& e, const std::vector<Destination>& destinations,
         return -1;
     }
     const int n = std::min(e.kept.columns, static_cast<int>(destinations.size()));
-    const KeptResult::KeptCell* row = e.kept.row(e.replay_row);
-    for (int c = 0; c < n; ++c)
-        if (destinations[c].text && !row[c].answers_text()) return 0;
+    const KeptResult::Row row = e.kept.row_at(e.replay_at);
+    const unsigned char* at = row.cells;
+    if (row.lacking & e.fields.with_text()) {
+        for (int c = 0; c < n; ++c)
+            if (!KeptResult::next_cell(at).answers_text && destinations[c].text) return 0;
+        at = row.cells;
+    }
     for (int c = 0; c < n; ++c) {
-        const KeptResult::KeptCell& k = row[c];
+        const KeptResult::KeptCell k = KeptResult::next_cell(at);
         const Destination& d = destinations[c];
         if (d.ev) store(d, k.text, std::min<std::size_t>(k.bytes, d.room), k.value);
         values[c] = k.value;
     }
+    e.replay_at = row.next;
     ++e.replay_row;
     return n;
 }
@@ -1258,29 +1381,28 @@ int next_record(Engine& e, tagJOBREC* job, tagCONNECTREC* first,
     const int n = std::min(e.fetch_columns, count);
     // Every column of the statement is kept, whether the report takes it or
     // not, so that the kept rows stand for the statement.
-    KeptResult::KeptCell* kept = e.recording.key.empty() ? nullptr : e.recording.add_row();
-    const int columns = kept ? e.recording.columns : 0;
+    bool keep = !e.recording.key.empty() && e.recording.begin_row();
+    const int columns = keep ? e.recording.columns : n;
     static const Destination kNoField;
-    for (int c = 0; c < std::max(n, columns); ++c) {
+    for (int c = 0; c < columns; ++c) {
         const Destination& d = c < n ? destinations[c] : kNoField;
         const Cell cell = read_cell(e.fetch, c, d);
-        if (!kept) {
-            store_cell(cell, d);
-        } else {
-            // The text up to its first zero byte is kept, and as much of it
-            // as the field holds stored.
-            const std::size_t length = text_length(cell.text, cell.bytes);
-            if (d.ev)
-                store(d, reinterpret_cast<const char*>(cell.text),
-                      d.text ? std::min(length, d.room) : 0, cell.value);
-            if (c < columns && !e.recording.keep(kept[c], cell, length)) {
-                e.recording.clear();
-                kept = nullptr;
-            }
-        }
+        // The text up to its first zero byte is kept, and as much of it as
+        // the field holds stored. A text cut by the statement has none.
+        const std::size_t length = !keep && !d.text ? 0
+                                   : cell.type == SQLITE_TEXT && e.cut_column(c)
+                                       ? cell.bytes
+                                       : text_length(cell.text, cell.bytes);
+        if (d.ev)
+            store(d, reinterpret_cast<const char*>(cell.text),
+                  d.text ? std::min(length, d.room) : 0, cell.value);
+        if (keep && !e.recording.add(c, cell, length)) keep = false;
         if (c < n) values[c] = cell.value;
     }
-    if (!kept && !e.recording.key.empty()) e.recording.clear();
+    if (keep)
+        e.recording.end_row();
+    else if (!e.recording.key.empty())
+        e.recording.clear();
     return n;
 }
 
@@ -1293,16 +1415,14 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     const auto proc = reinterpret_cast<FETCHPROC>(callback);
     static FirstConnection first_of;
     tagCONNECTREC* first = first_of.of(job);
-    if (!first || !first->statement) return -1;
+    if (!first) return -1;
     if (e.fetch_job != job || !e.fetching()) {
         e.fields.clear();
         if (!start_fetch(job, first)) return -1;
     }
     // The fields of the report's columns, found once while they stay.
-    const FARPTR list_at = first->columns;
-    const bool listed = far_resolve(list_at) != nullptr;
-    const int count = listed ? std::max<int>(first->columnCount, 0) : 0;
-    const std::vector<Destination>& destinations = e.fields.of(list_at, count);
+    const std::vector<Destination>& destinations = e.fields.of(first);
+    const int count = static_cast<int>(destinations.size());
     RecordValues values(count);
     const int given = next_record(e, job, first, destinations, values);
     if (given < 0) {
@@ -1314,10 +1434,11 @@ int DQGETNEXTRECORD(tagJOBREC* job, void* callback, void* user, int, tagCONNECTR
     // it during its call only. It is held here while the callbacks run, which
     // may end the fetch.
     FARPTR colp = std::exchange(e.fetch_column, 0);
-    if (!colp && listed) colp = far_alloc(sizeof(tagFETCHCOLREC));
+    if (!colp && e.fields.listed()) colp = far_alloc(sizeof(tagFETCHCOLREC));
     auto* column = static_cast<tagFETCHCOLREC*>(far_resolve(colp));
-    tagTABLENODE* t = job->tables.get();
-    const FARPTR table = t ? t->record.v : 0;
+    // Nothing since the connection was found wrote the job: its first table
+    // node is the one found with the connection.
+    const FARPTR table = first_of.table()->record.v;
     for (int c = 0; c < given; ++c) {
         // Written in place, field by field: a record built aside and copied
         // over would be read back across the narrower stores just made.

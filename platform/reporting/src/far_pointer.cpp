@@ -10,7 +10,7 @@
 
 namespace rpt {
 
-FarSegment far_segments[0x10000];
+FarTable far_table;
 std::uint64_t far_changes_count = 0;
 
 namespace {
@@ -19,11 +19,20 @@ constexpr std::size_t kSelectors = 0x10000;
 constexpr std::uint32_t kFirst = 1, kLast = 0xFFFE;  // 0 is null, 0xFFFF is never handed out
 
 // What freeing needs besides the windows: where a block's run of selectors
-// starts and how long the block is.
+// starts, how long the block is, and its memory.
 struct Entry {
     std::uint32_t first = 0;  // first selector of the block's run
     std::size_t size = 0;     // the block's size, 0 for a free selector
+    unsigned char* memory = nullptr;
 };
+
+// Gives selector `sel` its window on a block: `bytes` from its first byte
+// `at` to the end of the block (none when 0).
+void set_window(std::uint32_t sel, unsigned char* at, std::size_t bytes) {
+    const std::uint64_t first = std::uint64_t{sel} << 16;
+    far_table.end[sel] = bytes ? first + bytes : 0;
+    far_table.bias[sel] = bytes ? reinterpret_cast<std::uintptr_t>(at) - first : 0;
+}
 
 struct Heap {
     std::vector<Entry> table = std::vector<Entry>(kSelectors);
@@ -32,8 +41,8 @@ struct Heap {
 
     ~Heap() {
         for (std::size_t sel = 0; sel < kSelectors; ++sel) {
-            if (table[sel].size && table[sel].first == sel) std::free(far_segments[sel].bytes);
-            far_segments[sel] = FarSegment{};
+            if (table[sel].size && table[sel].first == sel) std::free(table[sel].memory);
+            set_window(static_cast<std::uint32_t>(sel), nullptr, 0);
         }
     }
 };
@@ -46,7 +55,7 @@ Heap& heap() {
 // The block entry of a far address's selector, or nullptr when it names none.
 const Entry* entry_of(FARPTR p) {
     const std::uint32_t sel = p >> 16;
-    if (!far_segments[sel].size) return nullptr;
+    if (!heap().table[sel].size) return nullptr;
     return &heap().table[sel];
 }
 
@@ -65,7 +74,7 @@ FARPTR far_alloc(std::size_t bytes) {
             start = kFirst;
         }
         std::uint32_t k = 0;
-        while (k < run && !far_segments[start + k].size) ++k;
+        while (k < run && !h.table[start + k].size) ++k;
         if (k == run) break;
         tried += k + 1;
         start += k + 1;
@@ -74,9 +83,8 @@ FARPTR far_alloc(std::size_t bytes) {
     auto* mem = static_cast<unsigned char*>(std::calloc(bytes, 1));
     if (!mem) throw std::bad_alloc();
     for (std::uint32_t k = 0; k < run; ++k) {
-        h.table[start + k] = Entry{start, bytes};
-        far_segments[start + k] = FarSegment{mem + std::size_t{k} * 0x10000,
-                                             static_cast<std::uint32_t>(bytes - k * 0x10000u)};
+        h.table[start + k] = Entry{start, bytes, mem};
+        set_window(start + k, mem + std::size_t{k} * 0x10000, bytes - std::size_t{k} * 0x10000);
     }
     h.next = start + run > kLast ? kFirst : start + run;
     ++h.live;
@@ -90,10 +98,10 @@ void far_free(FARPTR p) {
     Heap& h = heap();
     const std::uint32_t first = e->first;
     const std::uint32_t run = static_cast<std::uint32_t>((e->size + 0xFFFF) / 0x10000);
-    std::free(far_segments[first].bytes);
+    std::free(e->memory);
     for (std::uint32_t k = 0; k < run; ++k) {
         h.table[first + k] = Entry{};
-        far_segments[first + k] = FarSegment{};
+        set_window(first + k, nullptr, 0);
     }
     --h.live;
     ++far_changes_count;

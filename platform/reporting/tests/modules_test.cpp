@@ -31,11 +31,22 @@ TEST(FarBlocks, AddressesResolveWithinTheirBlockOnly) {
     EXPECT_EQ(static_cast<unsigned char*>(far_resolve(big + 150000)) -
                   static_cast<unsigned char*>(far_resolve(big)),
               150000);
+    // Each selector of a long block reaches to the block's end, and no further.
+    EXPECT_EQ(far_size(big), 200000u);
+    EXPECT_EQ(far_size(big + 0xFFFF), 200000u - 0xFFFF);
+    EXPECT_EQ(far_size(big + 150000), 50000u);
+    EXPECT_NE(far_resolve(big + 199999), nullptr);
+    EXPECT_EQ(far_resolve(big + 200000), nullptr);
+    EXPECT_EQ(far_size(big + 200000), 0u);
+    EXPECT_EQ(far_resolve(0), nullptr);
+    EXPECT_EQ(far_size(0), 0u);
     far_free(a + 1);  // not a block's address: ignored
     EXPECT_NE(far_resolve(a), nullptr);
     far_free(a);
     far_free(big);
     EXPECT_EQ(far_resolve(a), nullptr);
+    EXPECT_EQ(far_size(a), 0u);
+    EXPECT_EQ(far_resolve(big + 150000), nullptr);
     EXPECT_EQ(far_resolve(0xFFFFFFFFu), nullptr);
     EXPECT_EQ(far_live_blocks(), live);
     const FARPTR t = far_strdup_in("abc", 10);
@@ -361,6 +372,79 @@ TEST_F(Engine, KeptRecordsGiveTheirFieldsWhatTheDatabaseGave) {
     EXPECT_EQ(records(), expected);
     EXPECT_EQ(calls, first_calls);
     dq_set_kept_result_limit(before);
+}
+
+// Kept records fill block after block, a record longer than a block takes
+// one of its own, and the records of a statement beyond the kept bound are
+// read from the database again: whichever way, the same records come.
+TEST_F(Engine, KeptRecordsOfEveryLengthComeBackWhole) {
+    sqlite3* db = dq_database();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DELETE FROM T; WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 "
+                           "FROM N WHERE I < 3000) INSERT INTO T SELECT I, printf('%0*d', I % 400, "
+                           "I) FROM N; INSERT INTO T VALUES (3001, replace(hex(zeroblob(150000)), "
+                           "'00', 'ab')), (3002, NULL), (3003, 'last');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // How many times the report's statement was run.
+    static int runs = 0;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void*, void*, void* sql) {
+            if (std::strstr(static_cast<const char*>(sql), "ORDER BY")) ++runs;
+            return 0;
+        },
+        nullptr);
+    const std::size_t kept_limit = dq_set_kept_result_limit(0);
+    dq_set_kept_result_limit(kept_limit);
+    OneTable t("SELECT T.A, T.B FROM C:\\DATA\\T.DBF ORDER BY T.A");
+    t.take_columns({0, 400000});
+    const std::vector<std::string> first = t.records();
+    ASSERT_EQ(first.size(), 3003u);
+    for (int i = 1; i <= 3000; ++i) {
+        std::string text = std::to_string(i);
+        if (text.size() < static_cast<std::size_t>(i % 400))
+            text.insert(0, i % 400 - text.size(), '0');
+        ASSERT_EQ(first[i - 1], std::to_string(i) + ".000000|" + text + "|");
+    }
+    std::string long_text;
+    for (int k = 0; k < 150000; ++k) long_text += "ab";
+    EXPECT_EQ(first[3000], "3001.000000|" + long_text + "|");
+    EXPECT_EQ(first[3001], "3002.000000||");
+    EXPECT_EQ(first[3002], "3003.000000|last|");
+    struct Case {
+        std::size_t limit;
+        int runs;
+    };
+    for (const Case c : {Case{kept_limit, 0}, Case{400000, 1}, Case{0, 1}}) {
+        dq_set_kept_result_limit(c.limit);
+        EXPECT_EQ(t.records(), first) << c.limit;  // kept when it may be
+        runs = 0;
+        EXPECT_EQ(t.records(), first) << c.limit;
+        EXPECT_EQ(runs, c.runs) << c.limit;
+    }
+    dq_set_kept_result_limit(kept_limit);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+// A connection that no longer holds a statement gives no record, even in
+// the middle of a fetch; given its statement back, the fetch goes on.
+TEST_F(Engine, AFetchTakesNoRecordWhileItsConnectionHoldsNoStatement) {
+    OneTable t("SELECT T.A FROM C:\\DATA\\T.DBF ORDER BY T.A");
+    t.take_columns({0});
+    auto* conn = static_cast<tagCONNECTREC*>(far_resolve(t.conn));
+    const auto value = [&] {
+        return static_cast<double>(static_cast<tagOBJNODE*>(far_resolve(t.fields[0]))->eval->value);
+    };
+    ASSERT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(value(), 1);
+    const FARPTR statement = conn->statement.v;
+    conn->statement.v = 0;
+    EXPECT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), -1);
+    conn->statement.v = statement;
+    ASSERT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(value(), 2);
+    EXPECT_EQ(DQGETNEXTRECORD(t.get(), nullptr, nullptr, 0, nullptr), 1);
 }
 
 // A statement whose functions may answer otherwise when run again is run

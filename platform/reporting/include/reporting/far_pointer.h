@@ -25,26 +25,33 @@ typedef std::uint32_t FARSLOT __attribute__((aligned(1)));
 FARPTR far_alloc(std::size_t bytes);
 // Frees the block given by its address; anything else is ignored.
 void far_free(FARPTR p);
-// One selector's 64 KB window on its block: the window's first byte and the
-// bytes from there to the end of the block (0 for a free selector). Every far
-// address resolves through this table, so it is kept small and read inline.
-struct FarSegment {
-    unsigned char* bytes;
-    std::uint32_t size;
+// Each selector's 64 KB window on its block, both kept as sums with a far
+// address of the selector so that an address is used as it is: the
+// selector's first address plus the bytes from the window to the end of
+// the block (0 for a free selector: no address is below it), and the
+// window's first byte less the selector's first address. Every far address
+// resolves through this table, so it is read inline: one table of two
+// arrays of 8-byte entries, reached from one base by the selector alone.
+struct FarTable {
+    std::uint64_t end[0x10000];
+    std::uintptr_t bias[0x10000];
 };
-extern FarSegment far_segments[0x10000] __attribute__((visibility("default")));
+extern FarTable far_table __attribute__((visibility("default")));
 
-// The byte a far address names, or nullptr when it names none.
+// The byte a far address names, or nullptr when it names none. A selector
+// with a window has bytes: callers that test the answer need not test a
+// byte found.
 inline void* far_resolve(FARPTR p) {
-    const FarSegment& s = far_segments[p >> 16];
-    const std::uint32_t off = p & 0xFFFF;
-    return off < s.size ? s.bytes + off : nullptr;
+    const std::uint32_t sel = p >> 16;
+    if (p >= far_table.end[sel]) return nullptr;
+    auto* byte = reinterpret_cast<unsigned char*>(far_table.bias[sel] + p);
+    if (!byte) __builtin_unreachable();
+    return byte;
 }
 // Bytes from the address to the end of its block, 0 when it names none.
 inline std::size_t far_size(FARPTR p) {
-    const FarSegment& s = far_segments[p >> 16];
-    const std::uint32_t off = p & 0xFFFF;
-    return off < s.size ? s.size - off : 0;
+    const std::uint64_t end = far_table.end[p >> 16];
+    return p < end ? end - p : 0;
 }
 // Grows or shrinks a block: new zero-filled block, the smaller size copied,
 // the old block freed. Returns the new address (0 when bytes is 0).
@@ -79,7 +86,8 @@ struct __attribute__((packed)) FarPtr {
 
     T* get() const { return static_cast<T*>(far_resolve(v)); }
     T* operator->() const { return get(); }
-    explicit operator bool() const { return v != 0 && get() != nullptr; }
+    // Selector 0 has no window: the null address names no byte.
+    explicit operator bool() const { return get() != nullptr; }
     static FarPtr from(FARPTR a) { return FarPtr{a}; }
 };
 
