@@ -400,38 +400,42 @@ struct PlainNumber {
     std::string_view frac;
 };
 
-// A text's characters are read eight at a time, the first in the low byte.
+// A text's characters are read eight at a time, the first in the low byte,
+// at every figure: inline where a figure is written the short way.
 static_assert(std::endian::native == std::endian::little);
 
-bool read_plain_number(std::string_view value, PlainNumber& n) {
+// The first character from `at` on that is no digit, or `end`. Eight
+// characters at a time: a byte is a digit when neither it less '0' nor it
+// plus 0x46 (which passes 0x80 from ':' on) sets its top bit. Carries and
+// borrows only run to later characters, so the first byte with its top bit
+// set is the first that is no digit.
+[[gnu::always_inline]] inline const char* skip_digits(const char* at, const char* end) {
+    while (end - at >= 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, at, 8);
+        const std::uint64_t not_digits =
+            ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+        if (not_digits) return at + std::countr_zero(not_digits) / 8;
+        at += 8;
+    }
+    while (at != end && *at >= '0' && *at <= '9') ++at;
+    return at;
+}
+
+[[gnu::always_inline]] inline bool read_plain_number(std::string_view value, PlainNumber& n) {
     constexpr std::size_t kMostDigits = 40;
     const char* at = value.data();
     const char* const end = at + value.size();
-    const auto digits = [&] {
-        const char* from = at;
-        // Eight characters at a time: a byte is a digit when neither it less
-        // '0' nor it plus 0x46 (which passes 0x80 from ':' on) sets its top
-        // bit. Carries and borrows only run to later characters, so the first
-        // byte with its top bit set is the first that is no digit.
-        while (end - at >= 8) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, at, 8);
-            const std::uint64_t not_digits =
-                ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
-            if (not_digits) {
-                at += std::countr_zero(not_digits) / 8;
-                return std::string_view(from, static_cast<std::size_t>(at - from));
-            }
-            at += 8;
-        }
-        while (at != end && *at >= '0' && *at <= '9') ++at;
-        return std::string_view(from, static_cast<std::size_t>(at - from));
-    };
     if (at != end && *at == '-') ++at;
-    n.intd = digits();
+    const char* const intd = at;
+    at = skip_digits(at, end);
+    n.intd = std::string_view(intd, static_cast<std::size_t>(at - intd));
     n.point = at != end && *at == '.';
-    if (n.point) ++at;
-    n.frac = n.point ? digits() : std::string_view();
+    if (n.point) {
+        const char* const frac = ++at;
+        at = skip_digits(at, end);
+        n.frac = std::string_view(frac, static_cast<std::size_t>(at - frac));
+    }
     return at == end && !n.intd.empty() && n.intd.size() <= kMostDigits &&
            n.frac.size() <= kMostDigits;
 }
@@ -444,8 +448,9 @@ bool read_plain_number(std::string_view value, PlainNumber& n) {
 // up to the last nonzero one asked for, then a zero for each 0 placeholder
 // after it; the minus when any digit but a zero is written. False, writing
 // nothing, for any other figure.
-bool format_plain_exact(const PlainNumber& in, const NumberSection& ns, bool minus, char* result,
-                        std::size_t& size) {
+[[gnu::always_inline]] inline bool format_plain_exact(const PlainNumber& in,
+                                                      const NumberSection& ns, bool minus,
+                                                      char* result, std::size_t& size) {
     const std::size_t requested = static_cast<std::size_t>(ns.requested);
     const std::size_t placeholders = static_cast<std::size_t>(ns.placeholders);
     if (!ns.has_point || !in.point || placeholders == 0 || in.frac.size() < requested) return false;
@@ -505,10 +510,8 @@ bool format_plain_exact(const PlainNumber& in, const NumberSection& ns, bool min
     return true;
 }
 
-// format_number_section for a plain section and a plain number: the same
-// steps on the characters themselves, without the picture's items, written
-// to `result` (kNumberRoom bytes); the answer is the size written.
-std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
+// format_plain_section of a figure format_plain_exact does not write.
+std::size_t format_plain_rounded(std::string_view value, const PlainNumber& in,
                                  const NumberSection& ns, bool sign_shown, char* result) {
     const bool negative = value[0] == '-';
     const bool has_point = ns.has_point;
@@ -519,8 +522,6 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     const char* intd = in.intd.data();
     const char* frac = in.frac.data();
     std::size_t ni = in.intd.size(), nf = in.frac.size();
-    if (std::size_t size = 0; format_plain_exact(in, ns, negative && !sign_shown, result, size))
-        return size;
     char rounded_intd[48], rounded_frac[16];
     bool point = in.point;
     const auto significant_digits = [&] {
@@ -646,6 +647,17 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
         size += zeros;
     }
     return size;
+}
+
+// format_number_section for a plain section and a plain number: the same
+// steps on the characters themselves, without the picture's items, written
+// to `result` (kNumberRoom bytes); the answer is the size written.
+std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
+                                 const NumberSection& ns, bool sign_shown, char* result) {
+    if (std::size_t size = 0;
+        format_plain_exact(in, ns, value[0] == '-' && !sign_shown, result, size))
+        return size;
+    return format_plain_rounded(value, in, ns, sign_shown, result);
 }
 
 std::string format_number_section(std::string_view value, const NumberSection& ns,
@@ -880,6 +892,9 @@ struct NumberPicture {
     // Nothing but blanks and month letters after any leading blanks and
     // tabs: a month number is shown by name or number.
     bool month = false;
+    // One plain section and no month: every value text is shown with it,
+    // the short way where the text is a plain number.
+    bool one_plain = false;
 };
 
 bool is_month_picture(std::string_view picture) {
@@ -902,22 +917,26 @@ struct ReadPictures {
     rpt::TextMap<NumberPicture> read;
     std::string last_text;
     const NumberPicture* last = nullptr;
+    bool last_has_zero = false;  // last_text holds a zero byte
+    void keep_last(std::string_view picture, const NumberPicture* readings) {
+        last_text.assign(picture);
+        last_has_zero = picture.find('\0') != std::string_view::npos;
+        last = readings;
+    }
 };
 ReadPictures read_pictures;
 
 const NumberPicture& read_number_picture(std::string_view picture) {
     rpt::TextMap<NumberPicture>& read = read_pictures.read;
-    std::string& last_text = read_pictures.last_text;
-    const NumberPicture*& last = read_pictures.last;
     // Pictures come from report files: a file of very many is not kept whole.
     constexpr std::size_t kKept = 256;
     if (const auto it = read.find(picture); it != read.end()) {
-        last_text.assign(picture);
-        return *(last = &it->second);
+        read_pictures.keep_last(picture, &it->second);
+        return it->second;
     }
     if (read.size() >= kKept) {
         read.clear();
-        last = nullptr;
+        read_pictures.last = nullptr;
     }
     std::vector<std::vector<Item>> sections(1);
     for (const Item& it : tokenize(picture, true)) {
@@ -935,12 +954,25 @@ const NumberPicture& read_number_picture(std::string_view picture) {
         readings.sections.push_back(
             read_number_section(raw.empty() ? std::vector<Item>() : tokenize(raw, true)));
     }
-    last_text.assign(picture);
-    return *(last = &read.emplace(std::string(picture), std::move(readings)).first->second);
+    readings.one_plain = !readings.month && readings.sections.size() == 1 &&
+                         readings.sections[0].written && readings.sections[0].plain;
+    const NumberPicture& kept =
+        read.emplace(std::string(picture), std::move(readings)).first->second;
+    read_pictures.keep_last(picture, &kept);
+    return kept;
 }
 
 inline const NumberPicture& number_picture(std::string_view picture) {
     if (read_pictures.last && picture == read_pictures.last_text) return *read_pictures.last;
+    return read_number_picture(picture);
+}
+// number_picture of a zero-terminated picture, whose length is needed only
+// when it is not the one asked for last.
+inline const NumberPicture& number_picture(const char* picture) {
+    const std::string& last = read_pictures.last_text;
+    if (read_pictures.last && !read_pictures.last_has_zero &&
+        std::strncmp(picture, last.c_str(), last.size() + 1) == 0)
+        return *read_pictures.last;
     return read_number_picture(picture);
 }
 
@@ -1322,19 +1354,48 @@ bool has_exponent(std::string_view value) {
 
 }  // namespace
 
+namespace {
+
+// Whether format_value shows a value of the type as a number: every type
+// but the text and date types.
+inline bool shown_as_number(int type) {
+    constexpr std::uint32_t kTextOrDate =
+        1u << 1 | 1u << 2 | 1u << 10 | 1u << 12 | 1u << 14 | 1u << 16;
+    return static_cast<unsigned>(type) >= 32 || !(kTextOrDate >> type & 1);
+}
+
+// format_plain_number with the picture read.
+[[gnu::always_inline]] inline bool plain_figure(std::string_view value, const NumberPicture& read,
+                                                char* out, std::size_t& size) {
+    const NumberSection* section = read.one_plain ? read.sections.data() : nullptr;
+    bool sign_shown = false;
+    if (!section) {
+        if (read.month) return false;
+        const ChosenSection chosen = choose_section(read, value);
+        if (!chosen.section.written || !chosen.section.plain) return false;
+        section = &chosen.section;
+        sign_shown = chosen.sign_shown;
+    }
+    PlainNumber plain;
+    if (!read_plain_number(value, plain)) return false;
+    if (!format_plain_exact(plain, *section, value[0] == '-' && !sign_shown, out, size))
+        size = format_plain_rounded(value, plain, *section, sign_shown, out);
+    return true;
+}
+
+}  // namespace
+
 bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
                          std::size_t& size) {
-    const Class cls = class_of(type);
     // A plain number has no exponent, which the general way would read.
-    if (value.empty() || picture.empty() || cls == Class::Text || cls == Class::Date) return false;
-    const NumberPicture& read = number_picture(picture);
-    if (read.month) return false;
-    const ChosenSection chosen = choose_section(read, value);
-    PlainNumber plain;
-    if (!chosen.section.written || !chosen.section.plain || !read_plain_number(value, plain))
-        return false;
-    size = format_plain_section(value, plain, chosen.section, chosen.sign_shown, out);
-    return true;
+    if (value.empty() || picture.empty() || !shown_as_number(type)) return false;
+    return plain_figure(value, number_picture(picture), out, size);
+}
+
+bool format_plain_number(std::string_view value, const char* picture, int type, char* out,
+                         std::size_t& size) {
+    if (value.empty() || !picture[0] || !shown_as_number(type)) return false;
+    return plain_figure(value, number_picture(picture), out, size);
 }
 
 Formatted format_value(std::string_view value_in, std::string_view picture, int type) {

@@ -26,5 +26,11 @@ inline constexpr std::size_t kNumberRoom = 128;
 // value, picture or type, which format_value formats.
 bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
                          std::size_t& size);
+// The same with a zero-terminated picture.
+bool format_plain_number(std::string_view value, const char* picture, int type, char* out,
+                         std::size_t& size);
+// The most format_plain_number writes: a sign, 59 integer digits and their
+// commas, the point and nine decimals.
+inline constexpr std::size_t kMostPlainFigure = 1 + 59 + 19 + 1 + 9;
 
 }  // namespace tpl
