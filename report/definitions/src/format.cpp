@@ -11,6 +11,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -422,7 +423,39 @@ static_assert(std::endian::native == std::endian::little);
     return at;
 }
 
+// Whether every byte of a word is a digit (see skip_digits).
+inline bool all_digits(std::uint64_t w) {
+    return (((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL) ==
+           0;
+}
+
+// read_plain_number of what a real's value text is most often: a minus or
+// not, a few integer digits, a point and nine decimals, 11 to 16 characters
+// in all, read as its first eight and its last eight. The last eight are
+// decimals; the first are the sign, the integer digits, the point and the
+// first decimals, which read as digits once the sign and the point are
+// taken for zeros.
+[[gnu::always_inline]] inline bool read_value_text(std::string_view value, PlainNumber& n) {
+    const std::size_t size = value.size();
+    if (size < 11 || size > 16) return false;
+    const char* const at = value.data();
+    const std::size_t point = size - 10;
+    const bool minus = at[0] == '-';
+    if (at[point] != '.' || point == static_cast<std::size_t>(minus)) return false;
+    std::uint64_t first = 0, last = 0;
+    std::memcpy(&first, at, 8);
+    std::memcpy(&last, at + size - 8, 8);
+    first ^= static_cast<std::uint64_t>('.' ^ '0') << (8 * point);
+    if (minus) first ^= static_cast<std::uint64_t>('-' ^ '0');
+    if (!all_digits(first) || !all_digits(last)) return false;
+    n.intd = std::string_view(at + minus, point - minus);
+    n.point = true;
+    n.frac = std::string_view(at + point + 1, 9);
+    return true;
+}
+
 [[gnu::always_inline]] inline bool read_plain_number(std::string_view value, PlainNumber& n) {
+    if (read_value_text(value, n)) return true;
     constexpr std::size_t kMostDigits = 40;
     const char* at = value.data();
     const char* const end = at + value.size();
@@ -438,6 +471,22 @@ static_assert(std::endian::native == std::endian::little);
     }
     return at == end && !n.intd.empty() && n.intd.size() <= kMostDigits &&
            n.frac.size() <= kMostDigits;
+}
+
+// Copies n bytes, at most 16, as two pieces of a size that may overlap.
+[[gnu::always_inline]] inline void copy_few(char* to, const char* from, std::size_t n) {
+    const auto pieces = [&]<std::size_t kPiece> {
+        std::memcpy(to, from, kPiece);
+        std::memcpy(to + n - kPiece, from + n - kPiece, kPiece);
+    };
+    if (n >= 8)
+        pieces.operator()<8>();
+    else if (n >= 4)
+        pieces.operator()<4>();
+    else if (n >= 2)
+        pieces.operator()<2>();
+    else if (n == 1)
+        to[0] = from[0];
 }
 
 // The usual figure in one pass: a section with integer placeholders and a
@@ -502,11 +551,11 @@ static_assert(std::endian::native == std::endian::little);
         at += count;
     }
     *at++ = '.';
-    for (std::size_t k = 0; k < last_nonzero; ++k) at[k] = frac[k];
-    at += last_nonzero;
-    const std::size_t zeros = ns.dec_zeros_from[last_nonzero];
-    std::memset(at, '0', zeros);
-    size = static_cast<std::size_t>(at + zeros - result);
+    // The decimals up to the last nonzero one and the zeros after it are the
+    // number's own.
+    const std::size_t decimals = last_nonzero + ns.dec_zeros_from[last_nonzero];
+    copy_few(at, frac, decimals);
+    size = static_cast<std::size_t>(at + decimals - result);
     return true;
 }
 
@@ -1392,10 +1441,22 @@ bool format_plain_number(std::string_view value, std::string_view picture, int t
     return plain_figure(value, number_picture(picture), out, size);
 }
 
-bool format_plain_number(std::string_view value, const char* picture, int type, char* out,
-                         std::size_t& size) {
-    if (value.empty() || !picture[0] || !shown_as_number(type)) return false;
-    return plain_figure(value, number_picture(picture), out, size);
+bool write_plain_figure(const char* value, const char* picture, int type, char* output) {
+    if (!value[0] || !picture || !picture[0] || !shown_as_number(type)) return false;
+    const std::string_view text(value);
+    const NumberPicture& read = number_picture(picture);
+    // Written in place unless the output is where the value is read from.
+    const auto out = reinterpret_cast<std::uintptr_t>(output);
+    const auto in = reinterpret_cast<std::uintptr_t>(value);
+    const bool overlap = out < in + text.size() + 1 && in < out + kFormatBuffer;
+    char number[kNumberRoom];
+    char* const into = overlap ? number : output;
+    static_assert(kMostPlainFigure < kFormatBuffer);
+    std::size_t size = 0;
+    if (!plain_figure(text, read, into, size)) return false;
+    if (overlap) std::memcpy(output, number, size);
+    output[size] = 0;
+    return true;
 }
 
 Formatted format_value(std::string_view value_in, std::string_view picture, int type) {

@@ -31,8 +31,7 @@ std::string_view format(const char* value, const char* picture, SHORT type, Form
 }
 
 // Red when the picture's section for the value's sign asks for it.
-void red_test(tagEVALREC* ev, const char* picture, double value) {
-    if (!ev->redAllowed) return;
+[[gnu::noinline]] void test_red(tagEVALREC* ev, const char* picture, double value) {
     const std::string pic(picture, strnlen(picture, 64));
     std::string sections[3];
     std::size_t from = 0;
@@ -49,6 +48,10 @@ void red_test(tagEVALREC* ev, const char* picture, double value) {
                      (value < 0 && sections[1].find("Red") != std::string::npos) ||
                      (value == 0 && sections[2].find("Red") != std::string::npos);
     ev->redNow = red ? 1 : 0;
+}
+// Most objects do not show red: they are told so without a call.
+inline void red_test(tagEVALREC* ev, const char* picture, double value) {
+    if (ev->redAllowed) test_red(ev, picture, value);
 }
 
 // Moves the objects of a section below a grown object down.
