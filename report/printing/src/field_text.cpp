@@ -107,15 +107,15 @@ FoundObject& entry_of(const tagOBJNODE* node) {
     return run().foundObjects[(at >> 4 ^ at >> 9) % std::tuple_size_v<FoundObjects>];
 }
 
-// Whether what was found for the node, in the section, stands: during the
-// run, with no far block allocated or freed, and every address and id read
+// Whether what was found for the node, in the section, stands (only what is
+// found during a run is kept, and the run's end forgets it): with no far
+// block allocated or freed, and every address and id read
 // on the way as it was (the objects found by id as they were, too, so the
 // box's field is found again where it was).
 bool stands(const FoundObject& f, const tagJOBREC* job, const tagOBJNODE* node,
             const tagSECNODE* section) {
     if (f.node != node || f.job != job || f.section != section || f.changes != rpt::far_changes() ||
-        !run().job || node->record.v != f.recordAt || node->eval.v != f.evalAt ||
-        f.record->kind != f.kind)
+        node->record.v != f.recordAt || node->eval.v != f.evalAt || f.record->kind != f.kind)
         return false;
     if (section && section->record.v != f.sectionRecordAt) return false;
     if (!f.source) return true;
@@ -208,6 +208,14 @@ void real_to_value_text(double value, char* out) {
         if (v < 0) *at++ = '-';
         at = write_whole(at, static_cast<unsigned long>(whole < 0 ? -whole : whole));
         *at++ = '.';
+        if (decimals % 10000000 == 0) {
+            // Cents, or fewer decimals: two digits and seven zeros.
+            const unsigned cents = static_cast<unsigned>(decimals / 10000000);
+            at[0] = static_cast<char>('0' + cents / 10);
+            at[1] = static_cast<char>('0' + cents % 10);
+            std::memcpy(at + 2, "0000000", 8);
+            return;
+        }
         at[0] = static_cast<char>('0' + decimals / 100000000);
         const std::uint64_t eight = eight_digits(decimals % 100000000);
         std::memcpy(at + 1, &eight, 8);
