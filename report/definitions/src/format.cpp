@@ -268,6 +268,9 @@ struct NumberSection {
     std::array<unsigned char, 64> int_zeros_before{};
     // The 0s among the decimal placeholders from the n-th on, for every n.
     std::array<unsigned char, 16> dec_zeros_from{};
+    // The bytes of the decimals cut from nine, among the last eight of them
+    // read as a word (with some asked for).
+    std::uint64_t nine_cut = 0;
 };
 
 NumberSection read_number_section(std::vector<Item> sec) {
@@ -353,6 +356,7 @@ NumberSection read_number_section(std::vector<Item> sec) {
     }
     ns.plain =
         !ns.sci && !ns.has_percent && ns.scale_commas == 0 && !ns.sign_first && ns.requested <= 9;
+    if (ns.requested >= 1 && ns.requested <= 8) ns.nine_cut = ~0ULL << (8 * (ns.requested - 1));
     std::size_t integers = 0, decimals = 0;
     for (std::size_t k = 0; ns.plain && k < sec.size(); ++k) {
         const Item& it = sec[k];
@@ -505,8 +509,13 @@ inline bool all_digits(std::uint64_t w) {
     if (!ns.has_point || !in.point || placeholders == 0 || in.frac.size() < requested) return false;
     const char* const frac = in.frac.data();
     const std::size_t cut_end = std::min<std::size_t>(in.frac.size(), 9);
-    if (const std::size_t cut = cut_end > requested ? cut_end - requested : 0;
-        cut > 0 && cut <= 8 && cut_end >= 8) {
+    if (in.frac.size() == 9 && requested > 0) {
+        // A real's value text: the decimals cut are among its last eight.
+        std::uint64_t w = 0;
+        std::memcpy(&w, frac + 1, 8);
+        if ((w ^ 0x3030303030303030ULL) & ns.nine_cut) return false;
+    } else if (const std::size_t cut = cut_end > requested ? cut_end - requested : 0;
+               cut > 0 && cut <= 8 && cut_end >= 8) {
         // The decimals cut are the last bytes of the eight that end with them.
         std::uint64_t w = 0;
         std::memcpy(&w, frac + cut_end - 8, 8);
@@ -535,7 +544,14 @@ inline bool all_digits(std::uint64_t w) {
             digits_end = digits + count;
         }
     }
-    if (ns.thousands && count > 3) {
+    if (ns.thousands && count > 3 && count <= 6) {
+        // One comma.
+        const std::size_t first = count - 3;
+        copy_few(at, digits, first);
+        at[first] = ',';
+        copy_few(at + first + 1, digits + first, 3);
+        at += count + 1;
+    } else if (ns.thousands && count > 3) {
         const std::size_t group = (count + 2) % 3 + 1;
         for (std::size_t k = 0; k < group; ++k) at[k] = digits[k];
         at += group;
@@ -546,6 +562,9 @@ inline bool all_digits(std::uint64_t w) {
             at[3] = d[2];
             at += 4;
         }
+    } else if (count <= 16) {
+        copy_few(at, digits, count);
+        at += count;
     } else {
         for (std::size_t k = 0; k < count; ++k) at[k] = digits[k];
         at += count;
