@@ -115,14 +115,13 @@ FoundObject& entry_of(const tagOBJNODE* node) {
 bool stands(const FoundObject& f, const tagJOBREC* job, const tagOBJNODE* node,
             const tagSECNODE* section) {
     if (f.node != node || f.job != job || f.section != section || f.changes != rpt::far_changes() ||
-        node->record.v != f.recordAt || node->eval.v != f.evalAt || f.record->kind != f.kind)
+        !f.object.of(node) || f.object.record->kind != f.kind)
         return false;
     if (section && section->record.v != f.sectionRecordAt) return false;
     if (!f.source) return true;
     return job->jobId == f.jobId && run().objectsById.changes() == f.idChanges &&
-           reinterpret_cast<const rpt::tagBOXREC*>(f.record)->fieldId == f.fieldId &&
-           f.source->record.v == f.sourceRecordAt && f.source->eval.v == f.sourceEvalAt &&
-           f.sourceRecord->id == f.fieldId;
+           reinterpret_cast<const rpt::tagBOXREC*>(f.object.record)->fieldId == f.fieldId &&
+           f.field.of(f.source) && f.field.record->id == f.fieldId;
 }
 
 // Finds the node's record and evaluation block, its section's record and, for
@@ -134,25 +133,19 @@ bool stands(const FoundObject& f, const tagJOBREC* job, const tagOBJNODE* node,
     f.node = node;
     f.job = job;
     f.section = section;
-    f.recordAt = node->record.v;
-    f.evalAt = node->eval.v;
-    f.record = node->record.get();
-    f.eval = node->eval.get();
-    if (!f.record || !f.eval) return nullptr;
-    f.kind = f.record->kind;
+    f.object = FoundObject::Blocks(node);
+    if (!f.object.found()) return nullptr;
+    f.kind = f.object.record->kind;
     if (section) {
         f.sectionRecordAt = section->record.v;
         f.sectionRecord = section->record.get();
     }
     if (tagOBJNODE* source = source_of(job, node)) {
         f.jobId = job->jobId;
-        f.fieldId = reinterpret_cast<const rpt::tagBOXREC*>(f.record)->fieldId;
+        f.fieldId = reinterpret_cast<const rpt::tagBOXREC*>(f.object.record)->fieldId;
         f.source = source;
-        f.sourceRecordAt = source->record.v;
-        f.sourceEvalAt = source->eval.v;
-        f.sourceRecord = source->record.get();
-        f.sourceEval = source->eval.get();
-        if (!f.sourceRecord || !f.sourceEval) return nullptr;
+        f.field = FoundObject::Blocks(source);
+        if (!f.field.found()) return nullptr;
     } else if (f.kind != rpt::kKindTextBlock) {
         return nullptr;
     }
@@ -255,8 +248,8 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
                tagSECNODE* section) {
     const FoundObject* found = found_object(job, node, section);
     if (!found) return 0;
-    tagTPLOBJREC* rec = found->record;
-    tagEVALREC* ev = found->eval;
+    tagTPLOBJREC* rec = found->object.record;
+    tagEVALREC* ev = found->object.eval;
     win::RECT rect{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
     if (rec->kind == rpt::kKindTextBlock) {
         std::string text(rpt::far_text(reinterpret_cast<rpt::tagTEXTBLOCKREC*>(rec)->text.v));
@@ -264,11 +257,11 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         return 0;
     }
     if (!found->source) return 0;
-    tagEVALREC* se = found->sourceEval;
+    tagEVALREC* se = found->field.eval;
     const bool aggregate = se->aggFlag == 0x8000;
     if (rec->kind == rpt::kKindCalcBox) {
         const SHORT cls =
-            reinterpret_cast<const rpt::tagCALCFIELDREC*>(found->sourceRecord)->calcClass;
+            reinterpret_cast<const rpt::tagCALCFIELDREC*>(found->field.record)->calcClass;
         if (!se->loaded && (cls == 2 || cls == 3)) return 0;
     } else if (!se->loaded) {
         return 0;
@@ -278,7 +271,7 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     const bool previous = footer && !aggregate;
     const double value = previous ? se->prevValue : se->value;
     const FARPTR text_p = previous ? se->prevText : se->text.v;
-    const SHORT type = data_type_of(found->sourceRecord);
+    const SHORT type = data_type_of(found->field.record);
     const char* picture = rec->picture;
     // The value text, written to `buf` (each writer ends it with its zero),
     // and the text shown: the formatter's in `formatted`, or a text field's

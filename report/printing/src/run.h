@@ -362,23 +362,39 @@ class ObjectsById {
 // block was allocated or freed (so every address resolves as before) and
 // the addresses and ids read on the way are as they were.
 struct FoundObject {
+    // A node's record and evaluation block, and the addresses they were
+    // found at.
+    struct Blocks {
+        FARPTR recordAt = 0, evalAt = 0;
+        tagTPLOBJREC* record = nullptr;
+        tagEVALREC* eval = nullptr;
+        Blocks() = default;
+        explicit Blocks(const tagOBJNODE* n) {
+            recordAt = n->record.v;
+            evalAt = n->eval.v;
+            record = n->record.get();
+            eval = n->eval.get();
+        }
+        bool found() const { return record && eval; }
+        // Whether the node's slots still hold the addresses.
+        bool of(const tagOBJNODE* n) const {
+            return n->record.v == recordAt && n->eval.v == evalAt;
+        }
+    };
     const tagOBJNODE* node = nullptr;  // none: nothing is kept here
     const tagJOBREC* job = nullptr;
     const tagSECNODE* section = nullptr;
     DWORD jobId = 0;
     std::uint64_t changes = 0;    // the far blocks' changes when found
     std::uint64_t idChanges = 0;  // the changes of the run's objects by id then
-    FARPTR recordAt = 0, evalAt = 0, sectionRecordAt = 0;
-    DWORD kind = 0;     // of the object's record
-    DWORD fieldId = 0;  // the field a box names
-    tagTPLOBJREC* record = nullptr;
-    tagEVALREC* eval = nullptr;
+    Blocks object;
+    DWORD kind = 0;  // of the object's record
+    FARPTR sectionRecordAt = 0;
     const tagTPLSECREC* sectionRecord = nullptr;  // null without a section
-    // A box's field, found by its id; null for other objects.
+    // A box's field, found by the id it names; no node for other objects.
+    DWORD fieldId = 0;
     tagOBJNODE* source = nullptr;
-    FARPTR sourceRecordAt = 0, sourceEvalAt = 0;
-    tagTPLOBJREC* sourceRecord = nullptr;
-    tagEVALREC* sourceEval = nullptr;
+    Blocks field;
 };
 // The objects found, each in the entry its node's address picks.
 using FoundObjects = std::array<FoundObject, 32>;
