@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,30 +27,15 @@ namespace {
 
 enum class Class { Text, Integer, Real, Date, None };
 
+// By type code, for the codes 0 to 16; every other code is of no class.
+constexpr Class kClassOfType[] = {
+    Class::None,    Class::Text, Class::Text, Class::Integer, Class::Integer, Class::Integer,
+    Class::Integer, Class::Real, Class::Real, Class::Real,    Class::Text,    Class::Integer,
+    Class::Date,    Class::Real, Class::Date, Class::None,    Class::Text};
+
 Class class_of(int type) {
-    switch (type) {
-        case 1:
-        case 2:
-        case 10:
-        case 16:
-            return Class::Text;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 11:
-            return Class::Integer;
-        case 7:
-        case 8:
-        case 9:
-        case 13:
-            return Class::Real;
-        case 12:
-        case 14:
-            return Class::Date;
-        default:
-            return Class::None;
-    }
+    const auto code = static_cast<unsigned>(type);
+    return code < std::size(kClassOfType) ? kClassOfType[code] : Class::None;
 }
 
 // One element of a picture: a picture character, or literal text (quoted
@@ -1427,9 +1413,16 @@ namespace {
 // Whether format_value shows a value of the type as a number: every type
 // but the text and date types.
 inline bool shown_as_number(int type) {
-    constexpr std::uint32_t kTextOrDate =
-        1u << 1 | 1u << 2 | 1u << 10 | 1u << 12 | 1u << 14 | 1u << 16;
-    return static_cast<unsigned>(type) >= 32 || !(kTextOrDate >> type & 1);
+    // The codes of the table that are of neither class, as bits.
+    constexpr std::uint32_t kNumberCodes = [] {
+        std::uint32_t codes = 0;
+        for (std::size_t code = 0; code < std::size(kClassOfType); ++code)
+            if (kClassOfType[code] != Class::Text && kClassOfType[code] != Class::Date)
+                codes |= 1u << code;
+        return codes;
+    }();
+    const auto code = static_cast<unsigned>(type);
+    return code >= std::size(kClassOfType) || (kNumberCodes >> code & 1);
 }
 
 // format_plain_number with the picture read.
