@@ -11,9 +11,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,30 +27,15 @@ namespace {
 
 enum class Class { Text, Integer, Real, Date, None };
 
+// By type code, for the codes 0 to 16; every other code is of no class.
+constexpr Class kClassOfType[] = {
+    Class::None,    Class::Text, Class::Text, Class::Integer, Class::Integer, Class::Integer,
+    Class::Integer, Class::Real, Class::Real, Class::Real,    Class::Text,    Class::Integer,
+    Class::Date,    Class::Real, Class::Date, Class::None,    Class::Text};
+
 Class class_of(int type) {
-    switch (type) {
-        case 1:
-        case 2:
-        case 10:
-        case 16:
-            return Class::Text;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 11:
-            return Class::Integer;
-        case 7:
-        case 8:
-        case 9:
-        case 13:
-            return Class::Real;
-        case 12:
-        case 14:
-            return Class::Date;
-        default:
-            return Class::None;
-    }
+    const auto code = static_cast<unsigned>(type);
+    return code < std::size(kClassOfType) ? kClassOfType[code] : Class::None;
 }
 
 // One element of a picture: a picture character, or literal text (quoted
@@ -267,6 +254,9 @@ struct NumberSection {
     std::array<unsigned char, 64> int_zeros_before{};
     // The 0s among the decimal placeholders from the n-th on, for every n.
     std::array<unsigned char, 16> dec_zeros_from{};
+    // The bytes of the decimals cut from nine, among the last eight of them
+    // read as a word (with some asked for).
+    std::uint64_t nine_cut = 0;
 };
 
 NumberSection read_number_section(std::vector<Item> sec) {
@@ -352,6 +342,7 @@ NumberSection read_number_section(std::vector<Item> sec) {
     }
     ns.plain =
         !ns.sci && !ns.has_percent && ns.scale_commas == 0 && !ns.sign_first && ns.requested <= 9;
+    if (ns.requested >= 1 && ns.requested <= 8) ns.nine_cut = ~0ULL << (8 * (ns.requested - 1));
     std::size_t integers = 0, decimals = 0;
     for (std::size_t k = 0; ns.plain && k < sec.size(); ++k) {
         const Item& it = sec[k];
@@ -400,40 +391,92 @@ struct PlainNumber {
     std::string_view frac;
 };
 
-// A text's characters are read eight at a time, the first in the low byte.
+// A text's characters are read eight at a time, the first in the low byte,
+// at every figure: inline where a figure is written the short way.
 static_assert(std::endian::native == std::endian::little);
 
-bool read_plain_number(std::string_view value, PlainNumber& n) {
+// The first character from `at` on that is no digit, or `end`. Eight
+// characters at a time: a byte is a digit when neither it less '0' nor it
+// plus 0x46 (which passes 0x80 from ':' on) sets its top bit. Carries and
+// borrows only run to later characters, so the first byte with its top bit
+// set is the first that is no digit.
+[[gnu::always_inline]] inline const char* skip_digits(const char* at, const char* end) {
+    while (end - at >= 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, at, 8);
+        const std::uint64_t not_digits =
+            ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+        if (not_digits) return at + std::countr_zero(not_digits) / 8;
+        at += 8;
+    }
+    while (at != end && *at >= '0' && *at <= '9') ++at;
+    return at;
+}
+
+// Whether every byte of a word is a digit (see skip_digits).
+inline bool all_digits(std::uint64_t w) {
+    return (((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL) ==
+           0;
+}
+
+// read_plain_number of what a real's value text is most often: a minus or
+// not, a few integer digits, a point and nine decimals, 11 to 16 characters
+// in all, read as its first eight and its last eight. The last eight are
+// decimals; the first are the sign, the integer digits, the point and the
+// first decimals, which read as digits once the sign and the point are
+// taken for zeros.
+[[gnu::always_inline]] inline bool read_value_text(std::string_view value, PlainNumber& n) {
+    const std::size_t size = value.size();
+    if (size < 11 || size > 16) return false;
+    const char* const at = value.data();
+    const std::size_t point = size - 10;
+    const bool minus = at[0] == '-';
+    if (at[point] != '.' || point == static_cast<std::size_t>(minus)) return false;
+    std::uint64_t first = 0, last = 0;
+    std::memcpy(&first, at, 8);
+    std::memcpy(&last, at + size - 8, 8);
+    first ^= static_cast<std::uint64_t>('.' ^ '0') << (8 * point);
+    if (minus) first ^= static_cast<std::uint64_t>('-' ^ '0');
+    if (!all_digits(first) || !all_digits(last)) return false;
+    n.intd = std::string_view(at + minus, point - minus);
+    n.point = true;
+    n.frac = std::string_view(at + point + 1, 9);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool read_plain_number(std::string_view value, PlainNumber& n) {
+    if (read_value_text(value, n)) return true;
     constexpr std::size_t kMostDigits = 40;
     const char* at = value.data();
     const char* const end = at + value.size();
-    const auto digits = [&] {
-        const char* from = at;
-        // Eight characters at a time: a byte is a digit when neither it less
-        // '0' nor it plus 0x46 (which passes 0x80 from ':' on) sets its top
-        // bit. Carries and borrows only run to later characters, so the first
-        // byte with its top bit set is the first that is no digit.
-        while (end - at >= 8) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, at, 8);
-            const std::uint64_t not_digits =
-                ((w - 0x3030303030303030ULL) | (w + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
-            if (not_digits) {
-                at += std::countr_zero(not_digits) / 8;
-                return std::string_view(from, static_cast<std::size_t>(at - from));
-            }
-            at += 8;
-        }
-        while (at != end && *at >= '0' && *at <= '9') ++at;
-        return std::string_view(from, static_cast<std::size_t>(at - from));
-    };
     if (at != end && *at == '-') ++at;
-    n.intd = digits();
+    const char* const intd = at;
+    at = skip_digits(at, end);
+    n.intd = std::string_view(intd, static_cast<std::size_t>(at - intd));
     n.point = at != end && *at == '.';
-    if (n.point) ++at;
-    n.frac = n.point ? digits() : std::string_view();
+    if (n.point) {
+        const char* const frac = ++at;
+        at = skip_digits(at, end);
+        n.frac = std::string_view(frac, static_cast<std::size_t>(at - frac));
+    }
     return at == end && !n.intd.empty() && n.intd.size() <= kMostDigits &&
            n.frac.size() <= kMostDigits;
+}
+
+// Copies n bytes, at most 16, as two pieces of a size that may overlap.
+[[gnu::always_inline]] inline void copy_few(char* to, const char* from, std::size_t n) {
+    const auto pieces = [&]<std::size_t kPiece> {
+        std::memcpy(to, from, kPiece);
+        std::memcpy(to + n - kPiece, from + n - kPiece, kPiece);
+    };
+    if (n >= 8)
+        pieces.operator()<8>();
+    else if (n >= 4)
+        pieces.operator()<4>();
+    else if (n >= 2)
+        pieces.operator()<2>();
+    else if (n == 1)
+        to[0] = from[0];
 }
 
 // The usual figure in one pass: a section with integer placeholders and a
@@ -444,15 +487,21 @@ bool read_plain_number(std::string_view value, PlainNumber& n) {
 // up to the last nonzero one asked for, then a zero for each 0 placeholder
 // after it; the minus when any digit but a zero is written. False, writing
 // nothing, for any other figure.
-bool format_plain_exact(const PlainNumber& in, const NumberSection& ns, bool minus, char* result,
-                        std::size_t& size) {
+[[gnu::always_inline]] inline bool format_plain_exact(const PlainNumber& in,
+                                                      const NumberSection& ns, bool minus,
+                                                      char* result, std::size_t& size) {
     const std::size_t requested = static_cast<std::size_t>(ns.requested);
     const std::size_t placeholders = static_cast<std::size_t>(ns.placeholders);
     if (!ns.has_point || !in.point || placeholders == 0 || in.frac.size() < requested) return false;
     const char* const frac = in.frac.data();
     const std::size_t cut_end = std::min<std::size_t>(in.frac.size(), 9);
-    if (const std::size_t cut = cut_end > requested ? cut_end - requested : 0;
-        cut > 0 && cut <= 8 && cut_end >= 8) {
+    if (in.frac.size() == 9 && requested > 0) {
+        // A real's value text: the decimals cut are among its last eight.
+        std::uint64_t w = 0;
+        std::memcpy(&w, frac + 1, 8);
+        if ((w ^ 0x3030303030303030ULL) & ns.nine_cut) return false;
+    } else if (const std::size_t cut = cut_end > requested ? cut_end - requested : 0;
+               cut > 0 && cut <= 8 && cut_end >= 8) {
         // The decimals cut are the last bytes of the eight that end with them.
         std::uint64_t w = 0;
         std::memcpy(&w, frac + cut_end - 8, 8);
@@ -481,7 +530,14 @@ bool format_plain_exact(const PlainNumber& in, const NumberSection& ns, bool min
             digits_end = digits + count;
         }
     }
-    if (ns.thousands && count > 3) {
+    if (ns.thousands && count > 3 && count <= 6) {
+        // One comma.
+        const std::size_t first = count - 3;
+        copy_few(at, digits, first);
+        at[first] = ',';
+        copy_few(at + first + 1, digits + first, 3);
+        at += count + 1;
+    } else if (ns.thousands && count > 3) {
         const std::size_t group = (count + 2) % 3 + 1;
         for (std::size_t k = 0; k < group; ++k) at[k] = digits[k];
         at += group;
@@ -492,23 +548,24 @@ bool format_plain_exact(const PlainNumber& in, const NumberSection& ns, bool min
             at[3] = d[2];
             at += 4;
         }
+    } else if (count <= 16) {
+        copy_few(at, digits, count);
+        at += count;
     } else {
         for (std::size_t k = 0; k < count; ++k) at[k] = digits[k];
         at += count;
     }
     *at++ = '.';
-    for (std::size_t k = 0; k < last_nonzero; ++k) at[k] = frac[k];
-    at += last_nonzero;
-    const std::size_t zeros = ns.dec_zeros_from[last_nonzero];
-    std::memset(at, '0', zeros);
-    size = static_cast<std::size_t>(at + zeros - result);
+    // The decimals up to the last nonzero one and the zeros after it are the
+    // number's own.
+    const std::size_t decimals = last_nonzero + ns.dec_zeros_from[last_nonzero];
+    copy_few(at, frac, decimals);
+    size = static_cast<std::size_t>(at + decimals - result);
     return true;
 }
 
-// format_number_section for a plain section and a plain number: the same
-// steps on the characters themselves, without the picture's items, written
-// to `result` (kNumberRoom bytes); the answer is the size written.
-std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
+// format_plain_section of a figure format_plain_exact does not write.
+std::size_t format_plain_rounded(std::string_view value, const PlainNumber& in,
                                  const NumberSection& ns, bool sign_shown, char* result) {
     const bool negative = value[0] == '-';
     const bool has_point = ns.has_point;
@@ -519,8 +576,6 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
     const char* intd = in.intd.data();
     const char* frac = in.frac.data();
     std::size_t ni = in.intd.size(), nf = in.frac.size();
-    if (std::size_t size = 0; format_plain_exact(in, ns, negative && !sign_shown, result, size))
-        return size;
     char rounded_intd[48], rounded_frac[16];
     bool point = in.point;
     const auto significant_digits = [&] {
@@ -646,6 +701,17 @@ std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
         size += zeros;
     }
     return size;
+}
+
+// format_number_section for a plain section and a plain number: the same
+// steps on the characters themselves, without the picture's items, written
+// to `result` (kNumberRoom bytes); the answer is the size written.
+std::size_t format_plain_section(std::string_view value, const PlainNumber& in,
+                                 const NumberSection& ns, bool sign_shown, char* result) {
+    if (std::size_t size = 0;
+        format_plain_exact(in, ns, value[0] == '-' && !sign_shown, result, size))
+        return size;
+    return format_plain_rounded(value, in, ns, sign_shown, result);
 }
 
 std::string format_number_section(std::string_view value, const NumberSection& ns,
@@ -880,6 +946,9 @@ struct NumberPicture {
     // Nothing but blanks and month letters after any leading blanks and
     // tabs: a month number is shown by name or number.
     bool month = false;
+    // One plain section and no month: every value text is shown with it,
+    // the short way where the text is a plain number.
+    bool one_plain = false;
 };
 
 bool is_month_picture(std::string_view picture) {
@@ -902,22 +971,26 @@ struct ReadPictures {
     rpt::TextMap<NumberPicture> read;
     std::string last_text;
     const NumberPicture* last = nullptr;
+    bool last_has_zero = false;  // last_text holds a zero byte
+    void keep_last(std::string_view picture, const NumberPicture* readings) {
+        last_text.assign(picture);
+        last_has_zero = picture.find('\0') != std::string_view::npos;
+        last = readings;
+    }
 };
 ReadPictures read_pictures;
 
 const NumberPicture& read_number_picture(std::string_view picture) {
     rpt::TextMap<NumberPicture>& read = read_pictures.read;
-    std::string& last_text = read_pictures.last_text;
-    const NumberPicture*& last = read_pictures.last;
     // Pictures come from report files: a file of very many is not kept whole.
     constexpr std::size_t kKept = 256;
     if (const auto it = read.find(picture); it != read.end()) {
-        last_text.assign(picture);
-        return *(last = &it->second);
+        read_pictures.keep_last(picture, &it->second);
+        return it->second;
     }
     if (read.size() >= kKept) {
         read.clear();
-        last = nullptr;
+        read_pictures.last = nullptr;
     }
     std::vector<std::vector<Item>> sections(1);
     for (const Item& it : tokenize(picture, true)) {
@@ -935,12 +1008,25 @@ const NumberPicture& read_number_picture(std::string_view picture) {
         readings.sections.push_back(
             read_number_section(raw.empty() ? std::vector<Item>() : tokenize(raw, true)));
     }
-    last_text.assign(picture);
-    return *(last = &read.emplace(std::string(picture), std::move(readings)).first->second);
+    readings.one_plain = !readings.month && readings.sections.size() == 1 &&
+                         readings.sections[0].written && readings.sections[0].plain;
+    const NumberPicture& kept =
+        read.emplace(std::string(picture), std::move(readings)).first->second;
+    read_pictures.keep_last(picture, &kept);
+    return kept;
 }
 
 inline const NumberPicture& number_picture(std::string_view picture) {
     if (read_pictures.last && picture == read_pictures.last_text) return *read_pictures.last;
+    return read_number_picture(picture);
+}
+// number_picture of a zero-terminated picture, whose length is needed only
+// when it is not the one asked for last.
+inline const NumberPicture& number_picture(const char* picture) {
+    const std::string& last = read_pictures.last_text;
+    if (read_pictures.last && !read_pictures.last_has_zero &&
+        std::strncmp(picture, last.c_str(), last.size() + 1) == 0)
+        return *read_pictures.last;
     return read_number_picture(picture);
 }
 
@@ -1322,18 +1408,66 @@ bool has_exponent(std::string_view value) {
 
 }  // namespace
 
+namespace {
+
+// Whether format_value shows a value of the type as a number: every type
+// but the text and date types.
+inline bool shown_as_number(int type) {
+    // The codes of the table that are of neither class, as bits.
+    constexpr std::uint32_t kNumberCodes = [] {
+        std::uint32_t codes = 0;
+        for (std::size_t code = 0; code < std::size(kClassOfType); ++code)
+            if (kClassOfType[code] != Class::Text && kClassOfType[code] != Class::Date)
+                codes |= 1u << code;
+        return codes;
+    }();
+    const auto code = static_cast<unsigned>(type);
+    return code >= std::size(kClassOfType) || (kNumberCodes >> code & 1);
+}
+
+// format_plain_number with the picture read.
+[[gnu::always_inline]] inline bool plain_figure(std::string_view value, const NumberPicture& read,
+                                                char* out, std::size_t& size) {
+    const NumberSection* section = read.one_plain ? read.sections.data() : nullptr;
+    bool sign_shown = false;
+    if (!section) {
+        if (read.month) return false;
+        const ChosenSection chosen = choose_section(read, value);
+        if (!chosen.section.written || !chosen.section.plain) return false;
+        section = &chosen.section;
+        sign_shown = chosen.sign_shown;
+    }
+    PlainNumber plain;
+    if (!read_plain_number(value, plain)) return false;
+    if (!format_plain_exact(plain, *section, value[0] == '-' && !sign_shown, out, size))
+        size = format_plain_rounded(value, plain, *section, sign_shown, out);
+    return true;
+}
+
+}  // namespace
+
 bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
                          std::size_t& size) {
-    const Class cls = class_of(type);
     // A plain number has no exponent, which the general way would read.
-    if (value.empty() || picture.empty() || cls == Class::Text || cls == Class::Date) return false;
+    if (value.empty() || picture.empty() || !shown_as_number(type)) return false;
+    return plain_figure(value, number_picture(picture), out, size);
+}
+
+bool write_plain_figure(const char* value, const char* picture, int type, char* output) {
+    if (!value[0] || !picture || !picture[0] || !shown_as_number(type)) return false;
+    const std::string_view text(value);
     const NumberPicture& read = number_picture(picture);
-    if (read.month) return false;
-    const ChosenSection chosen = choose_section(read, value);
-    PlainNumber plain;
-    if (!chosen.section.written || !chosen.section.plain || !read_plain_number(value, plain))
-        return false;
-    size = format_plain_section(value, plain, chosen.section, chosen.sign_shown, out);
+    // Written in place unless the output is where the value is read from.
+    const auto out = reinterpret_cast<std::uintptr_t>(output);
+    const auto in = reinterpret_cast<std::uintptr_t>(value);
+    const bool overlap = out < in + text.size() + 1 && in < out + kFormatBuffer;
+    char number[kNumberRoom];
+    char* const into = overlap ? number : output;
+    static_assert(kMostPlainFigure < kFormatBuffer);
+    std::size_t size = 0;
+    if (!plain_figure(text, read, into, size)) return false;
+    if (overlap) std::memcpy(output, number, size);
+    output[size] = 0;
     return true;
 }
 

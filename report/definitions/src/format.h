@@ -26,5 +26,18 @@ inline constexpr std::size_t kNumberRoom = 128;
 // value, picture or type, which format_value formats.
 bool format_plain_number(std::string_view value, std::string_view picture, int type, char* out,
                          std::size_t& size);
+// The most format_plain_number writes: a sign, 59 integer digits and their
+// commas, the point and nine decimals.
+inline constexpr std::size_t kMostPlainFigure = 1 + 59 + 19 + 1 + 9;
+
+// The buffer TPLFORMATDATA writes to: the text it writes is cut to 99
+// characters and ends with a zero.
+inline constexpr std::size_t kFormatBuffer = 100;
+
+// TPLFORMATDATA of a plain figure: format_plain_number of a zero-terminated
+// value and picture (either may be null) written to `output`, which may
+// hold the value, with the zero after it. False, with nothing written, for
+// what format_value formats.
+bool write_plain_figure(const char* value, const char* picture, int type, char* output);
 
 }  // namespace tpl

@@ -8,30 +8,27 @@
 
 namespace tpl {
 
-constexpr std::size_t kFormatBuffer = 100;
-
 namespace {
 
-void write_cut(char* output, const char* text, std::size_t size) {
-    const std::size_t n = std::min(size, kFormatBuffer - 1);
-    std::memmove(output, text, n);
-    output[n] = 0;
+// TPLFORMATDATA of what the general way formats.
+[[gnu::noinline]] SHORT format_in_general(const char* value, const char* picture, char* output,
+                                          SHORT type) {
+    const Formatted f = format_value(value, picture ? picture : "", type);
+    if (f.written) {
+        const std::size_t n = std::min(f.text.size(), kFormatBuffer - 1);
+        std::memmove(output, f.text.data(), n);
+        output[n] = 0;
+    }
+    return static_cast<SHORT>(f.result);
 }
 
 }  // namespace
 
 SHORT TPLFORMATDATA(const char* value, const char* picture, char* output, SHORT type) {
     if (!value || !output) return 0;
-    const std::string_view pic = picture ? picture : "";
     // A figure of a column is written without the text of the general way.
-    char number[kNumberRoom];
-    if (std::size_t size = 0; format_plain_number(value, pic, type, number, size)) {
-        write_cut(output, number, size);
-        return 0;
-    }
-    const Formatted f = format_value(value, pic, type);
-    if (f.written) write_cut(output, f.text.data(), f.text.size());
-    return static_cast<SHORT>(f.result);
+    if (write_plain_figure(value, picture, type, output)) return 0;
+    return format_in_general(value, picture, output, type);
 }
 
 }  // namespace tpl

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tpl/tpl.h"
@@ -220,6 +221,30 @@ TEST(FormatNumbers, KeptPicturesFollowThePictureAskedFor) {
     EXPECT_EQ(formatted("3", "#0"), "3");
     EXPECT_EQ(formatted("-3", "#0;(#0)"), "(3)");
     EXPECT_EQ(formatted("-3", "#0"), "-3");
+}
+
+// The print library formats a value in the buffer that holds it: a figure
+// is written whole wherever the output starts within or before the value.
+TEST(FormatNumbers, FiguresAreFormattedWhereTheirValueIs) {
+    struct InPlace {
+        const char* value;
+        const char* picture;
+        const char* expected;
+    };
+    const InPlace cases[] = {
+        {"1234567.500000000", "#,##0.00", "1,234,567.50"},
+        {"-1234.560000000", "#,##0.00", "-1,234.56"},
+        {"0.500000000", "#,##0.00", "0.50"},
+        {"12345.676000000", "#,##0.00", "12,345.68"},
+        {"7", "000.0", "007.0"},
+    };
+    for (const InPlace& c : cases)
+        for (const std::size_t shift : {0, 1, 3, 12}) {
+            char buf[128] = {};
+            std::strcpy(buf + shift, c.value);
+            tpl::TPLFORMATDATA(buf + shift, c.picture, buf, 8);
+            EXPECT_STREQ(buf, c.expected) << c.value << " moved by " << shift;
+        }
 }
 
 TEST(FormatDates, NoLetterLeavesOutputUnwritten) {

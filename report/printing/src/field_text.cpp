@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "run.h"
@@ -30,8 +31,7 @@ std::string_view format(const char* value, const char* picture, SHORT type, Form
 }
 
 // Red when the picture's section for the value's sign asks for it.
-void red_test(tagEVALREC* ev, const char* picture, double value) {
-    if (!ev->redAllowed) return;
+[[gnu::noinline]] void test_red(tagEVALREC* ev, const char* picture, double value) {
     const std::string pic(picture, strnlen(picture, 64));
     std::string sections[3];
     std::size_t from = 0;
@@ -48,6 +48,10 @@ void red_test(tagEVALREC* ev, const char* picture, double value) {
                      (value < 0 && sections[1].find("Red") != std::string::npos) ||
                      (value == 0 && sections[2].find("Red") != std::string::npos);
     ev->redNow = red ? 1 : 0;
+}
+// Most objects do not show red: they are told so without a call.
+inline void red_test(tagEVALREC* ev, const char* picture, double value) {
+    if (ev->redAllowed) test_red(ev, picture, value);
 }
 
 // Moves the objects of a section below a grown object down.
@@ -69,8 +73,94 @@ void grow(tagOBJNODE* node, int growth, tagSECNODE* section) {
     if (grown > section->grown) section->grown = static_cast<SHORT>(grown);
 }
 
-// The decimals' digits are written eight at a time, the first in the low byte.
+// Digits are written eight at a time, the first in the low byte.
 static_assert(std::endian::native == std::endian::little);
+
+// The eight digits of x (below 10^8) as the bytes of a word: two groups of
+// four in the halves of the word, split into pairs, then into digits
+// (x * 10486 >> 20 is x / 100 below 10^4, and x * 103 >> 10 is x / 10 below
+// 100).
+inline std::uint64_t eight_digits(std::uint64_t x) {
+    std::uint64_t v = x / 10000 | (x % 10000) << 32;
+    std::uint64_t high = (v * 10486) >> 20 & 0x0000007F0000007FULL;
+    v = high | (v - high * 100) << 16;
+    high = (v * 103) >> 10 & 0x000F000F000F000FULL;
+    return (high | (v - high * 10) << 8) + 0x3030303030303030ULL;
+}
+
+// "%lu" of a whole number below 10^11 at `at`, which has room for eleven
+// characters and eight bytes more: below 10^8 its eight digits are written
+// at once, less the zeros in front (which are the low bytes that are '0';
+// a zero keeps its last).
+inline char* write_whole(char* at, unsigned long n) {
+    if (n >= 100000000) return std::to_chars(at, at + 11, n).ptr;
+    const std::uint64_t digits = eight_digits(n);
+    const int zeros = std::min(std::countr_zero(digits ^ 0x3030303030303030ULL) / 8, 7);
+    const std::uint64_t shown = digits >> (8 * zeros);
+    std::memcpy(at, &shown, 8);
+    return at + 8 - zeros;
+}
+
+// The entry of the run's found objects a node takes.
+FoundObject& entry_of(const tagOBJNODE* node) {
+    const auto at = reinterpret_cast<std::uintptr_t>(node);
+    return run().foundObjects[(at >> 4 ^ at >> 9) % std::tuple_size_v<FoundObjects>];
+}
+
+// Whether what was found for the node, in the section, stands (only what is
+// found during a run is kept, and the run's end forgets it): with no far
+// block allocated or freed, and every address and id read
+// on the way as it was (the objects found by id as they were, too, so the
+// box's field is found again where it was).
+bool stands(const FoundObject& f, const tagJOBREC* job, const tagOBJNODE* node,
+            const tagSECNODE* section) {
+    if (f.node != node || f.job != job || f.section != section || f.changes != rpt::far_changes() ||
+        !f.object.of(node) || f.object.record->kind != f.kind)
+        return false;
+    if (section && section->record.v != f.sectionRecordAt) return false;
+    if (!f.source) return true;
+    return job->jobId == f.jobId && run().objectsById.changes() == f.idChanges &&
+           reinterpret_cast<const rpt::tagBOXREC*>(f.object.record)->fieldId == f.fieldId &&
+           f.field.of(f.source) && f.field.record->id == f.fieldId;
+}
+
+// Finds the node's record and evaluation block, its section's record and, for
+// a box, its field; kept for the run. Null when the node has no record or
+// evaluation block, or the box's field is not found.
+[[gnu::noinline]] const FoundObject* find_object(tagJOBREC* job, tagOBJNODE* node,
+                                                 tagSECNODE* section) {
+    FoundObject f;
+    f.node = node;
+    f.job = job;
+    f.section = section;
+    f.object = FoundObject::Blocks(node);
+    if (!f.object.found()) return nullptr;
+    f.kind = f.object.record->kind;
+    if (section) {
+        f.sectionRecordAt = section->record.v;
+        f.sectionRecord = section->record.get();
+    }
+    if (tagOBJNODE* source = source_of(job, node)) {
+        f.jobId = job->jobId;
+        f.fieldId = reinterpret_cast<const rpt::tagBOXREC*>(f.object.record)->fieldId;
+        f.source = source;
+        f.field = FoundObject::Blocks(source);
+        if (!f.field.found()) return nullptr;
+    } else if (f.kind != rpt::kKindTextBlock) {
+        return nullptr;
+    }
+    f.changes = rpt::far_changes();
+    f.idChanges = run().objectsById.changes();
+    // Outside a run nothing is kept: the one entry is found afresh each time.
+    static FoundObject unkept;
+    return &((run().job ? entry_of(node) : unkept) = f);
+}
+
+// What field_text reads before the value, as found for the node.
+inline const FoundObject* found_object(tagJOBREC* job, tagOBJNODE* node, tagSECNODE* section) {
+    const FoundObject& f = entry_of(node);
+    return stands(f, job, node, section) ? &f : find_object(job, node, section);
+}
 
 }  // namespace
 
@@ -103,27 +193,30 @@ void real_to_value_text(double value, char* out) {
         decimals -= 1000000000UL;
         whole += v < 0 ? -1 : 1;
     }
-    const char* sign = (v < 0 && whole == 0) ? "-" : "";
     if (plain && decimals < 1000000000UL) {
-        // "%s%ld.%09lu", written out without printf: the decimals' first
-        // digit, then the other eight at once, two groups of four in the
-        // halves of a word, split into pairs, then into digits, the first
-        // digit in the low byte (x * 10486 >> 20 is x / 100 below 10^4, and
-        // x * 103 >> 10 is x / 10 below 100).
+        // "%s%ld.%09lu" with the sign below, written out without printf. The
+        // whole part is not above zero for a value below zero, so the text
+        // has a minus exactly when the value is below zero.
         char* at = out;
-        if (*sign) *at++ = '-';
-        at = std::to_chars(at, out + 90, whole).ptr;
+        if (v < 0) *at++ = '-';
+        at = write_whole(at, static_cast<unsigned long>(whole < 0 ? -whole : whole));
         *at++ = '.';
+        if (decimals % 10000000 == 0) {
+            // Cents, or fewer decimals: two digits and seven zeros.
+            const unsigned cents = static_cast<unsigned>(decimals / 10000000);
+            at[0] = static_cast<char>('0' + cents / 10);
+            at[1] = static_cast<char>('0' + cents % 10);
+            std::memcpy(at + 2, "0000000", 8);
+            return;
+        }
         at[0] = static_cast<char>('0' + decimals / 100000000);
-        const std::uint64_t eight = decimals % 100000000;
-        std::uint64_t v = eight / 10000 | (eight % 10000) << 32;
-        std::uint64_t high = (v * 10486) >> 20 & 0x0000007F0000007FULL;
-        v = high | (v - high * 100) << 16;
-        high = (v * 103) >> 10 & 0x000F000F000F000FULL;
-        v = (high | (v - high * 10) << 8) + 0x3030303030303030ULL;
-        std::memcpy(at + 1, &v, 8);
+        const std::uint64_t eight = eight_digits(decimals % 100000000);
+        std::memcpy(at + 1, &eight, 8);
         at[9] = 0;
-    } else if (plain)
+        return;
+    }
+    const char* sign = (v < 0 && whole == 0) ? "-" : "";
+    if (plain)
         std::snprintf(out, 100, "%s%ld.%09lu", sign, whole, decimals);
     else
         std::snprintf(out, 100, "%s%ld.%09luE%d", sign, whole, decimals, exponent);
@@ -153,31 +246,32 @@ char* FLOATTOSTRING(char* out, double value, int digits) {
 
 int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
                tagSECNODE* section) {
-    tagTPLOBJREC* rec = node->record.get();
-    tagEVALREC* ev = node->eval.get();
-    if (!rec || !ev) return 0;
+    const FoundObject* found = found_object(job, node, section);
+    if (!found) return 0;
+    tagTPLOBJREC* rec = found->object.record;
+    tagEVALREC* ev = found->object.eval;
     win::RECT rect{ev->rect.left, ev->rect.top, ev->rect.right, ev->rect.bottom};
     if (rec->kind == rpt::kKindTextBlock) {
         std::string text(rpt::far_text(reinterpret_cast<rpt::tagTEXTBLOCKREC*>(rec)->text.v));
         if (!text.empty()) record_text(job, dc, info, node, rect, std::move(text), 0, 0);
         return 0;
     }
-    tagOBJNODE* source = source_of(job, node);
-    if (!source || !source->eval || !source->record) return 0;
-    tagEVALREC* se = source->eval.get();
+    if (!found->source) return 0;
+    tagEVALREC* se = found->field.eval;
     const bool aggregate = se->aggFlag == 0x8000;
     if (rec->kind == rpt::kKindCalcBox) {
-        const SHORT cls = reinterpret_cast<rpt::tagCALCFIELDREC*>(source->record.get())->calcClass;
+        const SHORT cls =
+            reinterpret_cast<const rpt::tagCALCFIELDREC*>(found->field.record)->calcClass;
         if (!se->loaded && (cls == 2 || cls == 3)) return 0;
     } else if (!se->loaded) {
         return 0;
     }
-    const WORD role = section && section->record ? section->record->role : 0;
+    const WORD role = found->sectionRecord ? found->sectionRecord->role : 0;
     const bool footer = (role & rpt::kRoleGroup) && (role & rpt::kRoleFooter);
     const bool previous = footer && !aggregate;
     const double value = previous ? se->prevValue : se->value;
     const FARPTR text_p = previous ? se->prevText : se->text.v;
-    const SHORT type = data_type_of(source);
+    const SHORT type = data_type_of(found->field.record);
     const char* picture = rec->picture;
     // The value text, written to `buf` (each writer ends it with its zero),
     // and the text shown: the formatter's in `formatted`, or a text field's

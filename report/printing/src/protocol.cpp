@@ -167,6 +167,7 @@ int LYTONENDPRINTING(DWORD id, CDC*, CPrintInfo*) {
     run().job = nullptr;
     run().objectsById.clear();
     run().recordObjects.clear();
+    run().foundObjects = {};
     run().jobId = 0;
     rpt::vkb_keep_fields(false);
     return 1;

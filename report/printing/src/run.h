@@ -338,6 +338,7 @@ class ObjectsById {
     // Keeps (or replaces) the node for the id; 0 forgets it.
     void keep(DWORD job, DWORD id, FARPTR node) {
         if (id == 0) return;
+        ++changes_;
         if ((used_ + 1) * 2 > slots_.size()) grow();
         for (std::size_t i = slot_of(job, id);; i = (i + 1) & (slots_.size() - 1)) {
             Slot& s = slots_[i];
@@ -355,7 +356,11 @@ class ObjectsById {
     void clear() {
         slots_.clear();
         used_ = 0;
+        ++changes_;
     }
+    // How many times an entry was kept or the table cleared: while it stays
+    // the same, every id finds the node it found before.
+    std::uint64_t changes() const { return changes_; }
 
   private:
     struct Slot {
@@ -376,7 +381,53 @@ class ObjectsById {
     }
     std::vector<Slot> slots_;  // a power of two of them
     std::size_t used_ = 0;
+    std::uint64_t changes_ = 0;
 };
+
+// What field_text finds for an object before it reads a value: the
+// object's record and evaluation block, its section's record and, for a
+// box, the field it shows with that field's record and evaluation block.
+// Every object of every record asks again, so what was found is kept for
+// the run, with the far addresses it was found from; it stands while no far
+// block was allocated or freed (so every address resolves as before) and
+// the addresses and ids read on the way are as they were.
+struct FoundObject {
+    // A node's record and evaluation block, and the addresses they were
+    // found at.
+    struct Blocks {
+        FARPTR recordAt = 0, evalAt = 0;
+        tagTPLOBJREC* record = nullptr;
+        tagEVALREC* eval = nullptr;
+        Blocks() = default;
+        explicit Blocks(const tagOBJNODE* n) {
+            recordAt = n->record.v;
+            evalAt = n->eval.v;
+            record = n->record.get();
+            eval = n->eval.get();
+        }
+        bool found() const { return record && eval; }
+        // Whether the node's slots still hold the addresses.
+        bool of(const tagOBJNODE* n) const {
+            return n->record.v == recordAt && n->eval.v == evalAt;
+        }
+    };
+    const tagOBJNODE* node = nullptr;  // none: nothing is kept here
+    const tagJOBREC* job = nullptr;
+    const tagSECNODE* section = nullptr;
+    DWORD jobId = 0;
+    std::uint64_t changes = 0;    // the far blocks' changes when found
+    std::uint64_t idChanges = 0;  // the changes of the run's objects by id then
+    Blocks object;
+    DWORD kind = 0;  // of the object's record
+    FARPTR sectionRecordAt = 0;
+    const tagTPLSECREC* sectionRecord = nullptr;  // null without a section
+    // A box's field, found by the id it names; no node for other objects.
+    DWORD fieldId = 0;
+    tagOBJNODE* source = nullptr;
+    Blocks field;
+};
+// The objects found, each in the entry its node's address picks.
+using FoundObjects = std::array<FoundObject, 32>;
 
 // The print run record: one per process.
 struct PrintRun {
@@ -398,6 +449,8 @@ struct PrintRun {
     RecordObjectsByJob recordObjects;
     // What placing each section reads, found once.
     SectionPlans sectionPlans;
+    // What field_text found for the objects it was asked for.
+    FoundObjects foundObjects;
     RecordObjects unkept;           // outside a run, taken afresh for each call
     tagJOBREC* fetchJob = nullptr;  // the job of jobId while a record is fetched
     // The job of jobId as GETJOB gave it, kept while nothing was allocated
@@ -531,10 +584,14 @@ inline tagOBJNODE* source_of(tagJOBREC* job, tagOBJNODE* box) {
     if (!rec || (rec->kind != rpt::kKindCalcBox && rec->kind != rpt::kKindDbBox)) return nullptr;
     return object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId);
 }
-// The data type code of a field, read for every value handed over and shown.
+// The data type code of a field's record, read for every value handed over
+// and shown.
+inline SHORT data_type_of(const tagTPLOBJREC* field) {
+    return rpt::peek<SHORT>(field, 183);
+}
 inline SHORT data_type_of(tagOBJNODE* field) {
     const tagTPLOBJREC* rec = field ? field->record.get() : nullptr;
-    return rec ? rpt::peek<SHORT>(rec, 183) : 0;
+    return rec ? data_type_of(rec) : 0;
 }
 int mul_div(int a, int b, int c);
 

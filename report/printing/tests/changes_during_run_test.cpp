@@ -130,5 +130,25 @@ TEST_F(ChangesDuringRun, AGroupChangedToAnotherFieldTestsThatField) {
                                                "3 new group", "4 5"}));
 }
 
+// A box given another field in its own record, or whose field is given
+// another id in its own, shows what it names then from the next page laid
+// out on: the other field, or nothing while no field has the id.
+TEST_F(ChangesDuringRun, ABoxShowsTheFieldItNamesNow) {
+    const DWORD detail = section(kRoleDetail);
+    const DWORD amount = field("AMOUNT"), note = field("NOTE");
+    const DWORD b = box(amount, detail, {0, 0, 100, 12});
+    const std::vector<std::string> texts = print_changing(75, [&](unsigned page) {
+        auto* shows = reinterpret_cast<tagBOXREC*>(TPLGETOBJECT(job_, b));
+        ASSERT_NE(shows, nullptr);
+        if (page == 1) shows->fieldId = note;
+        if (page == 2) {
+            shows->fieldId = amount;
+            TPLGETOBJECT(job_, amount)->id = amount + 4;
+        }
+    });
+    // Each page is laid out while the one before it is printed.
+    EXPECT_EQ(texts, (std::vector<std::string>{"1 50.00", "2 20.00", "3 c"}));
+}
+
 }  // namespace
 }  // namespace lyt_test
