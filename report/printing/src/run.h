@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -219,6 +220,15 @@ struct MeasuredFont {
     win::HDC dc = 0;
     win::HGDIOBJ font = 0;
     FontMeasures measures;
+    // Every character's width, plus kLineMark for a tab and a carriage
+    // return: the sum over a short text is its width, or more than any width
+    // a line may fit in (below kLineMark) when a line ends or a tab stops in
+    // it, and stays below 2^32. Set only where the widths sum to the extents
+    // and none is negative.
+    static constexpr std::uint32_t kLineMark = 1u << 24;
+    static constexpr std::size_t kLongestMarked = 255;
+    bool marked = false;
+    std::array<std::uint32_t, 256> markedWidths{};
 };
 
 // The objects the record loop visits for every record, each list in the
@@ -528,6 +538,15 @@ const FontMeasures* cached_font_measures(win::HDC dc, win::HGDIOBJ font);
 // HVTCLIPLINE finds it with the extents of the font selected into the DC;
 // from the widths alone where they sum to the extents.
 int fit_line(void* dc, const FontMeasures& font, int width, const char* text, int start, int end);
+
+// Marks the widths of a kept font for one_fitting_line where its measures
+// allow it: summed, none negative, and every short text's sum below the marks.
+void mark_widths(MeasuredFont& f);
+// What draw_lines answers (with flags that draw nothing) for the whole of a
+// text that is one line fitting its rectangle by the marked widths of its
+// font; null for any other text, or one too long for the marks.
+std::optional<SHORT> one_fitting_line(const MeasuredFont& f, const win::RECT& rect, int bottom,
+                                      const char* text, DSTEXTWRAP* wrap);
 
 // Whether rectangles of a device context can be seen, answered as
 // RectVisible answers from one look at the clipping area while it is a
