@@ -1,6 +1,7 @@
 // The page table: every built page kept as a chain of display items, drawn
 // from them as often as the host asks without reading records again.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -113,6 +114,77 @@ void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
     place_on_page(job, state_of(job), info, r);
 }
 
+namespace {
+
+// What a page written to a file takes from the nodes its items name, found
+// once per drawing of the page. Writing texts and drawing section
+// backgrounds change no object and no section, so what was found stands
+// until something else is drawn, which forgets it all.
+template <class T, T (*find)(FARPTR)>
+class FoundOnce {
+  public:
+    const T& of(FARPTR at) {
+        Slot& s = slots_[(at >> 16 ^ at) & (kSlots - 1)];
+        if (!s.found || s.at != at) s = {at, true, find(at)};
+        return s.value;
+    }
+    void forget() { slots_.fill(Slot{}); }
+
+  private:
+    static constexpr std::size_t kSlots = 16;
+    struct Slot {
+        FARPTR at = 0;
+        bool found = false;
+        T value{};
+    };
+    std::array<Slot, kSlots> slots_{};
+};
+
+// An object an item names: whether it is a text object and, if so, its
+// evaluation block (none: nothing is written); otherwise the node to draw
+// (none: nothing is drawn).
+struct FileObject {
+    tagOBJNODE* node = nullptr;
+    const tagEVALREC* ev = nullptr;
+    bool text = false;
+};
+FileObject file_object(FARPTR at) {
+    FileObject o{lyt::at<tagOBJNODE>(at), nullptr, false};
+    const tagTPLOBJREC* rec = o.node ? o.node->record.get() : nullptr;
+    o.text = rec && is_text_object(rec->kind);
+    if (o.text) o.ev = o.node->eval.get();
+    return o;
+}
+
+// A page whose text objects' texts go to the file instead of being drawn.
+void write_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page,
+                       const ClipTest& clip) {
+    PageTexts texts(output_handle(job));
+    FoundOnce<FileObject, file_object> objects;
+    FoundOnce<SectionLook, section_look> sections;
+    BackgroundColour colour;
+    for (DisplayItem* item : page->items) {
+        if (!clip.item_visible(item->rect)) continue;
+        if (item->kind == kItemSection) {
+            draw_section_look(job, dc, sections.of(item->node), item->rect, &colour);
+            continue;
+        }
+        const FileObject& o = objects.of(item->node);
+        if (o.text) {
+            if (o.ev) texts.write(item->text.view(), o.ev->lastInSection != 0);
+        } else if (o.node) {
+            tagOBJNODE* node = o.node;
+            objects.forget();
+            sections.forget();
+            colour = {};
+            texts.hand_back();
+            layout_object(job, dc, info, node, nullptr, item, &clip);
+        }
+    }
+}
+
+}  // namespace
+
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page) {
     if (!page || static_cast<unsigned>(page->number) < info->m_nFromPage) return;
     PrintRun& r = run();
@@ -120,23 +192,15 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
     // Drawing the items changes neither the clipping area nor the mapping,
     // nor whether and where the texts are written to a file.
     const ClipTest clip(dc->out);
-    const bool to_file = printing_to_file(job);
-    const SHORT fd = to_file ? output_handle(job) : SHORT{0};
-    for (DisplayItem* item : page->items) {
-        const win::RECT wide{item->rect.left - 5, item->rect.top - 5, item->rect.right + 5,
-                             item->rect.bottom + 5};
-        if (!clip.visible(wide)) continue;
-        if (item->kind == kItemSection) {
-            draw_section_background(job, dc, item);
-        } else if (tagOBJNODE* node = at<tagOBJNODE>(item->node)) {
-            // A text object's text goes to the file as draw_text_item writes it.
-            const tagTPLOBJREC* rec = to_file ? node->record.get() : nullptr;
-            if (rec && is_text_object(rec->kind)) {
-                if (const tagEVALREC* ev = node->eval.get())
-                    write_text(fd, item->text.view(), ev->lastInSection != 0);
-                continue;
-            }
-            layout_object(job, dc, info, node, nullptr, item, &clip);
+    if (printing_to_file(job)) {
+        write_stored_page(job, dc, info, page, clip);
+    } else {
+        for (DisplayItem* item : page->items) {
+            if (!clip.item_visible(item->rect)) continue;
+            if (item->kind == kItemSection)
+                draw_section_background(job, dc, item);
+            else if (tagOBJNODE* node = at<tagOBJNODE>(item->node))
+                layout_object(job, dc, info, node, nullptr, item, &clip);
         }
     }
     r.drawingStoredPage = 0;

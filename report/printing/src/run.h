@@ -554,21 +554,39 @@ std::optional<SHORT> one_fitting_line(const MeasuredFont& f, const win::RECT& re
 class ClipTest {
   public:
     explicit ClipTest(win::HDC dc);
+    // Whether a stored page's item is drawn: visible() of its rectangle
+    // widened by kItemMargin on every side. A rectangle the right way round
+    // is widened only in the test: it meets the box widened in its stead.
+    static constexpr int kItemMargin = 5;
+    bool item_visible(const win::RECT& r) const {
+        if (exact_ && r.left <= r.right && r.top <= r.bottom)
+            return !empty_ && r.left < wide_.right && wide_.left < r.right &&
+                   r.top < wide_.bottom && wide_.top < r.bottom;
+        return visible({r.left - kItemMargin, r.top - kItemMargin, r.right + kItemMargin,
+                        r.bottom + kItemMargin});
+    }
     bool visible(const win::RECT& r) const {
         if (!exact_) return win::RectVisible(dc_, &r) != 0;
         // A rectangle meets the box where their overlap is not empty, which an
         // empty rectangle never is.
-        const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-        const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-        return std::max(left, box_.left) < std::min(right, box_.right) &&
-               std::max(top, box_.top) < std::min(bottom, box_.bottom);
+        return !empty_ && overlap(r.left, r.right, box_.left, box_.right) &&
+               overlap(r.top, r.bottom, box_.top, box_.bottom);
     }
 
   private:
+    // Whether [min(a, b), max(a, b)) and [lo, hi), lo < hi, overlap: the
+    // larger start is below the smaller end.
+    static bool overlap(int a, int b, int lo, int hi) {
+        const int first = a < b ? a : b, last = a < b ? b : a;
+        return first < last && first < hi && lo < last;
+    }
+
     win::HDC dc_;
     int type_ = 0;
     win::RECT box_{};
     bool exact_ = false;
+    bool empty_ = true;  // the box, which nothing meets
+    win::RECT wide_{};   // the box widened by kItemMargin on every side
 };
 
 // HVTDRAWTEXT with the measures of the selected font, and a test of what can
@@ -660,6 +678,27 @@ void draw_shape(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_picture(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_embedded_object(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+// What drawing a section's background takes from the section named by a
+// display item: its record (none: nothing is drawn), its brush and colour,
+// and whether the brush paints and the section has a border.
+struct SectionLook {
+    const tagTPLSECREC* record = nullptr;
+    win::HBRUSH brush = 0;  // none: no background colour is set
+    win::COLORREF colour = 0;
+    bool fill = false;
+    bool border = false;
+};
+SectionLook section_look(FARPTR node);
+// The background colour a page's drawing set last on its device context,
+// while nothing else has set one.
+struct BackgroundColour {
+    bool known = false;
+    win::COLORREF colour = 0;
+};
+// draw_section_background with the look found; where `set` is given, the
+// background colour is set only when it differs from the one set last.
+void draw_section_look(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
+                       const win::RECT& rect, BackgroundColour* set);
 void select_object_resources(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node);
 void restore_page_resources(tagJOBREC* job, DrawContext* dc);
 

@@ -183,6 +183,9 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
              (type_ == win::SIMPLEREGION || type_ == win::NULLREGION);
     // Nothing meets an empty box.
     if (type_ == win::NULLREGION) box_ = win::RECT{};
+    empty_ = !(box_.left < box_.right && box_.top < box_.bottom);
+    wide_ = {box_.left - kItemMargin, box_.top - kItemMargin, box_.right + kItemMargin,
+             box_.bottom + kItemMargin};
 }
 
 namespace {

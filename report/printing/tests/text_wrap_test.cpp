@@ -466,6 +466,12 @@ TEST_F(TextWrap, ClipTestAnswersAsRectVisible) {
                         if (clip.visible(rect) != (win::RectVisible(dc_.out, &rect) != 0) &&
                             ++differ < 5)
                             ADD_FAILURE() << l << "," << t << "," << r << "," << b;
+                        // A stored page's item: its rectangle widened.
+                        const int m = ClipTest::kItemMargin;
+                        const win::RECT wide{l - m, t - m, r + m, b + m};
+                        if (clip.item_visible(rect) != (win::RectVisible(dc_.out, &wide) != 0) &&
+                            ++differ < 5)
+                            ADD_FAILURE() << "item " << l << "," << t << "," << r << "," << b;
                     }
         EXPECT_EQ(differ, 0);
         win::RestoreDC(dc_.out, saved);
