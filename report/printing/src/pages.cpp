@@ -29,15 +29,14 @@ void append_page() {
     r.current = static_cast<int>(r.pages->size()) - 1;
 }
 
-// The largest item blocks, the text blocks and the item lists of pages that
-// were freed, kept for the pages that come next, so that a long run and the
-// runs after it take their memory from the system once rather than again for
-// every page (the system hands it back zeroed, a fault per page of memory).
-// What is kept is bounded; the rest is freed as before.
+// The full-sized item blocks and the item lists of pages that were freed,
+// kept for the pages that come next, so that a long run and the runs after
+// it take their memory from the system once rather than again for every
+// page (the system hands it back zeroed, a fault per page of memory). What
+// is kept is bounded; the rest is freed as before.
 struct PageEntry::Spares {
-    static constexpr std::size_t kMostItemBlocks = 64, kMostTextBlocks = 512;
-    std::vector<std::unique_ptr<ItemRoom[]>> item_blocks;
-    std::vector<std::unique_ptr<char[]>> text_blocks;
+    static constexpr std::size_t kMostBlocks = 96;
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
     std::vector<DisplayItem*> item_list;
 };
 
@@ -53,12 +52,10 @@ PageEntry::~PageEntry() {
     // the one that reached it on are full-sized.
     std::size_t size = kFirstBlock;
     for (auto& b : blocks_) {
-        if (size == kLargestBlock && s.item_blocks.size() < Spares::kMostItemBlocks)
-            s.item_blocks.push_back(std::move(b));
+        if (size == kLargestBlock && s.blocks.size() < Spares::kMostBlocks)
+            s.blocks.push_back(std::move(b));
         size = std::min(size * 2, kLargestBlock);
     }
-    for (auto& b : text_blocks_)
-        if (s.text_blocks.size() < Spares::kMostTextBlocks) s.text_blocks.push_back(std::move(b));
     if (items.capacity() > s.item_list.capacity()) {
         items.clear();
         s.item_list.swap(items);
@@ -73,41 +70,25 @@ void PageEntry::take_spare_item_list() {
     }
 }
 
-void PageEntry::new_item_block() {
+DisplayItem* PageEntry::new_item_in_new_block(std::string_view text) {
     block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
     Spares& s = spares();
-    if (block_size_ == kLargestBlock && !s.item_blocks.empty()) {
-        blocks_.push_back(std::move(s.item_blocks.back()));
-        s.item_blocks.pop_back();
+    if (block_size_ == kLargestBlock && !s.blocks.empty()) {
+        blocks_.push_back(std::move(s.blocks.back()));
+        s.blocks.pop_back();
     } else {
-        blocks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(block_size_));
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block_size_));
     }
     next_room_ = blocks_.back().get();
-    rooms_left_ = block_size_;
+    room_left_ = block_size_;
+    // Every item and its short text fit in the first block.
+    static_assert(sizeof(DisplayItem) + kLongText + alignof(DisplayItem) <= kFirstBlock);
+    return new_item(text);
 }
 
-ItemText PageEntry::keep_text_in_new_block(std::string_view text) {
-    const std::size_t need = text.size() + 1;
-    char* at = nullptr;
-    if (need > kLongText) {
-        // A long text has a block of its own; the block being filled stays.
-        long_texts_.push_back(std::make_unique_for_overwrite<char[]>(need));
-        at = long_texts_.back().get();
-    } else {
-        Spares& s = spares();
-        if (!s.text_blocks.empty()) {
-            text_blocks_.push_back(std::move(s.text_blocks.back()));
-            s.text_blocks.pop_back();
-        } else {
-            text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
-        }
-        at = text_blocks_.back().get();
-        text_free_ = at + need;
-        text_room_ = kTextBlock - need;
-    }
-    std::memcpy(at, text.data(), text.size());
-    at[text.size()] = 0;
-    return {at, text.size()};
+char* PageEntry::keep_long_text(std::size_t size) {
+    long_texts_.push_back(std::make_unique_for_overwrite<char[]>(size + 1));
+    return long_texts_.back().get();
 }
 
 void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {

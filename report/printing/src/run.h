@@ -132,10 +132,10 @@ struct DisplayItem {
     ItemText text;
     FARPTR node = 0;  // object node or section node
     win::RECT rect{};
-    int kind = 0;  // 1 object, 2 section background
-    int red = 0;
     int textStart = 0;
     int textLimit = 0;
+    std::uint8_t kind = 0;  // 1 object, 2 section background
+    std::uint8_t red = 0;
 };
 constexpr int kItemObject = 1;
 constexpr int kItemSection = 2;
@@ -155,50 +155,52 @@ struct PageEntry {
     int continuation = 0;
     int complete = 0;
 
-    // A new item at the end of the page.
-    DisplayItem* new_item() {
-        if (rooms_left_ == 0) new_item_block();
-        --rooms_left_;
-        DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(next_room_++));
-        items.push_back(item);
-        return item;
-    }
-    // A copy of `text` kept with the page.
-    ItemText keep_text(std::string_view text) {
-        if (text.empty()) return {};
-        const std::size_t need = text.size() + 1;
-        if (need > text_room_ || need > kLongText) return keep_text_in_new_block(text);
-        char* at = text_free_;
-        text_free_ += need;
-        text_room_ -= need;
-        std::memcpy(at, text.data(), text.size());
-        at[text.size()] = 0;
-        return {at, text.size()};
+    // A new item at the end of the page, holding a copy of `text`: the
+    // copy follows the item, so that drawing the page reads one after the
+    // other what recording it wrote.
+    DisplayItem* new_item(std::string_view text) {
+        const std::size_t need = room_for(text);
+        if (need > room_left_) return new_item_in_new_block(text);
+        std::byte* at = next_room_;
+        next_room_ += need;
+        room_left_ -= need;
+        return place_item(at, text);
     }
 
   private:
     // Where the items live: blocks made as the page fills, each twice the
     // size of the one before up to a limit, so that a page of many items
-    // takes few allocations and a page of few takes little room.
-    // Room for an item, made one when it is taken; items need no destructor.
-    struct ItemRoom {
-        alignas(DisplayItem) std::byte bytes[sizeof(DisplayItem)];
-    };
+    // takes few allocations and a page of few takes little room. An item
+    // takes its own room and its text's after it, up to the next item's
+    // alignment; a text longer than kLongText has a block of its own.
+    static constexpr std::size_t kFirstBlock = 2048, kLargestBlock = 64 * 1024;
+    static constexpr std::size_t kLongText = 1024;
     static_assert(std::is_trivially_destructible_v<DisplayItem>);
-    std::vector<std::unique_ptr<ItemRoom[]>> blocks_;
-    static constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
+    static std::size_t room_for(std::string_view text) {
+        const std::size_t own = text.empty() || text.size() >= kLongText ? 0 : text.size() + 1;
+        constexpr std::size_t align = alignof(DisplayItem);
+        return (sizeof(DisplayItem) + own + align - 1) / align * align;
+    }
+    // The item at `at`, with room_for(text) there.
+    DisplayItem* place_item(std::byte* at, std::string_view text) {
+        DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(at));
+        if (!text.empty()) {
+            char* copy = text.size() < kLongText ? reinterpret_cast<char*>(item + 1)
+                                                 : keep_long_text(text.size());
+            std::memcpy(copy, text.data(), text.size());
+            copy[text.size()] = 0;
+            item->text = ItemText(copy, text.size());
+        }
+        items.push_back(item);
+        return item;
+    }
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::size_t block_size_ = 0;
-    ItemRoom* next_room_ = nullptr;  // in the last block
-    std::size_t rooms_left_ = 0;     // there
-    void new_item_block();
-    // Where the texts live: blocks filled one after the other; a text longer
-    // than a quarter of one has a block of its own.
-    static constexpr std::size_t kTextBlock = 4096, kLongText = kTextBlock / 4;
-    std::vector<std::unique_ptr<char[]>> text_blocks_;  // each kTextBlock bytes
-    std::vector<std::unique_ptr<char[]>> long_texts_;   // one text each
-    char* text_free_ = nullptr;
-    std::size_t text_room_ = 0;
-    ItemText keep_text_in_new_block(std::string_view text);
+    std::byte* next_room_ = nullptr;                   // in the last block
+    std::size_t room_left_ = 0;                        // there
+    std::vector<std::unique_ptr<char[]>> long_texts_;  // one text each
+    DisplayItem* new_item_in_new_block(std::string_view text);
+    char* keep_long_text(std::size_t size);
     struct Spares;
     static Spares& spares();
 };
@@ -654,10 +656,9 @@ inline DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win
                                 std::string_view text = {}) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
-    DisplayItem* item = page->new_item();
-    item->kind = kind;
+    DisplayItem* item = page->new_item(text);
+    item->kind = static_cast<std::uint8_t>(kind);
     item->node = node;
-    item->text = page->keep_text(text);
     item->rect = rect;
     PrintState* st = state_of(job);
     if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
