@@ -558,14 +558,14 @@ class ClipTest {
     explicit ClipTest(win::HDC dc);
     // Whether a stored page's item is drawn: visible() of its rectangle
     // widened by kItemMargin on every side. A rectangle the right way round
-    // is widened only in the test: it meets the box widened in its stead.
+    // is widened only in the test: it meets the box widened in its stead,
+    // which nothing meets when the box is empty.
     static constexpr int kItemMargin = 5;
     bool item_visible(const win::RECT& r) const {
         if (exact_ && r.left <= r.right && r.top <= r.bottom)
-            return !empty_ && r.left < wide_.right && wide_.left < r.right &&
-                   r.top < wide_.bottom && wide_.top < r.bottom;
-        return visible({r.left - kItemMargin, r.top - kItemMargin, r.right + kItemMargin,
-                        r.bottom + kItemMargin});
+            return r.left < wide_.right && wide_.left < r.right && r.top < wide_.bottom &&
+                   wide_.top < r.bottom;
+        return widened_visible(r);
     }
     bool visible(const win::RECT& r) const {
         if (!exact_) return win::RectVisible(dc_, &r) != 0;
@@ -588,7 +588,10 @@ class ClipTest {
     win::RECT box_{};
     bool exact_ = false;
     bool empty_ = true;  // the box, which nothing meets
-    win::RECT wide_{};   // the box widened by kItemMargin on every side
+    // The box widened by kItemMargin on every side; when the box is empty,
+    // inside out so that nothing meets it.
+    win::RECT wide_{};
+    [[gnu::noinline]] bool widened_visible(const win::RECT& r) const;
 };
 
 // HVTDRAWTEXT with the measures of the selected font, and a test of what can

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "reporting/rich_text.h"
@@ -184,8 +185,15 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
     // Nothing meets an empty box.
     if (type_ == win::NULLREGION) box_ = win::RECT{};
     empty_ = !(box_.left < box_.right && box_.top < box_.bottom);
-    wide_ = {box_.left - kItemMargin, box_.top - kItemMargin, box_.right + kItemMargin,
-             box_.bottom + kItemMargin};
+    constexpr int kMost = std::numeric_limits<int>::max(), kLeast = std::numeric_limits<int>::min();
+    wide_ = empty_ ? win::RECT{kMost, kMost, kLeast, kLeast}
+                   : win::RECT{box_.left - kItemMargin, box_.top - kItemMargin,
+                               box_.right + kItemMargin, box_.bottom + kItemMargin};
+}
+
+bool ClipTest::widened_visible(const win::RECT& r) const {
+    return visible(
+        {r.left - kItemMargin, r.top - kItemMargin, r.right + kItemMargin, r.bottom + kItemMargin});
 }
 
 namespace {
