@@ -64,7 +64,7 @@ class PageTexts {
     PageTexts& operator=(const PageTexts&) = delete;
     void write(std::string_view text, bool last_of_section) {
         if (at_ && !text.empty() && text.size() + 3 <= static_cast<std::size_t>(end_ - at_)) {
-            std::memcpy(at_, text.data(), text.size());
+            copy_text_bytes(at_, text.data(), text.size());
             at_ += text.size();
             *at_++ = '\t';
             if (last_of_section) {

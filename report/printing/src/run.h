@@ -127,6 +127,20 @@ class ItemText {
     std::size_t size_ = 0;
 };
 
+// Copies n bytes; a short text, as most of the pages' texts are, with two
+// overlapping moves of a fixed size in place of a call.
+inline void copy_text_bytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n > 16 && n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // One display item of a page.
 struct DisplayItem {
     ItemText text;
@@ -187,7 +201,7 @@ struct PageEntry {
         if (!text.empty()) {
             char* copy = text.size() < kLongText ? reinterpret_cast<char*>(item + 1)
                                                  : keep_long_text(text.size());
-            std::memcpy(copy, text.data(), text.size());
+            copy_text_bytes(copy, text.data(), text.size());
             copy[text.size()] = 0;
             item->text = ItemText(copy, text.size());
         }

@@ -293,27 +293,31 @@ namespace {
     // A tab or a carriage return takes the sum past any width a text may
     // have, so one test stops at the first of them or where the text stops
     // fitting.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = at + length;
     const std::uint32_t* widths = f.markedWidths.data();
     const auto fits = static_cast<std::uint32_t>(width);
     std::uint32_t sum = 0;
-    std::size_t i = 0;
-    for (; length - i >= 4; i += 4) {
-        sum +=
-            widths[bytes[i]] + widths[bytes[i + 1]] + widths[bytes[i + 2]] + widths[bytes[i + 3]];
+    for (; end - at >= 8; at += 8) {
+        sum += widths[at[0]] + widths[at[1]] + widths[at[2]] + widths[at[3]] + widths[at[4]] +
+               widths[at[5]] + widths[at[6]] + widths[at[7]];
         if (sum > fits) return std::nullopt;
+    }
+    if (end - at >= 4) {
+        sum += widths[at[0]] + widths[at[1]] + widths[at[2]] + widths[at[3]];
+        at += 4;
     }
     // The last three at most, written out (a loop is vectorized for lengths
     // it never has).
-    switch (length - i) {
+    switch (end - at) {
         case 3:
-            sum += widths[bytes[i + 2]];
+            sum += widths[at[2]];
             [[fallthrough]];
         case 2:
-            sum += widths[bytes[i + 1]];
+            sum += widths[at[1]];
             [[fallthrough]];
         case 1:
-            sum += widths[bytes[i]];
+            sum += widths[at[0]];
             break;
         default:
             break;
