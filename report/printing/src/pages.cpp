@@ -23,70 +23,57 @@ void append_page() {
     PrintRun& r = run();
     if (!r.pages) r.pages = std::make_unique<std::vector<PageEntry>>();
     PageEntry e;
-    e.take_spare_item_list();
     e.number = static_cast<int>(r.pages->size()) + 1;
     r.pages->push_back(std::move(e));
     r.current = static_cast<int>(r.pages->size()) - 1;
 }
 
-// The full-sized item blocks and the item lists of pages that were freed,
-// kept for the pages that come next, so that a long run and the runs after
-// it take their memory from the system once rather than again for every
-// page (the system hands it back zeroed, a fault per page of memory). What
-// is kept is bounded; the rest is freed as before.
-struct PageEntry::Spares {
+// The full-sized item blocks of pages that were freed, kept for the pages
+// that come next, so that a long run and the runs after it take their
+// memory from the system once rather than again for every page (the system
+// hands it back zeroed, a fault per page of memory). What is kept is
+// bounded; the rest is freed as before.
+struct ItemList::Spares {
     static constexpr std::size_t kMostBlocks = 96;
     std::vector<std::unique_ptr<std::byte[]>> blocks;
-    std::vector<DisplayItem*> item_list;
 };
 
 // Never destroyed: pages of a run may outlive any other static at exit.
-PageEntry::Spares& PageEntry::spares() {
+ItemList::Spares& ItemList::spares() {
     static Spares* const s = new Spares;
     return *s;
 }
 
-PageEntry::~PageEntry() {
+ItemList::~ItemList() {
     Spares& s = spares();
     // Blocks grow from the first size to the largest, doubling: those from
     // the one that reached it on are full-sized.
     std::size_t size = kFirstBlock;
-    for (auto& b : blocks_) {
+    for (Block& b : blocks_) {
         if (size == kLargestBlock && s.blocks.size() < Spares::kMostBlocks)
-            s.blocks.push_back(std::move(b));
+            s.blocks.push_back(std::move(b.bytes));
         size = std::min(size * 2, kLargestBlock);
     }
-    if (items.capacity() > s.item_list.capacity()) {
-        items.clear();
-        s.item_list.swap(items);
-    }
 }
 
-void PageEntry::take_spare_item_list() {
-    Spares& s = spares();
-    if (items.empty() && s.item_list.capacity() > items.capacity()) {
-        s.item_list.clear();
-        items.swap(s.item_list);
-    }
-}
-
-DisplayItem* PageEntry::new_item_in_new_block(std::string_view text) {
+DisplayItem* ItemList::add_in_new_block(std::string_view text) {
+    if (!blocks_.empty()) blocks_.back().end = next_room_;
     block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
     Spares& s = spares();
     if (block_size_ == kLargestBlock && !s.blocks.empty()) {
-        blocks_.push_back(std::move(s.blocks.back()));
+        blocks_.push_back({std::move(s.blocks.back())});
         s.blocks.pop_back();
     } else {
-        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(block_size_));
+        blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(block_size_)});
     }
-    next_room_ = blocks_.back().get();
+    next_room_ = blocks_.back().bytes.get();
     room_left_ = block_size_;
     // Every item and its short text fit in the first block.
     static_assert(sizeof(DisplayItem) + kLongText + alignof(DisplayItem) <= kFirstBlock);
-    return new_item(text);
+    return add(text);
 }
 
-char* PageEntry::keep_long_text(std::size_t size) {
+char* ItemList::keep_long_text(std::size_t size) {
     long_texts_.push_back(std::make_unique_for_overwrite<char[]>(size + 1));
     return long_texts_.back().get();
 }

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lyt/lyt.h"
@@ -150,39 +152,92 @@ struct DisplayItem {
     int textLimit = 0;
     std::uint8_t kind = 0;  // 1 object, 2 section background
     std::uint8_t red = 0;
+    // The bytes the item and its text take in its page's list, up to the
+    // next item.
+    std::uint16_t room = 0;
 };
 constexpr int kItemObject = 1;
 constexpr int kItemSection = 2;
 
-struct PageEntry {
-    PageEntry() = default;
-    PageEntry(PageEntry&&) = default;
-    PageEntry& operator=(PageEntry&&) = default;
-    // Gives the page's full-sized blocks to the pages that come next.
-    ~PageEntry();
-    // Takes the room for item pointers a freed page left, if any.
-    void take_spare_item_list();
+// The items of a page in the order recorded, each kept in its place while
+// the page lives, each with the copy of its text right after it, so that
+// drawing the page reads one after the other what recording it wrote.
+class ItemList {
+  public:
+    ItemList() = default;
+    ItemList(ItemList&& other) noexcept
+        : blocks_(std::move(other.blocks_)),
+          long_texts_(std::move(other.long_texts_)),
+          block_size_(std::exchange(other.block_size_, 0)),
+          next_room_(std::exchange(other.next_room_, nullptr)),
+          room_left_(std::exchange(other.room_left_, 0)),
+          count_(std::exchange(other.count_, 0)) {}
+    ItemList& operator=(ItemList&& other) noexcept {
+        if (this != &other) {
+            std::destroy_at(this);
+            std::construct_at(this, std::move(other));
+        }
+        return *this;
+    }
+    // Gives the list's full-sized blocks to the lists that come next.
+    ~ItemList();
 
-    int number = 0;
-    // In the order recorded; each item keeps its place while the page lives.
-    std::vector<DisplayItem*> items;
-    int continuation = 0;
-    int complete = 0;
-
-    // A new item at the end of the page, holding a copy of `text`: the
-    // copy follows the item, so that drawing the page reads one after the
-    // other what recording it wrote.
-    DisplayItem* new_item(std::string_view text) {
-        const std::size_t need = room_for(text);
-        if (need > room_left_) return new_item_in_new_block(text);
+    // A new item at the end, holding a copy of `text`.
+    DisplayItem* add(std::string_view text) {
+        const std::size_t need = room_for(text.size());
+        if (need > room_left_) return add_in_new_block(text);
         std::byte* at = next_room_;
         next_room_ += need;
         room_left_ -= need;
-        return place_item(at, text);
+        ++count_;
+        DisplayItem* item = place_item(at, text);
+        item->room = static_cast<std::uint16_t>(need);
+        return item;
     }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // The items from the first, as pointers: each item's room follows the
+    // one before in its block.
+    class iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DisplayItem*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = DisplayItem* const*;
+        using reference = DisplayItem*;
+        iterator() = default;
+        DisplayItem* operator*() const { return reinterpret_cast<DisplayItem*>(at_); }
+        iterator& operator++() {
+            at_ += reinterpret_cast<const DisplayItem*>(at_)->room;
+            if (at_ == end_) *this = iterator(list_, block_ + 1);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+      private:
+        friend class ItemList;
+        // The first item of block `block`; the end past the last block.
+        iterator(const ItemList* list, std::size_t block) : list_(list), block_(block) {
+            if (block >= list->blocks_.size()) return;
+            at_ = list->blocks_[block].bytes.get();
+            end_ = block + 1 == list->blocks_.size() ? list->next_room_ : list->blocks_[block].end;
+        }
+        const ItemList* list_ = nullptr;
+        std::size_t block_ = 0;
+        std::byte* at_ = nullptr;  // none: the end
+        std::byte* end_ = nullptr;
+    };
+    iterator begin() const { return count_ ? iterator(this, 0) : iterator(); }
+    iterator end() const { return iterator(); }
 
   private:
-    // Where the items live: blocks made as the page fills, each twice the
+    // Where the items live: blocks made as the list fills, each twice the
     // size of the one before up to a limit, so that a page of many items
     // takes few allocations and a page of few takes little room. An item
     // takes its own room and its text's after it, up to the next item's
@@ -190,12 +245,13 @@ struct PageEntry {
     static constexpr std::size_t kFirstBlock = 2048, kLargestBlock = 64 * 1024;
     static constexpr std::size_t kLongText = 1024;
     static_assert(std::is_trivially_destructible_v<DisplayItem>);
-    static std::size_t room_for(std::string_view text) {
-        const std::size_t own = text.empty() || text.size() >= kLongText ? 0 : text.size() + 1;
+    static_assert(sizeof(DisplayItem) + kLongText + alignof(DisplayItem) <= 0xFFFF);
+    static std::size_t room_for(std::size_t text_size) {
+        const std::size_t own = text_size == 0 || text_size >= kLongText ? 0 : text_size + 1;
         constexpr std::size_t align = alignof(DisplayItem);
         return (sizeof(DisplayItem) + own + align - 1) / align * align;
     }
-    // The item at `at`, with room_for(text) there.
+    // The item at `at`, with room_for(text.size()) there.
     DisplayItem* place_item(std::byte* at, std::string_view text) {
         DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(at));
         if (!text.empty()) {
@@ -205,18 +261,32 @@ struct PageEntry {
             copy[text.size()] = 0;
             item->text = ItemText(copy, text.size());
         }
-        items.push_back(item);
         return item;
     }
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::size_t block_size_ = 0;
-    std::byte* next_room_ = nullptr;                   // in the last block
-    std::size_t room_left_ = 0;                        // there
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::byte* end = nullptr;  // past its last item, once the next block is made
+    };
+    std::vector<Block> blocks_;
     std::vector<std::unique_ptr<char[]>> long_texts_;  // one text each
-    DisplayItem* new_item_in_new_block(std::string_view text);
+    std::size_t block_size_ = 0;
+    std::byte* next_room_ = nullptr;  // in the last block
+    std::size_t room_left_ = 0;       // there
+    std::size_t count_ = 0;
+    DisplayItem* add_in_new_block(std::string_view text);
     char* keep_long_text(std::size_t size);
     struct Spares;
     static Spares& spares();
+};
+
+struct PageEntry {
+    int number = 0;
+    ItemList items;
+    int continuation = 0;
+    int complete = 0;
+
+    // A new item at the end of the page, holding a copy of `text`.
+    DisplayItem* new_item(std::string_view text) { return items.add(text); }
 };
 
 // What the text engine measures a font by: the height of a line, the width

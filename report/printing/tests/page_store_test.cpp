@@ -38,8 +38,9 @@ void fill(PageEntry& page, int count) {
 
 void expect_filled(const PageEntry& page, int count) {
     ASSERT_EQ(page.items.size(), static_cast<std::size_t>(count));
-    for (int n = 0; n < count; ++n) {
-        const DisplayItem* item = page.items[static_cast<std::size_t>(n)];
+    EXPECT_EQ(page.items.empty(), count == 0);
+    int n = 0;
+    for (const DisplayItem* item : page.items) {
         SCOPED_TRACE(n);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(item) % alignof(DisplayItem), 0u);
         const std::string want = text_of(n);
@@ -52,7 +53,9 @@ void expect_filled(const PageEntry& page, int count) {
         EXPECT_EQ(item->textLimit, -n);
         EXPECT_EQ(item->kind, n % 2 ? lyt::kItemObject : lyt::kItemSection);
         EXPECT_EQ(item->red, n % 3 == 0 ? 1 : 0);
+        ++n;
     }
+    EXPECT_EQ(n, count);
 }
 
 TEST(PageStore, ItemsKeepTheirTextsAndPlacesWhateverTheirLengthsAndNumber) {
@@ -62,14 +65,18 @@ TEST(PageStore, ItemsKeepTheirTextsAndPlacesWhateverTheirLengthsAndNumber) {
             PageEntry page;
             fill(page, count);
             expect_filled(page, count);
-            // Moved with the page table, the items stay where they are.
+            // Moved with the page table, the items stay where they are, and
+            // the page moved from has none and takes new ones.
             std::vector<PageEntry> table;
             table.push_back(std::move(page));
+            expect_filled(table.front(), count);
+            expect_filled(page, 0);
+            fill(page, 3);
+            expect_filled(page, 3);
             expect_filled(table.front(), count);
         }
         // A page made after one was freed takes its blocks, not its items.
         PageEntry next;
-        next.take_spare_item_list();
         EXPECT_TRUE(next.items.empty());
         fill(next, count);
         expect_filled(next, count);
