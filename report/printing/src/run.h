@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -724,15 +725,18 @@ inline void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo
         st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
     if (page_section) return;
     if (const tagINFOREC* layout = job->info.get(); layout && layout->offsetsOff) return;
-    const int step = static_cast<int>(st->columnWidth + st->gap);
-    r.left += st->column * step;
-    r.right += st->column * step;
-    const int down = static_cast<int>(st->rows * st->spacing);
+    // The first column and row move nothing, whatever the widths and the
+    // spacing (but a spacing that is no number, which moves by what it
+    // converts to).
+    const int shift = st->column ? st->column * static_cast<int>(st->columnWidth + st->gap) : 0;
+    r.left += shift;
+    r.right += shift;
+    const int down =
+        st->rows || !std::isfinite(st->spacing) ? static_cast<int>(st->rows * st->spacing) : 0;
     r.top += down;
     r.bottom += down;
     if (st->columnWidth > 0) {
-        const int col_right =
-            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
+        const int col_right = info->m_rectDraw.left + static_cast<int>(st->columnWidth) + shift;
         if (r.right > col_right) r.right = col_right;
     }
     if (r.right <= r.left) r.right = r.left + 1;
