@@ -307,18 +307,9 @@ SectionLook section_look(FARPTR node) {
     return look;
 }
 
-void draw_section_look(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
-                       const win::RECT& rect, BackgroundColour* set) {
-    if (!look.record) return;
-    if (look.brush) {
-        if (!set || !set->known || set->colour != look.colour) {
-            win::SetBkColor(dc->out, look.colour);
-            if (set) *set = {true, look.colour};
-        }
-        if (look.fill) win::FillRect(dc->out, &rect, look.brush);
-    }
-    if (look.border)
-        draw_border_lines(job, dc->out, rect, reinterpret_cast<const BYTE*>(look.record), true);
+void draw_section_border(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
+                         const win::RECT& rect) {
+    draw_border_lines(job, dc->out, rect, reinterpret_cast<const BYTE*>(look.record), true);
 }
 
 void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {

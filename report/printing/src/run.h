@@ -787,10 +787,23 @@ struct BackgroundColour {
     bool known = false;
     win::COLORREF colour = 0;
 };
+// The border of a section that has one, as draw_section_background draws it.
+void draw_section_border(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
+                         const win::RECT& rect);
 // draw_section_background with the look found; where `set` is given, the
 // background colour is set only when it differs from the one set last.
-void draw_section_look(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
-                       const win::RECT& rect, BackgroundColour* set);
+inline void draw_section_look(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
+                              const win::RECT& rect, BackgroundColour* set) {
+    if (!look.record) return;
+    if (look.brush) {
+        if (!set || !set->known || set->colour != look.colour) {
+            win::SetBkColor(dc->out, look.colour);
+            if (set) *set = {true, look.colour};
+        }
+        if (look.fill) win::FillRect(dc->out, &rect, look.brush);
+    }
+    if (look.border) draw_section_border(job, dc, look, rect);
+}
 void select_object_resources(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node);
 void restore_page_resources(tagJOBREC* job, DrawContext* dc);
 
