@@ -329,7 +329,7 @@ DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const tagEVALREC* ev,
     const tagTPLOBJREC* rec = node->record.get();
     DisplayItem* item = record_item(job, kItemObject, rec ? rec->node.v : 0, rect, text);
     if (!item) return nullptr;
-    item->red = ev && ev->redNow ? 1 : 0;  // drawn red when set
+    item->red = ev ? ev->redNow : 0;
     item->textStart = resume;
     item->textLimit = remaining;
     return item;

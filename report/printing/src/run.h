@@ -152,7 +152,7 @@ struct DisplayItem {
     int textStart = 0;
     int textLimit = 0;
     std::uint8_t kind = 0;  // 1 object, 2 section background
-    std::uint8_t red = 0;   // 1: drawn in red
+    SHORT red = 0;          // not 0: drawn in red
     // The bytes the item and its text take in its page's list, up to the
     // next item.
     std::uint16_t room = 0;

@@ -32,7 +32,7 @@ void fill(PageEntry& page, int count) {
         item->textStart = n;
         item->textLimit = -n;
         item->kind = static_cast<std::uint8_t>(n % 2 ? lyt::kItemObject : lyt::kItemSection);
-        item->red = static_cast<std::uint8_t>(n % 3 == 0);
+        item->red = static_cast<rpt::SHORT>(n % 3 == 0 ? 256 : 0);
     }
 }
 
@@ -52,7 +52,7 @@ void expect_filled(const PageEntry& page, int count) {
         EXPECT_EQ(item->textStart, n);
         EXPECT_EQ(item->textLimit, -n);
         EXPECT_EQ(item->kind, n % 2 ? lyt::kItemObject : lyt::kItemSection);
-        EXPECT_EQ(item->red, n % 3 == 0 ? 1 : 0);
+        EXPECT_EQ(item->red, n % 3 == 0 ? 256 : 0);
         ++n;
     }
     EXPECT_EQ(n, count);
