@@ -1,6 +1,7 @@
 // The page table: every built page kept as a chain of display items, drawn
 // from them as often as the host asks without reading records again.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -22,96 +23,135 @@ void append_page() {
     PrintRun& r = run();
     if (!r.pages) r.pages = std::make_unique<std::vector<PageEntry>>();
     PageEntry e;
-    e.take_spare_item_list();
     e.number = static_cast<int>(r.pages->size()) + 1;
     r.pages->push_back(std::move(e));
     r.current = static_cast<int>(r.pages->size()) - 1;
 }
 
-// The largest item blocks, the text blocks and the item lists of pages that
-// were freed, kept for the pages that come next, so that a long run and the
-// runs after it take their memory from the system once rather than again for
-// every page (the system hands it back zeroed, a fault per page of memory).
-// What is kept is bounded; the rest is freed as before.
-struct PageEntry::Spares {
-    static constexpr std::size_t kMostItemBlocks = 64, kMostTextBlocks = 512;
-    std::vector<std::unique_ptr<ItemRoom[]>> item_blocks;
-    std::vector<std::unique_ptr<char[]>> text_blocks;
-    std::vector<DisplayItem*> item_list;
+// The full-sized item blocks of pages that were freed, kept for the pages
+// that come next, so that a long run and the runs after it take their
+// memory from the system once rather than again for every page (the system
+// hands it back zeroed, a fault per page of memory). What is kept is
+// bounded; the rest is freed as before.
+struct ItemList::Spares {
+    static constexpr std::size_t kMostBlocks = 96;
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
 };
 
 // Never destroyed: pages of a run may outlive any other static at exit.
-PageEntry::Spares& PageEntry::spares() {
+ItemList::Spares& ItemList::spares() {
     static Spares* const s = new Spares;
     return *s;
 }
 
-PageEntry::~PageEntry() {
+ItemList::~ItemList() {
     Spares& s = spares();
     // Blocks grow from the first size to the largest, doubling: those from
     // the one that reached it on are full-sized.
     std::size_t size = kFirstBlock;
-    for (auto& b : blocks_) {
-        if (size == kLargestBlock && s.item_blocks.size() < Spares::kMostItemBlocks)
-            s.item_blocks.push_back(std::move(b));
+    for (Block& b : blocks_) {
+        if (size == kLargestBlock && s.blocks.size() < Spares::kMostBlocks)
+            s.blocks.push_back(std::move(b.bytes));
         size = std::min(size * 2, kLargestBlock);
     }
-    for (auto& b : text_blocks_)
-        if (s.text_blocks.size() < Spares::kMostTextBlocks) s.text_blocks.push_back(std::move(b));
-    if (items.capacity() > s.item_list.capacity()) {
-        items.clear();
-        s.item_list.swap(items);
-    }
 }
 
-void PageEntry::take_spare_item_list() {
-    Spares& s = spares();
-    if (items.empty() && s.item_list.capacity() > items.capacity()) {
-        s.item_list.clear();
-        items.swap(s.item_list);
-    }
-}
-
-void PageEntry::new_item_block() {
+DisplayItem* ItemList::add_in_new_block(std::string_view text) {
+    if (!blocks_.empty()) blocks_.back().end = next_room_;
     block_size_ = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kLargestBlock);
     Spares& s = spares();
-    if (block_size_ == kLargestBlock && !s.item_blocks.empty()) {
-        blocks_.push_back(std::move(s.item_blocks.back()));
-        s.item_blocks.pop_back();
+    if (block_size_ == kLargestBlock && !s.blocks.empty()) {
+        blocks_.push_back({std::move(s.blocks.back())});
+        s.blocks.pop_back();
     } else {
-        blocks_.push_back(std::make_unique_for_overwrite<ItemRoom[]>(block_size_));
+        blocks_.push_back({std::make_unique_for_overwrite<std::byte[]>(block_size_)});
     }
-    next_room_ = blocks_.back().get();
-    rooms_left_ = block_size_;
+    next_room_ = blocks_.back().bytes.get();
+    room_left_ = block_size_;
+    // Every item and its short text fit in the first block.
+    static_assert(sizeof(DisplayItem) + kLongText + alignof(DisplayItem) <= kFirstBlock);
+    return add(text);
 }
 
-ItemText PageEntry::keep_text_in_new_block(std::string_view text) {
-    const std::size_t need = text.size() + 1;
-    char* at = nullptr;
-    if (need > kLongText) {
-        // A long text has a block of its own; the block being filled stays.
-        long_texts_.push_back(std::make_unique_for_overwrite<char[]>(need));
-        at = long_texts_.back().get();
-    } else {
-        Spares& s = spares();
-        if (!s.text_blocks.empty()) {
-            text_blocks_.push_back(std::move(s.text_blocks.back()));
-            s.text_blocks.pop_back();
-        } else {
-            text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kTextBlock));
-        }
-        at = text_blocks_.back().get();
-        text_free_ = at + need;
-        text_room_ = kTextBlock - need;
-    }
-    std::memcpy(at, text.data(), text.size());
-    at[text.size()] = 0;
-    return {at, text.size()};
+char* ItemList::keep_long_text(std::size_t size) {
+    long_texts_.push_back(std::make_unique_for_overwrite<char[]>(size + 1));
+    return long_texts_.back().get();
 }
 
 void position_rect(tagJOBREC* job, CPrintInfo* info, win::RECT& r) {
     place_on_page(job, state_of(job), info, r);
 }
+
+namespace {
+
+// What a page written to a file takes from the nodes its items name, found
+// once per drawing of the page. Writing texts and drawing section
+// backgrounds change no object and no section, so what was found stands
+// until something else is drawn, which forgets it all.
+template <class T, T (*find)(FARPTR)>
+class FoundOnce {
+  public:
+    const T& of(FARPTR at) {
+        Slot& s = slots_[(at >> 16 ^ at) & (kSlots - 1)];
+        if (!s.found || s.at != at) s = {at, true, find(at)};
+        return s.value;
+    }
+    void forget() { slots_.fill(Slot{}); }
+
+  private:
+    static constexpr std::size_t kSlots = 16;
+    struct Slot {
+        FARPTR at = 0;
+        bool found = false;
+        T value{};
+    };
+    std::array<Slot, kSlots> slots_{};
+};
+
+// An object an item names: whether it is a text object and, if so, its
+// evaluation block (none: nothing is written); otherwise the node to draw
+// (none: nothing is drawn).
+struct FileObject {
+    tagOBJNODE* node = nullptr;
+    const tagEVALREC* ev = nullptr;
+    bool text = false;
+};
+FileObject file_object(FARPTR at) {
+    FileObject o{lyt::at<tagOBJNODE>(at), nullptr, false};
+    const tagTPLOBJREC* rec = o.node ? o.node->record.get() : nullptr;
+    o.text = rec && is_text_object(rec->kind);
+    if (o.text) o.ev = o.node->eval.get();
+    return o;
+}
+
+// A page whose text objects' texts go to the file instead of being drawn.
+void write_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page,
+                       const ClipTest& clip) {
+    PageTexts texts(output_handle(job));
+    FoundOnce<FileObject, file_object> objects;
+    FoundOnce<SectionLook, section_look> sections;
+    BackgroundColour colour;
+    for (DisplayItem* item : page->items) {
+        if (!clip.item_visible(item->rect)) continue;
+        if (item->kind == kItemSection) {
+            draw_section_look(job, dc, sections.of(item->node), item->rect, &colour);
+            continue;
+        }
+        const FileObject& o = objects.of(item->node);
+        if (o.text) {
+            if (o.ev) texts.write(item->text.view(), o.ev->lastInSection != 0);
+        } else if (o.node) {
+            tagOBJNODE* node = o.node;
+            objects.forget();
+            sections.forget();
+            colour = {};
+            texts.hand_back();
+            layout_object(job, dc, info, node, nullptr, item, &clip);
+        }
+    }
+}
+
+}  // namespace
 
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page) {
     if (!page || static_cast<unsigned>(page->number) < info->m_nFromPage) return;
@@ -120,23 +160,15 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
     // Drawing the items changes neither the clipping area nor the mapping,
     // nor whether and where the texts are written to a file.
     const ClipTest clip(dc->out);
-    const bool to_file = printing_to_file(job);
-    const SHORT fd = to_file ? output_handle(job) : SHORT{0};
-    for (DisplayItem* item : page->items) {
-        const win::RECT wide{item->rect.left - 5, item->rect.top - 5, item->rect.right + 5,
-                             item->rect.bottom + 5};
-        if (!clip.visible(wide)) continue;
-        if (item->kind == kItemSection) {
-            draw_section_background(job, dc, item);
-        } else if (tagOBJNODE* node = at<tagOBJNODE>(item->node)) {
-            // A text object's text goes to the file as draw_text_item writes it.
-            const tagTPLOBJREC* rec = to_file ? node->record.get() : nullptr;
-            if (rec && is_text_object(rec->kind)) {
-                if (const tagEVALREC* ev = node->eval.get())
-                    write_text(fd, item->text.view(), ev->lastInSection != 0);
-                continue;
-            }
-            layout_object(job, dc, info, node, nullptr, item, &clip);
+    if (printing_to_file(job)) {
+        write_stored_page(job, dc, info, page, clip);
+    } else {
+        for (DisplayItem* item : page->items) {
+            if (!clip.item_visible(item->rect)) continue;
+            if (item->kind == kItemSection)
+                draw_section_background(job, dc, item);
+            else if (tagOBJNODE* node = at<tagOBJNODE>(item->node))
+                layout_object(job, dc, info, node, nullptr, item, &clip);
         }
     }
     r.drawingStoredPage = 0;

@@ -53,6 +53,47 @@ inline void write_text(SHORT fd, std::string_view text, bool last_of_section) {
     }
     write_text_through(fd, text, last_of_section);
 }
+// write_text for the texts of one page, one after the other, with where the
+// pending bytes end kept in hand; they are given back to the pending bytes
+// by hand_back() (before anything else may write) and at the end.
+class PageTexts {
+  public:
+    explicit PageTexts(SHORT fd) : fd_(fd) { take(); }
+    ~PageTexts() { hand_back(); }
+    PageTexts(const PageTexts&) = delete;
+    PageTexts& operator=(const PageTexts&) = delete;
+    void write(std::string_view text, bool last_of_section) {
+        if (at_ && !text.empty() && text.size() + 3 <= static_cast<std::size_t>(end_ - at_)) {
+            copy_text_bytes(at_, text.data(), text.size());
+            at_ += text.size();
+            *at_++ = '\t';
+            if (last_of_section) {
+                *at_++ = '\r';
+                *at_++ = '\n';
+            }
+            return;
+        }
+        hand_back();
+        write_text(fd_, text, last_of_section);
+        take();
+    }
+    void hand_back() {
+        if (at_) g_pending_text.used = static_cast<std::size_t>(at_ - g_pending_text.bytes);
+        at_ = nullptr;
+    }
+
+  private:
+    // Where the pending bytes end, when they are this file's.
+    void take() {
+        PendingText& p = g_pending_text;
+        at_ = p.fd == fd_ && fd_ > 0 ? p.bytes + p.used : nullptr;
+        end_ = p.bytes + PendingText::kLimit;
+    }
+    SHORT fd_;
+    char* at_ = nullptr;  // none: the texts go through write_text
+    char* end_ = nullptr;
+};
+
 // Writes what the texts drawn so far left to write (after a page is drawn).
 void flush_output_file();
 void close_output_file(tagJOBREC* job);

@@ -109,12 +109,16 @@ void draw_border_lines(tagJOBREC* job, win::HDC h, win::RECT r, const BYTE* reco
     win::DeleteObject(pen);
 }
 
-// Draws the border a record has: a 3D frame or lines on some of its sides.
+// Whether a record has a border: a 3D frame or lines on some of its sides.
+bool has_border(const BYTE* record) {
+    const SHORT kind3d = rpt::peek<SHORT>(record, 93);
+    return (kind3d >= 1 && kind3d <= 3) || (rpt::peek<WORD>(record, 81) & 0xF);
+}
+
+// Draws the border a record has.
 inline void draw_border(tagJOBREC* job, win::HDC h, const win::RECT& r, const BYTE* record,
                         bool section) {
-    const SHORT kind3d = rpt::peek<SHORT>(record, 93);
-    if ((kind3d >= 1 && kind3d <= 3) || (rpt::peek<WORD>(record, 81) & 0xF))
-        draw_border_lines(job, h, r, record, section);
+    if (has_border(record)) draw_border_lines(job, h, r, record, section);
 }
 
 void select_attributes(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node, int red) {
@@ -288,17 +292,28 @@ void draw_embedded_object(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
     draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), false);
 }
 
-void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
-    tagSECNODE* s = at<tagSECNODE>(item->node);
-    const tagTPLSECREC* rec = s ? s->record.get() : nullptr;
-    if (!rec) return;
+SectionLook section_look(FARPTR node) {
+    SectionLook look;
+    tagSECNODE* s = at<tagSECNODE>(node);
+    look.record = s ? s->record.get() : nullptr;
+    if (!look.record) return look;
     if (const rpt::tagGDIREC* brush = s->brush.get(); brush && brush->object) {
-        win::SetBkColor(dc->out, rec->brushColor);
+        look.brush = brush->object;
+        look.colour = look.record->brushColor;
         // A hollow brush (the sections' own) paints nothing.
-        if (brush->u.brush.lbStyle != win::BS_HOLLOW)
-            win::FillRect(dc->out, &item->rect, brush->object);
+        look.fill = brush->u.brush.lbStyle != win::BS_HOLLOW;
     }
-    draw_border(job, dc->out, item->rect, reinterpret_cast<const BYTE*>(rec), true);
+    look.border = has_border(reinterpret_cast<const BYTE*>(look.record));
+    return look;
+}
+
+void draw_section_border(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
+                         const win::RECT& rect) {
+    draw_border_lines(job, dc->out, rect, reinterpret_cast<const BYTE*>(look.record), true);
+}
+
+void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item) {
+    draw_section_look(job, dc, section_look(item->node), item->rect, nullptr);
 }
 
 }  // namespace lyt

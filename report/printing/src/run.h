@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lyt/lyt.h"
@@ -127,80 +131,164 @@ class ItemText {
     std::size_t size_ = 0;
 };
 
+// Copies n bytes; a short text, as most of the pages' texts are, with two
+// overlapping moves of a fixed size in place of a call.
+inline void copy_text_bytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n > 16 && n <= 32) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // One display item of a page.
 struct DisplayItem {
     ItemText text;
     FARPTR node = 0;  // object node or section node
     win::RECT rect{};
-    int kind = 0;  // 1 object, 2 section background
-    int red = 0;
     int textStart = 0;
     int textLimit = 0;
+    std::uint8_t kind = 0;  // 1 object, 2 section background
+    SHORT red = 0;          // not 0: drawn in red
+    // The bytes the item and its text take in its page's list, up to the
+    // next item.
+    std::uint16_t room = 0;
 };
 constexpr int kItemObject = 1;
 constexpr int kItemSection = 2;
 
-struct PageEntry {
-    PageEntry() = default;
-    PageEntry(PageEntry&&) = default;
-    PageEntry& operator=(PageEntry&&) = default;
-    // Gives the page's full-sized blocks to the pages that come next.
-    ~PageEntry();
-    // Takes the room for item pointers a freed page left, if any.
-    void take_spare_item_list();
+// The items of a page in the order recorded, each kept in its place while
+// the page lives, each with the copy of its text right after it, so that
+// drawing the page reads one after the other what recording it wrote.
+class ItemList {
+  public:
+    ItemList() = default;
+    ItemList(ItemList&& other) noexcept
+        : blocks_(std::move(other.blocks_)),
+          long_texts_(std::move(other.long_texts_)),
+          block_size_(std::exchange(other.block_size_, 0)),
+          next_room_(std::exchange(other.next_room_, nullptr)),
+          room_left_(std::exchange(other.room_left_, 0)),
+          count_(std::exchange(other.count_, 0)) {}
+    ItemList& operator=(ItemList&& other) noexcept {
+        if (this != &other) {
+            std::destroy_at(this);
+            std::construct_at(this, std::move(other));
+        }
+        return *this;
+    }
+    // Gives the list's full-sized blocks to the lists that come next.
+    ~ItemList();
 
+    // A new item at the end, holding a copy of `text`.
+    DisplayItem* add(std::string_view text) {
+        const std::size_t need = room_for(text.size());
+        if (need > room_left_) return add_in_new_block(text);
+        std::byte* at = next_room_;
+        next_room_ += need;
+        room_left_ -= need;
+        ++count_;
+        DisplayItem* item = place_item(at, text);
+        item->room = static_cast<std::uint16_t>(need);
+        return item;
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // The items from the first, as pointers: each item's room follows the
+    // one before in its block.
+    class iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DisplayItem*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = DisplayItem* const*;
+        using reference = DisplayItem*;
+        iterator() = default;
+        DisplayItem* operator*() const { return reinterpret_cast<DisplayItem*>(at_); }
+        iterator& operator++() {
+            at_ += reinterpret_cast<const DisplayItem*>(at_)->room;
+            if (at_ == end_) *this = iterator(list_, block_ + 1);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+      private:
+        friend class ItemList;
+        // The first item of block `block`; the end past the last block.
+        iterator(const ItemList* list, std::size_t block) : list_(list), block_(block) {
+            if (block >= list->blocks_.size()) return;
+            at_ = list->blocks_[block].bytes.get();
+            end_ = block + 1 == list->blocks_.size() ? list->next_room_ : list->blocks_[block].end;
+        }
+        const ItemList* list_ = nullptr;
+        std::size_t block_ = 0;
+        std::byte* at_ = nullptr;  // none: the end
+        std::byte* end_ = nullptr;
+    };
+    iterator begin() const { return count_ ? iterator(this, 0) : iterator(); }
+    iterator end() const { return iterator(); }
+
+  private:
+    // Where the items live: blocks made as the list fills, each twice the
+    // size of the one before up to a limit, so that a page of many items
+    // takes few allocations and a page of few takes little room. An item
+    // takes its own room and its text's after it, up to the next item's
+    // alignment; a text longer than kLongText has a block of its own.
+    static constexpr std::size_t kFirstBlock = 2048, kLargestBlock = 64 * 1024;
+    static constexpr std::size_t kLongText = 1024;
+    static_assert(std::is_trivially_destructible_v<DisplayItem>);
+    static_assert(sizeof(DisplayItem) + kLongText + alignof(DisplayItem) <= 0xFFFF);
+    static std::size_t room_for(std::size_t text_size) {
+        const std::size_t own = text_size == 0 || text_size >= kLongText ? 0 : text_size + 1;
+        constexpr std::size_t align = alignof(DisplayItem);
+        return (sizeof(DisplayItem) + own + align - 1) / align * align;
+    }
+    // The item at `at`, with room_for(text.size()) there.
+    DisplayItem* place_item(std::byte* at, std::string_view text) {
+        DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(at));
+        if (!text.empty()) {
+            char* copy = text.size() < kLongText ? reinterpret_cast<char*>(item + 1)
+                                                 : keep_long_text(text.size());
+            copy_text_bytes(copy, text.data(), text.size());
+            copy[text.size()] = 0;
+            item->text = ItemText(copy, text.size());
+        }
+        return item;
+    }
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        std::byte* end = nullptr;  // past its last item, once the next block is made
+    };
+    std::vector<Block> blocks_;
+    std::vector<std::unique_ptr<char[]>> long_texts_;  // one text each
+    std::size_t block_size_ = 0;
+    std::byte* next_room_ = nullptr;  // in the last block
+    std::size_t room_left_ = 0;       // there
+    std::size_t count_ = 0;
+    DisplayItem* add_in_new_block(std::string_view text);
+    char* keep_long_text(std::size_t size);
+    struct Spares;
+    static Spares& spares();
+};
+
+struct PageEntry {
     int number = 0;
-    // In the order recorded; each item keeps its place while the page lives.
-    std::vector<DisplayItem*> items;
+    ItemList items;
     int continuation = 0;
     int complete = 0;
 
-    // A new item at the end of the page.
-    DisplayItem* new_item() {
-        if (rooms_left_ == 0) new_item_block();
-        --rooms_left_;
-        DisplayItem* item = std::construct_at(reinterpret_cast<DisplayItem*>(next_room_++));
-        items.push_back(item);
-        return item;
-    }
-    // A copy of `text` kept with the page.
-    ItemText keep_text(std::string_view text) {
-        if (text.empty()) return {};
-        const std::size_t need = text.size() + 1;
-        if (need > text_room_ || need > kLongText) return keep_text_in_new_block(text);
-        char* at = text_free_;
-        text_free_ += need;
-        text_room_ -= need;
-        std::memcpy(at, text.data(), text.size());
-        at[text.size()] = 0;
-        return {at, text.size()};
-    }
-
-  private:
-    // Where the items live: blocks made as the page fills, each twice the
-    // size of the one before up to a limit, so that a page of many items
-    // takes few allocations and a page of few takes little room.
-    // Room for an item, made one when it is taken; items need no destructor.
-    struct ItemRoom {
-        alignas(DisplayItem) std::byte bytes[sizeof(DisplayItem)];
-    };
-    static_assert(std::is_trivially_destructible_v<DisplayItem>);
-    std::vector<std::unique_ptr<ItemRoom[]>> blocks_;
-    static constexpr std::size_t kFirstBlock = 16, kLargestBlock = 1024;
-    std::size_t block_size_ = 0;
-    ItemRoom* next_room_ = nullptr;  // in the last block
-    std::size_t rooms_left_ = 0;     // there
-    void new_item_block();
-    // Where the texts live: blocks filled one after the other; a text longer
-    // than a quarter of one has a block of its own.
-    static constexpr std::size_t kTextBlock = 4096, kLongText = kTextBlock / 4;
-    std::vector<std::unique_ptr<char[]>> text_blocks_;  // each kTextBlock bytes
-    std::vector<std::unique_ptr<char[]>> long_texts_;   // one text each
-    char* text_free_ = nullptr;
-    std::size_t text_room_ = 0;
-    ItemText keep_text_in_new_block(std::string_view text);
-    struct Spares;
-    static Spares& spares();
+    // A new item at the end of the page, holding a copy of `text`.
+    DisplayItem* new_item(std::string_view text) { return items.add(text); }
 };
 
 // What the text engine measures a font by: the height of a line, the width
@@ -220,6 +308,15 @@ struct MeasuredFont {
     win::HDC dc = 0;
     win::HGDIOBJ font = 0;
     FontMeasures measures;
+    // Every character's width, plus kLineMark for a tab and a carriage
+    // return: the sum over a short text is its width, or more than any width
+    // a line may fit in (below kLineMark) when a line ends or a tab stops in
+    // it, and stays below 2^32. Set only where the widths sum to the extents
+    // and none is negative.
+    static constexpr std::uint32_t kLineMark = 1u << 24;
+    static constexpr std::size_t kLongestMarked = 255;
+    bool marked = false;
+    std::array<std::uint32_t, 256> markedWidths{};
 };
 
 // A far block as its address resolved: the address, its first byte (null
@@ -635,27 +732,57 @@ const FontMeasures* cached_font_measures(win::HDC dc, win::HGDIOBJ font);
 // from the widths alone where they sum to the extents.
 int fit_line(void* dc, const FontMeasures& font, int width, const char* text, int start, int end);
 
+// Marks the widths of a kept font for one_fitting_line where its measures
+// allow it: summed, none negative, and every short text's sum below the marks.
+void mark_widths(MeasuredFont& f);
+// What draw_lines answers (with flags that draw nothing) for the whole of a
+// text that is one line fitting its rectangle by the marked widths of its
+// font; null for any other text, or one too long for the marks.
+std::optional<SHORT> one_fitting_line(const MeasuredFont& f, const win::RECT& rect, int bottom,
+                                      const char* text, DSTEXTWRAP* wrap);
+
 // Whether rectangles of a device context can be seen, answered as
 // RectVisible answers from one look at the clipping area while it is a
 // rectangle in units that map one to one onto the device's.
 class ClipTest {
   public:
     explicit ClipTest(win::HDC dc);
+    // Whether a stored page's item is drawn: visible() of its rectangle
+    // widened by kItemMargin on every side. A rectangle the right way round
+    // is widened only in the test: it meets the box widened in its stead,
+    // which nothing meets when the box is empty.
+    static constexpr int kItemMargin = 5;
+    bool item_visible(const win::RECT& r) const {
+        if (exact_ && r.left <= r.right && r.top <= r.bottom)
+            return r.left < wide_.right && wide_.left < r.right && r.top < wide_.bottom &&
+                   wide_.top < r.bottom;
+        return widened_visible(r);
+    }
     bool visible(const win::RECT& r) const {
         if (!exact_) return win::RectVisible(dc_, &r) != 0;
         // A rectangle meets the box where their overlap is not empty, which an
         // empty rectangle never is.
-        const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-        const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-        return std::max(left, box_.left) < std::min(right, box_.right) &&
-               std::max(top, box_.top) < std::min(bottom, box_.bottom);
+        return !empty_ && overlap(r.left, r.right, box_.left, box_.right) &&
+               overlap(r.top, r.bottom, box_.top, box_.bottom);
     }
 
   private:
+    // Whether [min(a, b), max(a, b)) and [lo, hi), lo < hi, overlap: the
+    // larger start is below the smaller end.
+    static bool overlap(int a, int b, int lo, int hi) {
+        const int first = a < b ? a : b, last = a < b ? b : a;
+        return first < last && first < hi && lo < last;
+    }
+
     win::HDC dc_;
     int type_ = 0;
     win::RECT box_{};
     bool exact_ = false;
+    bool empty_ = true;  // the box, which nothing meets
+    // The box widened by kItemMargin on every side; when the box is empty,
+    // inside out so that nothing meets it.
+    win::RECT wide_{};
+    [[gnu::noinline]] bool widened_visible(const win::RECT& r) const;
 };
 
 // HVTDRAWTEXT with the measures of the selected font, and a test of what can
@@ -704,15 +831,18 @@ inline void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo
         st->placing && (st->placing == st->pageHeader || st->placing == st->pageFooter);
     if (page_section) return;
     if (const tagINFOREC* layout = job->info.get(); layout && layout->offsetsOff) return;
-    const int step = static_cast<int>(st->columnWidth + st->gap);
-    r.left += st->column * step;
-    r.right += st->column * step;
-    const int down = static_cast<int>(st->rows * st->spacing);
+    // The first column and row move nothing, whatever the widths and the
+    // spacing (but a spacing that is no number, which moves by what it
+    // converts to).
+    const int shift = st->column ? st->column * static_cast<int>(st->columnWidth + st->gap) : 0;
+    r.left += shift;
+    r.right += shift;
+    const int down =
+        st->rows || !std::isfinite(st->spacing) ? static_cast<int>(st->rows * st->spacing) : 0;
     r.top += down;
     r.bottom += down;
     if (st->columnWidth > 0) {
-        const int col_right =
-            info->m_rectDraw.left + static_cast<int>(st->columnWidth) + st->column * step;
+        const int col_right = info->m_rectDraw.left + static_cast<int>(st->columnWidth) + shift;
         if (r.right > col_right) r.right = col_right;
     }
     if (r.right <= r.left) r.right = r.left + 1;
@@ -723,10 +853,9 @@ inline DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win
                                 std::string_view text = {}) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
-    DisplayItem* item = page->new_item();
-    item->kind = kind;
+    DisplayItem* item = page->new_item(text);
+    item->kind = static_cast<std::uint8_t>(kind);
     item->node = node;
-    item->text = page->keep_text(text);
     item->rect = rect;
     PrintState* st = state_of(job);
     if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
@@ -747,6 +876,40 @@ void draw_shape(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_picture(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_embedded_object(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
 void draw_section_background(tagJOBREC* job, DrawContext* dc, DisplayItem* item);
+// What drawing a section's background takes from the section named by a
+// display item: its record (none: nothing is drawn), its brush and colour,
+// and whether the brush paints and the section has a border.
+struct SectionLook {
+    const tagTPLSECREC* record = nullptr;
+    win::HBRUSH brush = 0;  // none: no background colour is set
+    win::COLORREF colour = 0;
+    bool fill = false;
+    bool border = false;
+};
+SectionLook section_look(FARPTR node);
+// The background colour a page's drawing set last on its device context,
+// while nothing else has set one.
+struct BackgroundColour {
+    bool known = false;
+    win::COLORREF colour = 0;
+};
+// The border of a section that has one, as draw_section_background draws it.
+void draw_section_border(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
+                         const win::RECT& rect);
+// draw_section_background with the look found; where `set` is given, the
+// background colour is set only when it differs from the one set last.
+inline void draw_section_look(tagJOBREC* job, DrawContext* dc, const SectionLook& look,
+                              const win::RECT& rect, BackgroundColour* set) {
+    if (!look.record) return;
+    if (look.brush) {
+        if (!set || !set->known || set->colour != look.colour) {
+            win::SetBkColor(dc->out, look.colour);
+            if (set) *set = {true, look.colour};
+        }
+        if (look.fill) win::FillRect(dc->out, &rect, look.brush);
+    }
+    if (look.border) draw_section_border(job, dc, look, rect);
+}
 void select_object_resources(tagJOBREC* job, DrawContext* dc, tagOBJNODE* node);
 void restore_page_resources(tagJOBREC* job, DrawContext* dc);
 

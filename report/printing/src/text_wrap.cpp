@@ -3,7 +3,9 @@
 // and how much of a text fits above a bottom limit.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "reporting/rich_text.h"
@@ -48,13 +50,23 @@ T* resolved(const FarPtr<T>& p) {
 }
 
 // The measures kept for `font` on `dc` while a page is printed, or null.
-const FontMeasures* kept_font_measures(win::HDC dc, win::HGDIOBJ font) {
+const MeasuredFont* kept_font(win::HDC dc, win::HGDIOBJ font) {
     for (const MeasuredFont& f : run().fonts)
-        if (f.dc == dc && f.font == font) return &f.measures;
+        if (f.dc == dc && f.font == font) return &f;
     return nullptr;
 }
 
 }  // namespace
+
+void mark_widths(MeasuredFont& f) {
+    const FontMeasures& m = f.measures;
+    const int least = *std::min_element(m.widths.begin(), m.widths.end());
+    f.marked = m.sums && least >= 0 && m.max_width <= kMaxExtent;
+    if (!f.marked) return;
+    for (int c = 0; c < 256; ++c)
+        f.markedWidths[c] = static_cast<std::uint32_t>(m.widths[c]) +
+                            (c == '\t' || c == '\r' ? MeasuredFont::kLineMark : 0);
+}
 
 int HVTENDOFLINE(const char* text, int limit, int start) {
     if (!text || start >= limit) return limit;
@@ -153,12 +165,14 @@ const FontMeasures* cached_font_measures(win::HDC dc, win::HGDIOBJ font) {
     // Only while a page is printed nothing else changes the fonts, the
     // mapping or the character spacing of the device context.
     if (!r.info) return nullptr;
-    if (const FontMeasures* kept = kept_font_measures(dc, font)) return kept;
+    if (const MeasuredFont* kept = kept_font(dc, font)) return &kept->measures;
     FontMeasures m = measure_font(dc);
     // Measures taken while something else than a font stands for it are the
     // device context's font's, which may change: they are not summed.
     if (win::IsGDIObject(font) != win::OBJ_FONT) m.sums = false;
-    return &r.fonts.emplace_back(MeasuredFont{dc, font, m}).measures;
+    MeasuredFont& kept = r.fonts.emplace_back(MeasuredFont{dc, font, m});
+    mark_widths(kept);
+    return &kept.measures;
 }
 
 ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
@@ -170,6 +184,16 @@ ClipTest::ClipTest(win::HDC dc) : dc_(dc) {
              (type_ == win::SIMPLEREGION || type_ == win::NULLREGION);
     // Nothing meets an empty box.
     if (type_ == win::NULLREGION) box_ = win::RECT{};
+    empty_ = !(box_.left < box_.right && box_.top < box_.bottom);
+    constexpr int kMost = std::numeric_limits<int>::max(), kLeast = std::numeric_limits<int>::min();
+    wide_ = empty_ ? win::RECT{kMost, kMost, kLeast, kLeast}
+                   : win::RECT{box_.left - kItemMargin, box_.top - kItemMargin,
+                               box_.right + kItemMargin, box_.bottom + kItemMargin};
+}
+
+bool ClipTest::widened_visible(const win::RECT& r) const {
+    return visible(
+        {r.left - kItemMargin, r.top - kItemMargin, r.right + kItemMargin, r.bottom + kItemMargin});
 }
 
 namespace {
@@ -251,7 +275,68 @@ namespace {
     return wrap->fittingHeight;
 }
 
+// one_fitting_line, inlined where the text engine fits a text: no line ends
+// in the text and no tab, so it is one line high, and it fits when that line
+// ends above the bottom it may reach. One pass over the text finds its width
+// and whether it is such a text.
+[[gnu::always_inline]] inline std::optional<SHORT> fit_one_line(const MeasuredFont& f,
+                                                                const win::RECT& rect, int bottom,
+                                                                const char* text,
+                                                                DSTEXTWRAP* wrap) {
+    const int width = rect.right - rect.left;
+    if (!f.marked || wrap->start > 0 || width < 0 || width > kMaxExtent - f.measures.max_width)
+        return std::nullopt;
+    const std::size_t length = strnlen(text, MeasuredFont::kLongestMarked + 1);
+    if (length == 0 || length > MeasuredFont::kLongestMarked) return std::nullopt;
+    // An end offset inside the text measures only up to it.
+    if (wrap->end > wrap->start && wrap->end < static_cast<int>(length)) return std::nullopt;
+    // A tab or a carriage return takes the sum past any width a text may
+    // have, so one test stops at the first of them or where the text stops
+    // fitting.
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = at + length;
+    const std::uint32_t* widths = f.markedWidths.data();
+    const auto fits = static_cast<std::uint32_t>(width);
+    std::uint32_t sum = 0;
+    for (; end - at >= 8; at += 8) {
+        sum += widths[at[0]] + widths[at[1]] + widths[at[2]] + widths[at[3]] + widths[at[4]] +
+               widths[at[5]] + widths[at[6]] + widths[at[7]];
+        if (sum > fits) return std::nullopt;
+    }
+    if (end - at >= 4) {
+        sum += widths[at[0]] + widths[at[1]] + widths[at[2]] + widths[at[3]];
+        at += 4;
+    }
+    // The last three at most, written out (a loop is vectorized for lengths
+    // it never has).
+    switch (end - at) {
+        case 3:
+            sum += widths[at[2]];
+            [[fallthrough]];
+        case 2:
+            sum += widths[at[1]];
+            [[fallthrough]];
+        case 1:
+            sum += widths[at[0]];
+            break;
+        default:
+            break;
+    }
+    if (sum > fits) return std::nullopt;
+    const int line = f.measures.line_height;
+    const int lowest = wrap->canGrow ? bottom : rect.bottom;
+    wrap->breakOffset = 0;
+    wrap->totalHeight = static_cast<SHORT>(line);
+    wrap->fittingHeight = static_cast<SHORT>(rect.top + line > lowest ? 0 : line);
+    return wrap->fittingHeight;
+}
+
 }  // namespace
+
+std::optional<SHORT> one_fitting_line(const MeasuredFont& f, const win::RECT& rect, int bottom,
+                                      const char* text, DSTEXTWRAP* wrap) {
+    return fit_one_line(f, rect, bottom, text, wrap);
+}
 
 SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
                   int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
@@ -284,7 +369,9 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     if (!rec || !ev || !wrap) return 0;
     const win::HDC h = hdc_of(dc);
     const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
-    tagOBJNODE* source = box ? source_of(job, object) : nullptr;
+    // The field the box shows, as source_of finds it from the record in hand.
+    tagOBJNODE* source =
+        box ? object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId) : nullptr;
     const SHORT type = source ? data_type_of(source) : 0;
     const bool rich = type == 16;
 
@@ -296,7 +383,8 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     wrap->breakOffset = wrap->totalHeight = wrap->fittingHeight = 0;
     if (rtf) {
         rtf->dc = dc;
-        rtf->resolution = job && job->printer ? job->printer->logPixelsX : 0;
+        const rpt::tagPRINTERREC* printer = job ? resolved(job->printer) : nullptr;
+        rtf->resolution = printer ? printer->logPixelsX : 0;
         rtf->zero = 0;
         rtf->font = 0;
         if (rich && source->record && !(rpt::peek<SHORT>(source->record.get(), 185) & 0x8) &&
@@ -308,11 +396,13 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     // nothing of the device context.
     const rpt::tagGDIREC* own_font = resolved(ev->font);
     if (!rich && own_font && run().info) {
-        const FontMeasures* kept = kept_font_measures(h, own_font->object);
-        const std::size_t length = std::strlen(text);
-        if (kept && widths_suffice(*kept, rect->right - rect->left, text, length)) {
-            return draw_lines(dc, 0, 0xA, rect, bottom, 0, text, static_cast<int>(length), wrap,
-                              *kept, nullptr, true);
+        if (const MeasuredFont* kept = kept_font(h, own_font->object)) {
+            if (const std::optional<SHORT> one = fit_one_line(*kept, *rect, bottom, text, wrap))
+                return *one;
+            const std::size_t length = std::strlen(text);
+            if (widths_suffice(kept->measures, rect->right - rect->left, text, length))
+                return draw_lines(dc, 0, 0xA, rect, bottom, 0, text, static_cast<int>(length), wrap,
+                                  kept->measures, nullptr, true);
         }
     }
     // Plain text is otherwise measured with the object's font; rich text is

@@ -99,6 +99,39 @@ TEST_F(PrintToFile, TextsOfALineAndTheLineEndsFollowTheSectionsLastObject) {
     EXPECT_TRUE(rectangle);
 }
 
+// A page written to a file sets its sections' background colour as drawing
+// it does, also after an object drawn between them set another.
+TEST_F(PrintToFile, SectionsSetTheirBackgroundColourAgainAfterAnObjectSetAnother) {
+    const DWORD header = section(kRoleReport | kRoleHeader);
+    const DWORD detail = section(kRoleDetail);
+    // Written again, the sections take their brushes (hollow, white).
+    const std::pair<DWORD, WORD> sections[] = {
+        {header, static_cast<WORD>(kRoleReport | kRoleHeader)}, {detail, kRoleDetail}};
+    for (const auto& [id, role] : sections) {
+        tagTPLSECREC s = report_records::section_record(role, 0.25f);
+        s.id = id;
+        ASSERT_EQ(TPLPUTSECTION(job_, &s), 1);
+    }
+    text_block(header, {0, 0, 40, 12}, "h1");
+    std::vector<BYTE> shape(200);
+    auto* r = reinterpret_cast<tagTPLOBJREC*>(shape.data());
+    defaults(*r, kKindShape, shape.size());
+    r->section = header;
+    r->rect = {300, 0, 340, 12};
+    r->brushColor = 0x00123456;
+    poke<SHORT>(shape.data(), 179, 5);
+    ASSERT_EQ(TPLPUTOBJECT(job_, r), 1);
+    box(field("CUST"), detail, {0, 0, 60, 12});
+    print_to_file_ = 1;
+    output_path_ = (dir_ / "colours.txt").string();
+    print(3300, false, true);
+    // The last section drawn set its own colour after the shape set its.
+    EXPECT_EQ(win::GetBkColor(dc_.m_hDC), win::COLORREF{0x00FFFFFF});
+    end();
+    win::diag::take_printed_documents();
+    EXPECT_EQ(read_output(), "h1\tAdams\t\r\nAdams\t\r\nBaker\t\r\nClark\t\r\n");
+}
+
 TEST_F(PrintToFile, APageDrawnTwiceIsWrittenTwice) {
     const DWORD detail = section(kRoleDetail);
     box(field("CUST"), detail, {0, 0, 60, 12});

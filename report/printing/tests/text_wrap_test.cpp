@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "lyt/lyt.h"
@@ -341,6 +343,75 @@ TEST_F(TextWrap, FittingByWidthsBreaksWhereTheExtentsBreak) {
     }
 }
 
+// A text that is one line fitting its rectangle is answered from the marked
+// widths exactly as the lines are measured; every other text is left to them.
+TEST_F(TextWrap, OneFittingLineAnswersAsTheLinesAreMeasured) {
+    MeasuredFont kept{dc_.out, font_, measure_font(dc_.out)};
+    mark_widths(kept);
+    ASSERT_TRUE(kept.marked);
+    const std::string longest(MeasuredFont::kLongestMarked, 'i');
+    const std::string too_long(MeasuredFont::kLongestMarked + 1, 'i');
+    const std::vector<std::string> texts = {"x",
+                                            "Order 100123 by phone",
+                                            "abc",
+                                            "abcd",
+                                            "abcde",
+                                            "two words",
+                                            "  blanks  ",
+                                            "tab\there",
+                                            "\tfirst",
+                                            "line\rbreak",
+                                            "last\r",
+                                            "line\nfeed",
+                                            "\xC4\xD6\xDC WWW",
+                                            longest,
+                                            too_long};
+    int answered = 0;
+    for (const std::string& t : texts) {
+        const int full = width(t.c_str());
+        std::vector<int> widths = {
+            -1, 0, 1, full - 1, full, full + 1, 0xFFFF - kept.measures.max_width, 0xFFFF};
+        for (const int w : widths)
+            for (const int grow : {0, 1})
+                for (const int bottom : {20 + line_ - 1, 20 + line_, 100000})
+                    for (const auto& [start, end] :
+                         {std::pair{0, 0}, {-1, 0}, {0, 2}, {0, 100000}, {2, 0}, {3, 1}}) {
+                        const win::RECT r{10, 20, 10 + w, 20 + line_ - (grow ? 0 : 1)};
+                        DSTEXTWRAP a{}, b{};
+                        a.canGrow = b.canGrow = static_cast<SHORT>(grow);
+                        a.start = b.start = static_cast<SHORT>(start);
+                        a.end = b.end = static_cast<SHORT>(end);
+                        const std::optional<SHORT> one =
+                            one_fitting_line(kept, r, bottom, t.c_str(), &a);
+                        const SHORT lines = draw_text(&dc_, 0, 0xA, &r, bottom, 0, t.c_str(), &b,
+                                                      nullptr, kept.measures, nullptr);
+                        if (!one) continue;
+                        ++answered;
+                        const auto where = testing::Message()
+                                           << "\"" << t << "\" width " << w << " grow " << grow
+                                           << " bottom " << bottom << " from " << start << " to "
+                                           << end;
+                        EXPECT_EQ(*one, lines) << where;
+                        EXPECT_EQ(std::tie(a.totalHeight, a.fittingHeight, a.breakOffset),
+                                  std::tie(b.totalHeight, b.fittingHeight, b.breakOffset))
+                            << where;
+                        // Only a whole text of one line, without a tab, that fits.
+                        EXPECT_EQ(b.totalHeight, line_) << where;
+                        EXPECT_TRUE(t.find_first_of("\t\r") == std::string::npos) << where;
+                        EXPECT_LE(t.size(), MeasuredFont::kLongestMarked) << where;
+                        EXPECT_LE(start, 0) << where;
+                    }
+    }
+    EXPECT_GT(answered, 100);
+    // Widths that do not sum to the extents are not marked.
+    MeasuredFont unsummed = kept;
+    unsummed.measures.sums = false;
+    mark_widths(unsummed);
+    EXPECT_FALSE(unsummed.marked);
+    DSTEXTWRAP wrap{};
+    EXPECT_FALSE(one_fitting_line(unsummed, {0, 0, 1000, 100}, 1000, "abc", &wrap));
+}
+
 // A stored page's visibility test answers as RectVisible does, for
 // rectangles inside, across, beside, empty and inverted, whatever the
 // clipping area and the mapping.
@@ -395,6 +466,12 @@ TEST_F(TextWrap, ClipTestAnswersAsRectVisible) {
                         if (clip.visible(rect) != (win::RectVisible(dc_.out, &rect) != 0) &&
                             ++differ < 5)
                             ADD_FAILURE() << l << "," << t << "," << r << "," << b;
+                        // A stored page's item: its rectangle widened.
+                        const int m = ClipTest::kItemMargin;
+                        const win::RECT wide{l - m, t - m, r + m, b + m};
+                        if (clip.item_visible(rect) != (win::RectVisible(dc_.out, &wide) != 0) &&
+                            ++differ < 5)
+                            ADD_FAILURE() << "item " << l << "," << t << "," << r << "," << b;
                     }
         EXPECT_EQ(differ, 0);
         win::RestoreDC(dc_.out, saved);
