@@ -640,13 +640,43 @@ void run_scripts(tagJOBREC* job, std::vector<RecordObjects::Calculated>& fields)
 
 }  // namespace
 
-int record_step(tagJOBREC* job, int next) {
-    PrintState* st = state_of(job);
-    if (status_shown()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Processing Record %i (<esc> to quit)", record_counter());
-        send_status(text);
+namespace {
+
+// What the steps of one record share: its job, the job's print state and the
+// objects a record visits, found once for all of them. The objects are found
+// again when the scripts changed since they were found, and at every step
+// outside a run, where nothing is kept.
+class RecordSteps {
+  public:
+    RecordSteps(tagJOBREC* job, PrintState* st) : job(job), st(st) {}
+    explicit RecordSteps(tagJOBREC* job) : RecordSteps(job, state_of(job)) {}
+    RecordSteps(const RecordSteps&) = delete;
+    RecordSteps& operator=(const RecordSteps&) = delete;
+
+    RecordObjects& objects() {
+        if (!objects_ || !run().job || !objects_->current()) objects_ = &record_objects(job);
+        return *objects_;
     }
+
+    tagJOBREC* const job;
+    PrintState* const st;
+
+  private:
+    RecordObjects* objects_ = nullptr;
+};
+
+// Tells the host's status window which record is taken.
+[[gnu::noinline, gnu::cold]] void show_record_progress() {
+    char text[64];
+    std::snprintf(text, sizeof text, "Processing Record %i (<esc> to quit)", record_counter());
+    send_status(text);
+}
+
+// The steps of a record are taken for every record: kept inline in the loops.
+[[gnu::always_inline]] inline int record_step(RecordSteps& steps, int next) {
+    tagJOBREC* job = steps.job;
+    PrintState* st = steps.st;
+    if (status_shown()) show_record_progress();
     ++record_counter();
     // One key message is taken off the queue; other messages stay for the
     // host's own loop.
@@ -663,7 +693,7 @@ int record_step(tagJOBREC* job, int next) {
         st->recordsEnded = 1;
         return 0;
     }
-    run_scripts(job, record_objects(job).scripts);
+    run_scripts(job, steps.objects().scripts);
     if (rpt::tagCRITERIAREC* f = filter_of(job)) {
         st->verdict = 0;
         rpt::VKBRUNSCRIPT(job, f->compiled.v, nullptr);
@@ -673,13 +703,14 @@ int record_step(tagJOBREC* job, int next) {
     return 0;
 }
 
-bool group_test(tagJOBREC* job) {
-    PrintState* st = state_of(job);
+[[gnu::always_inline]] inline bool group_test(RecordSteps& steps) {
+    tagJOBREC* job = steps.job;
+    PrintState* st = steps.st;
     const bool first = st->firstRecord != 0;
     if (!first)
         for (auto& d : st->due) d[0] = d[1] = 0;
     bool changed = false;
-    RecordObjects& objects = record_objects(job);
+    RecordObjects& objects = steps.objects();
     for (int level = 0; level < 10 && st->group[level]; ++level) {
         RecordObjects::GroupField* field = group_field(job, st, objects, level);
         if (!field) continue;
@@ -734,18 +765,36 @@ bool group_test(tagJOBREC* job) {
 
 // Runs the aggregates of the pass for the record: report-wide ones in the
 // summary pass, the others in the printing pass.
+[[gnu::always_inline]] inline void aggregates_step(RecordSteps& steps) {
+    run_scripts(steps.job, steps.objects().aggregates(steps.st->summaryPass != 0));
+}
+
+}  // namespace
+
+int record_step(tagJOBREC* job, int next) {
+    RecordSteps steps(job);
+    return record_step(steps, next);
+}
+
+bool group_test(tagJOBREC* job) {
+    RecordSteps steps(job);
+    return group_test(steps);
+}
+
 void aggregates_step(tagJOBREC* job) {
-    run_scripts(job, record_objects(job).aggregates(state_of(job)->summaryPass != 0));
+    RecordSteps steps(job);
+    aggregates_step(steps);
 }
 
 void first_fetch(tagJOBREC* job) {
     PrintState* st = state_of(job);
-    int verdict = record_step(job, 0);
-    while (!st->recordsEnded && verdict) verdict = record_step(job, 1);
+    RecordSteps steps(job, st);
+    int verdict = record_step(steps, 0);
+    while (!st->recordsEnded && verdict) verdict = record_step(steps, 1);
     st->firstFetched = 1;
     if (st->recordPending) {
-        group_test(job);
-        aggregates_step(job);
+        group_test(steps);
+        aggregates_step(steps);
     }
 }
 
@@ -755,9 +804,10 @@ void summary_pass(tagJOBREC* job) {
     run().dataEnded = false;
     int next = 0;
     while (!st->recordsEnded) {
-        record_step(job, next);
+        RecordSteps steps(job, st);
+        record_step(steps, next);
         next = 1;
-        if (st->recordPending) aggregates_step(job);
+        if (st->recordPending) aggregates_step(steps);
     }
     end_relations(job);
     st->summaryPass = 0;
@@ -814,19 +864,20 @@ int BUILDPAGES(tagJOBREC* job, void* dcp, CPrintInfo* info) {
         return 1;
     }
     while (!st->pageEnded && !st->recordsEnded) {
+        RecordSteps steps(job, st);
         if (st->recordPending) {
             place_section(job, dc, info, detail);
-            save_previous_values(job);
+            save_previous_values(steps.objects());
             st->recordPending = 0;
             if (st->pageEnded) break;
         }
-        record_step(job, 1);
+        record_step(steps, 1);
         if (!st->recordPending) continue;
-        if (group_test(job)) {
+        if (group_test(steps)) {
             place_group_footers(job, dc, info);
             place_group_headers(job, dc, info);
         }
-        aggregates_step(job);
+        aggregates_step(steps);
         if (st->pageEnded) break;
     }
     if (!st->recordsEnded) return 0;

@@ -524,7 +524,11 @@ bool save_kept_text(const RecordObjects::Previous& kept, const tagEVALREC* ev) {
 }  // namespace
 
 void save_previous_values(tagJOBREC* job) {
-    for (RecordObjects::Previous& kept : record_objects(job).values) {
+    save_previous_values(record_objects(job));
+}
+
+void save_previous_values(RecordObjects& objects) {
+    for (RecordObjects::Previous& kept : objects.values) {
         tagEVALREC* ev = kept.eval;
         ev->prevValue = ev->value;
         if (!ev->text.v && !ev->prevText) continue;

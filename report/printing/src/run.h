@@ -713,6 +713,8 @@ void close_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info);
 bool group_test(tagJOBREC* job);
 void aggregates_step(tagJOBREC* job);
 void save_previous_values(tagJOBREC* job);
+// The same, for the objects of a record already found.
+void save_previous_values(RecordObjects& objects);
 // Lays out (while building) or draws (while drawing a stored page) an object.
 int layout_object_build(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* o,
                         tagSECNODE* s);
