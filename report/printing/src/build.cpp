@@ -139,7 +139,7 @@ bool fetch(tagJOBREC* job, int next) {
     return came;
 }
 
-rpt::tagCRITERIAREC* filter_of(tagJOBREC* job) {
+inline rpt::tagCRITERIAREC* filter_of(tagJOBREC* job) {
     for (rpt::tagLISTELEM* e = job->criteria.get(); e; e = e->next.get()) {
         auto* c = at<rpt::tagCRITERIAREC>(e->record);
         if (c && c->kind == 0) return c->compiled ? c : nullptr;
@@ -592,8 +592,10 @@ namespace {
 // and evaluation block; null when it has no evaluation block. The one found
 // last for the level is taken again while the level has the same group, the
 // group names the same field and the field still has the id.
-RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st, RecordObjects& objects,
-                                       int level) {
+[[gnu::always_inline]] inline RecordObjects::GroupField* group_field(tagJOBREC* job,
+                                                                     const PrintState* st,
+                                                                     RecordObjects& objects,
+                                                                     int level) {
     const FARPTR group = st->group[level];
     RecordObjects::GroupField& kept = objects.groupFields[static_cast<std::size_t>(level)];
     if (kept.group == group && kept.record->fieldId == kept.fieldId &&
@@ -610,7 +612,8 @@ RecordObjects::GroupField* group_field(tagJOBREC* job, const PrintState* st, Rec
 // Whether the field's text is the group's text while the blocks of both are
 // as they were kept, and the group's block holds the text with its zero:
 // the group has not changed and nothing is to be copied.
-bool holds_kept_group_text(const RecordObjects::GroupField& kept, const tagEVALREC* e) {
+[[gnu::always_inline]] inline bool holds_kept_group_text(const RecordObjects::GroupField& kept,
+                                                         const tagEVALREC* e) {
     const ResolvedBlock& text = kept.text;
     const ResolvedBlock& group = kept.groupText;
     return text.at && kept.groupFits && kept.changes == rpt::far_changes() &&
