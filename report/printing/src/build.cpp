@@ -791,11 +791,11 @@ void aggregates_step(tagJOBREC* job) {
 
 void first_fetch(tagJOBREC* job) {
     PrintState* st = state_of(job);
-    RecordSteps steps(job, st);
-    int verdict = record_step(steps, 0);
-    while (!st->recordsEnded && verdict) verdict = record_step(steps, 1);
+    int verdict = record_step(job, 0);
+    while (!st->recordsEnded && verdict) verdict = record_step(job, 1);
     st->firstFetched = 1;
     if (st->recordPending) {
+        RecordSteps steps(job, st);
         group_test(steps);
         aggregates_step(steps);
     }
