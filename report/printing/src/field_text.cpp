@@ -349,9 +349,11 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         onpage.right += info->m_rectDraw.left;
         PrintState* st = state_of(job);
         DSTEXTWRAP wrap{};
+        // Only rich text reads what is set up for it here.
         DSRTFSTUFF rtf{};
-        HVTCALCTEXTWRAP(job, dc, node, section, &onpage, st->bottomLimit + info->m_rectDraw.top,
-                        shown.data(), &wrap, &rtf);
+        calc_text_wrap(job, dc, {rec, ev, found->field.record}, &onpage,
+                       st->bottomLimit + info->m_rectDraw.top, shown, &wrap,
+                       type == 16 ? &rtf : nullptr);
         if (wrap.canGrow) {
             grow(node, ev->rect.top + wrap.totalHeight - ev->designRect.bottom, section);
             ev->rect.bottom = static_cast<SHORT>(ev->rect.top + wrap.fittingHeight);
