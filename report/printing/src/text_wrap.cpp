@@ -374,17 +374,50 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     tagOBJNODE* source =
         box ? object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId) : nullptr;
     const tagTPLOBJREC* field = source ? resolved(source->record) : nullptr;
-    return calc_text_wrap(job, dc, {rec, ev, field}, rect, bottom,
-                          text ? std::string_view(text) : std::string_view(), wrap, rtf);
+    return calc_text_wrap(job, dc,
+                          {rec, ev, field, text ? std::string_view(text) : std::string_view(), rtf},
+                          rect, bottom, wrap);
 }
 
-SHORT calc_text_wrap(tagJOBREC* job, void* dc, const WrapObject& object, const win::RECT* rect,
-                     int bottom, std::string_view text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
-    const tagTPLOBJREC* rec = object.record;
-    tagEVALREC* ev = object.eval;
+namespace {
+
+// calc_text_wrap of a text its font's kept widths do not fit: plain text is
+// measured with the object's font selected; rich text is laid out with the
+// object's brush and pen too, and may change more of the device context,
+// which is given back as it was. Apart, so that the usual text's way saves
+// no more than it uses.
+[[gnu::noinline]] SHORT wrap_with_selected(void* dc, const tagEVALREC* ev, bool rich,
+                                           const win::RECT* rect, int bottom, const char* chars,
+                                           DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
+    const win::HDC h = hdc_of(dc);
+    const int saved = rich ? win::SaveDC(h) : 0;
+    win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
+    if (rich && ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
+    if (ev->font) old_font = win::SelectObject(h, ev->font->object);
+    if (rich && ev->pen) old_pen = win::SelectObject(h, ev->pen->object);
+    std::optional<FontMeasures> fresh;
+    const FontMeasures* font = ev->font ? cached_font_measures(h, ev->font->object) : nullptr;
+    if (!font) font = &fresh.emplace(measure_font(h));
+    const SHORT result =
+        draw_text(dc, 0, rich ? 0x9 : 0xA, rect, bottom, 0, chars, wrap, rtf, *font, nullptr);
+    if (rich && ev->pen) win::SelectObject(h, old_pen);
+    if (ev->font) win::SelectObject(h, old_font);
+    if (rich && ev->brush) win::SelectObject(h, old_brush);
+    if (rich) win::RestoreDC(h, saved);
+    return result;
+}
+
+}  // namespace
+
+SHORT calc_text_wrap(tagJOBREC* job, void* dc, const WrapRequest& request, const win::RECT* rect,
+                     int bottom, DSTEXTWRAP* wrap) {
+    const std::string_view text = request.text;
+    DSRTFSTUFF* const rtf = request.rtf;
+    const tagTPLOBJREC* rec = request.record;
+    tagEVALREC* ev = request.eval;
     const win::HDC h = hdc_of(dc);
     const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
-    const tagTPLOBJREC* field = box ? object.field : nullptr;
+    const tagTPLOBJREC* field = box ? request.field : nullptr;
     const bool rich = field && data_type_of(field) == 16;
 
     wrap->canGrow = rec->kind == rpt::kKindTextBlock ? 1
@@ -416,24 +449,7 @@ SHORT calc_text_wrap(tagJOBREC* job, void* dc, const WrapObject& object, const w
                                   wrap, kept->measures, nullptr, true);
         }
     }
-    // Plain text is otherwise measured with the object's font; rich text is
-    // laid out with the object's brush and pen too, and may change more of
-    // the device context, which is given back as it was.
-    const int saved = rich ? win::SaveDC(h) : 0;
-    win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
-    if (rich && ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
-    if (ev->font) old_font = win::SelectObject(h, ev->font->object);
-    if (rich && ev->pen) old_pen = win::SelectObject(h, ev->pen->object);
-    std::optional<FontMeasures> fresh;
-    const FontMeasures* font = ev->font ? cached_font_measures(h, ev->font->object) : nullptr;
-    if (!font) font = &fresh.emplace(measure_font(h));
-    const SHORT result =
-        draw_text(dc, 0, rich ? 0x9 : 0xA, rect, bottom, 0, chars, wrap, rtf, *font, nullptr);
-    if (rich && ev->pen) win::SelectObject(h, old_pen);
-    if (ev->font) win::SelectObject(h, old_font);
-    if (rich && ev->brush) win::SelectObject(h, old_brush);
-    if (rich) win::RestoreDC(h, saved);
-    return result;
+    return wrap_with_selected(dc, ev, rich, rect, bottom, chars, wrap, rtf);
 }
 
 }  // namespace lyt
