@@ -273,11 +273,15 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
     const FARPTR text_p = previous ? se->prevText : se->text.v;
     const SHORT type = data_type_of(found->field.record);
     const char* picture = rec->picture;
-    // The value text, written to `buf` (each writer ends it with its zero),
-    // and the text shown: the formatter's in `formatted`, or a text field's
-    // own in its block, or in `copy` where the block has no zero after it.
+    // The value text, written to `buf` (each writer ends it with its zero)
+    // or, for a text field with a picture, to `copy`, and the type the
+    // formatter takes it as; the text shown: the formatter's in `formatted`,
+    // or a text field's own in its block, or in `copy` where the block has
+    // no zero after it.
     char buf[100];
     buf[0] = 0;
+    const char* value_text = buf;
+    SHORT format_as = type;
     Formatted formatted;
     std::string copy;
     std::string_view shown;
@@ -288,13 +292,11 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         case 11:
             std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(static_cast<int32_t>(value)));
             red_test(ev, picture, value);
-            shown = format(buf, picture, type, formatted);
             break;
         case 4:
         case 6:
             std::snprintf(buf, sizeof buf, "%d", static_cast<int>(static_cast<int16_t>(value)));
             red_test(ev, picture, value);
-            shown = format(buf, picture, type, formatted);
             break;
         case 7:
         case 8:
@@ -302,19 +304,17 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         case 13:
             real_to_value_text(value, buf);
             red_test(ev, picture, value);
-            shown = format(buf, picture, type, formatted);
             break;
         case 12:
             if (value != 0) real_to_value_text(value, buf);
-            shown = format(buf, picture, 12, formatted);
             break;
         case 14:
             real_to_value_text(value, buf);
-            shown = format(buf, picture, 12, formatted);
+            format_as = 12;
             break;
         case 15:
             real_to_value_text(value, buf);
-            shown = format(buf, picture, 4, formatted);
+            format_as = 4;
             break;
         case 1:
         case 2:
@@ -324,21 +324,25 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
             const std::string_view whole = rpt::far_text(text_p);
             std::string_view t = whole;
             while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+            measure = true;
             if (picture[0]) {
                 copy.reserve(t.size() + 1);
                 copy.assign(t).push_back('.');
-                shown = format(copy.c_str(), picture, 3, formatted);
-            } else if (t.size() < whole.size() || t.size() == rpt::far_size(text_p)) {
-                shown = copy.assign(t);
-            } else {
-                shown = t;  // the block's zero follows it
+                value_text = copy.c_str();
+                format_as = 3;
+                break;
             }
-            measure = true;
+            value_text = nullptr;
+            if (t.size() < whole.size() || t.size() == rpt::far_size(text_p))
+                shown = copy.assign(t);
+            else
+                shown = t;  // the block's zero follows it
             break;
         }
         default:
             return 0;
     }
+    if (value_text) shown = format(value_text, picture, format_as, formatted);
     int result = 0;
     if (measure && !shown.empty()) {
         win::RECT onpage = rect;
@@ -349,9 +353,10 @@ int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* no
         onpage.right += info->m_rectDraw.left;
         PrintState* st = state_of(job);
         DSTEXTWRAP wrap{};
+        // Only rich text reads what is set up for it here.
         DSRTFSTUFF rtf{};
-        HVTCALCTEXTWRAP(job, dc, node, section, &onpage, st->bottomLimit + info->m_rectDraw.top,
-                        shown.data(), &wrap, &rtf);
+        calc_text_wrap(job, dc, {rec, ev, found->field.record, shown, type == 16 ? &rtf : nullptr},
+                       &onpage, st->bottomLimit + info->m_rectDraw.top, &wrap);
         if (wrap.canGrow) {
             grow(node, ev->rect.top + wrap.totalHeight - ev->designRect.bottom, section);
             ev->rect.bottom = static_cast<SHORT>(ev->rect.top + wrap.fittingHeight);

@@ -793,6 +793,21 @@ SHORT draw_text(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, 
                 int alignment, const char* text, DSTEXTWRAP* wrap, DSRTFSTUFF* rtf,
                 const FontMeasures& font, const ClipTest* clip);
 
+// What HVTCALCTEXTWRAP measures, as a caller that found the object's blocks
+// hands it over: the object's record and evaluation block, for a box the
+// record of the field it shows (or null), the text (no zero in it, a zero
+// after it) and what rich text is laid out with, which may be null for a
+// text that is not rich, as it reads nothing of it.
+struct WrapRequest {
+    const tagTPLOBJREC* record;
+    tagEVALREC* eval;
+    const tagTPLOBJREC* field;
+    std::string_view text;
+    DSRTFSTUFF* rtf;
+};
+SHORT calc_text_wrap(tagJOBREC* job, void* dc, const WrapRequest& request, const win::RECT* rect,
+                     int bottom, DSTEXTWRAP* wrap);
+
 // ---- field value text (field_text.cpp) ----
 int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
                tagSECNODE* section);

@@ -282,11 +282,11 @@ namespace {
 [[gnu::always_inline]] inline std::optional<SHORT> fit_one_line(const MeasuredFont& f,
                                                                 const win::RECT& rect, int bottom,
                                                                 const char* text,
+                                                                std::size_t length,
                                                                 DSTEXTWRAP* wrap) {
     const int width = rect.right - rect.left;
     if (!f.marked || wrap->start > 0 || width < 0 || width > kMaxExtent - f.measures.max_width)
         return std::nullopt;
-    const std::size_t length = strnlen(text, MeasuredFont::kLongestMarked + 1);
     if (length == 0 || length > MeasuredFont::kLongestMarked) return std::nullopt;
     // An end offset inside the text measures only up to it.
     if (wrap->end > wrap->start && wrap->end < static_cast<int>(length)) return std::nullopt;
@@ -335,7 +335,9 @@ namespace {
 
 std::optional<SHORT> one_fitting_line(const MeasuredFont& f, const win::RECT& rect, int bottom,
                                       const char* text, DSTEXTWRAP* wrap) {
-    return fit_one_line(f, rect, bottom, text, wrap);
+    // Longer texts than the marks allow are not measured to their end.
+    return fit_one_line(f, rect, bottom, text, strnlen(text, MeasuredFont::kLongestMarked + 1),
+                        wrap);
 }
 
 SHORT HVTDRAWTEXT(void* dc, win::HBRUSH brush, WORD flags, const win::RECT* rect, int bottom,
@@ -367,47 +369,27 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     tagTPLOBJREC* rec = object ? resolved(object->record) : nullptr;
     tagEVALREC* ev = object ? resolved(object->eval) : nullptr;
     if (!rec || !ev || !wrap) return 0;
-    const win::HDC h = hdc_of(dc);
     const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
     // The field the box shows, as source_of finds it from the record in hand.
     tagOBJNODE* source =
         box ? object_by_id(job, reinterpret_cast<const rpt::tagBOXREC*>(rec)->fieldId) : nullptr;
-    const SHORT type = source ? data_type_of(source) : 0;
-    const bool rich = type == 16;
+    const tagTPLOBJREC* field = source ? resolved(source->record) : nullptr;
+    return calc_text_wrap(job, dc,
+                          {rec, ev, field, text ? std::string_view(text) : std::string_view(), rtf},
+                          rect, bottom, wrap);
+}
 
-    wrap->canGrow = rec->kind == rpt::kKindTextBlock ? 1
-                    : box                            ? reinterpret_cast<rpt::tagBOXREC*>(rec)->w183
-                                                     : 0;
-    wrap->start = ev->resume;
-    wrap->end = ev->remaining;
-    wrap->breakOffset = wrap->totalHeight = wrap->fittingHeight = 0;
-    if (rtf) {
-        rtf->dc = dc;
-        const rpt::tagPRINTERREC* printer = job ? resolved(job->printer) : nullptr;
-        rtf->resolution = printer ? printer->logPixelsX : 0;
-        rtf->zero = 0;
-        rtf->font = 0;
-        if (rich && source->record && !(rpt::peek<SHORT>(source->record.get(), 185) & 0x8) &&
-            ev->font)
-            rtf->font = ev->font->object;
-    }
-    if (!text || !*text || !rect) return 0;
-    // Plain text whose lines are fitted by the kept widths of its font needs
-    // nothing of the device context.
-    const rpt::tagGDIREC* own_font = resolved(ev->font);
-    if (!rich && own_font && run().info) {
-        if (const MeasuredFont* kept = kept_font(h, own_font->object)) {
-            if (const std::optional<SHORT> one = fit_one_line(*kept, *rect, bottom, text, wrap))
-                return *one;
-            const std::size_t length = std::strlen(text);
-            if (widths_suffice(kept->measures, rect->right - rect->left, text, length))
-                return draw_lines(dc, 0, 0xA, rect, bottom, 0, text, static_cast<int>(length), wrap,
-                                  kept->measures, nullptr, true);
-        }
-    }
-    // Plain text is otherwise measured with the object's font; rich text is
-    // laid out with the object's brush and pen too, and may change more of
-    // the device context, which is given back as it was.
+namespace {
+
+// calc_text_wrap of a text its font's kept widths do not fit: plain text is
+// measured with the object's font selected; rich text is laid out with the
+// object's brush and pen too, and may change more of the device context,
+// which is given back as it was. Apart, so that the usual text's way saves
+// no more than it uses.
+[[gnu::noinline]] SHORT wrap_with_selected(void* dc, const tagEVALREC* ev, bool rich,
+                                           const win::RECT* rect, int bottom, const char* chars,
+                                           DSTEXTWRAP* wrap, DSRTFSTUFF* rtf) {
+    const win::HDC h = hdc_of(dc);
     const int saved = rich ? win::SaveDC(h) : 0;
     win::HGDIOBJ old_brush = 0, old_font = 0, old_pen = 0;
     if (rich && ev->brush) old_brush = win::SelectObject(h, ev->brush->object);
@@ -417,12 +399,57 @@ SHORT HVTCALCTEXTWRAP(tagJOBREC* job, void* dc, tagOBJNODE* object, tagSECNODE*,
     const FontMeasures* font = ev->font ? cached_font_measures(h, ev->font->object) : nullptr;
     if (!font) font = &fresh.emplace(measure_font(h));
     const SHORT result =
-        draw_text(dc, 0, rich ? 0x9 : 0xA, rect, bottom, 0, text, wrap, rtf, *font, nullptr);
+        draw_text(dc, 0, rich ? 0x9 : 0xA, rect, bottom, 0, chars, wrap, rtf, *font, nullptr);
     if (rich && ev->pen) win::SelectObject(h, old_pen);
     if (ev->font) win::SelectObject(h, old_font);
     if (rich && ev->brush) win::SelectObject(h, old_brush);
     if (rich) win::RestoreDC(h, saved);
     return result;
+}
+
+}  // namespace
+
+SHORT calc_text_wrap(tagJOBREC* job, void* dc, const WrapRequest& request, const win::RECT* rect,
+                     int bottom, DSTEXTWRAP* wrap) {
+    const std::string_view text = request.text;
+    DSRTFSTUFF* const rtf = request.rtf;
+    const tagTPLOBJREC* rec = request.record;
+    tagEVALREC* ev = request.eval;
+    const win::HDC h = hdc_of(dc);
+    const bool box = rec->kind == rpt::kKindCalcBox || rec->kind == rpt::kKindDbBox;
+    const tagTPLOBJREC* field = box ? request.field : nullptr;
+    const bool rich = field && data_type_of(field) == 16;
+
+    wrap->canGrow = rec->kind == rpt::kKindTextBlock ? 1
+                    : box ? reinterpret_cast<const rpt::tagBOXREC*>(rec)->w183
+                          : 0;
+    wrap->start = ev->resume;
+    wrap->end = ev->remaining;
+    wrap->breakOffset = wrap->totalHeight = wrap->fittingHeight = 0;
+    if (rtf) {
+        rtf->dc = dc;
+        const rpt::tagPRINTERREC* printer = job ? resolved(job->printer) : nullptr;
+        rtf->resolution = printer ? printer->logPixelsX : 0;
+        rtf->zero = 0;
+        rtf->font = 0;
+        if (rich && !(rpt::peek<SHORT>(field, 185) & 0x8) && ev->font) rtf->font = ev->font->object;
+    }
+    if (text.empty() || !rect) return 0;
+    const char* const chars = text.data();
+    // Plain text whose lines are fitted by the kept widths of its font needs
+    // nothing of the device context.
+    const rpt::tagGDIREC* own_font = resolved(ev->font);
+    if (!rich && own_font && run().info) {
+        if (const MeasuredFont* kept = kept_font(h, own_font->object)) {
+            if (const std::optional<SHORT> one =
+                    fit_one_line(*kept, *rect, bottom, chars, text.size(), wrap))
+                return *one;
+            if (widths_suffice(kept->measures, rect->right - rect->left, chars, text.size()))
+                return draw_lines(dc, 0, 0xA, rect, bottom, 0, chars, static_cast<int>(text.size()),
+                                  wrap, kept->measures, nullptr, true);
+        }
+    }
+    return wrap_with_selected(dc, ev, rich, rect, bottom, chars, wrap, rtf);
 }
 
 }  // namespace lyt
