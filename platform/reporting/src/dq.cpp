@@ -1186,10 +1186,9 @@ namespace {
 // text too for a text, and for any column whose field has a value text
 // buffer (asking SQLite for the text of a number makes it write the number
 // out as text, for nothing when the field does not show it).
-inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
-    // The column's value is read through its own handle: the engine's
-    // connection is used by one thread only.
-    sqlite3_value* v = sqlite3_column_value(st, c);
+// `v` is the column's value, read through its own handle: the engine's
+// connection is used by one thread only.
+inline Cell read_value(sqlite3_value* v, sqlite3_stmt* st, int c, const Destination& d) {
     Cell cell{sqlite3_value_type(v), 0, nullptr, 0};
     if (!d.ev) {
         cell.value = sqlite3_value_double(v);
@@ -1211,6 +1210,9 @@ inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
     cell.value = letter_first ? 0.0 : sqlite3_value_double(v);
     return cell;
 }
+inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
+    return read_value(sqlite3_column_value(st, c), st, c, d);
+}
 
 // Column `c` of the statement's current record, which the statement
 // answered whole, as dq_cut(X, n) would have answered it and read as
@@ -1225,11 +1227,11 @@ bool read_cut_cell(Engine& e, sqlite3_stmt* st, int c, std::size_t n, const Dest
         const unsigned char* text = sqlite3_value_text(v);
         const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(v));
         if (text && bytes <= n && !std::memchr(text, 0, bytes)) {
-            cell = read_cell(st, c, d);
+            cell = read_value(v, st, c, d);
             return true;
         }
     } else if (type == SQLITE_NULL) {
-        cell = read_cell(st, c, d);
+        cell = read_value(v, st, c, d);
         return true;
     }
     if (!e.cut_value) {
