@@ -337,6 +337,16 @@ struct Engine {
     // zero byte), by position.
     std::vector<unsigned char> cut;
     bool cut_column(int c) const { return static_cast<std::size_t>(c) < cut.size() && cut[c]; }
+    // Of those, the ones the statement answers whole and the fetch cuts, with
+    // the characters their fields show (0 for the others), by position.
+    std::vector<std::size_t> cut_after;
+    std::size_t cut_after_column(int c) const {
+        return static_cast<std::size_t>(c) < cut_after.size() ? cut_after[c] : 0;
+    }
+    // "SELECT dq_cut(?1, ?2)": cuts a value the fetch does not cut itself,
+    // made when first needed on the connection. Its answer is read until
+    // the next value is cut; it is reset when the fetch ends.
+    sqlite3_stmt* cut_value = nullptr;
     bool fetching() const { return fetch || replaying; }
     void end_fetch() {
         if (fetch) sqlite3_finalize(fetch);
@@ -346,6 +356,8 @@ struct Engine {
         replay_row = 0;
         replay_at = {};
         cut.clear();
+        cut_after.clear();
+        if (cut_value) sqlite3_reset(cut_value);
         fetch_columns = 0;
         recording.clear();
         far_free(fetch_column);
@@ -353,6 +365,7 @@ struct Engine {
     }
     ~Engine() {
         if (fetch) sqlite3_finalize(fetch);
+        if (cut_value) sqlite3_finalize(cut_value);
         if (db) sqlite3_close(db);
     }
 };
@@ -701,13 +714,58 @@ std::string cut_text(std::string_view expression, std::size_t bytes) {
            std::to_string(bytes) + ")";
 }
 
+// A sort term as the expression sorted by and its direction (" ASC",
+// " DESC" or none).
+std::pair<std::string_view, std::string_view> split_direction(std::string_view term) {
+    std::string_view direction;
+    for (std::string_view d : {std::string_view(" ASC"), std::string_view(" DESC")})
+        if (term.size() > d.size() &&
+            win::text::equal_nocase(term.substr(term.size() - d.size()), d)) {
+            direction = term.substr(term.size() - d.size());
+            term = win::text::trim(term.substr(0, term.size() - d.size()));
+        }
+    return {term, direction};
+}
+
+// Whether a column of the select list, cut to its field after the
+// statement answered it rather than by the statement, gives the same records
+// in the same order: the column is named plainly (no alias, nothing
+// computed), the sort order does not name it, and nothing in the statement
+// compares or counts the select list's values (no DISTINCT, grouping,
+// compound select or window) or names its columns by number.
+bool may_cut_after(std::string_view item, std::string_view statement, bool in_order) {
+    if (in_order || item.empty()) return false;
+    for (const sql::Token& t : sql::tokenize(item))
+        if (t.kind != sql::Tok::Ident && t.kind != sql::Tok::Quoted && t.kind != sql::Tok::Dot)
+            return false;
+    static constexpr std::string_view kGrouping[] = {"DISTINCT",  "GROUP",  "HAVING", "UNION",
+                                                     "INTERSECT", "EXCEPT", "WINDOW", "OVER"};
+    const std::size_t order = find_top_level(statement, "ORDER BY", 0);
+    const std::vector<sql::Token> tokens = sql::tokenize(statement);
+    std::size_t at = 0;
+    for (const sql::Token& t : tokens) {
+        if (t.kind == sql::Tok::Ident)
+            for (std::string_view w : kGrouping)
+                if (win::text::equal_nocase(t.text, w)) return false;
+        if (t.kind == sql::Tok::Number && order != std::string_view::npos && at >= order)
+            return false;
+        at += t.text.size();
+    }
+    return true;
+}
+
 // The report statement with each text column of its select list cut to what
 // the column's field can show (`bytes`, by position; 0 leaves a column
 // whole), there and where the sort order names the same column;
-// `cut_columns` says which columns were.
+// `cut_columns` says which columns are cut. A column that may be cut after
+// the statement answered it (see may_cut_after) is left whole in the
+// statement, with its bytes in `cut_after` (0 for the others): cutting it
+// in the statement would cost a call into our function for every record.
 std::string cut_to_fields(std::string_view statement, const std::vector<std::size_t>& bytes,
-                          std::vector<unsigned char>& cut_columns) {
+                          std::vector<unsigned char>& cut_columns,
+                          std::vector<std::size_t>& cut_after) {
     cut_columns.clear();
+    cut_after.clear();
     constexpr std::string_view kSelect = "SELECT ";
     if (statement.size() < kSelect.size() ||
         !win::text::equal_nocase(statement.substr(0, kSelect.size()), kSelect))
@@ -716,30 +774,34 @@ std::string cut_to_fields(std::string_view statement, const std::vector<std::siz
     if (from == std::string_view::npos) return std::string(statement);
     const std::vector<std::string_view> items =
         top_level_items(statement.substr(kSelect.size(), from - kSelect.size()));
+    const std::size_t order = find_top_level(statement, "ORDER BY", from);
+    const std::vector<std::string_view> terms = order == std::string_view::npos
+                                                    ? std::vector<std::string_view>{}
+                                                    : top_level_items(statement.substr(order + 10));
     std::vector<std::pair<std::string_view, std::string>> cut;
     std::string out(kSelect);
     for (std::size_t c = 0; c < items.size(); ++c) {
         std::string item(items[c]);
         cut_columns.push_back(c < bytes.size() && bytes[c] > 0);
+        cut_after.push_back(0);
         if (cut_columns.back()) {
-            cut.emplace_back(items[c], cut_text(items[c], bytes[c]));
-            item = cut.back().second;
+            const bool in_order = std::any_of(terms.begin(), terms.end(), [&](std::string_view t) {
+                return split_direction(t).first == items[c];
+            });
+            if (may_cut_after(items[c], statement, in_order)) {
+                cut_after.back() = bytes[c];
+            } else {
+                cut.emplace_back(items[c], cut_text(items[c], bytes[c]));
+                item = cut.back().second;
+            }
         }
         out += (c ? ", " : "") + item;
     }
-    const std::size_t order = find_top_level(statement, "ORDER BY", from);
     if (order == std::string_view::npos) return out + std::string(statement.substr(from));
     out += statement.substr(from, order - from);
     out += " ORDER BY ";
-    const std::vector<std::string_view> terms = top_level_items(statement.substr(order + 10));
     for (std::size_t k = 0; k < terms.size(); ++k) {
-        std::string_view term = terms[k], direction;
-        for (std::string_view d : {std::string_view(" ASC"), std::string_view(" DESC")})
-            if (term.size() > d.size() &&
-                win::text::equal_nocase(term.substr(term.size() - d.size()), d)) {
-                direction = term.substr(term.size() - d.size());
-                term = win::text::trim(term.substr(0, term.size() - d.size()));
-            }
+        const auto [term, direction] = split_direction(terms[k]);
         std::string written(term);
         for (const auto& [original, replaced] : cut)
             if (original == term) written = replaced;
@@ -850,6 +912,8 @@ void dq_close_database() {
     e.end_fetch();
     e.kept.clear();
     e.fields.clear();
+    sqlite3_finalize(e.cut_value);
+    e.cut_value = nullptr;
     if (e.db) sqlite3_close(e.db);
     e.db = nullptr;
     e.symbolic.clear();
@@ -1122,10 +1186,9 @@ namespace {
 // text too for a text, and for any column whose field has a value text
 // buffer (asking SQLite for the text of a number makes it write the number
 // out as text, for nothing when the field does not show it).
-inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
-    // The column's value is read through its own handle: the engine's
-    // connection is used by one thread only.
-    sqlite3_value* v = sqlite3_column_value(st, c);
+// `v` is the column's value, read through its own handle: the engine's
+// connection is used by one thread only.
+inline Cell read_value(sqlite3_value* v, sqlite3_stmt* st, int c, const Destination& d) {
     Cell cell{sqlite3_value_type(v), 0, nullptr, 0};
     if (!d.ev) {
         cell.value = sqlite3_value_double(v);
@@ -1146,6 +1209,43 @@ inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
         is_text && t && cell.bytes && ((t[0] | 0x20) >= 'a' && (t[0] | 0x20) <= 'z');
     cell.value = letter_first ? 0.0 : sqlite3_value_double(v);
     return cell;
+}
+inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
+    return read_value(sqlite3_column_value(st, c), st, c, d);
+}
+
+// Column `c` of the statement's current record, which the statement
+// answered whole, as dq_cut(X, n) would have answered it and read as
+// read_cell reads it: a text no longer than n bytes and without a zero
+// byte, and NULL, are what dq_cut answers; any other value is handed to
+// dq_cut itself. False with nothing read when dq_cut cannot answer.
+bool read_cut_cell(Engine& e, sqlite3_stmt* st, int c, std::size_t n, const Destination& d,
+                   Cell& cell) {
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_TEXT) {
+        const unsigned char* text = sqlite3_value_text(v);
+        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(v));
+        if (text && bytes <= n && !std::memchr(text, 0, bytes)) {
+            cell = read_value(v, st, c, d);
+            return true;
+        }
+    } else if (type == SQLITE_NULL) {
+        cell = read_value(v, st, c, d);
+        return true;
+    }
+    if (!e.cut_value) {
+        const std::string sql = std::string("SELECT ") + sql::kCutFunction + "(?1, ?2)";
+        if (sqlite3_prepare_v2(e.db, sql.c_str(), -1, &e.cut_value, nullptr) != SQLITE_OK)
+            return false;
+    }
+    sqlite3_reset(e.cut_value);
+    if (sqlite3_bind_value(e.cut_value, 1, v) != SQLITE_OK ||
+        sqlite3_bind_int64(e.cut_value, 2, static_cast<sqlite3_int64>(n)) != SQLITE_OK ||
+        sqlite3_step(e.cut_value) != SQLITE_ROW)
+        return false;
+    cell = read_cell(e.cut_value, 0, d);
+    return true;
 }
 
 // Puts a fetched column into its field: its text up to its first zero
@@ -1264,7 +1364,8 @@ bool start_fetch(tagJOBREC* job, tagCONNECTREC* first) {
     auto* list = static_cast<FARPTR*>(far_resolve(first->columns));
     for (int c = 0; list && c < first->columnCount; ++c)
         bytes.push_back(shown_bytes(static_cast<tagOBJNODE*>(far_resolve(list[c]))));
-    if (!rewrite_statement(cut_to_fields(far_text(first->statement.v), bytes, e.cut), p, error)) {
+    if (!rewrite_statement(cut_to_fields(far_text(first->statement.v), bytes, e.cut, e.cut_after),
+                           p, error)) {
         set_status(job, error);
         return false;
     }
@@ -1386,7 +1487,14 @@ int next_record(Engine& e, tagJOBREC* job, tagCONNECTREC* first,
     static const Destination kNoField;
     for (int c = 0; c < columns; ++c) {
         const Destination& d = c < n ? destinations[c] : kNoField;
-        const Cell cell = read_cell(e.fetch, c, d);
+        Cell cell;
+        if (const std::size_t cut = e.cut_after_column(c); !cut)
+            cell = read_cell(e.fetch, c, d);
+        else if (!read_cut_cell(e, e.fetch, c, cut, d, cell)) {
+            set_status(job, sqlite3_errmsg(e.db));
+            e.end_fetch();
+            return -1;
+        }
         // The text up to its first zero byte is kept, and as much of it as
         // the field holds stored. A text cut by the statement has none.
         const std::size_t length = !keep && !d.text ? 0

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -159,6 +160,7 @@ struct OneTable {
             auto* o = static_cast<tagOBJNODE*>(far_resolve(n));
             far_free(o->eval->text.v);
             far_free(o->eval.v);
+            far_free(o->record.v);
             far_free(n);
         }
         far_free(c->columns);
@@ -177,6 +179,17 @@ struct OneTable {
             if (bytes) o->eval->text.v = far_alloc(bytes);
             static_cast<FARPTR*>(far_resolve(c->columns))[fields.size()] = n;
             fields.push_back(n);
+        }
+    }
+    // Makes the fields the table's text fields, so that the statement cuts
+    // each column to the text its field holds.
+    void as_text_fields() {
+        for (FARPTR n : fields) {
+            auto* o = static_cast<tagOBJNODE*>(far_resolve(n));
+            o->record.v = far_alloc(sizeof(tagDBFIELDREC));
+            auto* f = reinterpret_cast<tagDBFIELDREC*>(o->record.get());
+            f->obj.kind = kKindDbField;
+            f->dataType = 1;
         }
     }
     // The statement's records as the fields took them: each column's text,
@@ -328,6 +341,114 @@ TEST_F(Engine, TheCutToAFieldIsSqlitesSubstring) {
         sqlite3_exec(db, "CREATE VIEW W AS SELECT dq_cut(X, 2) FROM V", nullptr, nullptr, nullptr),
         SQLITE_OK);
     EXPECT_NE(sqlite3_exec(db, "SELECT * FROM W", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+// A column the sort order does not name is answered whole by the statement
+// and cut by the fetch; one it names is cut by the statement. Either way
+// every kind of value comes to its field and to the callback the same, from
+// the database and from the kept records.
+TEST_F(Engine, AColumnCutByTheFetchIsCutAsTheStatementCutsIt) {
+    sqlite3* db = dq_database();
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE U (A INTEGER, B); INSERT INTO U (B) VALUES (''), ('a'), "
+                           "('abcdef'), ('\xC3\xA9t\xC3\xA9'), ('\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA"
+                           "\x9E'), ('\xF0\x9F\x98\x80x'), (CAST(X'C3' AS TEXT)), "
+                           "(CAST(X'80808061C3' AS TEXT)), (CAST(X'61006263' AS TEXT)), "
+                           "(CAST(X'00' AS TEXT)), (12), (-3), (1.5), (0.1 + 0.2), (1e300), "
+                           "(9223372036854775807), (NULL), (X''), (X'00'), (X'0001'), "
+                           "(X'6162636465666768'), ('12345'), ('9.5e1'), ('7up'), ('ab c'), "
+                           "('abc\xC3\xA9'); UPDATE U SET A = rowid;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // The report's statements run, as SQLite has them.
+    static std::vector<std::string> ran;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void*, void* st, void*) {
+            const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+            if (sql.find("ORDER BY") != std::string::npos) ran.push_back(sql);
+            return 0;
+        },
+        nullptr);
+    static std::string calls;
+    const FETCHPROC seen = [](void* record) {
+        const auto* rec = static_cast<tagFETCHREC*>(record);
+        calls += std::to_string(rec->column->index) + "=" +
+                 std::to_string(static_cast<double>(rec->column->value)) + " ";
+        return 0;
+    };
+    // Each record's field texts and numbers, and what the callback had.
+    auto records = [&](OneTable& t) {
+        std::string out;
+        calls.clear();
+        while (DQGETNEXTRECORD(t.get(), reinterpret_cast<void*>(seen), nullptr, 0, nullptr) == 0) {
+            for (FARPTR n : t.fields) {
+                const tagEVALREC* ev = static_cast<tagOBJNODE*>(far_resolve(n))->eval.get();
+                out += (ev->text ? std::string(ev->text.get()) : std::string()) + "|" +
+                       std::to_string(static_cast<double>(ev->value)) + "|";
+            }
+            out += "\n";
+        }
+        return out + calls;
+    };
+    for (const std::size_t shown : {1, 2, 3, 4, 5, 40}) {
+        OneTable by_fetch("SELECT U.A, U.B FROM C:\\DATA\\U.DBF ORDER BY U.A");
+        OneTable by_statement("SELECT U.A, U.B FROM C:\\DATA\\U.DBF ORDER BY U.A, U.B");
+        for (OneTable* t : {&by_fetch, &by_statement}) {
+            t->take_columns({0, shown + 1});
+            t->as_text_fields();
+        }
+        ran.clear();
+        const std::string expected = records(by_statement);
+        ASSERT_EQ(ran.size(), 1u);
+        EXPECT_NE(ran[0].find("dq_cut(U.B, " + std::to_string(shown) + ")"), std::string::npos)
+            << ran[0];
+        EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 26);
+        ran.clear();
+        EXPECT_EQ(records(by_fetch), expected) << shown;
+        ASSERT_FALSE(ran.empty());
+        EXPECT_EQ(ran[0].find("dq_cut(U.B"), std::string::npos) << ran[0];
+        // From the kept records, and from the database again.
+        EXPECT_EQ(records(by_fetch), expected) << shown;
+        const std::size_t before = dq_set_kept_result_limit(0);
+        EXPECT_EQ(records(by_fetch), expected) << shown;
+        dq_set_kept_result_limit(before);
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    // The fetch cuts only a column named plainly, where nothing in the
+    // statement compares, groups or counts the select list's values or
+    // sorts by a column's number.
+    struct Case {
+        const char* statement;
+        bool cut_by_fetch;
+    };
+    for (const Case c :
+         {Case{"SELECT U.A, U.B FROM C:\\DATA\\U.DBF", true},
+          Case{"SELECT U.A, U.B FROM C:\\DATA\\U.DBF ORDER BY U.A DESC", true},
+          Case{"SELECT U.A, U.B FROM C:\\DATA\\U.DBF ORDER BY U.B DESC", false},
+          Case{"SELECT U.A, U.B FROM C:\\DATA\\U.DBF ORDER BY 2", false},
+          Case{"SELECT DISTINCT U.A, U.B FROM C:\\DATA\\U.DBF", false},
+          Case{"SELECT U.A, upper(U.B) FROM C:\\DATA\\U.DBF", false},
+          Case{"SELECT U.A, U.B FROM C:\\DATA\\U.DBF WHERE U.A > 2 ORDER BY U.A", true}}) {
+        OneTable t(c.statement);
+        t.take_columns({0, 4});
+        t.as_text_fields();
+        static std::string run;
+        run.clear();
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void*, void* st, void*) {
+                const std::string sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+                if (sql.find("U.A") != std::string::npos) run = sql;
+                return 0;
+            },
+            nullptr);
+        t.rows();
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        ASSERT_FALSE(run.empty()) << c.statement;
+        EXPECT_EQ(run.find(", dq_cut(") == std::string::npos, c.cut_by_fetch) << c.statement << "\n"
+                                                                              << run;
+    }
 }
 
 // Texts go to their fields up to their first zero byte and cut to the

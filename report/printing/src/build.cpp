@@ -103,11 +103,19 @@ bool next_list(tagJOBREC* job, RelTreeNode* list) {
     return advanced;
 }
 
-// The run's job, looked up by its id, while one record is fetched.
+// The run's job, looked up by its id, while one record is fetched. The
+// record's columns are taken in turn only within it: nothing found for one
+// record's columns is taken for another's.
 class FetchJob {
   public:
-    explicit FetchJob(PrintRun& r) : r_(r) { r_.fetchJob = run_job(); }
-    ~FetchJob() { r_.fetchJob = nullptr; }
+    explicit FetchJob(PrintRun& r) : r_(r) {
+        r_.fetchJob = run_job();
+        r_.fetchColumns.inRecord = false;
+    }
+    ~FetchJob() {
+        r_.fetchJob = nullptr;
+        r_.fetchColumns.inRecord = false;
+    }
     FetchJob(const FetchJob&) = delete;
     FetchJob& operator=(const FetchJob&) = delete;
 
@@ -939,6 +947,7 @@ const FARPTR* find_column_list(PrintRun& r, int index) {
         found.columnCount = conn->columnCount;
     } else {
         found.job = nullptr;
+        found.inRecord = false;
     }
     return index < count ? list : nullptr;
 }
@@ -976,6 +985,7 @@ void load_field(const Field& field, const rpt::tagFETCHCOLREC* col) {
 __attribute__((noinline)) int load_column_found_again(PrintRun& r, const rpt::tagFETCHCOLREC* col) {
     PrintRun::FetchColumns& found = r.fetchColumns;
     const int index = col->index;
+    found.inRecord = false;
     const FARPTR* list;
     if (r.job && r.fetchJob && r.fetchJob == found.job && found.changes == rpt::far_changes() &&
         index < found.count && (index > 0 ? index == found.next : found.same_way(r.fetchJob)))
@@ -983,6 +993,7 @@ __attribute__((noinline)) int load_column_found_again(PrintRun& r, const rpt::ta
     else if (!(list = find_column_list(r, index)))
         return 0;
     found.next = index + 1;
+    found.inRecord = found.job != nullptr && index == 0;
     const FARPTR node = list[index];
     load_field(found.job && index < static_cast<int>(found.fields.size()) &&
                        found.fields[index].node == node
@@ -1000,15 +1011,26 @@ int CBLOADFLDDATA(void* record) {
     if (!col) return 0;
     PrintRun& r = run();
     PrintRun::FetchColumns& found = r.fetchColumns;
-    // A column in turn of the list found for the record, whose field was
-    // found before.
     const unsigned index = col->index;
-    if (index < found.fieldCount && found.job == r.fetchJob && found.job && r.job &&
-        found.changes == rpt::far_changes() &&
-        (index > 0 ? static_cast<int>(index) == found.next : found.same_way(r.fetchJob))) {
+    // A column after the first in turn of the record whose first column found
+    // the list as it was: nothing ran since but the data engine's hand-over
+    // to here, which allocates and frees nothing and writes no list.
+    if (found.inRecord && static_cast<int>(index) == found.next && index < found.fieldCount) {
         const Field& field = found.fields[index];
         if (field.node == found.list[index]) {
             found.next = static_cast<int>(index) + 1;
+            load_field(field, col);
+            return 0;
+        }
+    }
+    // The record's first column, on the list found for the records before,
+    // whose field was found before.
+    if (index == 0 && found.fieldCount && found.job == r.fetchJob && found.job && r.job &&
+        found.same_way(r.fetchJob)) {
+        const Field& field = found.fields[0];
+        if (field.node == found.list[0]) {
+            found.next = 1;
+            found.inRecord = true;
             load_field(field, col);
             return 0;
         }

@@ -165,6 +165,7 @@ int LYTONENDPRINTING(DWORD id, CDC*, CPrintInfo*) {
     end_run(job);
     // The texts of fields from the data engine's buffers are its own.
     run().job = nullptr;
+    run().fetchColumns = {};
     run().objectsById.clear();
     run().recordObjects.clear();
     run().foundObjects = {};

@@ -577,6 +577,12 @@ struct PrintRun {
         const FARPTR* list = nullptr;
         int count = 0;
         int next = 0;  // the column that follows in turn
+        // The record being fetched had its first column found on the list as
+        // it was: its other columns take the list and their fields without
+        // looking again. Set only while the run's fetch hands a record over
+        // (FetchJob) and cleared when it ends, and with all of this at the
+        // run's end.
+        bool inRecord = false;
         struct Field {
             FARPTR node = 0;
             tagEVALREC* ev = nullptr;  // none: the node takes no value

@@ -127,5 +127,26 @@ TEST_F(FieldLoad, AFieldsNewEvaluationBlockTakesTheNextRecord) {
     win::diag::take_printed_documents();
 }
 
+// A record's columns after the first take the fields its first column found
+// only while the run lasts: once it ended, a column handed in turn is not
+// taken into a field found during the run.
+TEST_F(FieldLoad, TheFieldsFoundForARecordEndWithTheRun) {
+    tagCONNECTREC* conn = print_two_fields();
+    ASSERT_EQ(conn->columnCount, 2);
+    const FARPTR b = static_cast<const FARPTR*>(far_resolve(conn->columns))[1];
+    lyt::PrintRun& r = lyt::run();
+    r.fetchJob = GETJOB(job_);
+    Column column;
+    column.load(0, 10);
+    column.load(1, 20);
+    column.load(0, 30);
+    r.fetchJob = nullptr;
+    end();
+    win::diag::take_printed_documents();
+    const double before = value_of(b);
+    column.load(1, 99);
+    EXPECT_EQ(value_of(b), before);
+}
+
 }  // namespace
 }  // namespace lyt_test
