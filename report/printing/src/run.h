@@ -868,18 +868,24 @@ inline void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo
 }
 // A new item on the current page, placed there; null when there is no page.
 // Every object and section of every record is recorded here: read inline.
-inline DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                                std::string_view text = {}) {
+// record_item for a job whose print state `st` the caller has at hand. The
+// item's place is found before the item is made, so that it is written once.
+inline DisplayItem* record_item(tagJOBREC* job, PrintState* st, int kind, FARPTR node,
+                                const win::RECT& rect, std::string_view text = {}) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
+    win::RECT placed = rect;
+    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, placed);
     DisplayItem* item = page->new_item(text);
     item->kind = static_cast<std::uint8_t>(kind);
     item->node = node;
-    item->rect = rect;
-    PrintState* st = state_of(job);
-    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
+    item->rect = placed;
     if (kind == kItemObject) st->objectRecorded = 1;
     return item;
+}
+inline DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
+                                std::string_view text = {}) {
+    return record_item(job, state_of(job), kind, node, rect, text);
 }
 // An item for `node`, whose evaluation record is `ev` (or null), showing
 // `text` from `resume` up to `remaining`.
