@@ -268,10 +268,12 @@ bool is_text_kind(DWORD kind) {
     return kind == rpt::kKindCalcBox || kind == rpt::kKindDbBox || kind == rpt::kKindTextBlock;
 }
 
-// The section's background item; `addr` is the section's address in the job.
-DisplayItem* record_background(tagJOBREC* job, CPrintInfo* info, tagSECNODE* s, FARPTR addr) {
+// The section's background item; `addr` is the section's address in the job,
+// `st` the job's print state.
+DisplayItem* record_background(tagJOBREC* job, PrintState* st, CPrintInfo* info, tagSECNODE* s,
+                               FARPTR addr) {
     const win::RECT r{0, 0, info->m_rectDraw.right - info->m_rectDraw.left, s->height};
-    return record_item(job, kItemSection, addr, r);
+    return record_item(job, st, kItemSection, addr, r);
 }
 
 // Lays object `o` with record `rec` of section `s` out; what is left of a
@@ -355,7 +357,7 @@ struct Placing {
         restore_rects(plan);
         close_page(p.job, p.dc, p.info);
         open_page(p.job, p.dc, p.info);
-        background = record_background(p.job, p.info, s, plan.address);
+        background = record_background(p.job, p.st, p.info, s, plan.address);
         missing = false;
         for (std::size_t i = 0; const SectionPlan::Object* o = plan.object(i); ++i) {
             if (!o->record || o->eval->mark) continue;
@@ -435,7 +437,7 @@ void place_section(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagSECNODE
         open_page(job, dc, info);
     }
     st->objectRecorded = 0;
-    DisplayItem* bg = record_background(job, info, s, plan.address);
+    DisplayItem* bg = record_background(job, st, info, s, plan.address);
     bg = place_objects({job, dc, info, s, st, plan.is(st->pageFooter)}, plan, bg);
     if ((rec->layout & 0x4) && st->pageField)
         if (auto* pf = at<tagOBJNODE>(st->pageField); pf && pf->eval) pf->eval->value = 0;

@@ -378,7 +378,7 @@ namespace {
 // The row of pages an ordinary page starts: its continuation pages follow it.
 int first_of_row() {
     PrintRun& r = run();
-    int i = r.current;
+    int i = r.current.index();
     while (i > 0 && (*r.pages)[static_cast<std::size_t>(i)].continuation) --i;
     return i;
 }
@@ -409,7 +409,7 @@ void reach_page(tagJOBREC* job, CPrintInfo* info, int index) {
         }
         r.y = y;
     }
-    r.current = index;
+    r.current.set(r.pages.get(), index);
 }
 
 int text_width(DrawContext* dc, tagOBJNODE* node, std::string_view text) {
@@ -422,24 +422,13 @@ int text_width(DrawContext* dc, tagOBJNODE* node, std::string_view text) {
     return w;
 }
 
-// An item for `node`, whose evaluation record is `ev` (or null).
-DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const tagEVALREC* ev,
-                        const win::RECT& rect, std::string_view text, int resume, int remaining) {
-    const tagTPLOBJREC* rec = node->record.get();
-    DisplayItem* item = record_item(job, kItemObject, rec ? rec->node.v : 0, rect, text);
-    if (!item) return nullptr;
-    item->red = ev ? ev->redNow : 0;
-    item->textStart = resume;
-    item->textLimit = remaining;
-    return item;
-}
+}  // namespace
 
-// record_text of a text that reaches past the right edge of the page: it
-// spreads over the row of pages to the right.
-[[gnu::noinline]] DisplayItem* record_text_across(tagJOBREC* job, DrawContext* dc, CPrintInfo* info,
-                                                  tagOBJNODE* node, tagEVALREC* ev, win::RECT rect,
-                                                  std::string_view text, int resume,
-                                                  int remaining) {
+// A text that reaches past the right edge of the page spreads over the row
+// of pages to the right.
+DisplayItem* record_text_across(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                                tagEVALREC* ev, win::RECT rect, std::string_view text, int resume,
+                                int remaining) {
     const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
     PrintRun& r = run();
     ev->continuation = 1;
@@ -469,7 +458,7 @@ DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const tagEVALREC* ev,
         } else {
             record_one(job, node, ev, {rect.left, rect.top, W - L, rect.bottom}, text.substr(0, n),
                        resume, remaining);
-            reach_page(job, info, r.current + 1);
+            reach_page(job, info, r.current.index() + 1);
             const std::string_view rest = text.substr(n);
             last = record_one(job, node, ev, {0, rect.top, text_width(dc, node, rest), rect.bottom},
                               rest, 0, 0);
@@ -477,20 +466,9 @@ DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const tagEVALREC* ev,
     } else {
         last = record_one(job, node, ev, rect, text, resume, remaining);
     }
-    r.current = first;
+    r.current.set(r.pages.get(), first);
     ev->continuation = 0;
     return last;
-}
-
-}  // namespace
-
-DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, std::string_view text, int resume, int remaining) {
-    tagEVALREC* ev = node->eval.get();
-    const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
-    if (!ev || !run().pages || W <= 0 || rect.right + L <= W)
-        return record_one(job, node, ev, rect, text, resume, remaining);
-    return record_text_across(job, dc, info, node, ev, rect, text, resume, remaining);
 }
 
 FARPTR copy_text_into(FARPTR block, std::string_view text) {

@@ -15,7 +15,7 @@ namespace lyt {
 bool look_up_page(unsigned number) {
     PrintRun& r = run();
     if (!r.pages || number == 0 || number > r.pages->size()) return false;
-    r.current = static_cast<int>(number) - 1;
+    r.current.set(r.pages.get(), static_cast<int>(number) - 1);
     return true;
 }
 
@@ -25,7 +25,7 @@ void append_page() {
     PageEntry e;
     e.number = static_cast<int>(r.pages->size()) + 1;
     r.pages->push_back(std::move(e));
-    r.current = static_cast<int>(r.pages->size()) - 1;
+    r.current.set(r.pages.get(), static_cast<int>(r.pages->size()) - 1);
 }
 
 // The full-sized item blocks of pages that were freed, kept for the pages
@@ -177,7 +177,7 @@ void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEnt
 void free_pages() {
     PrintRun& r = run();
     r.pages.reset();
-    r.current = -1;
+    r.current.set(nullptr, -1);
 }
 
 }  // namespace lyt

@@ -532,7 +532,25 @@ struct PrintRun {
     DWORD jobId = 0;  // the job by its id, for calls that may come after it closed
     int y = 0;
     std::unique_ptr<std::vector<PageEntry>> pages;  // none outside a run
-    int current = -1;                               // index of the current page entry
+    // The current page: its index in the page table (-1: none) and its
+    // entry, taken again whenever either the index or the table changes (the
+    // table moves its entries as it grows), so that every item recorded finds
+    // its page with one look.
+    class CurrentPage {
+      public:
+        int index() const { return index_; }
+        PageEntry* entry() const { return entry_; }
+        void set(std::vector<PageEntry>* pages, int index) {
+            index_ = index;
+            entry_ = pages && index >= 0 && index < static_cast<int>(pages->size())
+                         ? &(*pages)[static_cast<std::size_t>(index)]
+                         : nullptr;
+        }
+
+      private:
+        int index_ = -1;
+        PageEntry* entry_ = nullptr;
+    } current;
     int drawingStoredPage = 0;
     CPrintInfo* info = nullptr;  // of the call in progress
     int bottomLimit = 0;         // of the page, before any page break object
@@ -817,8 +835,11 @@ SHORT calc_text_wrap(tagJOBREC* job, void* dc, const WrapRequest& request, const
 // ---- field value text (field_text.cpp) ----
 int field_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
                tagSECNODE* section);
-DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
-                         win::RECT rect, std::string_view text, int resume, int remaining);
+// An item for the text of `node` on the current page, spread over the row
+// of pages to the right where it reaches past the right edge (defined with
+// the page table's recording below).
+inline DisplayItem* record_text(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                                win::RECT rect, std::string_view text, int resume, int remaining);
 void real_to_value_text(double value, char* out);
 // A far block holding a copy of `text`: `block` when that is a block with
 // room for it, otherwise a new one (and `block` is freed).
@@ -835,9 +856,7 @@ bool look_up_page(unsigned number);
 void append_page();
 // The entry of the current page, or null.
 inline PageEntry* current_page() {
-    PrintRun& r = run();
-    if (!r.pages || r.current < 0 || r.current >= static_cast<int>(r.pages->size())) return nullptr;
-    return &(*r.pages)[static_cast<std::size_t>(r.current)];
+    return run().current.entry();
 }
 // position_rect with the job's print state at hand.
 inline void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo* info,
@@ -872,18 +891,54 @@ inline void place_on_page(tagJOBREC* job, const PrintState* st, const CPrintInfo
 }
 // A new item on the current page, placed there; null when there is no page.
 // Every object and section of every record is recorded here: read inline.
-inline DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
-                                std::string_view text = {}) {
+// record_item for a job whose print state `st` the caller has at hand. The
+// item's place is found before the item is made, so that it is written once.
+inline DisplayItem* record_item(tagJOBREC* job, PrintState* st, int kind, FARPTR node,
+                                const win::RECT& rect, std::string_view text = {}) {
     PageEntry* page = current_page();
     if (!page) return nullptr;
+    win::RECT placed = rect;
+    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, placed);
     DisplayItem* item = page->new_item(text);
     item->kind = static_cast<std::uint8_t>(kind);
     item->node = node;
-    item->rect = rect;
-    PrintState* st = state_of(job);
-    if (const CPrintInfo* info = run().info) place_on_page(job, st, info, item->rect);
+    item->rect = placed;
     if (kind == kItemObject) st->objectRecorded = 1;
     return item;
+}
+inline DisplayItem* record_item(tagJOBREC* job, int kind, FARPTR node, const win::RECT& rect,
+                                std::string_view text = {}) {
+    return record_item(job, state_of(job), kind, node, rect, text);
+}
+// An item for `node`, whose evaluation record is `ev` (or null), showing
+// `text` from `resume` up to `remaining`.
+inline DisplayItem* record_one(tagJOBREC* job, tagOBJNODE* node, const tagEVALREC* ev,
+                               const win::RECT& rect, std::string_view text, int resume,
+                               int remaining) {
+    const tagTPLOBJREC* rec = node->record.get();
+    DisplayItem* item = record_item(job, kItemObject, rec ? rec->node.v : 0, rect, text);
+    if (!item) return nullptr;
+    item->red = ev ? ev->redNow : 0;
+    item->textStart = resume;
+    item->textLimit = remaining;
+    return item;
+}
+// record_text of a text that reaches past the right edge of the page
+// (field_text.cpp).
+DisplayItem* record_text_across(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, tagOBJNODE* node,
+                                tagEVALREC* ev, win::RECT rect, std::string_view text, int resume,
+                                int remaining);
+// Every text of every record is recorded here: the usual text, within the
+// page, is recorded inline where it is shown.
+[[gnu::always_inline]] inline DisplayItem* record_text(tagJOBREC* job, DrawContext* dc,
+                                                       CPrintInfo* info, tagOBJNODE* node,
+                                                       win::RECT rect, std::string_view text,
+                                                       int resume, int remaining) {
+    tagEVALREC* ev = node->eval.get();
+    const int W = info->m_rectDraw.right, L = info->m_rectDraw.left;
+    if (!ev || !run().pages || W <= 0 || rect.right + L <= W)
+        return record_one(job, node, ev, rect, text, resume, remaining);
+    return record_text_across(job, dc, info, node, ev, rect, text, resume, remaining);
 }
 void draw_stored_page(tagJOBREC* job, DrawContext* dc, CPrintInfo* info, PageEntry* page);
 void free_pages();

@@ -83,4 +83,44 @@ TEST(PageStore, ItemsKeepTheirTextsAndPlacesWhateverTheirLengthsAndNumber) {
     }
 }
 
+// Items are recorded on the page the run has made current, whichever that
+// is: the last one appended while the table grows (and moves its entries),
+// one looked up again, none once the pages are freed.
+TEST(PageStore, ItemsGoToTheCurrentPageAsTheTableGrowsAndIsLookedUp) {
+    lyt::run() = lyt::PrintRun{};
+    auto record = [](int node) {
+        return lyt::record_item(nullptr, lyt::kItemSection, static_cast<lyt::FARPTR>(node),
+                                {0, 0, 1, 1});
+    };
+    EXPECT_EQ(record(0), nullptr);
+    constexpr int kPages = 70;
+    for (int n = 1; n <= kPages; ++n) {
+        lyt::append_page();
+        ASSERT_NE(record(n), nullptr);
+    }
+    ASSERT_TRUE(lyt::look_up_page(3));
+    ASSERT_NE(record(1000), nullptr);
+    EXPECT_FALSE(lyt::look_up_page(kPages + 1));
+    ASSERT_NE(record(1001), nullptr);  // still on page 3
+    const std::vector<PageEntry>& pages = *lyt::run().pages;
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(kPages));
+    for (int n = 1; n <= kPages; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<lyt::FARPTR> nodes;
+        for (const DisplayItem* item : pages[static_cast<std::size_t>(n - 1)].items)
+            nodes.push_back(item->node);
+        const std::vector<lyt::FARPTR> want =
+            n == 3 ? std::vector<lyt::FARPTR>{3, 1000, 1001}
+                   : std::vector<lyt::FARPTR>{static_cast<lyt::FARPTR>(n)};
+        EXPECT_EQ(nodes, want);
+    }
+    lyt::free_pages();
+    EXPECT_EQ(record(2000), nullptr);
+    lyt::append_page();
+    ASSERT_NE(record(2001), nullptr);
+    ASSERT_EQ(lyt::run().pages->size(), 1u);
+    EXPECT_EQ(lyt::run().pages->front().items.size(), 1u);
+    lyt::free_pages();
+}
+
 }  // namespace
