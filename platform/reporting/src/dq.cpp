@@ -742,14 +742,13 @@ bool may_cut_after(std::string_view item, std::string_view statement, bool in_or
                                                      "INTERSECT", "EXCEPT", "WINDOW", "OVER"};
     const std::size_t order = find_top_level(statement, "ORDER BY", 0);
     const std::vector<sql::Token> tokens = sql::tokenize(statement);
-    std::size_t at = 0;
     for (const sql::Token& t : tokens) {
         if (t.kind == sql::Tok::Ident)
             for (std::string_view w : kGrouping)
                 if (win::text::equal_nocase(t.text, w)) return false;
+        const auto at = static_cast<std::size_t>(t.text.data() - statement.data());
         if (t.kind == sql::Tok::Number && order != std::string_view::npos && at >= order)
             return false;
-        at += t.text.size();
     }
     return true;
 }
