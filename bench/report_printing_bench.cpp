@@ -5,8 +5,9 @@
 // the same scan that also formats every value the report prints and writes the texts the way print
 // to file does (the peer of print to text), plain cairo drawing the same text runs into a PDF, and
 // ReportLab (python3-reportlab) laying them out as one platypus Table per group on the same page
-// size. Each prints records per second; the last benchmark prints the ratios. Without python3 or
-// ReportLab that comparison is skipped.
+// size. Each prints records per second; print to text and its peer are also taken in turn, in
+// pairs, and the last benchmark prints the ratios. Without python3 or ReportLab that comparison is
+// skipped.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -14,6 +15,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +222,8 @@ Files& files() {
 // Records per second of each contestant, for the ratios.
 struct Rates {
     double report = 0, png = 0, text = 0, sqlite = 0, formatted = 0, cairo = 0, reportlab = 0;
+    // Print to text's time over the formatting scan's, the two taken in turn.
+    double text_over_formatted_in_turn = 0;
 };
 Rates& rates() {
     static Rates r;
@@ -261,6 +266,32 @@ class Quiet {
     int saved_;
 };
 
+// rptprint's arguments for the report with the output arguments; `argv`
+// points into the strings, which must outlive it.
+struct PrintArgs {
+    explicit PrintArgs(const std::vector<std::string>& output)
+        : args{"rptprint", "--data", files().path("orders.db"), files().path("orders.rpt")} {
+        args.insert(args.end(), output.begin(), output.end());
+        for (std::string& a : args) argv.push_back(a.data());
+    }
+    PrintArgs(const PrintArgs&) = delete;
+    PrintArgs& operator=(const PrintArgs&) = delete;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+};
+
+// One print of the report: its processor seconds, or -1 when rptprint failed.
+double print_once(PrintArgs& a) {
+    const double start = cpu_seconds();
+    int status;
+    {
+        const Quiet quiet;
+        status = rptprint::run(static_cast<int>(a.argv.size()), a.argv.data());
+    }
+    const double seconds = cpu_seconds() - start;
+    return status == 0 ? seconds : -1;
+}
+
 // rptprint on the report with the output arguments, the records per second
 // kept in `rate`.
 void print_report(benchmark::State& state, std::vector<std::string> output, double& rate) {
@@ -268,24 +299,15 @@ void print_report(benchmark::State& state, std::vector<std::string> output, doub
         state.SkipWithError("the report or its database could not be written");
         return;
     }
-    const std::string db = files().path("orders.db"), rpt = files().path("orders.rpt");
-    std::vector<std::string> args = {"rptprint", "--data", db, rpt};
-    args.insert(args.end(), output.begin(), output.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    PrintArgs args(output);
     double total = 0;
     for (auto _ : state) {
-        const double start = cpu_seconds();
-        int status;
-        {
-            const Quiet quiet;
-            status = rptprint::run(static_cast<int>(argv.size()), argv.data());
-        }
-        total += cpu_seconds() - start;
-        if (status != 0) {
+        const double seconds = print_once(args);
+        if (seconds < 0) {
             state.SkipWithError("rptprint failed");
             return;
         }
+        total += seconds;
     }
     count_rate(state, total, rate);
 }
@@ -349,64 +371,104 @@ BENCHMARK(SqliteScan)->Unit(benchmark::kMillisecond);
 // to file does: each followed by a TAB and a CR LF after a section's last,
 // written out in 64 KB pieces; print to file makes one page, so the page
 // header and footer come once.
+// One scan that formats every printed value as the report does and writes
+// the texts to `out` the way print to file does: its processor seconds.
+double scan_and_format_once(sqlite3* db, const std::string& out) {
+    const double start = cpu_seconds();
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string text;
+    auto flush = [&] {
+        if (fd >= 0 && ::write(fd, text.data(), text.size()) < 0) {
+        }
+        text.clear();
+    };
+    auto section = [&](auto&& body) {
+        body();
+        if (text.size() >= (1 << 16)) flush();
+    };
+    text += "Orders\t\r\n";
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
+    std::string current;
+    double sum = 0, grand = 0;
+    bool any = false;
+    auto close_group = [&] {
+        section([&] { text += money(sum) + "\t\r\n"; });
+        sum = 0;
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const char* cust = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const double amount = sqlite3_column_double(st, 1);
+        const char* note = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        if (!any || current != cust) {
+            if (any) close_group();
+            current = cust;
+            section([&] { text += current + "\t\r\n"; });
+            any = true;
+        }
+        section([&] {
+            text += note;
+            text += "\t";
+            text += money(amount) + "\t\r\n";
+        });
+        sum += amount;
+        grand += amount;
+    }
+    sqlite3_finalize(st);
+    if (any) close_group();
+    section([&] { text += money(grand) + "\t\r\n"; });
+    text += "End of page\t\r\n";
+    flush();
+    if (fd >= 0) ::close(fd);
+    return cpu_seconds() - start;
+}
+
 void SqliteScanFormatted(benchmark::State& state) {
     sqlite3* db = open_orders(state);
     if (!db) return;
     const std::string out = files().path("scan.txt");
     double total = 0;
-    for (auto _ : state) {
-        const double start = cpu_seconds();
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        std::string text;
-        auto flush = [&] {
-            if (fd >= 0 && ::write(fd, text.data(), text.size()) < 0) {
-            }
-            text.clear();
-        };
-        auto section = [&](auto&& body) {
-            body();
-            if (text.size() >= (1 << 16)) flush();
-        };
-        text += "Orders\t\r\n";
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
-        std::string current;
-        double sum = 0, grand = 0;
-        bool any = false;
-        auto close_group = [&] {
-            section([&] { text += money(sum) + "\t\r\n"; });
-            sum = 0;
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const char* cust = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            const double amount = sqlite3_column_double(st, 1);
-            const char* note = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            if (!any || current != cust) {
-                if (any) close_group();
-                current = cust;
-                section([&] { text += current + "\t\r\n"; });
-                any = true;
-            }
-            section([&] {
-                text += note;
-                text += "\t";
-                text += money(amount) + "\t\r\n";
-            });
-            sum += amount;
-            grand += amount;
-        }
-        sqlite3_finalize(st);
-        if (any) close_group();
-        section([&] { text += money(grand) + "\t\r\n"; });
-        text += "End of page\t\r\n";
-        flush();
-        if (fd >= 0) ::close(fd);
-        total += cpu_seconds() - start;
-    }
+    for (auto _ : state) total += scan_and_format_once(db, out);
     sqlite3_close(db);
     count_rate(state, total, rates().formatted);
 }
 BENCHMARK(SqliteScanFormatted)->Unit(benchmark::kMillisecond);
+
+// The middle one of the figures.
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Print to text and the scan that formats, taken in turn: the two of a pair
+// run moments apart, so what else the machine does weighs on both alike,
+// and neither finds the processor's caches as it left them. The median of
+// the pairs' ratios is shown beside the ratio of the two measured apart.
+void TextBesideScanInTurn(benchmark::State& state) {
+    sqlite3* db = open_orders(state);
+    if (!db) return;
+    PrintArgs args({"--text", files().path("report.txt")});
+    const std::string out = files().path("scan.txt");
+    std::vector<double> ratios, texts, scans;
+    bool failed = false;
+    for (auto _ : state) {
+        const double text = print_once(args);
+        const double scan = scan_and_format_once(db, out);
+        if (text < 0) failed = true;
+        if (!failed && scan > 0) ratios.push_back(text / scan);
+        texts.push_back(text);
+        scans.push_back(scan);
+    }
+    sqlite3_close(db);
+    if (failed || ratios.empty()) {
+        state.SkipWithError("rptprint failed");
+        return;
+    }
+    rates().text_over_formatted_in_turn = median(ratios);
+    state.counters["text_ms"] = median(texts) * 1000;
+    state.counters["scan_and_format_ms"] = median(scans) * 1000;
+}
+BENCHMARK(TextBesideScanInTurn)->Iterations(41)->Unit(benchmark::kMillisecond);
 
 // The text runs of the report's pages, drawn straight with cairo: page
 // header and footer, each group's header and sum, each record's note and
@@ -610,7 +672,10 @@ void RatiosOfRecordsPerSecond(benchmark::State& state) {
     if (r.text > 0) state.counters["text_per_s"] = r.text;
     if (r.text > 0 && r.sqlite > 0) state.counters["text_over_sqlite_scan"] = r.text / r.sqlite;
     // Print to text against the scan that formats and writes the same texts:
-    // the time it takes over the peer's, which should stay within 1.5.
+    // the time it takes over the peer's, which should stay within 1.5, each
+    // measured apart, and the two taken in turn.
+    if (r.text_over_formatted_in_turn > 0)
+        state.counters["text_time_over_scan_and_format_in_turn"] = r.text_over_formatted_in_turn;
     if (r.text > 0 && r.formatted > 0) {
         state.counters["text_time_over_scan_and_format"] = r.formatted / r.text;
         // The peer is only fair while it writes what the report writes.
