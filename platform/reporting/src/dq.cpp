@@ -1180,6 +1180,14 @@ int DQCLOSEFILE(tagJOBREC*, void*, tagTABLENODE*) {
 
 namespace {
 
+// The number of text value `v`, whose text and length are `text` and
+// `bytes`. SQLite reads a text that starts with a letter as the number 0:
+// such a text is not parsed again.
+inline double text_number(sqlite3_value* v, const unsigned char* text, std::size_t bytes) {
+    const bool letter_first = text && bytes && ((text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z');
+    return letter_first ? 0.0 : sqlite3_value_double(v);
+}
+
 // A column of the statement's current record, read as far as its
 // destination needs it: only the number for a column without a field; the
 // text too for a text, and for any column whose field has a value text
@@ -1201,12 +1209,7 @@ inline Cell read_value(sqlite3_value* v, sqlite3_stmt* st, int c, const Destinat
         if (!cell.text && cell.type != SQLITE_NULL) cell.text = sqlite3_column_text(st, c);
         cell.bytes = cell.text ? static_cast<std::size_t>(sqlite3_value_bytes(v)) : 0;
     }
-    // SQLite reads a text that starts with a letter as the number 0: such a
-    // text is not parsed again.
-    const unsigned char* t = cell.text;
-    const bool letter_first =
-        is_text && t && cell.bytes && ((t[0] | 0x20) >= 'a' && (t[0] | 0x20) <= 'z');
-    cell.value = letter_first ? 0.0 : sqlite3_value_double(v);
+    cell.value = is_text ? text_number(v, cell.text, cell.bytes) : sqlite3_value_double(v);
     return cell;
 }
 inline Cell read_cell(sqlite3_stmt* st, int c, const Destination& d) {
@@ -1226,7 +1229,9 @@ bool read_cut_cell(Engine& e, sqlite3_stmt* st, int c, std::size_t n, const Dest
         const unsigned char* text = sqlite3_value_text(v);
         const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(v));
         if (text && bytes <= n && !std::memchr(text, 0, bytes)) {
-            cell = read_value(v, st, c, d);
+            // As read_value reads it, from the text and length just read.
+            cell = {SQLITE_TEXT, text_number(v, text, bytes), d.ev ? text : nullptr,
+                    d.ev ? bytes : 0};
             return true;
         }
     } else if (type == SQLITE_NULL) {
